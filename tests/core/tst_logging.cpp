@@ -3,6 +3,8 @@
 #include "MsgLoggerEnums.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingMessage.h"
+#include "MsgLoggingMultiProducer.h"
+#include "MsgLoggingOwner.h"
 #include "MsgLoggingProducer.h"
 
 #include <QAbstractItemModelTester>
@@ -121,6 +123,7 @@ private slots:
     void routing();
     void functionPrefix_data();
     void functionPrefix();
+    void timeStamp();
     void notLoggedIsNotBuilt();
     void childSharesParentBuffer();
 
@@ -141,6 +144,16 @@ private slots:
     void receiversMayReadTheBuffer();
 
     void producerWithoutBuffer();
+
+    void multiCombinesSettings();
+    void multiStoresOncePerBuffer();
+    void multiCountsSharedBuffers();
+    void multiRegistrationRefusals();
+    void multiNestedFollowsFirstBuffer();
+    void multiFollowsOwnerSettings();
+    void multiTemporaryThreshold();
+    void multiExpiryOnWorkerReachesMulti();
+    void multiOutlivedByProducers();
 };
 
 void TestLogging::enumerations()
@@ -237,19 +250,36 @@ void TestLogging::functionPrefix()
 
     QCOMPARE(MsgLoggingMessage::funcPrefix(nullptr, "a", "b"), QString());
 
-    // A producer reporting the style under test.
-    struct StyledProducer : RootProducer
-    {
-        MsgLoggerEnums::LogFunctionDetails style = MsgLoggerEnums::NoFuncName;
-        MsgLoggerEnums::LogFunctionDetails getLogFunc() const override { return style; }
-    } styled;
-    styled.style = MsgLoggerEnums::LogFunctionDetails(style);
-    styled.buffer()->setThreshold(MsgLoggerEnums::Disabled);
-    styled.buffer()->setUserLogThreshold(MsgLoggerEnums::Debug);
-    styled.logIn_dpGet(MsgLoggerEnums::Info, QStringLiteral("x"));
-    QCOMPARE(styled.buffer()->rowCount(), 1);
-    const QString text = styled.buffer()->data(styled.buffer()->index(0, 2)).toString();
-    QCOMPARE(text, expected);
+    MsgLoggingOwner owner;
+    owner.setLogFunc(MsgLoggerEnums::LogFunctionDetails(style));
+    owner.setLogThreshold(MsgLoggerEnums::Info);
+    const RootProducer child(&owner);
+    OutputCapture capture;
+    child.logIn_dpGet(MsgLoggerEnums::Info, QStringLiteral("x"));
+    QCOMPARE(capture.out(), expected + QLatin1Char('\n'));
+    QCOMPARE(child.buffer()->rowCount(), 0);
+
+    owner.setLogThreshold(MsgLoggerEnums::Disabled);
+    owner.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    child.logIn_dpGet(MsgLoggerEnums::Info, QStringLiteral("x"));
+    QCOMPARE(child.buffer()->data(child.buffer()->index(0, 2)).toString(), expected);
+}
+
+void TestLogging::timeStamp()
+{
+    MsgLoggingOwner owner;
+    owner.setLogAddTime(true);
+    const RootProducer child(&owner);
+    OutputCapture capture;
+    child.logIn_dpGet(MsgLoggerEnums::Warning, QStringLiteral("x"));
+    const QString line = capture.err();
+
+    MsgLoggerModel& model = *child.buffer();
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("x"));
+    const QString stamp = model.data(model.index(0, 0)).toString();
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}$")).match(stamp).hasMatch());
+    QCOMPARE(line, stamp + QStringLiteral(": x\n"));
 }
 
 void TestLogging::notLoggedIsNotBuilt()
@@ -610,6 +640,200 @@ void TestLogging::producerWithoutBuffer()
     QCOMPARE(capture.err(), QString());
     const RootProducer child(&orphan);
     QVERIFY(child.getLogBuffer().isNull());
+}
+
+void TestLogging::multiCombinesSettings()
+{
+    MsgLoggingOwner first;
+    MsgLoggingMultiProducer multi(&first);
+    QVERIFY(multi.isMulti());
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Warning));
+    QVERIFY(!multi.isLogged(MsgLoggerEnums::Info));
+    QCOMPARE(multi.getLogBuffer(), first.getLogBuffer());
+
+    MsgLoggingOwner second;
+    second.setLogThreshold(MsgLoggerEnums::Debug);
+    second.setLogFunc(MsgLoggerEnums::ShortFuncName);
+    {
+        // The recalculation announces itself at Debug.
+        OutputCapture capture;
+        QVERIFY(multi.addLogProducer(&second));
+        QCOMPARE(capture.out(), QStringLiteral("calculateLogSettings: new logging thesholds: common 0, user 2\n"));
+    }
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
+    QCOMPARE(multi.getLogThreshold(), MsgLoggerEnums::Debug);
+    QCOMPARE(multi.getLogUserLogThreshold(), MsgLoggerEnums::Warning);
+    QCOMPARE(multi.getLogFunc(), MsgLoggerEnums::ShortFuncName);
+    QCOMPARE(multi.isLogAddTime(), false);
+
+    OutputCapture capture;
+    MSG_LOG(&multi, MsgLoggerEnums::Debug) << "d";
+    QCOMPARE(capture.out(), QStringLiteral("multiCombinesSettings: d\n"));
+    QCOMPARE(first.getLogBuffer()->rowCount(), 0);
+    QCOMPARE(second.getLogBuffer()->rowCount(), 0);
+
+    // Removing the last producer returns to the starting values.
+    QVERIFY(multi.removeLogProducer(&first));
+    QVERIFY(multi.removeLogProducer(&second));
+    QCOMPARE(multi.getLogThreshold(), MsgLoggerEnums::Critical);
+    QCOMPARE(multi.getLogUserLogThreshold(), MsgLoggerEnums::Critical);
+    QCOMPARE(multi.getLogFunc(), MsgLoggerEnums::NoFuncName);
+    QCOMPARE(multi.isLogAddTime(), false);
+    QVERIFY(multi.getLogBuffer().isNull());
+    QVERIFY(multi.getUniqueLogBuffers().isEmpty());
+
+    // A producer created from a multi-producer without buffers is safe.
+    const RootProducer orphan(&multi);
+    QVERIFY(orphan.getLogBuffer().isNull());
+    QVERIFY(!orphan.isLogged(MsgLoggerEnums::Critical));
+    QCOMPARE(orphan.addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Critical, QStringLiteral("x")), 0);
+    QCOMPARE(multi.addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Critical, QStringLiteral("x")), 0);
+}
+
+void TestLogging::multiStoresOncePerBuffer()
+{
+    MsgLoggingOwner warning;
+    MsgLoggingOwner critical;
+    critical.setLogUserLogThreshold(MsgLoggerEnums::Critical);
+    MsgLoggingOwner debug;
+    debug.setLogUserLogThreshold(MsgLoggerEnums::Debug);
+    const RootProducer sharesWarning(&warning);
+
+    MsgLoggingMultiProducer multi(&warning);
+    QVERIFY(multi.addLogProducer(&sharesWarning));
+    QVERIFY(multi.addLogProducer(&critical));
+    QVERIFY(multi.addLogProducer(&debug));
+    QCOMPARE(multi.getUniqueLogBuffers().size(), 3);
+    QCOMPARE(multi.getUniqueLogBuffers().value(warning.getLogBuffer()), 2);
+    // The recalculations were logged at Debug into the Debug buffer.
+    QVERIFY(debug.getLogBuffer()->rowCount() > 0);
+    debug.getLogBuffer()->clear();
+
+    QCOMPARE(multi.addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Warning, QStringLiteral("w")), 2);
+    QCOMPARE(warning.getLogBuffer()->rowCount(), 1);
+    QCOMPARE(critical.getLogBuffer()->rowCount(), 0);
+    QCOMPARE(debug.getLogBuffer()->rowCount(), 1);
+
+    // The first buffer is the lowest address.
+    QSharedPointer<MsgLoggerModel> lowest = warning.getLogBuffer();
+    for (const auto& buffer : {critical.getLogBuffer(), debug.getLogBuffer()})
+        if (buffer.data() < lowest.data())
+            lowest = buffer;
+    QCOMPARE(multi.getLogBuffer(), lowest);
+}
+
+void TestLogging::multiCountsSharedBuffers()
+{
+    MsgLoggingOwner owner;
+    const RootProducer a(&owner);
+    const RootProducer b(&owner);
+    MsgLoggingMultiProducer multi(&a);
+    QVERIFY(multi.addLogProducer(&b));
+    QCOMPARE(multi.getUniqueLogBuffers().value(owner.getLogBuffer()), 2);
+    QVERIFY(multi.removeLogProducer(&a));
+    QCOMPARE(multi.getUniqueLogBuffers().value(owner.getLogBuffer()), 1);
+    // The buffer is still followed for b.
+    owner.setLogThreshold(MsgLoggerEnums::Info);
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Info));
+    QVERIFY(multi.removeLogProducer(&b));
+    QVERIFY(!multi.getUniqueLogBuffers().contains(owner.getLogBuffer()));
+}
+
+void TestLogging::multiRegistrationRefusals()
+{
+    MsgLoggingOwner owner;
+    const RootProducer orphan(nullptr);
+    MsgLoggingMultiProducer multi(&owner);
+    QVERIFY(!multi.addLogProducer(&owner));
+    QVERIFY(!multi.addLogProducer(&orphan));
+    QVERIFY(!multi.addLogProducer(nullptr));
+    QVERIFY(!multi.removeLogProducer(&orphan));
+    QCOMPARE(multi.getUniqueLogBuffers().value(owner.getLogBuffer()), 1);
+}
+
+void TestLogging::multiNestedFollowsFirstBuffer()
+{
+    MsgLoggingOwner a;
+    MsgLoggingOwner b;
+    MsgLoggingMultiProducer inner(&a);
+    inner.addLogProducer(&b);
+    MsgLoggingMultiProducer outer(&inner);
+    QCOMPARE(outer.getUniqueLogBuffers().size(), 2);
+    QCOMPARE(outer.getUniqueLogBuffers().value(a.getLogBuffer()), 1);
+    QCOMPARE(outer.getUniqueLogBuffers().value(b.getLogBuffer()), 1);
+
+    MsgLoggingOwner& followed = inner.getLogBuffer() == a.getLogBuffer() ? a : b;
+    MsgLoggingOwner& notFollowed = &followed == &a ? b : a;
+    notFollowed.setLogThreshold(MsgLoggerEnums::Info);
+    QVERIFY(inner.isLogged(MsgLoggerEnums::Info));
+    QVERIFY(!outer.isLogged(MsgLoggerEnums::Info));
+    followed.setLogThreshold(MsgLoggerEnums::Debug);
+    QVERIFY(outer.isLogged(MsgLoggerEnums::Debug));
+
+    QVERIFY(outer.removeLogProducer(&inner));
+    QVERIFY(outer.getUniqueLogBuffers().isEmpty());
+}
+
+void TestLogging::multiFollowsOwnerSettings()
+{
+    MsgLoggingOwner owner;
+    MsgLoggingMultiProducer multi(&owner);
+    owner.setLogThreshold(MsgLoggerEnums::Debug);
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
+    owner.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    QCOMPARE(multi.getLogUserLogThreshold(), MsgLoggerEnums::Info);
+
+    // Style and time flag emit nothing: taken up at the next recalculation.
+    owner.setLogThreshold(MsgLoggerEnums::Warning);
+    owner.setLogFunc(MsgLoggerEnums::LongFuncName);
+    owner.setLogAddTime(true);
+    QCOMPARE(multi.getLogFunc(), MsgLoggerEnums::NoFuncName);
+    QCOMPARE(multi.isLogAddTime(), false);
+    owner.setLogThreshold(MsgLoggerEnums::Warning);
+    QCOMPARE(multi.getLogFunc(), MsgLoggerEnums::LongFuncName);
+    QCOMPARE(multi.isLogAddTime(), true);
+}
+
+void TestLogging::multiTemporaryThreshold()
+{
+    MsgLoggingOwner a;
+    MsgLoggingOwner b;
+    MsgLoggingMultiProducer multi(&a);
+    multi.addLogProducer(&b);
+    multi.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 10000);
+    QCOMPARE(a.getLogThreshold(), MsgLoggerEnums::Debug);
+    QCOMPARE(b.getLogThreshold(), MsgLoggerEnums::Debug);
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
+}
+
+void TestLogging::multiExpiryOnWorkerReachesMulti()
+{
+    MsgLoggingOwner owner;
+    MsgLoggingMultiProducer multi(&owner);
+    owner.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 50);
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
+    QTest::qWait(100);
+
+    bool workerAnswer = true;
+    QThread* worker = QThread::create([&owner, &workerAnswer]() { workerAnswer = owner.isLogged(MsgLoggerEnums::Debug); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    QVERIFY(!workerAnswer);
+    // The expiry reaches the multi-producer as a queued call.
+    QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
+    QTRY_VERIFY(!multi.isLogged(MsgLoggerEnums::Debug));
+}
+
+void TestLogging::multiOutlivedByProducers()
+{
+    MsgLoggingOwner owner;
+    auto multi = std::make_unique<MsgLoggingMultiProducer>(&owner);
+    const RootProducer fromMulti(multi.get());
+    multi.reset();
+    owner.setLogThreshold(MsgLoggerEnums::Disabled);
+    fromMulti.logIn_dpGet(MsgLoggerEnums::Warning, QStringLiteral("still here"));
+    QCOMPARE(owner.getLogBuffer()->rowCount(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLogging)

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
+
 ValueFilterFixedMulti::ValueFilterFixedMulti(const WildcardConfig& config, bool matchCase)
     : ValueFilter(config, QString(), Constants::This, matchCase)
 {
@@ -16,7 +18,6 @@ ValueFilterFixedMulti::ValueFilterFixedMulti(const ValueFilterFixedMulti& other)
 {
     // Members are copied so that switching one on or off in the copy leaves
     // the original as it was; their inner filters stay shared.
-    m_filters.clear();
     for (const QSharedPointer<ValueFilterFixed>& member : other.m_filters) {
         m_filters.append(QSharedPointer<ValueFilterFixed>(new ValueFilterFixed(*member)));
     }
@@ -140,19 +141,9 @@ bool ValueFilterFixedMulti::isCompatible(const ValueFilterFixedMulti& other) con
     if (m_filters.size() != other.m_filters.size()) {
         return false;
     }
-    for (const QSharedPointer<ValueFilterFixed>& member : m_filters) {
-        bool found = false;
-        for (const QSharedPointer<ValueFilterFixed>& otherMember : other.m_filters) {
-            if (member->getKind() == otherMember->getKind()) {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            return false;
-        }
-    }
-    return true;
+    return everyMemberFound(other, [](const ValueFilterFixed& member, const ValueFilterFixed& otherMember) {
+        return member.getKind() == otherMember.getKind();
+    });
 }
 
 bool ValueFilterFixedMulti::isAllIncluded() const
@@ -178,14 +169,22 @@ bool ValueFilterFixedMulti::isEqual(const ValueFilter* other) const
     if (m_filters.size() != otherVFM->m_filters.size()) {
         return false;
     }
+    return everyMemberFound(*otherVFM, [](const ValueFilterFixed& member, const ValueFilterFixed& otherMember) {
+        return otherMember.isEqual(&member);
+    });
+}
+
+bool ValueFilterFixedMulti::everyMemberFound(
+    const ValueFilterFixedMulti& other,
+    const std::function<bool(const ValueFilterFixed&, const ValueFilterFixed&)>& isSame) const
+{
+    // Members are not paired one to one: one member of other may serve
+    // several members of this filter.
     for (const QSharedPointer<ValueFilterFixed>& member : m_filters) {
-        bool found = false;
-        for (const QSharedPointer<ValueFilterFixed>& otherMember : otherVFM->m_filters) {
-            if (otherMember->isEqual(member.data())) {
-                found = true;
-                break;
-            }
-        }
+        const bool found = std::any_of(other.m_filters.cbegin(), other.m_filters.cend(),
+                                       [&](const QSharedPointer<ValueFilterFixed>& otherMember) {
+                                           return isSame(*member, *otherMember);
+                                       });
         if (!found) {
             return false;
         }

@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // A group of fixed filters on one property and one value source; a value
 // passes when any member passes it.
 class ValueFilterFixedMulti : public ValueFilter
@@ -36,6 +38,11 @@ public:
     bool isAllIncluded() const;
 
 private:
+    // True when every member of this filter has a member of other for which
+    // isSame holds.
+    bool everyMemberFound(const ValueFilterFixedMulti& other,
+                          const std::function<bool(const ValueFilterFixed&, const ValueFilterFixed&)>& isSame) const;
+
     QList<QSharedPointer<ValueFilterFixed>> m_filters;
 };
 

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "FilterTestJson.h"
 #include "FilterTestLog.h"
 #include "ValueFilterFactory.h"
 #include "ValueFilterFixed.h"
@@ -11,15 +12,6 @@
 #include <QJsonObject>
 
 namespace {
-QJsonValue jsonOf(const QString& text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (document.isArray()) {
-        return document.array();
-    }
-    return document.object();
-}
-
 const QStringList rootPath{"<root>"};
 
 const char* fixedHigh = R"({"fixedFilter": {"kind": "High", "include": true,
@@ -61,7 +53,7 @@ private:
 QSharedPointer<ValueFilter> TestValueFilterFactory::create(const QString& json, bool matchCase)
 {
     ValueFilterFactory factory(m_wildcards, matchCase);
-    const QSharedPointer<ValueFilter> filter = factory.parse(rootPath, jsonOf(json));
+    const QSharedPointer<ValueFilter> filter = factory.parse(rootPath, filterTestJson(json));
     if (filter.isNull()) {
         qWarning("%s", qPrintable(factory.getErrorText()));
     }
@@ -271,7 +263,7 @@ void TestValueFilterFactory::errors()
     QFETCH(bool, errorFlag);
 
     ValueFilterFactory factory(m_wildcards, false);
-    QVERIFY(factory.parse(rootPath, jsonOf(json)).isNull());
+    QVERIFY(factory.parse(rootPath, filterTestJson(json)).isNull());
     QCOMPARE(factory.getErrorText(), error);
     QCOMPARE(factory.isError(), errorFlag);
 }
@@ -288,7 +280,7 @@ void TestValueFilterFactory::firstTypeKeyIsRead()
 
     ValueFilterFactory factory(m_wildcards, false);
     const QSharedPointer<ValueFilter> direct =
-        factory.createFilter({"<root>", "def"}, jsonOf(R"({"valueId": "P", "numbers": "1"})"));
+        factory.createFilter({"<root>", "def"}, filterTestJson(R"({"valueId": "P", "numbers": "1"})"));
     QVERIFY(direct);
     QCOMPARE(direct->getJsonTypeName(), QString("numbers"));
     QVERIFY(factory.getErrorText().isEmpty());
@@ -297,10 +289,10 @@ void TestValueFilterFactory::firstTypeKeyIsRead()
 void TestValueFilterFactory::settingsReachEveryFilter()
 {
     WildcardConfig percent(&m_log);
-    QVERIFY(percent.parse({}, jsonOf(R"({"matchZeroOrMoreChars": "%"})")));
+    QVERIFY(percent.parse({}, filterTestJson(R"({"matchZeroOrMoreChars": "%"})")));
     ValueFilterFactory factory(percent, true);
     const QSharedPointer<ValueFilter> filter = factory.parse(
-        rootPath, jsonOf(R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "A", "filter": {"valueId": "Text",
+        rootPath, filterTestJson(R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "A", "filter": {"valueId": "Text",
                             "pattern": "ab%"}}}]})"));
     QVERIFY2(filter, qPrintable(factory.getErrorText()));
     QVERIFY(filter->isMatchCase());
@@ -359,7 +351,7 @@ void TestValueFilterFactory::fixedFilterInclude()
     QCOMPARE(fixed->isValueMatch(1), fixed->getFilter()->isValueMatch(1));
 
     // A failed inner filter leaves the fixed filter without one.
-    QVERIFY(!fixed->parse({"x"}, jsonOf(R"({"filter": {"valueId": ""}})")));
+    QVERIFY(!fixed->parse({"x"}, filterTestJson(R"({"filter": {"valueId": ""}})")));
     QVERIFY(fixed->getFilter().isNull());
     QCOMPARE(fixed->getKind(), QString("High"));
 }
@@ -385,7 +377,7 @@ void TestValueFilterFactory::fixedFilterWithoutKindIsNotWritten()
 
     fixed->setKind("High");
     QCOMPARE(fixed->toJson(rootPath),
-             jsonOf(R"({"fixedFilter": {"kind": "High", "include": true,
+             filterTestJson(R"({"fixedFilter": {"kind": "High", "include": true,
                         "filter": {"valueId": "Priority", "source": "this", "numbers": ">5"}}})"));
 }
 
@@ -421,7 +413,7 @@ void TestValueFilterFactory::fixedMultiEmpty()
     QVERIFY(multi->isEmpty());
     QVERIFY(multi->isAllIncluded());
     QVERIFY(multi->getValueId().isEmpty());
-    QCOMPARE(multi->toJson(rootPath), jsonOf(R"({"fixedMultiFilter": []})"));
+    QCOMPARE(multi->toJson(rootPath), filterTestJson(R"({"fixedMultiFilter": []})"));
 }
 
 void TestValueFilterFactory::fixedMultiCompatibility()

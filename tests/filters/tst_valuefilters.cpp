@@ -2,6 +2,7 @@
 
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
+#include "FilterTestJson.h"
 #include "FilterTestLog.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterNumbers.h"
@@ -14,16 +15,6 @@
 #include <QJsonObject>
 
 namespace {
-QJsonValue jsonOf(const QString& text)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
-    if (document.isArray()) {
-        return document.array();
-    }
-    return document.object();
-}
-
-const QStringList kindPath{"<root>", "filter", "kind"};
 const QString patternMessage("Expression does not match pattern '[!] [<|>] <number>' or '[!] <number> - <number>'. [%1]");
 } // namespace
 
@@ -73,7 +64,7 @@ private:
 WildcardConfig TestValueFilters::percentConfig()
 {
     WildcardConfig config(&m_log);
-    const bool ok = config.parse({}, jsonOf(R"({"matchZeroOrMoreChars": "%", "matchSingleChar": "_"})"));
+    const bool ok = config.parse({}, filterTestJson(R"({"matchZeroOrMoreChars": "%", "matchSingleChar": "_"})"));
     Q_ASSERT(ok);
     return config;
 }
@@ -264,13 +255,13 @@ void TestValueFilters::singleValueJson()
 {
     const QStringList path{"<root>", "filter", "singleValue"};
     ValueFilterSingleValue filter(m_wildcards, "Direction", Constants::Went, false);
-    QVERIFY(filter.parse(path, jsonOf(R"({"bool": true})")));
+    QVERIFY(filter.parse(path, filterTestJson(R"({"bool": true})")));
     QCOMPARE(filter.getFilterValue(), QVariant(true));
-    QCOMPARE(filter.filterToJson(path), jsonOf(R"({"bool": true})"));
-    QCOMPARE(filter.toJson(path), jsonOf(R"({"filter": {"valueId": "Direction", "source": "went",
+    QCOMPARE(filter.filterToJson(path), filterTestJson(R"({"bool": true})"));
+    QCOMPARE(filter.toJson(path), filterTestJson(R"({"filter": {"valueId": "Direction", "source": "went",
                                                "singleValue": {"bool": true}}})"));
 
-    QVERIFY(!filter.parse(path, jsonOf(R"({"int": "3"})")));
+    QVERIFY(!filter.parse(path, filterTestJson(R"({"int": "3"})")));
     QCOMPARE(filter.getErrorText(), QString("value for <root>.filter.singleValue is not int"));
 
     filter.reset();
@@ -355,7 +346,7 @@ void TestValueFilters::dateJson()
 
     const QStringList path{"<root>", "filter", "date"};
     ValueFilterDate filter(m_wildcards, "Time", Constants::This, false);
-    const QJsonValue value = jsonOf(json);
+    const QJsonValue value = filterTestJson(json);
     QCOMPARE(filter.parse(path, value), ok);
     QCOMPARE(filter.getErrorText(), error);
     QCOMPARE(filter.getComparisonMethod(), method);
@@ -396,7 +387,7 @@ void TestValueFilters::dateUnsetDatesAreNotWritten()
     // A date the method does not use is left out and the filter reads back.
     filter.setComparisonMethod(ValueFilterDate::After);
     const QJsonValue written = filter.filterToJson(path);
-    QCOMPARE(written, jsonOf(R"({"date1": "2024.03.01 00:00:00.000", "method": "after"})"));
+    QCOMPARE(written, filterTestJson(R"({"date1": "2024.03.01 00:00:00.000", "method": "after"})"));
     ValueFilterDate readBack(m_wildcards, "Time", Constants::This, false);
     QVERIFY(readBack.parse(path, written));
     QVERIFY(readBack.isEqual(&filter));
@@ -404,7 +395,7 @@ void TestValueFilters::dateUnsetDatesAreNotWritten()
     // Dates that are all set are written under all three keys.
     filter.setSecondDate(d.addDays(1));
     QCOMPARE(filter.filterToJson(path),
-             jsonOf(R"({"date1": "2024.03.01 00:00:00.000", "date2": "2024.03.02 00:00:00.000", "method": "after"})"));
+             filterTestJson(R"({"date1": "2024.03.01 00:00:00.000", "date2": "2024.03.02 00:00:00.000", "method": "after"})"));
 }
 
 void TestValueFilters::dateMethodAndEquality()
@@ -610,7 +601,7 @@ void TestValueFilters::textJson()
 
     const QStringList path{"<root>", "filter", "textRules"};
     ValueFilterText filter(m_wildcards, "Text", Constants::This, false);
-    QCOMPARE(filter.parse(path, jsonOf(json)), ok);
+    QCOMPARE(filter.parse(path, filterTestJson(json)), ok);
     QCOMPARE(filter.getItems().size(), items);
     QCOMPARE(filter.getErrorText(), error);
     QCOMPARE(filter.isError(), errorFlag);
@@ -643,7 +634,7 @@ void TestValueFilters::textAddItem()
     QVERIFY(filter.isValueMatch(QString()));
     QVERIFY(!filter.isValueMatch("x"));
 
-    QCOMPARE(filter.filterToJson({"p"}), jsonOf(R"([{"text": "", "method": "exact", "negate": false}])"));
+    QCOMPARE(filter.filterToJson({"p"}), filterTestJson(R"([{"text": "", "method": "exact", "negate": false}])"));
     QCOMPARE(filter.toString(), QString("textRules for 'Text' of source this: 1 filter items:\n"
                                         "  0: text '' matchMethod 0 negate 0"));
 
@@ -689,7 +680,7 @@ void TestValueFilters::baseBehaviour()
     QVERIFY(numbers.isEmpty());
     QVERIFY(numbers.isValueMatch(QVariant()));
     QVERIFY(numbers.setFilterText(">5"));
-    QCOMPARE(numbers.toJson({"<root>"}), jsonOf(R"({"filter": {"valueId": "Priority", "source": "this",
+    QCOMPARE(numbers.toJson({"<root>"}), filterTestJson(R"({"filter": {"valueId": "Priority", "source": "this",
                                                     "numbers": ">5"}})"));
 
     // A copy shares the rules and matches alike; a later change of the copy

@@ -1,17 +1,11 @@
 #include <QtTest>
 
+#include "FilterTestJson.h"
 #include "FilterTestLog.h"
 #include "WildcardConfig.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-QJsonValue jsonOf(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-} // namespace
 
 class TestWildcardConfig : public QObject
 {
@@ -136,7 +130,7 @@ void TestWildcardConfig::processPatternLogsDebug()
     FilterTestLog log;
     log.setThresholds(MsgLoggerEnums::Debug);
     WildcardConfig config(&log);
-    QVERIFY(config.parse({}, jsonOf(R"({"matchZeroOrMoreChars": "%"})")));
+    QVERIFY(config.parse({}, filterTestJson(R"({"matchZeroOrMoreChars": "%"})")));
     QCOMPARE(config.processPattern("a%"), QString("a*"));
     QCOMPARE(log.messages(), QStringList("token 'a%' is converted to pattern 'a*'"));
 
@@ -202,11 +196,11 @@ void TestWildcardConfig::parse()
 void TestWildcardConfig::resetRestoresDefaults()
 {
     WildcardConfig config(&m_log);
-    QVERIFY(config.parse({}, jsonOf(R"({"alwaysShowNonEmpty": true, "matchSingleChar": "_"})")));
+    QVERIFY(config.parse({}, filterTestJson(R"({"alwaysShowNonEmpty": true, "matchSingleChar": "_"})")));
     QVERIFY(config.isAlwaysShowNonEmpty());
 
     // A second parse starts from the defaults.
-    QVERIFY(config.parse({}, jsonOf(R"({"matchZeroOrMoreChars": "%"})")));
+    QVERIFY(config.parse({}, filterTestJson(R"({"matchZeroOrMoreChars": "%"})")));
     QCOMPARE(config.getMatchSingleChar(), QChar('?'));
     QCOMPARE(config.getMatchZeroOrMoreChars(), QChar('%'));
     QVERIFY(!config.isAlwaysShowNonEmpty());
@@ -223,16 +217,16 @@ void TestWildcardConfig::equality()
     WildcardConfig b(&otherLog);
     QVERIFY(a == b);
 
-    QVERIFY(b.parse({}, jsonOf(R"({"matchSingleChar": "_"})")));
+    QVERIFY(b.parse({}, filterTestJson(R"({"matchSingleChar": "_"})")));
     QVERIFY(!(a == b));
-    QVERIFY(a.parse({}, jsonOf(R"({"matchSingleChar": "_"})")));
+    QVERIFY(a.parse({}, filterTestJson(R"({"matchSingleChar": "_"})")));
     QVERIFY(a == b);
-    QVERIFY(b.parse({}, jsonOf(R"({"matchSingleChar": "_", "alwaysShowNonEmpty": true})")));
+    QVERIFY(b.parse({}, filterTestJson(R"({"matchSingleChar": "_", "alwaysShowNonEmpty": true})")));
     QVERIFY(!(a == b));
 
     // A failed parse does not count: only characters and flag are compared.
     WildcardConfig failed(&m_log);
-    QVERIFY(!failed.parse({}, jsonOf(R"({"x": 1})")));
+    QVERIFY(!failed.parse({}, filterTestJson(R"({"x": 1})")));
     QVERIFY(failed == WildcardConfig(&otherLog));
 }
 

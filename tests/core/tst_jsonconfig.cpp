@@ -12,6 +12,35 @@ QJsonValue json(const char* text)
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray("[") + text + "]");
     return document.array().at(0);
 }
+
+// The columns shared by the tables of the one-way and the two-way object parse.
+void addParseColumns()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<bool>("errorFlag");
+    QTest::addColumn<QStringList>("calls");
+}
+
+// Parses the row's document into config and checks the outcome against the row.
+template <class Config>
+void checkParse(Config& config)
+{
+    QFETCH(QStringList, path);
+    QFETCH(QString, document);
+    QFETCH(bool, result);
+    QFETCH(QString, errorText);
+    QFETCH(bool, errorFlag);
+    QFETCH(QStringList, calls);
+
+    QCOMPARE(config.parse(path, json(document.toUtf8().constData())), result);
+    QCOMPARE(config.isValid(), result);
+    QCOMPARE(config.getErrorText(), errorText);
+    QCOMPARE(config.isError(), errorFlag);
+    QCOMPARE(config.m_calls, calls);
+}
 } // namespace
 
 class TestJsonConfig : public QObject
@@ -60,12 +89,7 @@ void TestJsonConfig::hierarchyToString()
 void TestJsonConfig::oneWayParse_data()
 {
     QTest::addColumn<QStringList>("orderedKeys");
-    QTest::addColumn<QStringList>("path");
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("errorText");
-    QTest::addColumn<bool>("errorFlag");
-    QTest::addColumn<QStringList>("calls");
+    addParseColumns();
 
     const QStringList root({"<root>"});
     const QStringList none;
@@ -123,19 +147,8 @@ void TestJsonConfig::oneWayParse_data()
 void TestJsonConfig::oneWayParse()
 {
     QFETCH(QStringList, orderedKeys);
-    QFETCH(QStringList, path);
-    QFETCH(QString, document);
-    QFETCH(bool, result);
-    QFETCH(QString, errorText);
-    QFETCH(bool, errorFlag);
-    QFETCH(QStringList, calls);
-
     OneWayConfig config(&m_root, orderedKeys);
-    QCOMPARE(config.parse(path, json(document.toUtf8().constData())), result);
-    QCOMPARE(config.isValid(), result);
-    QCOMPARE(config.getErrorText(), errorText);
-    QCOMPARE(config.isError(), errorFlag);
-    QCOMPARE(config.m_calls, calls);
+    checkParse(config);
 }
 
 void TestJsonConfig::parseStartsWithReset()
@@ -231,12 +244,7 @@ void TestJsonConfig::childErrorReachesParent()
 
 void TestJsonConfig::twoWayParse_data()
 {
-    QTest::addColumn<QStringList>("path");
-    QTest::addColumn<QString>("document");
-    QTest::addColumn<bool>("result");
-    QTest::addColumn<QString>("errorText");
-    QTest::addColumn<bool>("errorFlag");
-    QTest::addColumn<QStringList>("calls");
+    addParseColumns();
 
     const QStringList root({"<root>"});
     QTest::newRow("ascending key order")
@@ -266,19 +274,8 @@ void TestJsonConfig::twoWayParse_data()
 
 void TestJsonConfig::twoWayParse()
 {
-    QFETCH(QStringList, path);
-    QFETCH(QString, document);
-    QFETCH(bool, result);
-    QFETCH(QString, errorText);
-    QFETCH(bool, errorFlag);
-    QFETCH(QStringList, calls);
-
     TwoWayConfig config(&m_root);
-    QCOMPARE(config.parse(path, json(document.toUtf8().constData())), result);
-    QCOMPARE(config.isValid(), result);
-    QCOMPARE(config.getErrorText(), errorText);
-    QCOMPARE(config.isError(), errorFlag);
-    QCOMPARE(config.m_calls, calls);
+    checkParse(config);
 }
 
 void TestJsonConfig::writeAndReadBack()

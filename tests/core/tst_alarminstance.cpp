@@ -132,6 +132,12 @@ void TestAlarmInstance::decodedValues()
     QCOMPARE(alarm->getProperty(PropertyId::AlarmDetails, Qt::DisplayRole, false), QVariant("..."));
     // No partner time: no partner identity.
     QVERIFY(!alarm->getPartnerIdent().isValid());
+
+    const QSharedPointer<AlarmInstance> pair = ackAlarm(2, true, false, false);
+    pair->setPartnerIdent(came()->getIdent());
+    pair->setProperty(PropertyId::Destination, 3, Qt::DisplayRole, false);
+    QCOMPARE(pair->toString(), pair->getIdent().toString() + " partner " + came()->getIdent().toString()
+                                   + ": sum 0 dir 0 obsolete 0 ackable 1 ack_state 2 ack_type 0 dest 3");
 }
 
 void TestAlarmInstance::cameWentPair_data()

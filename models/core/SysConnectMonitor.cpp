@@ -225,8 +225,9 @@ void SysConnectMonitor::hotLinkCallBack(DpHLGroup& group)
 
 void SysConnectMonitor::processSystemListData(const Variable* value)
 {
-    if (!value)
+    if (!value) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "NULL value arrived in callback for system list";
+    }
     QList<unsigned int> ids;
     if (!ctrlExtract::convert::convertVariableToUnsignedIntList(value, ids))
         return;

@@ -23,13 +23,16 @@ DpIdentifier elementOnly(const DpIdentifier& dpId)
     return DpIdentifier(dpId.getSystem(), dpId.getDp(), dpId.getEl());
 }
 
+// The text an identification call delivered; empty unless the call answered 0.
+QString answeredText(int answer, const CharString& text)
+{
+    return answer == 0 ? text.toQString() : QString();
+}
+
 QString aliasOf(const DpIdentifier& dpId)
 {
     CharString text;
-    if (Manager::dpIdentificationPtr()->getDpAlias(dpId, text) != 0) {
-        return QString();
-    }
-    return text.toQString();
+    return answeredText(Manager::dpIdentificationPtr()->getDpAlias(dpId, text), text);
 }
 
 // The parts that identify an alert-handling config. The data point type number is
@@ -207,9 +210,7 @@ QVariant AlarmIdent::getSystemName(Qt::ItemDataRole role) const
     QString name;
     if (!m_dpId.isNull()) {
         CharString text;
-        if (Manager::dpIdentificationPtr()->getSystemName(m_dpId.getSystem(), text) == 0) {
-            name = text.toQString();
-        }
+        name = answeredText(Manager::dpIdentificationPtr()->getSystemName(m_dpId.getSystem(), text), text);
     } else if (isNamed()) {
         const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
         if (colon > 0) {
@@ -227,9 +228,8 @@ QVariant AlarmIdent::getDataPointName(Qt::ItemDataRole role) const
     QString name;
     if (!m_dpId.isNull()) {
         CharString text;
-        if (Manager::dpIdentificationPtr()->getDpName(m_dpId.getDp(), text, m_dpId.getSystem()) == 0) {
-            name = text.toQString();
-        }
+        name = answeredText(Manager::dpIdentificationPtr()->getDpName(m_dpId.getDp(), text, m_dpId.getSystem()),
+                            text);
     } else if (isNamed()) {
         const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
         const int dot = separatorAt(m_dpeName, QLatin1Char('.'));
@@ -306,10 +306,8 @@ QString AlarmIdent::getDpTypeName() const
         }
     }
     CharString text;
-    if (identification->getTypeName(m_dpId.getDpType(), text, identification->defaultSystem()) != 0) {
-        return QString();
-    }
-    return text.toQString();
+    return answeredText(identification->getTypeName(m_dpId.getDpType(), text, identification->defaultSystem()),
+                        text);
 }
 
 QString AlarmIdent::getAlias() const

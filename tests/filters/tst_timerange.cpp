@@ -1,5 +1,5 @@
+#include "FilterTestLog.h"
 #include "MsgLoggerModel.h"
-#include "MsgLoggingProducer.h"
 #include "TimeRange.h"
 #include "TimeRangePrivate.h"
 
@@ -22,30 +22,6 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }
-
-// A root producer whose buffer keeps every message and prints none.
-class LogRoot : public MsgLoggingProducer
-{
-public:
-    LogRoot()
-    {
-        getLogBuffer()->setThreshold(MsgLoggerEnums::Disabled);
-        getLogBuffer()->setUserLogThreshold(MsgLoggerEnums::Debug);
-    }
-
-    QStringList messages(MsgLoggerEnums::LogSeverity severity) const
-    {
-        QStringList result;
-        const MsgLoggerModel& model = *getLogBuffer();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (model.data(model.index(row, 1), Qt::EditRole).toInt() == severity)
-                result.append(model.data(model.index(row, 2)).toString());
-        }
-        return result;
-    }
-
-    void clear() const { getLogBuffer()->clear(); }
-};
 
 } // namespace
 
@@ -74,12 +50,15 @@ private slots:
     void rangeTypeNames();
 
 private:
-    LogRoot m_log;
+    FilterTestLog m_log;
 };
 
 void TestTimeRange::init()
 {
     QVERIFY(zoneFixed);
+    // Keep every message, print none.
+    m_log.setThresholds(MsgLoggerEnums::Debug);
+    m_log.getLogBuffer()->setThreshold(MsgLoggerEnums::Disabled);
     m_log.clear();
     TimeRangePrivate::setFixedCurrentTime(local(2024, 5, 15, 12, 30, 0));
 }
@@ -407,7 +386,7 @@ void TestTimeRange::timeSpecs()
 
 void TestTimeRange::copyKeepsFrozenWindow()
 {
-    LogRoot otherLog;
+    FilterTestLog otherLog;
     TimeRange range(&m_log, Qt::UTC);
     range.setType(TimeRange::LastWeeks);
     range.setValueCount(2);

@@ -314,19 +314,20 @@ bool SimState::typeNumber(const QString& name, DpTypeId& type)
 
 bool SimState::alias(const DpIdentifier& dpId, QString& text)
 {
-    QMutexLocker lock(&m_mutex);
-    const ElementState* element = findElement(dpId, true);
-    if (element)
-        text = element->alias;
-    return element != nullptr;
+    return readElement(dpId, [&text](const ElementState& element) { text = element.alias; });
 }
 
 bool SimState::comment(const DpIdentifier& dpId, QString& text)
 {
+    return readElement(dpId, [&text](const ElementState& element) { text = element.comment; });
+}
+
+bool SimState::readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read)
+{
     QMutexLocker lock(&m_mutex);
     const ElementState* element = findElement(dpId, true);
     if (element)
-        text = element->comment;
+        read(*element);
     return element != nullptr;
 }
 
@@ -728,31 +729,26 @@ Variable* SimState::valueCopy(const QString& dpeName)
 
 bool SimState::setComment(const QString& dpeName, const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
-    DpIdentifier dpId;
-    ElementState* element = parseNameLocked(dpeName, dpId) ? findElement(dpId, true) : nullptr;
-    if (element)
-        element->comment = text;
-    return element != nullptr;
+    return changeElement(dpeName, [&text](ElementState& element) { element.comment = text; });
 }
 
 bool SimState::setAlias(const QString& dpeName, const QString& text)
 {
-    QMutexLocker lock(&m_mutex);
-    DpIdentifier dpId;
-    ElementState* element = parseNameLocked(dpeName, dpId) ? findElement(dpId, true) : nullptr;
-    if (element)
-        element->alias = text;
-    return element != nullptr;
+    return changeElement(dpeName, [&text](ElementState& element) { element.alias = text; });
 }
 
 bool SimState::setMarker(const QString& dpeName, int marker)
+{
+    return changeElement(dpeName, [marker](ElementState& element) { element.marker = marker; });
+}
+
+bool SimState::changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change)
 {
     QMutexLocker lock(&m_mutex);
     DpIdentifier dpId;
     ElementState* element = parseNameLocked(dpeName, dpId) ? findElement(dpId, true) : nullptr;
     if (element)
-        element->marker = marker;
+        change(*element);
     return element != nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include <QWaitCondition>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class DpHLGroup;
@@ -152,6 +153,8 @@ private:
     ElementState* findElement(const DpIdentifier& dpId, bool dpRootForZero);
     bool parseNameLocked(const QString& name, DpIdentifier& dpId) const;
     bool isKnownElement(const DpIdentifier& dpId) const;
+    bool readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read);
+    bool changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change);
     DpMsgAnswer* buildAnswer(const DpIdentList& ids);
     void queueAnswer(Delivery delivery);
     void queue(Delivery delivery);

@@ -77,27 +77,8 @@ bool FilterGridViewConfiguration::parseFilters(const QStringList& path, const QJ
     {
         return false;
     }
-    for (int i = 0; i < array.size(); ++i)
-    {
-        FilterViewItemConfiguration cell(this, FilterViewItemConfiguration::Grid);
-        if (cell.parse(path, array.at(i)))
-        {
-            m_filters.append(cell);
-            continue;
-        }
-        if (cell.isError())
-        {
-            m_errorText = QString("invalid filter view item # %1: %2").arg(QString::number(i), cell.getErrorText());
-            m_error = true;
-        }
-        else
-        {
-            m_errorText = QString("error parsing item %1 of %2: %3")
-                              .arg(QString::number(i), jsonHierarchyToString(path), cell.getErrorText());
-        }
-        return false;
-    }
-    return true;
+    return FilterViewItemConfiguration::parseCells(this, path, array, FilterViewItemConfiguration::Grid, m_filters,
+                                                   "invalid filter view item # %1: %2", m_errorText, m_error);
 }
 
 bool FilterGridViewConfiguration::parseItemTextFormat(const QStringList& path, const QJsonValue& value)

@@ -46,27 +46,8 @@ bool FilterTreeViewConfiguration::parseFilters(const QStringList& path, const QJ
     {
         return false;
     }
-    for (int i = 0; i < array.size(); ++i)
-    {
-        FilterViewItemConfiguration cell(this, FilterViewItemConfiguration::Tree);
-        if (cell.parse(path, array.at(i)))
-        {
-            m_filters.append(cell);
-            continue;
-        }
-        if (cell.isError())
-        {
-            m_errorText = QString("invalid item %1 of filter view: %2").arg(QString::number(i), cell.getErrorText());
-            m_error = true;
-        }
-        else
-        {
-            m_errorText = QString("error parsing item %1 of %2: %3")
-                              .arg(QString::number(i), jsonHierarchyToString(path), cell.getErrorText());
-        }
-        return false;
-    }
-    return true;
+    return FilterViewItemConfiguration::parseCells(this, path, array, FilterViewItemConfiguration::Tree, m_filters,
+                                                   "invalid item %1 of filter view: %2", m_errorText, m_error);
 }
 
 bool FilterTreeViewConfiguration::parseItemTextFormat(const QStringList& path, const QJsonValue& value)

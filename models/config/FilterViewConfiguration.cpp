@@ -68,52 +68,41 @@ bool FilterViewConfiguration::validateAfterParsing(const QStringList&)
 
 bool FilterViewConfiguration::parseGrid(const QStringList& path, const QJsonValue& value)
 {
-    const QString place = jsonHierarchyToString(path);
-    if (m_organizationType == FilterViewItemConfiguration::Tree)
-    {
-        m_errorText =
-            QString("Different types of filter view configuration (grid and tree) cannot be mixed at %1").arg(place);
-        return false;
-    }
-    m_organizationType = FilterViewItemConfiguration::Grid;
-    if (m_grid.parse(path, value))
-    {
-        return true;
-    }
-    if (m_grid.isError())
-    {
-        m_errorText = QString("invalid grid filter view configuration: %1").arg(m_grid.getErrorText());
-        m_error = true;
-    }
-    else
-    {
-        m_errorText = QString("error parsing grid config at %1: %2").arg(place, m_grid.getErrorText());
-    }
-    return false;
+    return parseLayout(path, value, FilterViewItemConfiguration::Grid, m_grid,
+                       "invalid grid filter view configuration: %1", "error parsing grid config at %1: %2");
 }
 
 bool FilterViewConfiguration::parseTree(const QStringList& path, const QJsonValue& value)
 {
+    return parseLayout(path, value, FilterViewItemConfiguration::Tree, m_tree,
+                       "invalid tree filter view configuration: %1", "error parsing tree config at %1: %2");
+}
+
+template <class Layout>
+bool FilterViewConfiguration::parseLayout(const QStringList& path, const QJsonValue& value,
+                                          FilterViewItemConfiguration::FilterViewOrganizationType type,
+                                          Layout& layout, const QString& invalidText, const QString& failedText)
+{
     const QString place = jsonHierarchyToString(path);
-    if (m_organizationType == FilterViewItemConfiguration::Grid)
+    if (m_organizationType != FilterViewItemConfiguration::Undefined && m_organizationType != type)
     {
         m_errorText =
             QString("Different types of filter view configuration (grid and tree) cannot be mixed at %1").arg(place);
         return false;
     }
-    m_organizationType = FilterViewItemConfiguration::Tree;
-    if (m_tree.parse(path, value))
+    m_organizationType = type;
+    if (layout.parse(path, value))
     {
         return true;
     }
-    if (m_tree.isError())
+    if (layout.isError())
     {
-        m_errorText = QString("invalid tree filter view configuration: %1").arg(m_tree.getErrorText());
+        m_errorText = invalidText.arg(layout.getErrorText());
         m_error = true;
     }
     else
     {
-        m_errorText = QString("error parsing tree config at %1: %2").arg(place, m_tree.getErrorText());
+        m_errorText = failedText.arg(place, layout.getErrorText());
     }
     return false;
 }

@@ -35,6 +35,12 @@ public:
 private:
     bool parseGrid(const QStringList& path, const QJsonValue& value);
     bool parseTree(const QStringList& path, const QJsonValue& value);
+    // Reads one kind of layout; the two texts word a failed check of the layout
+    // and a layout that could not be read.
+    template <class Layout>
+    bool parseLayout(const QStringList& path, const QJsonValue& value,
+                     FilterViewItemConfiguration::FilterViewOrganizationType type, Layout& layout,
+                     const QString& invalidText, const QString& failedText);
 
     FilterViewItemConfiguration::FilterViewOrganizationType m_organizationType =
         FilterViewItemConfiguration::Undefined;

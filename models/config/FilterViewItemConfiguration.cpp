@@ -130,3 +130,31 @@ bool FilterViewItemConfiguration::parseChildren(const QStringList& path, const Q
     }
     return true;
 }
+
+bool FilterViewItemConfiguration::parseCells(const MsgLoggingProducer* producer, const QStringList& path,
+                                             const QJsonArray& array, FilterViewOrganizationType type,
+                                             QList<FilterViewItemConfiguration>& cells,
+                                             const QString& invalidItemText, QString& errorText, bool& errorFlag)
+{
+    for (int i = 0; i < array.size(); ++i)
+    {
+        FilterViewItemConfiguration cell(producer, type);
+        if (cell.parse(path, array.at(i)))
+        {
+            cells.append(cell);
+            continue;
+        }
+        if (cell.isError())
+        {
+            errorText = invalidItemText.arg(QString::number(i), cell.getErrorText());
+            errorFlag = true;
+        }
+        else
+        {
+            errorText = QString("error parsing item %1 of %2: %3")
+                            .arg(QString::number(i), jsonHierarchyToString(path), cell.getErrorText());
+        }
+        return false;
+    }
+    return true;
+}

@@ -3,6 +3,7 @@
 
 #include "JsonParser.h"
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QList>
 #include <QSharedPointer>
@@ -43,6 +44,15 @@ public:
     void reset() override;
     bool validateAfterParsing(const QStringList& path) override;
     bool parse(const QStringList& path, const QJsonValue& value);
+
+    // Reads the cells of a grid or tree layout, each with the path of the list
+    // itself, and appends them to cells. At the first failing cell the result is
+    // false with errorText set: invalidItemText (%1 the position, %2 the cell's
+    // error) when a check of the cell failed, which also sets errorFlag;
+    // otherwise a text naming the position and the path.
+    static bool parseCells(const MsgLoggingProducer* producer, const QStringList& path, const QJsonArray& array,
+                           FilterViewOrganizationType type, QList<FilterViewItemConfiguration>& cells,
+                           const QString& invalidItemText, QString& errorText, bool& errorFlag);
 
     FilterViewOrganizationType getOrganizationType() const { return m_organizationType; }
     const QString& getFilterDp() const { return m_filterDp; }

@@ -56,3 +56,8 @@ QString MsgLoggingMessage::funcPrefix(const MsgLoggingProducer* producer, const 
     }
     return QString();
 }
+
+bool MsgLoggingMessage::isLoggedBy(const MsgLoggingProducer* producer, MsgLoggerEnums::LogSeverity severity)
+{
+    return producer && producer->isLogged(severity);
+}

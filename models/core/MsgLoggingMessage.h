@@ -25,6 +25,9 @@ public:
 
     // The function-name prefix of a message in the producer's style: nothing,
     // the bare name followed by ": ", or the full signature followed by ": ".
+    // Whether the producer logs the severity; false for a null producer.
+    static bool isLoggedBy(const MsgLoggingProducer* producer, MsgLoggerEnums::LogSeverity severity);
+
     static QString funcPrefix(const MsgLoggingProducer* producer, const char* prettyFunction,
                               const char* function);
 
@@ -40,7 +43,7 @@ private:
 // the severity, e.g.  MSG_LOG(this, MsgLoggerEnums::Warning) << "text " << value;
 // The message is emitted at the end of the statement.
 #define MSG_LOG(producer, severity)                                                                    \
-    if (!(producer) || !(producer)->isLogged(severity)) {                                             \
+    if (!MsgLoggingMessage::isLoggedBy((producer), (severity))) {                                     \
     } else                                                                                             \
         MsgLoggingMessage((producer), (severity)).getStream()                                          \
             << MsgLoggingMessage::funcPrefix((producer), Q_FUNC_INFO, __func__)

@@ -1,0 +1,23 @@
+#include "CCodeExternData.h"
+
+CCodeExternData::CCodeExternData(const QString& fileName, const QString& location)
+    : m_fileName(fileName), m_location(location)
+{
+}
+
+CCodeExternData::~CCodeExternData() = default;
+
+int CCodeExternData::isA() const
+{
+    return 1001;
+}
+
+CharString CCodeExternData::getLocation(CtrlThread*) const
+{
+    return CharString(m_location.toLatin1().constData());
+}
+
+CharString CCodeExternData::getFilename(int) const
+{
+    return CharString(m_fileName.toLatin1().constData());
+}

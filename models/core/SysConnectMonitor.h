@@ -1,0 +1,76 @@
+#ifndef SYSCONNECTMONITOR_H
+#define SYSCONNECTMONITOR_H
+
+#include "CharString.h"
+#include "HotLinkWaitForAnswer.h"
+#include "MsgLoggingMultiProducer.h"
+#include "SystemInfo.h"
+
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariant>
+
+class QTimer;
+class Variable;
+
+// The process-wide record of the systems of the distributed group that this process
+// knows, and of which of them are connected now. It follows the distribution
+// manager's list of connected systems and the connection events passed on by the
+// widget; a known system that reports itself connected again is confirmed only
+// after the reconnection delay. Every change is announced with systemListChanged.
+// Everything runs on the GUI thread.
+class SysConnectMonitor : public QObject, public HotLinkWaitForAnswer, public MsgLoggingMultiProducer
+{
+    Q_OBJECT
+
+public:
+    static SysConnectMonitor* getInstance(const MsgLoggingProducer* consumer);
+    static void removeConsumer(const MsgLoggingProducer* consumer);
+
+    bool isSystemKnown(const QString& name) const;
+    CharString getThisSystemName();
+
+    void processSysConnectDist(const QMap<QString, QVariant>& data);
+    bool processConnectedDisconnected(const QString& reason, const QMap<QString, QVariant>& data);
+
+    void startSystemListUpdate();
+    void updateSystems(unsigned int id, const QString& name, bool connected);
+    void finishSystemListUpdate();
+
+    void buildInitialSystems();
+    void addCurrentSystem();
+    void connectToSystemList();
+    void processSystemListData(const Variable* value);
+
+    void setupReconnection(unsigned int id, const QString& name);
+    void reconnectSystem(unsigned int id, const QString& name);
+
+    void hotLinkCallBack(DpMsgAnswer& answer) override;
+    void hotLinkCallBack(DpHLGroup& group) override;
+
+    // The reconnection delay of timers created from now on (20000 ms; shorter in tests).
+    void setReconnectDelay(int msec);
+
+    // The current record by system number.
+    QMap<unsigned int, SystemInfo> m_systems;
+
+signals:
+    void systemListChanged();
+    void allDisconnected();
+
+private:
+    explicit SysConnectMonitor(const MsgLoggingProducer* consumer);
+    // Begins an update that concerns one system only: the others keep their state.
+    void startSingleSystemUpdate();
+    bool isReconnectPending(unsigned int id) const;
+
+    QMap<unsigned int, SystemInfo> m_previousSystems;
+    QMap<unsigned int, QSharedPointer<QTimer>> m_reconnectTimers;
+    QString m_lastError;
+    int m_reconnectDelay;
+
+    static SysConnectMonitor* m_instance;
+};
+
+#endif // SYSCONNECTMONITOR_H

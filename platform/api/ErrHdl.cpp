@@ -1,0 +1,8 @@
+#include "ErrHdl.h"
+
+#include "SimState.h"
+
+void ErrHdl::error(const ErrClass& error)
+{
+    SimState::instance().recordError(error);
+}

@@ -1,0 +1,93 @@
+#include "Manager.h"
+
+#include "DpIdentification.h"
+#include "HotLinkWaitForAnswer.h"
+#include "LangTextVar.h"
+#include "SimState.h"
+
+const ManagerIdentifier Manager::eventId(ManagerIdentifier::EventManager, 0);
+
+namespace {
+DpIdentList single(const DpIdentifier& dpId)
+{
+    DpIdentList ids;
+    ids.append(dpId);
+    return ids;
+}
+}
+
+DpIdentification* Manager::dpIdentificationPtr()
+{
+    static DpIdentification identification;
+    return &identification;
+}
+
+bool Manager::getId(const CharString& name, DpIdentifier& dpId)
+{
+    return SimState::instance().parseName(name.toQString(), dpId);
+}
+
+bool Manager::getSystemName(CharString& name)
+{
+    return getSystemName(SimState::instance().ownSystem(), name);
+}
+
+bool Manager::getSystemName(SystemNumType system, CharString& name)
+{
+    QString text;
+    const bool ok = SimState::instance().systemName(system, text) && !text.isEmpty();
+    name = CharString(ok ? text.toUtf8().constData() : "");
+    return ok;
+}
+
+bool Manager::getSystemId(const CharString& name, SystemNumType& system)
+{
+    return SimState::instance().systemNumber(name.toQString(), system);
+}
+
+bool Manager::dpGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer,
+                    bool deleteAnswer)
+{
+    return SimState::instance().requestGet(ids, target, answer, deleteAnswer);
+}
+
+bool Manager::dpGet(const DpIdentList& ids, WaitForAnswer* answer, bool deleteAnswer)
+{
+    return dpGet(ids, eventId, answer, deleteAnswer);
+}
+
+bool Manager::dpConnect(const DpIdentifier& dpId, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer,
+                        bool deleteAnswer)
+{
+    return dpConnect(single(dpId), target, answer, deleteAnswer);
+}
+
+bool Manager::dpConnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer,
+                        bool deleteAnswer)
+{
+    return SimState::instance().requestConnect(ids, target, answer, deleteAnswer);
+}
+
+bool Manager::dpDisconnect(const DpIdentifier& dpId, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer)
+{
+    return dpDisconnect(single(dpId), target, answer);
+}
+
+bool Manager::dpDisconnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer)
+{
+    return SimState::instance().requestDisconnect(ids, target, answer);
+}
+
+int Manager::dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int)
+{
+    QString text;
+    if (!SimState::instance().comment(dpId, text))
+        return -1;
+    comment.setValue(LangText(CharString(text.toUtf8().constData())));
+    return 0;
+}
+
+void Manager::dispatch(double maxSeconds)
+{
+    SimState::instance().dispatch(static_cast<int>(maxSeconds * 1000.0));
+}

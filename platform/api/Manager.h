@@ -1,0 +1,54 @@
+#ifndef MANAGER_H
+#define MANAGER_H
+
+#include "DpIdentList.h"
+#include "ManagerIdentifier.h"
+
+class DpIdentification;
+class HotLinkWaitForAnswer;
+class LangTextVar;
+class WaitForAnswer;
+
+// The manager API of this process. Requests are accepted or refused at once; their
+// answers come later on the GUI thread, from the event loop or from dispatch. An
+// answer object handed over with the delete flag belongs to the platform from the
+// call on (also when the request is refused); otherwise the caller owns it.
+class Manager
+{
+public:
+    // The event manager, to which data point requests go.
+    static const ManagerIdentifier eventId;
+
+    static DpIdentification* dpIdentificationPtr();
+
+    // The identifier of a name such as "Sys:dp.el:_online.._value"; false when the
+    // platform does not know it.
+    static bool getId(const CharString& name, DpIdentifier& dpId);
+    // This process's own system.
+    static bool getSystemName(CharString& name);
+    // The name of a system; false when the platform has no name for the number.
+    static bool getSystemName(SystemNumType system, CharString& name);
+    static bool getSystemId(const CharString& name, SystemNumType& system);
+
+    // One answer with the current values of the listed elements.
+    static bool dpGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer,
+                      bool deleteAnswer);
+    static bool dpGet(const DpIdentList& ids, WaitForAnswer* answer, bool deleteAnswer);
+    // A first answer with the current values, then one group per change.
+    static bool dpConnect(const DpIdentifier& dpId, const ManagerIdentifier& target,
+                          HotLinkWaitForAnswer* answer, bool deleteAnswer);
+    static bool dpConnect(const DpIdentList& ids, const ManagerIdentifier& target,
+                          HotLinkWaitForAnswer* answer, bool deleteAnswer);
+    static bool dpDisconnect(const DpIdentifier& dpId, const ManagerIdentifier& target,
+                             HotLinkWaitForAnswer* answer);
+    static bool dpDisconnect(const DpIdentList& ids, const ManagerIdentifier& target,
+                             HotLinkWaitForAnswer* answer);
+
+    // The comment of an element (or of a data point, for its root element); 0 on success.
+    static int dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int mode);
+
+    // Delivers the answers that are due; when none is, waits up to maxSeconds for one.
+    static void dispatch(double maxSeconds);
+};
+
+#endif // MANAGER_H

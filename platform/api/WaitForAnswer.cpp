@@ -1,0 +1,8 @@
+#include "WaitForAnswer.h"
+
+#include "SimState.h"
+
+WaitForAnswer::~WaitForAnswer()
+{
+    SimState::instance().forget(this);
+}

@@ -1,0 +1,239 @@
+#include "Sim.h"
+
+#include "BitVar.h"
+#include "CharVar.h"
+#include "DynVar.h"
+#include "FloatVar.h"
+#include "IntegerVar.h"
+#include "LangTextVar.h"
+#include "LongVar.h"
+#include "SimFaults.h"
+#include "SimState.h"
+#include "TextVar.h"
+#include "TimeVar.h"
+#include "UIntegerVar.h"
+#include "ULongVar.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+const QString distManagerList = QStringLiteral("_DistManager.State.SystemNums");
+
+CharString utf8(const QString& text)
+{
+    return CharString(text.toUtf8().constData());
+}
+
+Variable* fromVariant(const QVariant& value, VariableType type)
+{
+    switch (type) {
+    case CHAR_VAR: return new CharVar(static_cast<unsigned char>(value.toUInt()));
+    case BIT_VAR: return new BitVar(value.toBool());
+    case INTEGER_VAR: return new IntegerVar(value.toInt());
+    case UINTEGER_VAR: return new UIntegerVar(value.toUInt());
+    case LONG_VAR: return new LongVar(value.toLongLong());
+    case ULONG_VAR: return new ULongVar(value.toULongLong());
+    case FLOAT_VAR: return new FloatVar(value.toDouble());
+    case TEXT_VAR: return new TextVar(utf8(value.toString()));
+    case LANGTEXT_VAR: return new LangTextVar(LangText(utf8(value.toString())));
+    case TIME_VAR: {
+        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
+        qint64 seconds = ms / 1000;
+        qint64 rest = ms % 1000;
+        if (rest < 0) {
+            rest += 1000;
+            --seconds;
+        }
+        return new TimeVar(seconds, static_cast<unsigned int>(rest * 1000000));
+    }
+    default: break;
+    }
+    for (VariableType item : {CHAR_VAR, BIT_VAR, INTEGER_VAR, UINTEGER_VAR, LONG_VAR, ULONG_VAR, FLOAT_VAR, TEXT_VAR,
+                              LANGTEXT_VAR, TIME_VAR}) {
+        if (Variable::dynTypeOf(item) != type)
+            continue;
+        DynVar* list = new DynVar(item);
+        for (const QVariant& v : value.toList())
+            list->append(fromVariant(v, item));
+        return list;
+    }
+    return nullptr;
+}
+}
+
+namespace sim {
+
+void reset()
+{
+    SimState::instance().reset();
+}
+
+bool addSystem(SystemNumType number, const QString& name, bool own)
+{
+    return SimState::instance().addSystem(number, name, own);
+}
+
+bool setConnectedSystems(const QList<unsigned int>& numbers)
+{
+    SimState& state = SimState::instance();
+    DpTypeId type = 0;
+    if (!state.typeNumber(QStringLiteral("_DistManager"), type))
+        state.addType(QStringLiteral("_DistManager"), {{QStringLiteral("State.SystemNums"), DYNUINTEGER_VAR}});
+    if (id(distManagerList).isNull())
+        state.addDp(QStringLiteral("_DistManager"), QStringLiteral("_DistManager"), 0);
+    QVariantList list;
+    for (unsigned int number : numbers)
+        list.append(number);
+    return setValue(distManagerList, list);
+}
+
+bool setSystemConnected(SystemNumType number, bool connected)
+{
+    QList<unsigned int> numbers;
+    const std::unique_ptr<Variable> current(SimState::instance().valueCopy(distManagerList));
+    if (current && current->isA() == DYNUINTEGER_VAR) {
+        const DynVar* list = static_cast<const DynVar*>(current.get());
+        for (unsigned int i = 0; i < list->getNumberOfItems(); ++i)
+            numbers.append(static_cast<const UIntegerVar*>(list->getAt(i))->getValue());
+    }
+    numbers.removeAll(number);
+    if (connected)
+        numbers.append(number);
+    return setConnectedSystems(numbers);
+}
+
+DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements)
+{
+    return SimState::instance().addType(name, elements);
+}
+
+unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system)
+{
+    return SimState::instance().addDp(name, typeName, system);
+}
+
+bool setValue(const QString& dpeName, const QVariant& value)
+{
+    VariableType type = NOTYPE_VAR;
+    if (!SimState::instance().elementType(dpeName, type))
+        return false;
+    return SimState::instance().setValue(dpeName, fromVariant(value, type));
+}
+
+bool setValue(const QString& dpeName, const Variable& value)
+{
+    return SimState::instance().setValue(dpeName, value.clone());
+}
+
+bool setComment(const QString& dpeName, const QString& comment)
+{
+    return SimState::instance().setComment(dpeName, comment);
+}
+
+bool setAlias(const QString& dpeName, const QString& alias)
+{
+    return SimState::instance().setAlias(dpeName, alias);
+}
+
+DpIdentifier id(const QString& name)
+{
+    DpIdentifier dpId;
+    if (!SimState::instance().parseName(name, dpId))
+        return DpIdentifier();
+    return dpId;
+}
+
+void setAnswerDelay(int msec)
+{
+    SimState::instance().setAnswerDelay(msec);
+}
+
+int pendingCount()
+{
+    return SimState::instance().pendingCount();
+}
+
+bool waitForIdle(int timeoutMsec)
+{
+    QDeadlineTimer deadline(timeoutMsec);
+    while (SimState::instance().pendingCount() > 0) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (SimState::instance().deliverDue() == 0)
+            QThread::msleep(1);
+    }
+    return true;
+}
+
+void refuseRequests(int count)
+{
+    SimState::instance().refuseRequests(count);
+}
+
+void holdAnswers(bool hold)
+{
+    SimState::instance().holdAnswers(hold);
+}
+
+int releaseHeldAnswers()
+{
+    return SimState::instance().releaseHeldAnswers();
+}
+
+int heldCount()
+{
+    return SimState::instance().heldCount();
+}
+
+void dropAnswers(bool drop)
+{
+    SimState::instance().dropAnswers(drop);
+}
+
+void failNextAnswer(int code, const QString& text)
+{
+    SimState::instance().failNextAnswer(ErrClass(code, utf8(text)));
+}
+
+bool setItemMarker(const QString& dpeName, int marker)
+{
+    return SimState::instance().setMarker(dpeName, marker);
+}
+
+void refuseAppends(int count)
+{
+    SimFaults::refuseAppends(count);
+}
+
+QList<ErrClass> recordedErrors()
+{
+    return SimState::instance().recordedErrors();
+}
+
+void clearRecordedErrors()
+{
+    SimState::instance().clearRecordedErrors();
+}
+
+int requestCount()
+{
+    return SimState::instance().requestCount();
+}
+
+int subscriptionCount()
+{
+    return SimState::instance().subscriptionCount();
+}
+
+int ownedAnswerCount()
+{
+    return SimState::instance().ownedCount();
+}
+
+} // namespace sim

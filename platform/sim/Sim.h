@@ -1,0 +1,84 @@
+#ifndef SIM_H
+#define SIM_H
+
+#include "DpIdentifier.h"
+#include "ErrClass.h"
+#include "Variable.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+// Control of the simulated platform, for tests and the host program. Names of
+// elements are written as the platform writes them ("Sys:dp.el", or "dp.el" in the
+// own system). Every function may be called from any thread.
+namespace sim {
+
+// Forgets all systems, types, data points, subscriptions, queued answers, faults and
+// recorded errors; deletes the answer objects that belong to the platform.
+void reset();
+
+// Systems. The first system added (or one added with own true) is this process's own.
+bool addSystem(SystemNumType number, const QString& name, bool own = false);
+// The distribution manager's list of connected systems: the value of
+// "_DistManager.State.SystemNums" in the own system (created on first use).
+bool setConnectedSystems(const QList<unsigned int>& numbers);
+// Adds the system to or removes it from that list.
+bool setSystemConnected(SystemNumType number, bool connected);
+
+// Data point types: element paths (nested with ".") and their value types; the root
+// element is number 1, the others follow in order, intermediate nodes included.
+// Returns the type number, 0 when the name is taken.
+DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements);
+// A data point of a type, in a system (0: the own system); returns its number, 0 on failure.
+unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system = 0);
+
+// Element values. A change is delivered to the element's subscriptions.
+// The QVariant is converted to the element's value type.
+bool setValue(const QString& dpeName, const QVariant& value);
+// The value must be of the element's value type; it is copied.
+bool setValue(const QString& dpeName, const Variable& value);
+bool setComment(const QString& dpeName, const QString& comment);
+bool setAlias(const QString& dpeName, const QString& alias);
+// The identifier that Manager::getId gives for the name; a null identifier if none.
+DpIdentifier id(const QString& name);
+
+// Delivery of answers. Answers and changes are queued and delivered in order, on the
+// GUI thread, by the event loop and by Manager::dispatch, each no earlier than the
+// delay after it was queued.
+void setAnswerDelay(int msec);
+int pendingCount();
+// Runs the event loop until no answer is queued; false when the time-out passed first.
+bool waitForIdle(int timeoutMsec = 5000);
+
+// Faults.
+// The next count requests (get, connect, disconnect) are refused.
+void refuseRequests(int count = 1);
+// While on, answers to requests are held back (changes of subscriptions are not).
+void holdAnswers(bool hold);
+// Queues the held answers; returns how many there were.
+int releaseHeldAnswers();
+int heldCount();
+// While on, answers to requests are dropped: never delivered. Answer objects that
+// belong to the platform stay until reset.
+void dropAnswers(bool drop);
+// The next answer to a request gets a further group carrying this error.
+void failNextAnswer(int code, const QString& text);
+// Items of this element are flagged with the marker in answers (0: not flagged).
+bool setItemMarker(const QString& dpeName, int marker);
+// The next count appends to dynamic arrays are refused.
+void refuseAppends(int count = 1);
+
+// Records.
+QList<ErrClass> recordedErrors();
+void clearRecordedErrors();
+// Requests that reached the platform since the last reset, refused ones included.
+int requestCount();
+int subscriptionCount();
+// Answer objects that belong to the platform now.
+int ownedAnswerCount();
+
+} // namespace sim
+
+#endif // SIM_H

@@ -1,0 +1,840 @@
+#include "SimState.h"
+
+#include "DpHLGroup.h"
+#include "DpMsgAnswer.h"
+#include "HotLinkWaitForAnswer.h"
+#include "Manager.h"
+#include "SimFaults.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+// The configs and attributes that identifiers can name.
+const QList<QPair<unsigned short, QString>> configNames = {
+    {1, QStringLiteral("_online")}, {2, QStringLiteral("_original")}, {23, QStringLiteral("_alert_hdl")}};
+const QList<QPair<unsigned short, QString>> attributeNames = {
+    {1, QStringLiteral("_value")}, {2, QStringLiteral("_stime")}, {3, QStringLiteral("_text")}};
+
+QString nameOfNumber(const QList<QPair<unsigned short, QString>>& table, unsigned short number)
+{
+    for (const auto& entry : table) {
+        if (entry.first == number)
+            return entry.second;
+    }
+    return QString();
+}
+
+bool numberOfName(const QList<QPair<unsigned short, QString>>& table, const QString& name, unsigned short& number)
+{
+    for (const auto& entry : table) {
+        if (entry.second == name) {
+            number = entry.first;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool sameElement(const DpIdentifier& a, const DpIdentifier& b)
+{
+    return a.getSystem() == b.getSystem() && a.getDp() == b.getDp() && a.getEl() == b.getEl();
+}
+
+VariableType itemTypeOf(VariableType dynType)
+{
+    for (VariableType item : {CHAR_VAR, TIME_VAR, BIT_VAR, INTEGER_VAR, UINTEGER_VAR, FLOAT_VAR, TEXT_VAR,
+                              LANGTEXT_VAR, ANYTYPE_VAR, DYNANYTYPE_VAR, LONG_VAR, ULONG_VAR}) {
+        if (Variable::dynTypeOf(item) == dynType)
+            return item;
+    }
+    return NOTYPE_VAR;
+}
+}
+
+#include "AnyTypeVar.h"
+#include "BitVar.h"
+#include "CharVar.h"
+#include "DynVar.h"
+#include "FloatVar.h"
+#include "IntegerVar.h"
+#include "LangTextVar.h"
+#include "LongVar.h"
+#include "TextVar.h"
+#include "TimeVar.h"
+#include "UIntegerVar.h"
+#include "ULongVar.h"
+
+namespace {
+Variable* defaultValue(VariableType type)
+{
+    switch (type) {
+    case CHAR_VAR: return new CharVar;
+    case TIME_VAR: return new TimeVar;
+    case BIT_VAR: return new BitVar;
+    case INTEGER_VAR: return new IntegerVar;
+    case UINTEGER_VAR: return new UIntegerVar;
+    case FLOAT_VAR: return new FloatVar;
+    case TEXT_VAR: return new TextVar;
+    case LANGTEXT_VAR: return new LangTextVar;
+    case ANYTYPE_VAR: return new AnyTypeVar;
+    case LONG_VAR: return new LongVar;
+    case ULONG_VAR: return new ULongVar;
+    default: break;
+    }
+    const VariableType item = itemTypeOf(type);
+    return item != NOTYPE_VAR ? new DynVar(item) : nullptr;
+}
+}
+
+SimState& SimState::instance()
+{
+    static SimState state;
+    return state;
+}
+
+SimState::SimState()
+{
+    m_clock.start();
+}
+
+// ---- identification -------------------------------------------------------------
+
+const SimState::System* SimState::findSystem(SystemNumType number) const
+{
+    auto it = m_systems.constFind(number);
+    return it == m_systems.constEnd() ? nullptr : &it.value();
+}
+
+const SimState::DpType* SimState::findType(DpTypeId number) const
+{
+    auto it = m_types.constFind(number);
+    return it == m_types.constEnd() ? nullptr : &it.value();
+}
+
+const SimState::Dp* SimState::findDp(const DpIdentifier& dpId) const
+{
+    const System* system = findSystem(dpId.getSystem());
+    if (!system)
+        return nullptr;
+    auto it = system->dps.constFind(dpId.getDp());
+    return it == system->dps.constEnd() ? nullptr : &it.value();
+}
+
+SimState::Dp* SimState::findDp(const DpIdentifier& dpId)
+{
+    return const_cast<Dp*>(static_cast<const SimState*>(this)->findDp(dpId));
+}
+
+SimState::ElementState* SimState::findElement(const DpIdentifier& dpId, bool dpRootForZero)
+{
+    Dp* dp = findDp(dpId);
+    if (!dp)
+        return nullptr;
+    const int element = (dpId.getEl() == 0 && dpRootForZero) ? 1 : static_cast<int>(dpId.getEl());
+    auto it = dp->elements.find(element);
+    return it == dp->elements.end() ? nullptr : &it.value();
+}
+
+bool SimState::isKnownElement(const DpIdentifier& dpId) const
+{
+    const Dp* dp = findDp(dpId);
+    return dp && (dpId.getEl() == 0 || dp->elements.contains(static_cast<int>(dpId.getEl())));
+}
+
+bool SimState::parseName(const QString& name, DpIdentifier& dpId)
+{
+    QMutexLocker lock(&m_mutex);
+    return parseNameLocked(name, dpId);
+}
+
+bool SimState::parseNameLocked(const QString& name, DpIdentifier& dpId) const
+{
+    QString rest = name;
+    SystemNumType systemNumber = m_ownSystem;
+    const int colon = rest.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const QString prefix = rest.left(colon);
+        bool isSystem = prefix.isEmpty();
+        for (auto it = m_systems.constBegin(); !isSystem && it != m_systems.constEnd(); ++it) {
+            if (!prefix.contains(QLatin1Char('.')) && it.value().name == prefix) {
+                systemNumber = it.key();
+                isSystem = true;
+            }
+        }
+        if (isSystem)
+            rest = rest.mid(colon + 1);
+    }
+    const System* system = findSystem(systemNumber);
+    if (!system)
+        return false;
+
+    const int configColon = rest.indexOf(QLatin1Char(':'));
+    const QString dpePart = configColon >= 0 ? rest.left(configColon) : rest;
+    const int dot = dpePart.indexOf(QLatin1Char('.'));
+    const QString dpName = dot >= 0 ? dpePart.left(dot) : dpePart;
+    auto dpIt = system->dpNumbers.constFind(dpName);
+    if (dpName.isEmpty() || dpIt == system->dpNumbers.constEnd())
+        return false;
+    const Dp& dp = system->dps[dpIt.value()];
+
+    int element = 0;
+    if (dot >= 0) {
+        const QString path = dpePart.mid(dot + 1);
+        element = -1;
+        for (const ElementDef& def : findType(dp.type)->elements) {
+            if (def.path == path)
+                element = def.number;
+        }
+        if (element < 0)
+            return false;
+    }
+
+    unsigned short config = 0;
+    unsigned short detail = 0;
+    unsigned short attribute = 0;
+    if (configColon >= 0) {
+        const QStringList parts = rest.mid(configColon + 1).split(QLatin1Char('.'));
+        if (parts.size() > 3 || !numberOfName(configNames, parts.at(0), config))
+            return false;
+        if (parts.size() > 1 && !parts.at(1).isEmpty()) {
+            bool ok = false;
+            detail = parts.at(1).toUShort(&ok);
+            if (!ok)
+                return false;
+        }
+        if (parts.size() > 2 && !parts.at(2).isEmpty() && !numberOfName(attributeNames, parts.at(2), attribute))
+            return false;
+    }
+    dpId = DpIdentifier(systemNumber, dpIt.value(), static_cast<unsigned int>(element), config, detail, attribute,
+                        dp.type);
+    return true;
+}
+
+bool SimState::nameOf(const DpIdentifier& dpId, QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    const System* system = findSystem(dpId.getSystem());
+    const Dp* dp = findDp(dpId);
+    if (!system || !dp)
+        return false;
+    QString text = system->name + QLatin1Char(':') + dp->name;
+    if (dpId.getEl() != 0) {
+        const DpType* type = findType(dp->type);
+        auto def = std::find_if(type->elements.cbegin(), type->elements.cend(),
+                                [&](const ElementDef& d) { return d.number == static_cast<int>(dpId.getEl()); });
+        if (def == type->elements.cend())
+            return false;
+        text += QLatin1Char('.') + def->path;
+    }
+    if (dpId.getConfig() != 0) {
+        const QString config = nameOfNumber(configNames, dpId.getConfig());
+        const QString attribute = nameOfNumber(attributeNames, dpId.getAttr());
+        if (config.isEmpty() || (dpId.getAttr() != 0 && attribute.isEmpty()))
+            return false;
+        text += QLatin1Char(':') + config + QLatin1Char('.') +
+                (dpId.getDetail() ? QString::number(dpId.getDetail()) : QString()) + QLatin1Char('.') + attribute;
+    }
+    name = text;
+    return true;
+}
+
+QList<QPair<SystemNumType, QString>> SimState::allSystems()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<QPair<SystemNumType, QString>> result;
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it)
+        result.append(qMakePair(it.key(), it.value().name));
+    return result;
+}
+
+bool SimState::systemName(SystemNumType number, QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    const System* system = findSystem(number);
+    if (system)
+        name = system->name;
+    return system != nullptr;
+}
+
+bool SimState::systemNumber(const QString& name, SystemNumType& number)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+        if (!name.isEmpty() && it.value().name == name) {
+            number = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimState::dpName(SystemNumType system, unsigned int dp, QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    const Dp* found = findDp(DpIdentifier(system, dp, 0));
+    if (found)
+        name = found->name;
+    return found != nullptr;
+}
+
+bool SimState::dpTypeOf(const DpIdentifier& dpId, DpTypeId& type)
+{
+    QMutexLocker lock(&m_mutex);
+    const Dp* dp = findDp(dpId);
+    if (dp)
+        type = dp->type;
+    return dp != nullptr;
+}
+
+bool SimState::typeName(DpTypeId type, QString& name)
+{
+    QMutexLocker lock(&m_mutex);
+    const DpType* found = findType(type);
+    if (found)
+        name = found->name;
+    return found != nullptr;
+}
+
+bool SimState::typeNumber(const QString& name, DpTypeId& type)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const DpType& t : m_types) {
+        if (t.name == name) {
+            type = t.number;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimState::alias(const DpIdentifier& dpId, QString& text)
+{
+    return readElement(dpId, [&text](const ElementState& element) { text = element.alias; });
+}
+
+bool SimState::comment(const DpIdentifier& dpId, QString& text)
+{
+    return readElement(dpId, [&text](const ElementState& element) { text = element.comment; });
+}
+
+bool SimState::readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read)
+{
+    QMutexLocker lock(&m_mutex);
+    const ElementState* element = findElement(dpId, true);
+    if (element)
+        read(*element);
+    return element != nullptr;
+}
+
+bool SimState::elementExists(const DpIdentifier& dpId)
+{
+    QMutexLocker lock(&m_mutex);
+    return isKnownElement(dpId);
+}
+
+SystemNumType SimState::ownSystem()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_ownSystem;
+}
+
+// ---- requests and delivery ----------------------------------------------------------
+
+DpMsgAnswer* SimState::buildAnswer(const DpIdentList& ids)
+{
+    DpMsgAnswer* answer = new DpMsgAnswer;
+    AnswerGroup* group = new AnswerGroup;
+    for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
+        const DpIdentifier dpId = ids.getAt(i);
+        ElementState* element = isKnownElement(dpId) ? findElement(dpId, true) : nullptr;
+        if (!element) {
+            group->setError(ErrClass(7, CharString(QStringLiteral("Data point element does not exist: %1")
+                                                       .arg(QString::fromLatin1(dpId.toString().c_str()))
+                                                       .toUtf8()
+                                                       .constData())));
+            continue;
+        }
+        group->appendItem(dpId, element->value ? element->value->clone() : nullptr, element->marker);
+    }
+    answer->appendGroup(group);
+    if (m_nextAnswerError) {
+        AnswerGroup* errorGroup = new AnswerGroup;
+        errorGroup->setError(*m_nextAnswerError);
+        answer->appendGroup(errorGroup);
+        m_nextAnswerError.reset();
+    }
+    return answer;
+}
+
+void SimState::queue(Delivery delivery)
+{
+    delivery.due = now() + m_answerDelay;
+    m_queue.push_back(std::move(delivery));
+    m_queued.wakeAll();
+}
+
+void SimState::queueAnswer(Delivery delivery)
+{
+    if (m_drop)
+        return;
+    if (m_hold)
+        m_held.append(std::move(delivery));
+    else
+        queue(std::move(delivery));
+}
+
+void SimState::notifyQueued()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app)
+        QMetaObject::invokeMethod(app, [this] { scheduleTimer(); }, Qt::QueuedConnection);
+}
+
+void SimState::scheduleTimer()
+{
+    if (!m_timer) {
+        m_timer = new QTimer(QCoreApplication::instance());
+        m_timer->setSingleShot(true);
+        QObject::connect(m_timer.data(), &QTimer::timeout, [this] {
+            deliverDue();
+            scheduleTimer();
+        });
+    }
+    qint64 wait = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_queue.empty())
+            wait = std::max<qint64>(0, m_queue.front().due - now());
+    }
+    if (wait >= 0)
+        m_timer->start(static_cast<int>(wait));
+}
+
+// A request is refused when a refusal was asked for, when it is not addressed to the
+// event manager or when it has no answer object.
+bool SimState::takeRefusal(const ManagerIdentifier& target, const WaitForAnswer* answer)
+{
+    ++m_requestCount;
+    if (m_refusals > 0) {
+        --m_refusals;
+        return true;
+    }
+    return !(target == Manager::eventId) || !answer;
+}
+
+bool SimState::requestGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned)
+{
+    QMutexLocker lock(&m_mutex);
+    if (takeRefusal(target, answer)) {
+        lock.unlock();
+        if (owned)
+            delete answer;
+        return false;
+    }
+    Delivery delivery;
+    delivery.target = answer;
+    delivery.answer.reset(buildAnswer(ids));
+    delivery.deleteAfter = owned;
+    if (owned)
+        m_owned.insert(answer);
+    queueAnswer(std::move(delivery));
+    lock.unlock();
+    notifyQueued();
+    return true;
+}
+
+bool SimState::requestConnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer,
+                              bool owned)
+{
+    QMutexLocker lock(&m_mutex);
+    if (takeRefusal(target, answer)) {
+        lock.unlock();
+        if (owned)
+            delete answer;
+        return false;
+    }
+    for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
+        if (isKnownElement(ids.getAt(i)))
+            m_subscriptions.append(Subscription{answer, ids.getAt(i)});
+    }
+    if (owned)
+        m_owned.insert(answer);
+    Delivery delivery;
+    delivery.target = answer;
+    delivery.answer.reset(buildAnswer(ids));
+    queueAnswer(std::move(delivery));
+    lock.unlock();
+    notifyQueued();
+    return true;
+}
+
+bool SimState::requestDisconnect(const DpIdentList& ids, const ManagerIdentifier& target,
+                                 HotLinkWaitForAnswer* answer)
+{
+    QMutexLocker lock(&m_mutex);
+    if (takeRefusal(target, answer))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
+        const DpIdentifier dpId = ids.getAt(i);
+        for (int s = m_subscriptions.size() - 1; s >= 0; --s) {
+            if (m_subscriptions.at(s).target == answer && m_subscriptions.at(s).dpId == dpId) {
+                m_subscriptions.removeAt(s);
+                found = true;
+            }
+        }
+    }
+    const bool stillSubscribed = std::any_of(m_subscriptions.cbegin(), m_subscriptions.cend(),
+                                             [answer](const Subscription& s) { return s.target == answer; });
+    if (stillSubscribed || !m_owned.contains(answer))
+        return found;
+    // The platform's own answer object goes with its last subscription; while it is
+    // being called back, it goes when its call-back returns.
+    for (Delivering& entry : m_delivering) {
+        if (entry.target == answer) {
+            entry.deleteRequested = true;
+            return found;
+        }
+    }
+    m_owned.remove(answer);
+    lock.unlock();
+    delete answer;
+    return found;
+}
+
+void SimState::forget(WaitForAnswer* answer)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [answer](const Delivery& d) { return d.target == answer; }),
+                  m_queue.end());
+    for (int i = m_held.size() - 1; i >= 0; --i) {
+        if (m_held.at(i).target == answer)
+            m_held.removeAt(i);
+    }
+    for (int i = m_subscriptions.size() - 1; i >= 0; --i) {
+        if (m_subscriptions.at(i).target == answer)
+            m_subscriptions.removeAt(i);
+    }
+    m_owned.remove(answer);
+    for (Delivering& entry : m_delivering) {
+        if (entry.target == answer)
+            entry.destroyed = true;
+    }
+}
+
+int SimState::deliverDue()
+{
+    int delivered = 0;
+    forever {
+        QMutexLocker lock(&m_mutex);
+        if (m_queue.empty() || m_queue.front().due > now())
+            break;
+        Delivery delivery = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_delivering.append(Delivering{delivery.target, false, false});
+        lock.unlock();
+
+        if (delivery.answer)
+            delivery.target->callBack(*delivery.answer);
+        else
+            static_cast<HotLinkWaitForAnswer*>(delivery.target)->hotLinkCallBack(*delivery.group);
+
+        lock.relock();
+        const Delivering entry = m_delivering.takeLast();
+        const bool remove = !entry.destroyed && (delivery.deleteAfter || entry.deleteRequested) &&
+                            m_owned.remove(delivery.target);
+        lock.unlock();
+        if (remove)
+            delete delivery.target;
+        ++delivered;
+    }
+    return delivered;
+}
+
+void SimState::dispatch(int maxMsec)
+{
+    QDeadlineTimer deadline(std::max(0, maxMsec));
+    forever {
+        if (deliverDue() > 0)
+            return;
+        QMutexLocker lock(&m_mutex);
+        qint64 wait = deadline.remainingTime();
+        if (wait <= 0)
+            return;
+        if (!m_queue.empty())
+            wait = std::min<qint64>(wait, std::max<qint64>(0, m_queue.front().due - now()));
+        if (wait > 0)
+            m_queued.wait(&m_mutex, static_cast<unsigned long>(wait));
+    }
+}
+
+void SimState::recordError(const ErrClass& error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_errors.append(error);
+}
+
+// ---- control ------------------------------------------------------------------------
+
+void SimState::reset()
+{
+    QList<WaitForAnswer*> owned;
+    {
+        QMutexLocker lock(&m_mutex);
+        owned = m_owned.values();
+        m_owned.clear();
+        m_systems.clear();
+        m_ownSystem = 0;
+        m_types.clear();
+        m_nextType = 1;
+        m_subscriptions.clear();
+        m_queue.clear();
+        m_held.clear();
+        m_answerDelay = 0;
+        m_refusals = 0;
+        m_hold = false;
+        m_drop = false;
+        m_nextAnswerError.reset();
+        m_errors.clear();
+        m_requestCount = 0;
+    }
+    SimFaults::refuseAppends(0);
+    for (WaitForAnswer* answer : owned)
+        delete answer;
+}
+
+bool SimState::addSystem(SystemNumType number, const QString& name, bool own)
+{
+    QMutexLocker lock(&m_mutex);
+    if (number == 0)
+        return false;
+    m_systems[number].name = name;
+    if (own || m_ownSystem == 0)
+        m_ownSystem = number;
+    return true;
+}
+
+DpTypeId SimState::addType(const QString& name, const QList<QPair<QString, VariableType>>& elements)
+{
+    QMutexLocker lock(&m_mutex);
+    for (const DpType& type : m_types) {
+        if (type.name == name)
+            return 0;
+    }
+    DpType type;
+    type.number = m_nextType++;
+    type.name = name;
+    type.elements.append(ElementDef{1, QString(), NOTYPE_VAR});
+    auto add = [&type](const QString& path, VariableType valueType) {
+        for (ElementDef& def : type.elements) {
+            if (def.path == path) {
+                def.type = valueType;
+                return;
+            }
+        }
+        type.elements.append(ElementDef{type.elements.size() + 1, path, valueType});
+    };
+    for (const auto& element : elements) {
+        // Intermediate nodes of a path are structure elements without a value.
+        const QStringList parts = element.first.split(QLatin1Char('.'));
+        for (int i = 1; i < parts.size(); ++i) {
+            const QString node = QStringList(parts.mid(0, i)).join(QLatin1Char('.'));
+            if (std::none_of(type.elements.cbegin(), type.elements.cend(),
+                             [&node](const ElementDef& d) { return d.path == node; }))
+                add(node, NOTYPE_VAR);
+        }
+        add(element.first, element.second);
+    }
+    m_types.insert(type.number, type);
+    return type.number;
+}
+
+unsigned int SimState::addDp(const QString& name, const QString& typeName, SystemNumType systemNumber)
+{
+    QMutexLocker lock(&m_mutex);
+    if (systemNumber == 0)
+        systemNumber = m_ownSystem;
+    auto systemIt = m_systems.find(systemNumber);
+    auto type = std::find_if(m_types.cbegin(), m_types.cend(), [&](const DpType& t) { return t.name == typeName; });
+    if (systemIt == m_systems.end() || type == m_types.cend() || name.isEmpty() ||
+        name.contains(QLatin1Char('.')) || name.contains(QLatin1Char(':')) || systemIt->dpNumbers.contains(name))
+        return 0;
+    Dp dp;
+    dp.name = name;
+    dp.type = type->number;
+    for (const ElementDef& def : type->elements)
+        dp.elements[def.number].value.reset(defaultValue(def.type));
+    const unsigned int number = systemIt->nextDp++;
+    systemIt->dps.insert(number, dp);
+    systemIt->dpNumbers.insert(name, number);
+    return number;
+}
+
+bool SimState::elementType(const QString& dpeName, VariableType& type)
+{
+    QMutexLocker lock(&m_mutex);
+    DpIdentifier dpId;
+    if (!parseNameLocked(dpeName, dpId) || dpId.getEl() == 0)
+        return false;
+    const Dp* dp = findDp(dpId);
+    for (const ElementDef& def : findType(dp->type)->elements) {
+        if (def.number == static_cast<int>(dpId.getEl()))
+            type = def.type;
+    }
+    return true;
+}
+
+bool SimState::setValue(const QString& dpeName, Variable* value)
+{
+    std::unique_ptr<Variable> owner(value);
+    VariableType type = NOTYPE_VAR;
+    if (!value || !elementType(dpeName, type) || type != value->isA())
+        return false;
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        DpIdentifier dpId;
+        if (!parseNameLocked(dpeName, dpId))
+            return false;
+        findElement(dpId, false)->value.reset(owner.release());
+        for (const Subscription& subscription : m_subscriptions) {
+            if (!sameElement(subscription.dpId, dpId))
+                continue;
+            Delivery delivery;
+            delivery.target = subscription.target;
+            delivery.group = std::make_shared<DpHLGroup>();
+            delivery.group->appendItem(subscription.dpId, value->clone());
+            queue(std::move(delivery));
+            queued = true;
+        }
+    }
+    if (queued)
+        notifyQueued();
+    return true;
+}
+
+Variable* SimState::valueCopy(const QString& dpeName)
+{
+    QMutexLocker lock(&m_mutex);
+    DpIdentifier dpId;
+    const ElementState* element = parseNameLocked(dpeName, dpId) ? findElement(dpId, false) : nullptr;
+    return element && element->value ? element->value->clone() : nullptr;
+}
+
+bool SimState::setComment(const QString& dpeName, const QString& text)
+{
+    return changeElement(dpeName, [&text](ElementState& element) { element.comment = text; });
+}
+
+bool SimState::setAlias(const QString& dpeName, const QString& text)
+{
+    return changeElement(dpeName, [&text](ElementState& element) { element.alias = text; });
+}
+
+bool SimState::setMarker(const QString& dpeName, int marker)
+{
+    return changeElement(dpeName, [marker](ElementState& element) { element.marker = marker; });
+}
+
+bool SimState::changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change)
+{
+    QMutexLocker lock(&m_mutex);
+    DpIdentifier dpId;
+    ElementState* element = parseNameLocked(dpeName, dpId) ? findElement(dpId, true) : nullptr;
+    if (element)
+        change(*element);
+    return element != nullptr;
+}
+
+void SimState::setAnswerDelay(int msec)
+{
+    QMutexLocker lock(&m_mutex);
+    m_answerDelay = std::max(0, msec);
+}
+
+void SimState::refuseRequests(int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_refusals = std::max(0, count);
+}
+
+void SimState::holdAnswers(bool hold)
+{
+    QMutexLocker lock(&m_mutex);
+    m_hold = hold;
+}
+
+int SimState::releaseHeldAnswers()
+{
+    int released = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        released = m_held.size();
+        for (Delivery& delivery : m_held)
+            queue(std::move(delivery));
+        m_held.clear();
+    }
+    if (released > 0)
+        notifyQueued();
+    return released;
+}
+
+void SimState::dropAnswers(bool drop)
+{
+    QMutexLocker lock(&m_mutex);
+    m_drop = drop;
+}
+
+void SimState::failNextAnswer(const ErrClass& error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_nextAnswerError.reset(new ErrClass(error));
+}
+
+QList<ErrClass> SimState::recordedErrors()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_errors;
+}
+
+void SimState::clearRecordedErrors()
+{
+    QMutexLocker lock(&m_mutex);
+    m_errors.clear();
+}
+
+int SimState::requestCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_requestCount;
+}
+
+int SimState::pendingCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return static_cast<int>(m_queue.size());
+}
+
+int SimState::heldCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_held.size();
+}
+
+int SimState::subscriptionCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_subscriptions.size();
+}
+
+int SimState::ownedCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_owned.size();
+}

@@ -1,0 +1,190 @@
+#ifndef SIMSTATE_H
+#define SIMSTATE_H
+
+#include "DpIdentList.h"
+#include "ErrClass.h"
+#include "ManagerIdentifier.h"
+#include "Variable.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+class DpHLGroup;
+class DpMsgAnswer;
+class HotLinkWaitForAnswer;
+class QTimer;
+class WaitForAnswer;
+
+// The state of the simulated platform behind the manager API: systems, types, data
+// points with their values, subscriptions, the queue of answers and the faults asked
+// for by tests. All state is guarded by one mutex, which is never held while an
+// answer object is called back.
+class SimState
+{
+public:
+    static SimState& instance();
+
+    // Identification; callable from any thread.
+    bool parseName(const QString& name, DpIdentifier& dpId);
+    bool nameOf(const DpIdentifier& dpId, QString& name);
+    QList<QPair<SystemNumType, QString>> allSystems();
+    bool systemName(SystemNumType system, QString& name);
+    bool systemNumber(const QString& name, SystemNumType& system);
+    bool dpName(SystemNumType system, unsigned int dp, QString& name);
+    bool dpTypeOf(const DpIdentifier& dpId, DpTypeId& type);
+    bool typeName(DpTypeId type, QString& name);
+    bool typeNumber(const QString& name, DpTypeId& type);
+    bool alias(const DpIdentifier& dpId, QString& text);
+    bool comment(const DpIdentifier& dpId, QString& text);
+    bool elementExists(const DpIdentifier& dpId);
+    SystemNumType ownSystem();
+
+    // Requests.
+    bool requestGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned);
+    bool requestConnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer,
+                        bool owned);
+    bool requestDisconnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer);
+    void forget(WaitForAnswer* answer);
+    void dispatch(int maxMsec);
+    // Delivers every queued answer that is due, one at a time; returns how many.
+    int deliverDue();
+    void recordError(const ErrClass& error);
+
+    // Control.
+    void reset();
+    bool addSystem(SystemNumType number, const QString& name, bool own);
+    DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements);
+    unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system);
+    bool elementType(const QString& dpeName, VariableType& type);
+    // Takes over value.
+    bool setValue(const QString& dpeName, Variable* value);
+    // A copy of the element's value (the caller owns it); null when there is none.
+    Variable* valueCopy(const QString& dpeName);
+    bool setComment(const QString& dpeName, const QString& text);
+    bool setAlias(const QString& dpeName, const QString& text);
+    bool setMarker(const QString& dpeName, int marker);
+    void setAnswerDelay(int msec);
+    void refuseRequests(int count);
+    void holdAnswers(bool hold);
+    int releaseHeldAnswers();
+    void dropAnswers(bool drop);
+    void failNextAnswer(const ErrClass& error);
+    QList<ErrClass> recordedErrors();
+    void clearRecordedErrors();
+    int requestCount();
+    int pendingCount();
+    int heldCount();
+    int subscriptionCount();
+    int ownedCount();
+
+private:
+    struct ElementDef
+    {
+        int number;
+        QString path;
+        VariableType type;
+    };
+    struct DpType
+    {
+        DpTypeId number;
+        QString name;
+        QVector<ElementDef> elements;
+    };
+    struct ElementState
+    {
+        std::shared_ptr<Variable> value;
+        QString comment;
+        QString alias;
+        int marker = 0;
+    };
+    struct Dp
+    {
+        QString name;
+        DpTypeId type;
+        QMap<int, ElementState> elements;
+    };
+    struct System
+    {
+        QString name;
+        QMap<unsigned int, Dp> dps;
+        QHash<QString, unsigned int> dpNumbers;
+        unsigned int nextDp = 1;
+    };
+    struct Subscription
+    {
+        HotLinkWaitForAnswer* target;
+        DpIdentifier dpId;
+    };
+    struct Delivery
+    {
+        WaitForAnswer* target = nullptr;
+        std::shared_ptr<DpMsgAnswer> answer;
+        std::shared_ptr<DpHLGroup> group;
+        bool deleteAfter = false;
+        qint64 due = 0;
+    };
+    struct Delivering
+    {
+        WaitForAnswer* target;
+        bool destroyed;
+        bool deleteRequested;
+    };
+
+    SimState();
+
+    qint64 now() const { return m_clock.elapsed(); }
+    const System* findSystem(SystemNumType number) const;
+    const DpType* findType(DpTypeId number) const;
+    const Dp* findDp(const DpIdentifier& dpId) const;
+    Dp* findDp(const DpIdentifier& dpId);
+    ElementState* findElement(const DpIdentifier& dpId, bool dpRootForZero);
+    bool parseNameLocked(const QString& name, DpIdentifier& dpId) const;
+    bool isKnownElement(const DpIdentifier& dpId) const;
+    bool readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read);
+    bool changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change);
+    DpMsgAnswer* buildAnswer(const DpIdentList& ids);
+    void queueAnswer(Delivery delivery);
+    void queue(Delivery delivery);
+    void notifyQueued();
+    void scheduleTimer();
+    bool takeRefusal(const ManagerIdentifier& target, const WaitForAnswer* answer);
+
+    QMutex m_mutex;
+    QWaitCondition m_queued;
+    QElapsedTimer m_clock;
+    QPointer<QTimer> m_timer;
+
+    QMap<SystemNumType, System> m_systems;
+    SystemNumType m_ownSystem = 0;
+    QMap<DpTypeId, DpType> m_types;
+    DpTypeId m_nextType = 1;
+
+    QList<Subscription> m_subscriptions;
+    std::deque<Delivery> m_queue;
+    QList<Delivery> m_held;
+    QSet<WaitForAnswer*> m_owned;
+    QVector<Delivering> m_delivering;
+
+    int m_answerDelay = 0;
+    int m_refusals = 0;
+    bool m_hold = false;
+    bool m_drop = false;
+    std::unique_ptr<ErrClass> m_nextAnswerError;
+    QList<ErrClass> m_errors;
+    int m_requestCount = 0;
+};
+
+#endif // SIMSTATE_H

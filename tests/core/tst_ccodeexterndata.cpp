@@ -1,0 +1,49 @@
+#include "CCodeExternData.h"
+
+#include <QtTest>
+#include "CtrlThread.h"
+
+#include <memory>
+
+// The script identity handed to the CTRL interpreter.
+class CCodeExternDataTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answersItsTexts_data();
+    void answersItsTexts();
+};
+
+void CCodeExternDataTest::answersItsTexts_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("location");
+    QTest::addColumn<QByteArray>("fileBytes");
+    QTest::addColumn<QByteArray>("locationBytes");
+    QTest::newRow("owner name") << "MouseEventProcessor" << "MouseEventProcessor" << QByteArray("MouseEventProcessor")
+                                << QByteArray("MouseEventProcessor");
+    QTest::newRow("latin-1") << QStringLiteral("caf\u00e9") << "loc" << QByteArray("caf\xe9") << QByteArray("loc");
+    QTest::newRow("outside latin-1") << QStringLiteral("a\u20acb") << "" << QByteArray("a?b") << QByteArray();
+}
+
+void CCodeExternDataTest::answersItsTexts()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, location);
+    QFETCH(QByteArray, fileBytes);
+    QFETCH(QByteArray, locationBytes);
+    std::unique_ptr<ExternData> data(new CCodeExternData(fileName, location));
+    QCOMPARE(data->isA(), 1001);
+    QCOMPARE(QByteArray(data->getFilename(0).c_str()), fileBytes);
+    QCOMPARE(QByteArray(data->getFilename(7).c_str()), fileBytes);
+    QCOMPARE(QByteArray(data->getLocation(nullptr).c_str()), locationBytes);
+    CtrlThread thread;
+    QCOMPARE(QByteArray(data->getLocation(&thread).c_str()), locationBytes);
+    // The rest is the interpreter's own default.
+    QVERIFY(!data->isScriptEncrypted());
+    QVERIFY(data->getLocationXml(nullptr).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(CCodeExternDataTest)
+#include "tst_ccodeexterndata.moc"

@@ -319,19 +319,19 @@ void TestScreenOptions::ctrlFunctionSpec()
     QFETCH(QString, ctrlLib);
     QFETCH(QString, ctrlFunc);
 
-    CtrlFunctionSpec spec(&m_producer);
-    QCOMPARE(spec.parse(rootPath("EwoEventsProcessing.customAction"), json(text)), ok);
-    QCOMPARE(spec.isValid(), ok);
-    QCOMPARE(spec.getErrorText(), error);
-    QVERIFY(!spec.isError());
-    QCOMPARE(spec.getCtrlLib(), ctrlLib);
-    QCOMPARE(spec.getCtrlFunc(), ctrlFunc);
+    CtrlFunctionSpec handler(&m_producer);
+    QCOMPARE(handler.parse(rootPath("EwoEventsProcessing.customAction"), json(text)), ok);
+    QCOMPARE(handler.isValid(), ok);
+    QCOMPARE(handler.getErrorText(), error);
+    QVERIFY(!handler.isError());
+    QCOMPARE(handler.getCtrlLib(), ctrlLib);
+    QCOMPARE(handler.getCtrlFunc(), ctrlFunc);
 
-    spec.reset();
-    QVERIFY(spec.isValid());
-    QVERIFY(spec.getErrorText().isEmpty());
-    QVERIFY(spec.getCtrlLib().isEmpty());
-    QVERIFY(spec.getCtrlFunc().isEmpty());
+    handler.reset();
+    QVERIFY(handler.isValid());
+    QVERIFY(handler.getErrorText().isEmpty());
+    QVERIFY(handler.getCtrlLib().isEmpty());
+    QVERIFY(handler.getCtrlFunc().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScreenOptions)

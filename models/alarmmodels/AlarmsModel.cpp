@@ -8,3 +8,8 @@ QSharedPointer<AlarmInstance> AlarmsModel::getAlarmByIdent(const AlarmIdent& ide
 {
     return m_alarms.value(ident);
 }
+
+QVector<AlarmProp> AlarmsModel::getAlarmProperties() const
+{
+    return m_alarmProps;
+}

@@ -10,7 +10,7 @@
 class TimeRangePrivate;
 
 // The time window of an archive query: one of eleven kinds, a value count,
-// an extension of the current time and a time specification. Start and end
+// an extension of the current time and a time spec (local time or UTC). Start and end
 // are computed from the current time whenever they are asked for, unless the
 // range is frozen; then the times computed last are answered.
 class TimeRange : public MsgLoggingProducer

@@ -357,12 +357,12 @@ void TestTimeRange::timeSpecs()
     QCOMPARE(utc.getStartTime(), QDateTime(QDate(2024, 5, 15), QTime(8, 30), Qt::UTC));
     QCOMPARE(utc.getStartTime().timeSpec(), Qt::UTC);
 
-    // Another specification reads now in local time; the times then carry local time.
+    // Any other time spec reads now in local time; the times then carry local time.
     TimeRange offset(&m_log, Qt::TimeZone);
     QCOMPARE(offset.getStartTime(), local(2024, 5, 15, 11, 30));
     QCOMPARE(offset.getTimeSpec(), Qt::LocalTime);
 
-    // A frozen range keeps its clock times, read in the new specification.
+    // A frozen range keeps its clock times, read in the new time spec.
     TimeRange frozen(&m_log, Qt::LocalTime);
     frozen.setRangeFrozen(true);
     frozen.setTimeSpec(Qt::UTC);

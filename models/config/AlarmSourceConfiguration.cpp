@@ -470,6 +470,8 @@ QList<QSharedPointer<ValarchValueFilter>> AlarmSourceConfiguration::getValarchCr
 {
     QList<QSharedPointer<ValarchValueFilter>> chain = collectPluginCriteriaBuilders<ValarchValueFilter>(
         [parent](const SourcePluginConfig& plugin) { return plugin.getValarchValueFilter(parent); });
+    // A plug-in that offers no translator takes no part in the chain.
+    chain.removeAll(QSharedPointer<ValarchValueFilter>());
     chain.append(QSharedPointer<ValarchValueFilter>(new ValarchValueFilter(parent)));
     return chain;
 }

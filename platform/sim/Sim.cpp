@@ -3,10 +3,12 @@
 #include "BitVar.h"
 #include "CharVar.h"
 #include "DynVar.h"
+#include "FileSys.h"
 #include "FloatVar.h"
 #include "IntegerVar.h"
 #include "LangTextVar.h"
 #include "LongVar.h"
+#include "Resources.h"
 #include "SimFaults.h"
 #include "SimState.h"
 #include "TextVar.h"
@@ -71,6 +73,7 @@ namespace sim {
 void reset()
 {
     SimState::instance().reset();
+    Resources::pathes_.clear();
 }
 
 bool addSystem(SystemNumType number, const QString& name, bool own)
@@ -234,6 +237,16 @@ int subscriptionCount()
 int ownedAnswerCount()
 {
     return SimState::instance().ownedCount();
+}
+
+void setProjectPaths(const QStringList& projectPaths, const QString& installationPath)
+{
+    Resources::pathes_.clear();
+    for (QString path : projectPaths + QStringList{installationPath}) {
+        if (!path.endsWith(QLatin1Char(FileSys::PATH_CHAR)))
+            path.append(QLatin1Char(FileSys::PATH_CHAR));
+        Resources::pathes_.push_back(utf8(path));
+    }
 }
 
 } // namespace sim

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Control of the simulated platform, for tests and the host program. Names of
@@ -78,6 +79,11 @@ int requestCount();
 int subscriptionCount();
 // Answer objects that belong to the platform now.
 int ownedAnswerCount();
+
+// Project paths (Resources::pathes_): the project paths from the first to the last,
+// then the further path of the platform installation. A separator is added to a path
+// that does not end with one. reset() forgets them.
+void setProjectPaths(const QStringList& projectPaths, const QString& installationPath);
 
 } // namespace sim
 

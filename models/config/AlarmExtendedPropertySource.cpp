@@ -1,0 +1,9 @@
+#include "AlarmExtendedPropertySource.h"
+
+AlarmExtendedPropertySource::AlarmExtendedPropertySource(const MsgLoggingProducer* parent)
+    : QObject(nullptr)
+    , MsgLoggingProducer(parent)
+{
+}
+
+AlarmExtendedPropertySource::~AlarmExtendedPropertySource() = default;

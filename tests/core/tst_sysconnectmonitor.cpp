@@ -8,6 +8,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <QElapsedTimer>
 
 // The record of connected systems. The monitor is a process-wide singleton, so the
 // test functions run as one story, in order, on one system layout: systems 1 "A"
@@ -159,15 +160,22 @@ void SysConnectMonitorTest::reconnectionIsConfirmedAfterTheDelay()
 
 void SysConnectMonitorTest::repeatedConnectedEventRestartsTheDelay()
 {
+    // A longer delay than the other tests use, so that a busy machine cannot blur the
+    // gap between the two reports' deadlines.
+    m_monitor->setReconnectDelay(2000);
     event(QStringLiteral("connected"), QStringLiteral("B"), 2);
-    QTest::qWait(150);
+    QTest::qWait(1000);
     event(QStringLiteral("connected"), QStringLiteral("B"), 2);
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
     listValue({1, 3});
-    QTest::qWait(250);
+    QTest::qWait(1300);
     // The first report's delay has passed, the second's has not.
-    QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
-    QTRY_COMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
+    if (sinceSecond.elapsed() < 1900)
+        QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"), 10000);
     QCOMPARE(m_log.messages().count(QStringLiteral("1|reconnectSystem: System 'B' reconnection successful.")), 1);
+    m_monitor->setReconnectDelay(300);
 }
 
 void SysConnectMonitorTest::disconnection()

@@ -1,0 +1,381 @@
+#include "AlarmIdent.h"
+
+#include "AlarmProp.h"
+
+#include <CharString.h>
+#include <DpIdentification.h>
+#include <ExtTimeVar.h>
+#include <LangTextVar.h>
+#include <Manager.h>
+
+#include <tuple>
+
+namespace
+{
+bool isDisplayOrEdit(Qt::ItemDataRole role)
+{
+    return role == Qt::DisplayRole || role == Qt::EditRole;
+}
+
+// Only the system, data point and element parts of an identifier.
+DpIdentifier elementOnly(const DpIdentifier& dpId)
+{
+    return DpIdentifier(dpId.getSystem(), dpId.getDp(), dpId.getEl());
+}
+
+// The text an identification call delivered; empty unless the call answered 0.
+QString answeredText(int answer, const CharString& text)
+{
+    return answer == 0 ? text.toQString() : QString();
+}
+
+QString aliasOf(const DpIdentifier& dpId)
+{
+    CharString text;
+    return answeredText(Manager::dpIdentificationPtr()->getDpAlias(dpId, text), text);
+}
+
+// The parts that identify an alert-handling config. The data point type number is
+// left out: it follows from the data point, and getDpTypeName may fill it into an
+// identity later, which must not move that identity in any order or map.
+std::tuple<SystemNumType, unsigned int, unsigned int, unsigned short, unsigned short, unsigned short>
+identifyingParts(const DpIdentifier& dpId)
+{
+    return std::make_tuple(dpId.getSystem(), dpId.getDp(), dpId.getEl(), dpId.getConfig(), dpId.getDetail(),
+                           dpId.getAttr());
+}
+
+// Position of a separator, taken as absent when missing or at the first position.
+int separatorAt(const QString& text, QChar separator, int from = 0)
+{
+    const int pos = text.indexOf(separator, from);
+    return pos > 0 ? pos : -1;
+}
+
+// An invalid time orders before every valid one; valid times by their instant.
+bool timeLess(const QDateTime& a, const QDateTime& b)
+{
+    if (a.isValid() != b.isValid()) {
+        return !a.isValid();
+    }
+    return a.isValid() && a.toMSecsSinceEpoch() < b.toMSecsSinceEpoch();
+}
+
+bool timeEqual(const QDateTime& a, const QDateTime& b)
+{
+    if (a.isValid() != b.isValid()) {
+        return false;
+    }
+    return !a.isValid() || a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
+}
+}
+
+AlarmIdent::AlarmIdent() : m_detail(0), m_index(0), m_typeIdFetched(false)
+{
+}
+
+AlarmIdent::AlarmIdent(const QDateTime& time, int index, int detail)
+    : m_time(time), m_detail(detail), m_index(index), m_typeIdFetched(false)
+{
+}
+
+AlarmIdent::AlarmIdent(const DpIdentifier& dpId, const QDateTime& time, int index)
+    : m_dpId(dpId), m_time(time), m_detail(0), m_index(index), m_typeIdFetched(false)
+{
+    m_fullName = getFullName(Qt::DisplayRole).toString();
+}
+
+AlarmIdent AlarmIdent::create(const ExtTimeVar& alertTime)
+{
+    const qint64 msecs = qint64(alertTime.getSeconds()) * 1000 + qint64(alertTime.getNanoSeconds()) / 1000000;
+    QDateTime time;
+    time.setMSecsSinceEpoch(msecs);
+    return AlarmIdent(alertTime.getDpIdentifier(), time, int(alertTime.getCount()));
+}
+
+AlarmIdent AlarmIdent::create(const AlarmIdent& other, const QDateTime& time, int index)
+{
+    // The partner of an alert is an alert of the same element: the element's full
+    // name is taken over rather than asked from the platform again.
+    AlarmIdent result(time, index, 0);
+    result.m_dpId = other.m_dpId;
+    result.m_fullName = other.m_fullName;
+    return result;
+}
+
+void AlarmIdent::setNames(const QString& dpeName, const QString& dpTypeName)
+{
+    m_dpeName = dpeName;
+    m_dpTypeName = dpTypeName;
+}
+
+void AlarmIdent::reset()
+{
+    m_dpId = DpIdentifier();
+    m_time = QDateTime();
+    m_dpeName.clear();
+    m_dpTypeName.clear();
+    m_detail = 0;
+    m_index = 0;
+}
+
+DpIdentifier AlarmIdent::getDpIdentifier() const
+{
+    return m_dpId;
+}
+
+bool AlarmIdent::isValid() const
+{
+    return m_time.isValid() && (!m_dpId.isNull() || isNamed());
+}
+
+bool AlarmIdent::operator<(const AlarmIdent& other) const
+{
+    if (isNamed() != other.isNamed()) {
+        return isNamed();
+    }
+    if (!timeEqual(m_time, other.m_time)) {
+        return timeLess(m_time, other.m_time);
+    }
+    if (isNamed()) {
+        const int byName = m_dpeName.compare(other.m_dpeName);
+        if (byName != 0) {
+            return byName < 0;
+        }
+    } else {
+        const auto mine = identifyingParts(m_dpId);
+        const auto theirs = identifyingParts(other.m_dpId);
+        if (mine != theirs) {
+            return mine < theirs;
+        }
+    }
+    return m_index < other.m_index;
+}
+
+bool AlarmIdent::operator==(const AlarmIdent& other) const
+{
+    if (isNamed() != other.isNamed()) {
+        return false;
+    }
+    if (!timeEqual(m_time, other.m_time) || m_index != other.m_index) {
+        return false;
+    }
+    if (isNamed()) {
+        return m_dpeName == other.m_dpeName && m_detail == other.m_detail;
+    }
+    return identifyingParts(m_dpId) == identifyingParts(other.m_dpId);
+}
+
+bool AlarmIdent::dpExists() const
+{
+    if (m_dpId.isNull()) {
+        return true;
+    }
+    return Manager::dpIdentificationPtr()->dpeExists(m_dpId) == 0;
+}
+
+QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const
+{
+    if (role == Qt::DisplayRole) {
+        return m_time.toString(AlarmProp::getDateTimeFormat());
+    }
+    if (role == Qt::EditRole) {
+        return m_time;
+    }
+    return QVariant();
+}
+
+QVariant AlarmIdent::getIndex(Qt::ItemDataRole role) const
+{
+    return isDisplayOrEdit(role) ? QVariant(m_index) : QVariant();
+}
+
+QVariant AlarmIdent::isDeleted(Qt::ItemDataRole role) const
+{
+    const bool deleted = m_time.isValid() && isNamed();
+    if (role == Qt::DisplayRole) {
+        return deleted ? QVariant(QStringLiteral("x")) : QVariant();
+    }
+    if (role == Qt::EditRole) {
+        return deleted;
+    }
+    return QVariant();
+}
+
+QVariant AlarmIdent::getSystemName(Qt::ItemDataRole role) const
+{
+    if (!isDisplayOrEdit(role)) {
+        return QVariant();
+    }
+    QString name;
+    if (!m_dpId.isNull()) {
+        CharString text;
+        name = answeredText(Manager::dpIdentificationPtr()->getSystemName(m_dpId.getSystem(), text), text);
+    } else if (isNamed()) {
+        const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
+        if (colon > 0) {
+            name = m_dpeName.left(colon);
+        }
+    }
+    return name;
+}
+
+QVariant AlarmIdent::getDataPointName(Qt::ItemDataRole role) const
+{
+    if (!isDisplayOrEdit(role)) {
+        return QVariant();
+    }
+    QString name;
+    if (!m_dpId.isNull()) {
+        CharString text;
+        name = answeredText(Manager::dpIdentificationPtr()->getDpName(m_dpId.getDp(), text, m_dpId.getSystem()),
+                            text);
+    } else if (isNamed()) {
+        const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
+        const int dot = separatorAt(m_dpeName, QLatin1Char('.'));
+        if (colon > 0) {
+            name = (dot < 0 || dot < colon) ? m_dpeName.mid(colon + 1) : m_dpeName.mid(colon + 1, dot - colon - 1);
+        } else {
+            name = dot < 0 ? m_dpeName : m_dpeName.left(dot);
+        }
+    }
+    return name;
+}
+
+QVariant AlarmIdent::getElementName(Qt::ItemDataRole role) const
+{
+    if (!isDisplayOrEdit(role)) {
+        return QVariant();
+    }
+    if (!m_dpId.isNull()) {
+        return extractDpeName(platformFullText(m_dpId));
+    }
+    if (isNamed()) {
+        return nameOfElementPart();
+    }
+    return QString();
+}
+
+QVariant AlarmIdent::getFullAlarmDpeName(Qt::ItemDataRole role) const
+{
+    if (!isDisplayOrEdit(role)) {
+        return QVariant();
+    }
+    if (!m_dpId.isNull()) {
+        return platformFullText(m_dpId);
+    }
+    if (isNamed()) {
+        if (m_detail <= 0) {
+            return QStringLiteral("%1:_alert_hdl..").arg(m_dpeName);
+        }
+        return QStringLiteral("%1:_alert_hdl.%2.").arg(m_dpeName, QString::number(m_detail));
+    }
+    return QString();
+}
+
+QVariant AlarmIdent::getFullName(Qt::ItemDataRole role) const
+{
+    if (!isDisplayOrEdit(role)) {
+        return QVariant();
+    }
+    if (m_dpId.isNull()) {
+        return m_dpeName;
+    }
+    if (dpExists()) {
+        return platformFullText(elementOnly(m_dpId));
+    }
+    return m_fullName;
+}
+
+QString AlarmIdent::getDpTypeName() const
+{
+    DpIdentification* identification = Manager::dpIdentificationPtr();
+    const bool onlyType = m_dpId.getSystem() == 0 && m_dpId.getDp() == 0 && m_dpId.getEl() == 0
+        && m_dpId.getConfig() == 0 && m_dpId.getDetail() == 0 && m_dpId.getAttr() == 0;
+    if (onlyType) {
+        if (m_dpId.getDpType() == 0) {
+            return m_dpTypeName;
+        }
+    } else if (m_dpId.getDpType() == 0) {
+        if (m_typeIdFetched) {
+            return QString();
+        }
+        m_typeIdFetched = true;
+        if (identification->fillInTypeId(m_dpId) != 0 || m_dpId.getDpType() == 0) {
+            return QString();
+        }
+    }
+    CharString text;
+    return answeredText(identification->getTypeName(m_dpId.getDpType(), text, identification->defaultSystem()),
+                        text);
+}
+
+QString AlarmIdent::getAlias() const
+{
+    return m_dpId.isNull() ? QString() : aliasOf(elementOnly(m_dpId));
+}
+
+QString AlarmIdent::getDpAlias() const
+{
+    // The alias of the data point is the alias of its root element.
+    return m_dpId.isNull() ? QString() : aliasOf(DpIdentifier(m_dpId.getSystem(), m_dpId.getDp(), 1));
+}
+
+QString AlarmIdent::getComment() const
+{
+    if (m_dpId.isNull()) {
+        return QString();
+    }
+    LangTextVar comment;
+    if (Manager::dpGetComment(m_dpId, comment, -2) != 0) {
+        return QString();
+    }
+    return comment.getValue().getText().toQString();
+}
+
+QString AlarmIdent::extractDpeName(const QString& name) const
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0) {
+        return QString();
+    }
+    const int dot = name.indexOf(QLatin1Char('.'), colon);
+    if (dot < 0) {
+        return QString();
+    }
+    const int configColon = name.indexOf(QLatin1Char(':'), dot + 1);
+    if (configColon < 0) {
+        return QString();
+    }
+    return name.mid(dot, configColon - dot);
+}
+
+QString AlarmIdent::toString() const
+{
+    return QStringLiteral("%1 (%2): %3 [%4]")
+        .arg(m_time.toString(AlarmProp::getDateTimeFormat()), QString::number(m_index),
+             getFullAlarmDpeName(Qt::DisplayRole).toString(),
+             m_dpId.isNull() ? QStringLiteral("DPE") : QStringLiteral("ID"));
+}
+
+QString AlarmIdent::platformFullText(const DpIdentifier& dpId) const
+{
+    CharString text;
+    if (!dpId.convertToString(text)) {
+        return QString();
+    }
+    return text.toQString();
+}
+
+QString AlarmIdent::nameOfElementPart() const
+{
+    // A stored element name carries no config part: the element part runs from the
+    // first dot after the system name up to a config part, if any, or the end.
+    const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
+    const int dot = m_dpeName.indexOf(QLatin1Char('.'), colon < 0 ? 0 : colon + 1);
+    if (dot < 0) {
+        return QString();
+    }
+    const int configColon = m_dpeName.indexOf(QLatin1Char(':'), dot + 1);
+    return configColon < 0 ? m_dpeName.mid(dot) : m_dpeName.mid(dot, configColon - dot);
+}

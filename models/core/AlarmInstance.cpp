@@ -1,0 +1,408 @@
+#include "AlarmInstance.h"
+
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+#include "PropertyId.h"
+
+#include <QStringList>
+
+AlarmInstance::AlarmInstance(const MsgLoggingProducer* producer, Constants::SourceMode mode)
+    : PropertiesSet(producer, mode),
+      m_pendingValues(nullptr),
+      m_row(-1),
+      m_keepPartnerData(false),
+      m_partnerFetched(false),
+      m_acceptedByFilters(false)
+{
+}
+
+AlarmInstance::AlarmInstance(const MsgLoggingProducer* producer, const AlarmIdent& ident,
+                             Constants::SourceMode mode)
+    : PropertiesSet(producer, mode),
+      m_ident(ident),
+      m_pendingValues(nullptr),
+      m_row(-1),
+      m_keepPartnerData(false),
+      m_partnerFetched(false),
+      m_acceptedByFilters(false)
+{
+}
+
+AlarmInstance::AlarmInstance(const AlarmInstance& other)
+    : PropertiesSet(other),
+      m_ident(other.m_ident),
+      m_partnerIdent(other.m_partnerIdent),
+      m_model(other.m_model),
+      m_pendingValues(nullptr),
+      m_partner(other.m_partner),
+      m_row(other.m_row),
+      m_keepPartnerData(false),
+      m_partnerFetched(false),
+      m_acceptedByFilters(false)
+{
+}
+
+AlarmInstance::~AlarmInstance()
+{
+    delete m_pendingValues;
+}
+
+const QMap<QString, AlarmInstance::PropertyGetter>& AlarmInstance::allPropertyGetters()
+{
+    static const QMap<QString, PropertyGetter> getters = {
+        {PropertyId::NonExistent, &AlarmInstance::getNonExistent},
+        {PropertyId::SystemName, &AlarmInstance::getSystemName},
+        {PropertyId::DataPointName, &AlarmInstance::getDataPointName},
+        {PropertyId::ElementName, &AlarmInstance::getElementName},
+        {PropertyId::FullAlarmDpe, &AlarmInstance::getFullAlarmDpe},
+        {PropertyId::DpElement, &AlarmInstance::getDpElement},
+        {PropertyId::AlarmTime, &AlarmInstance::getAlarmTime},
+        {PropertyId::Index, &AlarmInstance::getIndex},
+    };
+    return getters;
+}
+
+QVariant AlarmInstance::getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.isDeleted(role);
+}
+
+QVariant AlarmInstance::getSystemName(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getSystemName(role);
+}
+
+QVariant AlarmInstance::getDataPointName(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getDataPointName(role);
+}
+
+QVariant AlarmInstance::getElementName(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getElementName(role);
+}
+
+QVariant AlarmInstance::getFullAlarmDpe(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getFullAlarmDpeName(role);
+}
+
+QVariant AlarmInstance::getDpElement(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getFullName(role);
+}
+
+QVariant AlarmInstance::getAlarmTime(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getTime(role);
+}
+
+QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
+{
+    return ident.getIndex(role);
+}
+
+QVariant AlarmInstance::getProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
+{
+    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
+    const auto getter = getters.constFind(id);
+    if (getter != getters.constEnd()) {
+        return (this->*getter.value())(m_ident, role, isOld);
+    }
+    return PropertiesSet::getProperty(id, role, isOld);
+}
+
+QVariant AlarmInstance::getProperty(const AlarmProp& prop, Qt::ItemDataRole role) const
+{
+    return getProperty(prop.m_id, role, prop.m_isOld);
+}
+
+QVariant AlarmInstance::getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool isOld) const
+{
+    return PropertiesSet::getProperty(id, role, isOld);
+}
+
+QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataRole role, bool isOld) const
+{
+    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
+    const auto getter = getters.constFind(id);
+    const bool isIdentity = getter != getters.constEnd();
+    bool fromThis = true;
+    switch (source) {
+    case Constants::This:
+        fromThis = true;
+        break;
+    case Constants::Partner:
+        fromThis = false;
+        break;
+    case Constants::Came:
+        fromThis = getDirection();
+        break;
+    case Constants::Went:
+        fromThis = !getDirection();
+        break;
+    default:
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "request for alarm property of unknown source " << source;
+        return QVariant();
+    }
+    if (isIdentity) {
+        return (this->*getter.value())(fromThis ? m_ident : m_partnerIdent, role, isOld);
+    }
+    return fromThis ? PropertiesSet::getProperty(id, role, isOld) : getPartnerProperty(id, role, isOld);
+}
+
+QVariant AlarmInstance::getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
+{
+    AlarmsModel* model = m_model.data();
+    if (!model) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "request for partner's property '" << id << "' without model";
+        return QVariant();
+    }
+    if (!m_partnerIdent.isValid()) {
+        return QVariant();
+    }
+    if (m_keepPartnerData) {
+        if (!m_partnerFetched) {
+            m_partner = model->getAlarmByIdent(m_partnerIdent);
+            m_partnerFetched = true;
+        }
+        return m_partner ? m_partner->getPropertyOfAlert(id, role, isOld) : QVariant();
+    }
+    const QSharedPointer<AlarmInstance> partner = model->getAlarmByIdent(m_partnerIdent);
+    return partner ? partner->getPropertyOfAlert(id, role, isOld) : QVariant();
+}
+
+bool AlarmInstance::setKeepPartnerData(bool keep) const
+{
+    const bool previous = m_keepPartnerData;
+    m_keepPartnerData = keep;
+    m_partnerFetched = false;
+    m_partner.reset();
+    return previous;
+}
+
+void AlarmInstance::postProcess(Constants::SourceMode mode)
+{
+    if (mode == Constants::Online) {
+        addAckStateSummary();
+    }
+    addCommentsCount();
+    addAlarmDetailsSign();
+}
+
+void AlarmInstance::addAckStateSummary()
+{
+    const int ackState = PropertiesSet::getProperty(PropertyId::AckState, Qt::EditRole, false).toInt();
+    const bool ackable = PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+    const bool oldestAck = PropertiesSet::getProperty(PropertyId::OldestAck, Qt::DisplayRole, false).toBool();
+    const bool ackOblig = PropertiesSet::getProperty(PropertyId::AckOblig, Qt::DisplayRole, false).toBool();
+
+    static const QString face = QStringLiteral("_3DFace");
+    static const QString text3d = QStringLiteral("_3DText");
+    static const QString darkRed = QStringLiteral("[80,0,0]");
+
+    int code = 0;
+    QString text;
+    QString background = face;
+    QString foreground = text3d;
+    if (ackState == 2) {
+        code = 1;
+        text = QStringLiteral("  x  ");
+    } else if (ackState == 1) {
+        code = 2;
+        text = QStringLiteral(" xxx ");
+    } else if (ackable && oldestAck) {
+        code = 3;
+        text = QStringLiteral(" !!! ");
+        background = QStringLiteral("_Window");
+        foreground = darkRed;
+    } else if (ackable) {
+        code = 4;
+        text = QStringLiteral("  !  ");
+        foreground = darkRed;
+    } else if (ackOblig) {
+        code = 5;
+        text = QStringLiteral(" --- ");
+    }
+    setProperty(PropertyId::AckStateSummary, code, Qt::EditRole, false);
+    setProperty(PropertyId::AckStateSummary, text, Qt::DisplayRole, false);
+    setProperty(PropertyId::AckStateSummary, background, Qt::BackgroundRole, false);
+    setProperty(PropertyId::AckStateSummary, foreground, Qt::ForegroundRole, false);
+}
+
+void AlarmInstance::addCommentsCount()
+{
+    QString comment = PropertiesSet::getProperty(PropertyId::Comment, Qt::DisplayRole, false).toString();
+    if (comment.isEmpty()) {
+        return;
+    }
+    static const QString separator = QString(QChar(0x00A7));
+    comment.replace(QStringLiteral("<>"), separator, Qt::CaseSensitive);
+    const int count = comment.split(separator, Qt::SkipEmptyParts).size();
+    if (count > 0) {
+        setProperty(PropertyId::CommentsCount, count, Qt::EditRole, false);
+        setProperty(PropertyId::CommentsCount, count, Qt::DisplayRole, false);
+    }
+}
+
+void AlarmInstance::addAlarmDetailsSign()
+{
+    setProperty(PropertyId::AlarmDetails, QStringLiteral("..."), Qt::DisplayRole, false);
+}
+
+bool AlarmInstance::isAckNotNeeded() const
+{
+    if (PropertiesSet::getProperty(PropertyId::AckState, Qt::EditRole, false).toInt() > 0) {
+        return true;
+    }
+    return !PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+}
+
+bool AlarmInstance::isSuitableForAcknowledgement() const
+{
+    if (PropertiesSet::getProperty(PropertyId::AckType, Qt::DisplayRole, false).toInt() == 1) {
+        return false;
+    }
+    return PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+}
+
+bool AlarmInstance::isHiddenPartOfPair() const
+{
+    return getDirection() && m_partnerIdent.isValid();
+}
+
+QDateTime AlarmInstance::getCameTime() const
+{
+    if (getDirection()) {
+        return m_ident.getTime(Qt::EditRole).toDateTime();
+    }
+    if (m_partnerIdent.isValid()) {
+        return m_partnerIdent.getTime(Qt::EditRole).toDateTime();
+    }
+    return QDateTime();
+}
+
+bool AlarmInstance::getDirection() const
+{
+    return PropertiesSet::getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
+}
+
+int AlarmInstance::getDestination() const
+{
+    return PropertiesSet::getProperty(PropertyId::Destination, Qt::DisplayRole, false).toInt();
+}
+
+bool AlarmInstance::getObsolete() const
+{
+    return PropertiesSet::getProperty(PropertyId::Obsolete, Qt::DisplayRole, false).toBool();
+}
+
+bool AlarmInstance::setLiveDpeValue(const QVariant& value, const QString& text, const QDateTime& time)
+{
+    m_liveValueTime = time;
+    if (value == PropertiesSet::getProperty(PropertyId::LiveDpeValue, Qt::EditRole, false)) {
+        return false;
+    }
+    setProperty(PropertyId::LiveDpeValue, value, Qt::EditRole, false);
+    setProperty(PropertyId::LiveDpeValue, text, Qt::DisplayRole, false);
+    return true;
+}
+
+bool AlarmInstance::needRefreshLiveValue(bool onlyAccepted, const QDateTime& limit) const
+{
+    if (onlyAccepted && !m_acceptedByFilters) {
+        return false;
+    }
+    return !m_liveValueTime.isValid() || m_liveValueTime < limit;
+}
+
+void AlarmInstance::addPendingValue(int column, const QVariant& value)
+{
+    if (!m_pendingValues) {
+        m_pendingValues = new QMap<int, QVariant>();
+    }
+    m_pendingValues->insert(column, value);
+}
+
+void AlarmInstance::clearPendingValues()
+{
+    delete m_pendingValues;
+    m_pendingValues = nullptr;
+}
+
+bool AlarmInstance::setDpId(const DpIdentifier& dpId)
+{
+    if (m_ident.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Attempt to set dpId " << dpId.toString().toQString()
+                                                << " for already valid AlarmId " << m_ident.toString();
+        return false;
+    }
+    if (dpId.isNull()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Attempt to set NULL dpId " << dpId.toString().toQString();
+        return false;
+    }
+    m_ident.m_dpId = dpId;
+    return true;
+}
+
+bool AlarmInstance::setNames(const QString& dpeName, const QString& dpTypeName)
+{
+    if (m_ident.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Attempt to set names " << dpeName << " & " << dpTypeName
+                                                << " for already valid AlarmId " << m_ident.toString();
+        return false;
+    }
+    if (dpeName.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Attempt to set empty DPE name";
+        return false;
+    }
+    if (dpTypeName.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Attempt to set empty DPT name for " << dpeName;
+        return false;
+    }
+    m_ident.setNames(dpeName, dpTypeName);
+    return true;
+}
+
+bool AlarmInstance::operator==(const AlarmInstance& other) const
+{
+    if (!(m_ident == other.m_ident)) {
+        return false;
+    }
+    const QMap<PropertyKey, QVariant>& mine = *this;
+    const QMap<PropertyKey, QVariant>& theirs = other;
+    if (mine.size() != theirs.size()) {
+        return false;
+    }
+    for (auto a = mine.constBegin(), b = theirs.constBegin(); a != mine.constEnd(); ++a, ++b) {
+        if (a.key() < b.key() || b.key() < a.key() || a.value() != b.value()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString AlarmInstance::toString() const
+{
+    auto flag = [this](const QString& id, Qt::ItemDataRole role) {
+        return QString::number(PropertiesSet::getProperty(id, role, false).toBool() ? 1 : 0);
+    };
+    auto number = [this](const QString& id, Qt::ItemDataRole role) {
+        return QString::number(PropertiesSet::getProperty(id, role, false).toInt());
+    };
+    return QStringLiteral("%1 partner %2: sum %3 dir %4 obsolete %5 ackable %6 ack_state %7 ack_type %8 dest %9")
+        .arg(m_ident.toString(), m_partnerIdent.toString(), flag(PropertyId::Sum, Qt::DisplayRole),
+             flag(PropertyId::Direction, Qt::EditRole), flag(PropertyId::Obsolete, Qt::DisplayRole),
+             flag(PropertyId::Ackable, Qt::DisplayRole), number(PropertyId::AckState, Qt::EditRole),
+             number(PropertyId::AckType, Qt::DisplayRole), number(PropertyId::Destination, Qt::DisplayRole));
+}
+
+AlarmsModel* AlarmInstance::getModel() const
+{
+    return m_model.data();
+}
+
+void AlarmInstance::setModel(AlarmsModel* model)
+{
+    m_model = model;
+}

@@ -1,0 +1,117 @@
+#ifndef ALARMINSTANCE_H
+#define ALARMINSTANCE_H
+
+#include "AlarmIdent.h"
+#include "AlarmProp.h"
+#include "PropertiesSet.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QMetaType>
+#include <QPointer>
+#include <QSharedPointer>
+
+class AlarmsModel;
+
+// One alarm: the property values of one platform alert, its identity and the
+// identity of its partner (the other half of the came/went pair), the values derived
+// from them and the bookkeeping of the alarm model that holds it.
+class AlarmInstance : public PropertiesSet
+{
+public:
+    typedef QVariant (AlarmInstance::*PropertyGetter)(const AlarmIdent& ident, Qt::ItemDataRole role,
+                                                      bool isOld) const;
+
+    AlarmInstance(const MsgLoggingProducer* producer, Constants::SourceMode mode);
+    AlarmInstance(const MsgLoggingProducer* producer, const AlarmIdent& ident, Constants::SourceMode mode);
+    AlarmInstance(const AlarmInstance& other);
+    AlarmInstance& operator=(const AlarmInstance& other) = delete;
+    ~AlarmInstance() override;
+
+    // Property access.
+    QVariant getProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const override;
+    QVariant getProperty(const AlarmProp& prop, Qt::ItemDataRole role) const;
+    // The value taken from the alarm that source (a Constants::ValueSource) names.
+    QVariant getProperty(int source, const QString& id, Qt::ItemDataRole role, bool isOld) const;
+    virtual QVariant getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const;
+    bool setKeepPartnerData(bool keep) const;
+
+    // Derived properties.
+    void postProcess(Constants::SourceMode mode);
+    void addAckStateSummary();
+    void addCommentsCount();
+    void addAlarmDetailsSign();
+
+    // Acknowledgement and pair predicates.
+    bool isAckNotNeeded() const;
+    bool isSuitableForAcknowledgement() const;
+    bool isHiddenPartOfPair() const;
+    QDateTime getCameTime() const;
+    bool getDirection() const;
+    int getDestination() const;
+    bool getObsolete() const;
+
+    // Live value of the alarm's element.
+    bool setLiveDpeValue(const QVariant& value, const QString& text, const QDateTime& time);
+    bool needRefreshLiveValue(bool onlyAccepted, const QDateTime& limit) const;
+
+    // Raw values of archive query columns, kept until the alarm is finalised.
+    void addPendingValue(int column, const QVariant& value);
+    void clearPendingValues();
+    const QMap<int, QVariant>* getPendingValues() const { return m_pendingValues; }
+
+    // Completing an identity created without element.
+    bool setDpId(const DpIdentifier& dpId);
+    bool setNames(const QString& dpeName, const QString& dpTypeName);
+
+    bool operator==(const AlarmInstance& other) const;
+    bool operator!=(const AlarmInstance& other) const { return !operator==(other); }
+    QString toString() const;
+
+    // Identities; the answer decoder sets the partner's.
+    const AlarmIdent& getIdent() const { return m_ident; }
+    const AlarmIdent& getPartnerIdent() const { return m_partnerIdent; }
+    void setPartnerIdent(const AlarmIdent& ident) { m_partnerIdent = ident; }
+
+    // Written by the alarm model that takes the alarm in. The model is watched, so an
+    // alarm that outlives it never reaches a destroyed model.
+    AlarmsModel* getModel() const;
+    void setModel(AlarmsModel* model);
+    int getRow() const { return m_row; }
+    void setRow(int row) { m_row = row; }
+
+    // Written by the view's proxy model after filtering.
+    bool isAcceptedByFilters() const { return m_acceptedByFilters; }
+    void setAcceptedByFilters(bool accepted) { m_acceptedByFilters = accepted; }
+
+private:
+    static const QMap<QString, PropertyGetter>& allPropertyGetters();
+
+    QVariant getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getSystemName(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getDataPointName(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getElementName(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getFullAlarmDpe(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getDpElement(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getAlarmTime(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+    QVariant getIndex(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
+
+    AlarmIdent m_ident;
+    AlarmIdent m_partnerIdent;
+    QDateTime m_liveValueTime;
+    QPointer<AlarmsModel> m_model;
+    QMap<int, QVariant>* m_pendingValues;
+    mutable QSharedPointer<AlarmInstance> m_partner;
+    int m_row;
+    mutable bool m_keepPartnerData;
+    mutable bool m_partnerFetched;
+    bool m_acceptedByFilters;
+};
+
+// Alarms by identity, as sources, models and widgets exchange them.
+typedef QMap<AlarmIdent, QSharedPointer<AlarmInstance> > AlarmMap;
+
+Q_DECLARE_METATYPE(AlarmMap)
+
+#endif // ALARMINSTANCE_H

@@ -1,0 +1,141 @@
+#include "TimeRangePrivate.h"
+
+#include "MsgLoggingMessage.h"
+#include "TimeRangePrivateArbitrary.h"
+#include "TimeRangePrivateLastDays.h"
+#include "TimeRangePrivateLastHours.h"
+#include "TimeRangePrivateLastMonths.h"
+#include "TimeRangePrivateLastWeeks.h"
+#include "TimeRangePrivatePreviousDay.h"
+#include "TimeRangePrivatePreviousMonth.h"
+#include "TimeRangePrivatePreviousWeek.h"
+#include "TimeRangePrivateThisDay.h"
+#include "TimeRangePrivateThisMonth.h"
+#include "TimeRangePrivateThisWeek.h"
+
+#include <QTime>
+
+namespace {
+
+// Set only by tests; ranges are used on the GUI thread.
+QDateTime& fixedCurrentTime()
+{
+    static QDateTime time;
+    return time;
+}
+
+} // namespace
+
+TimeRangePrivate::TimeRangePrivate(const MsgLoggingProducer* producer)
+    : MsgLoggingProducer(producer)
+{
+}
+
+TimeRangePrivate::~TimeRangePrivate() = default;
+
+TimeRangePrivate* TimeRangePrivate::create(const MsgLoggingProducer* producer, TimeRange::RangeType type)
+{
+    switch (type) {
+    case TimeRange::LastHours:
+        return new TimeRangePrivateLastHours(producer);
+    case TimeRange::LastDays:
+        return new TimeRangePrivateLastDays(producer);
+    case TimeRange::LastWeeks:
+        return new TimeRangePrivateLastWeeks(producer);
+    case TimeRange::LastMonths:
+        return new TimeRangePrivateLastMonths(producer);
+    case TimeRange::ThisDay:
+        return new TimeRangePrivateThisDay(producer);
+    case TimeRange::ThisWeek:
+        return new TimeRangePrivateThisWeek(producer);
+    case TimeRange::ThisMonth:
+        return new TimeRangePrivateThisMonth(producer);
+    case TimeRange::PreviousDay:
+        return new TimeRangePrivatePreviousDay(producer);
+    case TimeRange::PreviousWeek:
+        return new TimeRangePrivatePreviousWeek(producer);
+    case TimeRange::PreviousMonth:
+        return new TimeRangePrivatePreviousMonth(producer);
+    case TimeRange::Arbitrary:
+        return new TimeRangePrivateArbitrary(producer);
+    }
+    MSG_LOG(producer, MsgLoggerEnums::Critical)
+        << "unsupported range type " << static_cast<int>(type) << " (" << QString::number(type) << ")";
+    return nullptr;
+}
+
+bool TimeRangePrivate::isRangeFrozen() const
+{
+    return m_frozen;
+}
+
+void TimeRangePrivate::setRangeFrozen(bool frozen) const
+{
+    m_frozen = frozen;
+}
+
+Qt::TimeSpec TimeRangePrivate::getTimeSpec() const
+{
+    return m_startTime.timeSpec();
+}
+
+void TimeRangePrivate::setTimeSpec(Qt::TimeSpec timeSpec)
+{
+    if (timeSpec == m_startTime.timeSpec())
+        return;
+    m_startTime.setTimeSpec(timeSpec);
+    m_endTime.setTimeSpec(timeSpec);
+}
+
+QDateTime TimeRangePrivate::getCurrentTime() const
+{
+    const bool utc = m_startTime.timeSpec() == Qt::UTC;
+    const QDateTime& fixed = fixedCurrentTime();
+    if (fixed.isValid())
+        return utc ? fixed.toUTC() : fixed.toLocalTime();
+    return utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+}
+
+void TimeRangePrivate::setFixedCurrentTime(const QDateTime& time)
+{
+    fixedCurrentTime() = time;
+}
+
+QDateTime TimeRangePrivate::storeStart(const QDateTime& computed) const
+{
+    if (!m_frozen)
+        m_startTime = computed;
+    return m_startTime;
+}
+
+QDateTime TimeRangePrivate::storeEnd(const QDateTime& computed) const
+{
+    if (!m_frozen)
+        m_endTime = computed;
+    return m_endTime;
+}
+
+QDateTime TimeRangePrivate::atMidnight(QDateTime time)
+{
+    time.setTime(QTime(0, 0));
+    return time;
+}
+
+QDateTime TimeRangePrivate::backToMonday(const QDateTime& time)
+{
+    const int dayOfWeek = time.date().dayOfWeek();
+    return dayOfWeek > 1 ? time.addDays(1 - dayOfWeek) : time;
+}
+
+QDateTime TimeRangePrivate::backToFirstOfMonth(const QDateTime& time)
+{
+    const int day = time.date().day();
+    return day > 1 ? time.addDays(1 - day) : time;
+}
+
+QString TimeRangePrivate::countedDescription(const QString& text, int valueCount, const QString& startFormat) const
+{
+    const QString plural = valueCount >= 2 ? QStringLiteral("s") : QString();
+    const QString from = m_frozen ? QStringLiteral(", from %1").arg(m_startTime.toString(startFormat)) : QString();
+    return text.arg(QString::number(valueCount), plural, from);
+}

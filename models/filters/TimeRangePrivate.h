@@ -1,0 +1,63 @@
+#ifndef TIMERANGEPRIVATE_H
+#define TIMERANGEPRIVATE_H
+
+#include "MsgLoggingProducer.h"
+#include "TimeRange.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The abstract base of the kinds of time range. It keeps the frozen flag and
+// the start and end computed last (a cache, changed by const operations);
+// each kind computes, stores and describes its own window.
+class TimeRangePrivate : public MsgLoggingProducer
+{
+public:
+    explicit TimeRangePrivate(const MsgLoggingProducer* producer);
+    ~TimeRangePrivate() override;
+
+    // A new implementation object of the given kind, or null (with a Critical
+    // message) for a value that is no kind.
+    static TimeRangePrivate* create(const MsgLoggingProducer* producer, TimeRange::RangeType type);
+
+    virtual TimeRangePrivate* clone() const = 0;
+    virtual QDateTime getStartTime(int valueCount, int nowExtensionSec) const = 0;
+    virtual void setStartTime(const QDateTime& time) = 0;
+    virtual QDateTime getEndTime(int valueCount, int nowExtensionSec) const = 0;
+    virtual void setEndTime(const QDateTime& time) = 0;
+    virtual bool isRangeFrozen() const;
+    virtual void setRangeFrozen(bool frozen) const;
+    virtual QString getDescription(int valueCount, int nowExtensionSec) const = 0;
+    virtual QString getValueLabel() const = 0;
+    virtual Qt::TimeSpec getTimeSpec() const;
+    virtual void setTimeSpec(Qt::TimeSpec timeSpec);
+
+    // Now, in UTC when the stored start is in UTC, else in local time.
+    QDateTime getCurrentTime() const;
+
+    // The clock seam: while a valid time is set, it is "now" for every range
+    // (read in local time or UTC as the range asks); a null time returns to
+    // the system clock. For tests that need a fixed clock.
+    static void setFixedCurrentTime(const QDateTime& time);
+
+protected:
+    // Answers the stored start (or end) while frozen; otherwise stores the
+    // computed time and answers it.
+    QDateTime storeStart(const QDateTime& computed) const;
+    QDateTime storeEnd(const QDateTime& computed) const;
+
+    // The date arithmetic shared by the kinds.
+    static QDateTime atMidnight(QDateTime time);
+    static QDateTime backToMonday(const QDateTime& time);
+    static QDateTime backToFirstOfMonth(const QDateTime& time);
+
+    // The description of the four counted kinds: the text with %1 the count,
+    // %2 the plural "s" and %3 the ", from" suffix of a frozen range.
+    QString countedDescription(const QString& text, int valueCount, const QString& startFormat) const;
+
+    mutable bool m_frozen = false;
+    mutable QDateTime m_startTime;
+    mutable QDateTime m_endTime;
+};
+
+#endif // TIMERANGEPRIVATE_H

@@ -1,0 +1,41 @@
+#include "TimeRangePrivatePreviousDay.h"
+
+TimeRangePrivatePreviousDay::TimeRangePrivatePreviousDay(const MsgLoggingProducer* producer)
+    : TimeRangePrivate(producer)
+{
+}
+
+TimeRangePrivate* TimeRangePrivatePreviousDay::clone() const
+{
+    return new TimeRangePrivatePreviousDay(*this);
+}
+
+QDateTime TimeRangePrivatePreviousDay::getStartTime(int valueCount, int nowExtensionSec) const
+{
+    return storeStart(atMidnight(getCurrentTime().addDays(-1)));
+}
+
+void TimeRangePrivatePreviousDay::setStartTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QDateTime TimeRangePrivatePreviousDay::getEndTime(int valueCount, int nowExtensionSec) const
+{
+    return storeEnd(atMidnight(getCurrentTime()).addSecs(-1));
+}
+
+void TimeRangePrivatePreviousDay::setEndTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QString TimeRangePrivatePreviousDay::getDescription(int valueCount, int nowExtensionSec) const
+{
+    return QStringLiteral("Yesterday %1").arg(m_startTime.toString(TimeRange::getDateFormat()));
+}
+
+QString TimeRangePrivatePreviousDay::getValueLabel() const
+{
+    return QString();
+}

@@ -1,0 +1,42 @@
+#include "TimeRangePrivatePreviousMonth.h"
+
+TimeRangePrivatePreviousMonth::TimeRangePrivatePreviousMonth(const MsgLoggingProducer* producer)
+    : TimeRangePrivate(producer)
+{
+}
+
+TimeRangePrivate* TimeRangePrivatePreviousMonth::clone() const
+{
+    return new TimeRangePrivatePreviousMonth(*this);
+}
+
+QDateTime TimeRangePrivatePreviousMonth::getStartTime(int valueCount, int nowExtensionSec) const
+{
+    return storeStart(atMidnight(backToFirstOfMonth(getCurrentTime().addMonths(-1))));
+}
+
+void TimeRangePrivatePreviousMonth::setStartTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QDateTime TimeRangePrivatePreviousMonth::getEndTime(int valueCount, int nowExtensionSec) const
+{
+    return storeEnd(atMidnight(backToFirstOfMonth(getCurrentTime())).addSecs(-1));
+}
+
+void TimeRangePrivatePreviousMonth::setEndTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QString TimeRangePrivatePreviousMonth::getDescription(int valueCount, int nowExtensionSec) const
+{
+    return QStringLiteral("Previous month, from %1 to %2")
+        .arg(m_startTime.toString(TimeRange::getDateFormat()), m_endTime.toString(TimeRange::getDateFormat()));
+}
+
+QString TimeRangePrivatePreviousMonth::getValueLabel() const
+{
+    return QString();
+}

@@ -1,0 +1,41 @@
+#include "TimeRangePrivateThisWeek.h"
+
+TimeRangePrivateThisWeek::TimeRangePrivateThisWeek(const MsgLoggingProducer* producer)
+    : TimeRangePrivate(producer)
+{
+}
+
+TimeRangePrivate* TimeRangePrivateThisWeek::clone() const
+{
+    return new TimeRangePrivateThisWeek(*this);
+}
+
+QDateTime TimeRangePrivateThisWeek::getStartTime(int valueCount, int nowExtensionSec) const
+{
+    return storeStart(atMidnight(backToMonday(getCurrentTime())));
+}
+
+void TimeRangePrivateThisWeek::setStartTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QDateTime TimeRangePrivateThisWeek::getEndTime(int valueCount, int nowExtensionSec) const
+{
+    return storeEnd(getCurrentTime().addSecs(nowExtensionSec));
+}
+
+void TimeRangePrivateThisWeek::setEndTime(const QDateTime& time)
+{
+    // Only an arbitrary window takes a time from outside.
+}
+
+QString TimeRangePrivateThisWeek::getDescription(int valueCount, int nowExtensionSec) const
+{
+    return QStringLiteral("This week, from %1").arg(m_startTime.toString(TimeRange::getDateFormat()));
+}
+
+QString TimeRangePrivateThisWeek::getValueLabel() const
+{
+    return QString();
+}

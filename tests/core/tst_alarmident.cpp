@@ -1,0 +1,337 @@
+#include "AlarmIdent.h"
+#include "AlarmInstance.h"
+#include "AlarmTestSupport.h"
+#include "MsgLoggingProducer.h"
+#include "PropertyId.h"
+
+#include <CharString.h>
+#include <ExtTimeVar.h>
+#include <Manager.h>
+#include <Sim.h>
+
+#include <QtTest>
+
+namespace
+{
+const qint64 baseMs = 1700000000000;
+
+DpIdentifier idOf(const QString& name)
+{
+    return sim::id(name);
+}
+
+// Builds an identity from a compact description: "<name>@<ms>#<index>/<detail>" is
+// a named identity, "dp<n>@<ms>#<index>/<detail>" one with an identifier of data
+// point n; the detail is optional.
+AlarmIdent identFrom(const QString& description)
+{
+    static MsgLoggingProducer producer;
+    const int at = description.indexOf('@');
+    const int hash = description.indexOf('#');
+    const int slash = description.indexOf('/', hash);
+    const QString key = description.left(at);
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs + description.mid(at + 1, hash - at - 1).toLongLong());
+    const int index = description.mid(hash + 1, slash < 0 ? -1 : slash - hash - 1).toInt();
+    const int detail = slash < 0 ? 0 : description.mid(slash + 1).toInt();
+    AlarmInstance alarm(&producer, AlarmIdent(time, index, detail), Constants::ArchiveOracle);
+    if (key.startsWith("dp")) {
+        alarm.setDpId(DpIdentifier(1, key.mid(2).toUInt(), 1, 23, 0, 0, 0));
+    } else {
+        alarm.setNames(key, "PumpType");
+    }
+    return alarm.getIdent();
+}
+}
+
+class TestAlarmIdent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void order_data();
+    void order();
+    void validity();
+    void createFromAlertTime();
+    void namedTexts_data();
+    void namedTexts();
+    void identifierTexts();
+    void deletedElementKeepsItsName();
+    void typeName();
+    void otherRolesAreInvalid();
+    void extractDpeName_data();
+    void extractDpeName();
+    void partnerIdentityNeedsNoModel();
+
+private:
+    DpIdentifier m_levelAlert;
+};
+
+void TestAlarmIdent::initTestCase()
+{
+    sim::reset();
+    QVERIFY(sim::addSystem(1, "Plant", true));
+    QVERIFY(sim::addSystem(2, "Remote"));
+    QVERIFY(sim::addType("PumpType", {{"level", FLOAT_VAR}, {"state", INTEGER_VAR}}) != 0);
+    QVERIFY(sim::addDp("pump1", "PumpType", 1) != 0);
+    QVERIFY(sim::addDp("pump2", "PumpType", 2) != 0);
+    QVERIFY(sim::setAlias("Plant:pump1.level", "Tank level"));
+    QVERIFY(sim::setAlias("Plant:pump1", "Feed pump"));
+    QVERIFY(sim::setComment("Plant:pump1.level", "Level of the feed tank"));
+    m_levelAlert = idOf("Plant:pump1.level:_alert_hdl..");
+    QVERIFY(!m_levelAlert.isNull());
+}
+
+void TestAlarmIdent::order_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("aBeforeB");
+    QTest::addColumn<bool>("bBeforeA");
+    QTest::addColumn<bool>("equal");
+
+    QTest::newRow("named before not named, whatever the time") << "S:dp.el@9000#0" << "dp1@0#0" << true << false << false;
+    QTest::newRow("earlier time first") << "dp2@1000#0" << "dp1@2000#0" << true << false << false;
+    QTest::newRow("named: earlier time first") << "S:z.el@1000#5" << "S:a.el@2000#0" << true << false << false;
+    QTest::newRow("same time: by identifier") << "dp1@1000#5" << "dp2@1000#0" << true << false << false;
+    QTest::newRow("same time: by name") << "S:a.el@1000#5" << "S:b.el@1000#0" << true << false << false;
+    QTest::newRow("by name, case-sensitive") << "S:B.el@1000#0" << "S:a.el@1000#0" << true << false << false;
+    QTest::newRow("same time and identifier: by index") << "dp1@1000#0" << "dp1@1000#1" << true << false << false;
+    QTest::newRow("negative index first") << "dp1@1000#-1" << "dp1@1000#0" << true << false << false;
+    QTest::newRow("same time and name: by index") << "S:a.el@1000#1" << "S:a.el@1000#2" << true << false << false;
+    QTest::newRow("equal identities") << "dp1@1000#3" << "dp1@1000#3" << false << false << true;
+    QTest::newRow("equal named identities") << "S:a.el@1000#3/2" << "S:a.el@1000#3/2" << false << false << true;
+    QTest::newRow("named: detail orders not, yet differs") << "S:a.el@1000#3/1" << "S:a.el@1000#3/2" << false << false
+                                                            << false;
+    QTest::newRow("identifier: detail number ignored") << "dp1@1000#3/1" << "dp1@1000#3/2" << false << false << true;
+}
+
+void TestAlarmIdent::order()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, aBeforeB);
+    QFETCH(bool, bBeforeA);
+    QFETCH(bool, equal);
+    const AlarmIdent first = identFrom(a);
+    const AlarmIdent second = identFrom(b);
+    QCOMPARE(first < second, aBeforeB);
+    QCOMPARE(second < first, bBeforeA);
+    QCOMPARE(first == second, equal);
+    QCOMPARE(second == first, equal);
+    QCOMPARE(first != second, !equal);
+
+    AlarmMap map;
+    map.insert(second, QSharedPointer<AlarmInstance>());
+    map.insert(first, QSharedPointer<AlarmInstance>());
+    QCOMPARE(map.size(), (aBeforeB || bBeforeA) ? 2 : 1);
+}
+
+void TestAlarmIdent::validity()
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    QVERIFY(!AlarmIdent().isValid());
+    QVERIFY(!AlarmIdent(m_levelAlert, QDateTime(), 0).isValid());
+    QVERIFY(!AlarmIdent(time, 0, 0).isValid());
+    QVERIFY(AlarmIdent(m_levelAlert, time, 0).isValid());
+    AlarmIdent named(time, 0, 0);
+    named.setNames("Plant:gone.level", "PumpType");
+    QVERIFY(named.isValid());
+    QVERIFY(named.dpExists());
+
+    AlarmIdent ident(m_levelAlert, time, 4);
+    QCOMPARE(ident.getDpIdentifier(), m_levelAlert);
+    ident.reset();
+    QVERIFY(!ident.isValid());
+    QVERIFY(ident.getDpIdentifier().isNull());
+    QCOMPARE(ident.getIndex(Qt::EditRole), QVariant(0));
+    QCOMPARE(ident.toString(), QString(" (0):  [DPE]"));
+}
+
+void TestAlarmIdent::createFromAlertTime()
+{
+    const AlarmIdent ident = AlarmIdent::create(ExtTimeVar(5, 999999999, m_levelAlert, 65535));
+    QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().toMSecsSinceEpoch(), qint64(5999));
+    QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().timeSpec(), Qt::LocalTime);
+    QCOMPARE(ident.getIndex(Qt::DisplayRole), QVariant(65535));
+    QCOMPARE(ident.getDpIdentifier(), m_levelAlert);
+
+    const QDateTime partnerTime = QDateTime::fromMSecsSinceEpoch(9000);
+    const AlarmIdent partner = AlarmIdent::create(ident, partnerTime, 2);
+    QCOMPARE(partner.getDpIdentifier(), m_levelAlert);
+    QCOMPARE(partner.getTime(Qt::EditRole), QVariant(partnerTime));
+    QCOMPARE(partner.getIndex(Qt::EditRole), QVariant(2));
+    QCOMPARE(partner.getFullName(Qt::DisplayRole), QVariant("Plant:pump1.level"));
+}
+
+void TestAlarmIdent::namedTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("detail");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("dp");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("config");
+
+    QTest::newRow("full name") << "Sys:dp.el" << 0 << "Sys" << "dp" << ".el" << "Sys:dp.el:_alert_hdl..";
+    QTest::newRow("detail 3") << "Sys:dp.el" << 3 << "Sys" << "dp" << ".el" << "Sys:dp.el:_alert_hdl.3.";
+    QTest::newRow("no system") << "dp.el" << 0 << "" << "dp" << ".el" << "dp.el:_alert_hdl..";
+    QTest::newRow("no element") << "Sys:dp" << 0 << "Sys" << "dp" << "" << "Sys:dp:_alert_hdl..";
+    QTest::newRow("nested element") << "Sys:dp.a.b" << 0 << "Sys" << "dp" << ".a.b" << "Sys:dp.a.b:_alert_hdl..";
+    QTest::newRow("leading colon") << ":dp.el" << 0 << "" << ":dp" << ".el" << ":dp.el:_alert_hdl..";
+    QTest::newRow("dot before colon") << "a.b:dp" << 0 << "a.b" << "dp" << "" << "a.b:dp:_alert_hdl..";
+}
+
+void TestAlarmIdent::namedTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(int, detail);
+    QFETCH(QString, system);
+    QFETCH(QString, dp);
+    QFETCH(QString, element);
+    QFETCH(QString, config);
+
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    AlarmIdent ident(time, 7, detail);
+    ident.setNames(name, "PumpType");
+    for (Qt::ItemDataRole role : {Qt::DisplayRole, Qt::EditRole}) {
+        QCOMPARE(ident.getSystemName(role), QVariant(system));
+        QCOMPARE(ident.getDataPointName(role), QVariant(dp));
+        QCOMPARE(ident.getElementName(role), QVariant(element));
+        QCOMPARE(ident.getFullAlarmDpeName(role), QVariant(config));
+        QCOMPARE(ident.getFullName(role), QVariant(name));
+    }
+    QCOMPARE(ident.isDeleted(Qt::DisplayRole), QVariant("x"));
+    QCOMPARE(ident.isDeleted(Qt::EditRole), QVariant(true));
+    QCOMPARE(ident.getTime(Qt::DisplayRole), QVariant(time.toString("yyyy.MM.dd HH:mm:ss.zzz")));
+    QCOMPARE(ident.getIndex(Qt::DisplayRole), QVariant(7));
+    QCOMPARE(ident.getDpTypeName(), QString("PumpType"));
+    QCOMPARE(ident.getAlias(), QString());
+    QCOMPARE(ident.getDpAlias(), QString());
+    QCOMPARE(ident.getComment(), QString());
+    QCOMPARE(ident.toString(), time.toString("yyyy.MM.dd HH:mm:ss.zzz") + " (7): " + config + " [DPE]");
+}
+
+void TestAlarmIdent::identifierTexts()
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    const AlarmIdent ident(m_levelAlert, time, 1);
+    for (Qt::ItemDataRole role : {Qt::DisplayRole, Qt::EditRole}) {
+        QCOMPARE(ident.getSystemName(role), QVariant("Plant"));
+        QCOMPARE(ident.getDataPointName(role), QVariant("pump1"));
+        QCOMPARE(ident.getElementName(role), QVariant(".level"));
+        QCOMPARE(ident.getFullAlarmDpeName(role), QVariant("Plant:pump1.level:_alert_hdl.."));
+        QCOMPARE(ident.getFullName(role), QVariant("Plant:pump1.level"));
+    }
+    QVERIFY(!ident.isDeleted(Qt::DisplayRole).isValid());
+    QCOMPARE(ident.isDeleted(Qt::EditRole), QVariant(false));
+    QVERIFY(ident.dpExists());
+    QCOMPARE(ident.getAlias(), QString("Tank level"));
+    QCOMPARE(ident.getDpAlias(), QString("Feed pump"));
+    QCOMPARE(ident.getComment(), QString("Level of the feed tank"));
+    QCOMPARE(ident.getDpTypeName(), QString("PumpType"));
+    QCOMPARE(ident.toString(),
+             time.toString("yyyy.MM.dd HH:mm:ss.zzz") + " (1): Plant:pump1.level:_alert_hdl.. [ID]");
+
+    // An element of another system.
+    const AlarmIdent remote(idOf("Remote:pump2.state:_alert_hdl.."), time, 0);
+    QCOMPARE(remote.getSystemName(Qt::DisplayRole), QVariant("Remote"));
+    QCOMPARE(remote.getElementName(Qt::DisplayRole), QVariant(".state"));
+    QCOMPARE(remote.getComment(), QString());
+    QCOMPARE(remote.getAlias(), QString());
+}
+
+void TestAlarmIdent::deletedElementKeepsItsName()
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    // An identifier of an element the platform does not know (any more).
+    const DpIdentifier unknown(1, 999, 1, 23, 0, 0, 0);
+    const AlarmIdent ident(unknown, time, 0);
+    QVERIFY(ident.isValid());
+    QVERIFY(!ident.dpExists());
+    QCOMPARE(ident.getFullName(Qt::DisplayRole), QVariant(QString()));
+    QCOMPARE(ident.getDataPointName(Qt::DisplayRole), QVariant(QString()));
+    QCOMPARE(ident.getElementName(Qt::DisplayRole), QVariant(QString()));
+    QCOMPARE(ident.getDpTypeName(), QString());
+    QVERIFY(!ident.isDeleted(Qt::DisplayRole).isValid());
+}
+
+void TestAlarmIdent::typeName()
+{
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    // Identifier without type number: filled in from the platform once.
+    DpIdentifier withoutType = m_levelAlert;
+    withoutType.setDpType(0);
+    const AlarmIdent ident(withoutType, time, 0);
+    AlarmMap map;
+    map.insert(ident, QSharedPointer<AlarmInstance>());
+    const AlarmIdent before = ident;
+    QCOMPARE(ident.getDpTypeName(), QString("PumpType"));
+    QCOMPARE(ident.getDpIdentifier().getDpType(), m_levelAlert.getDpType());
+    // Filling in the type number leaves the identity where it was.
+    QVERIFY(ident == before);
+    QVERIFY(!(ident < before) && !(before < ident));
+    QVERIFY(map.contains(ident));
+
+    // Only a type number.
+    DpIdentifier typeOnly;
+    typeOnly.setDpType(m_levelAlert.getDpType());
+    QCOMPARE(AlarmIdent(typeOnly, time, 0).getDpTypeName(), QString("PumpType"));
+    QCOMPARE(AlarmIdent().getDpTypeName(), QString());
+}
+
+void TestAlarmIdent::otherRolesAreInvalid()
+{
+    const AlarmIdent ident(m_levelAlert, QDateTime::fromMSecsSinceEpoch(baseMs), 1);
+    AlarmIdent named(QDateTime::fromMSecsSinceEpoch(baseMs), 1, 0);
+    named.setNames("Sys:dp.el", "T");
+    for (const AlarmIdent& id : {ident, named}) {
+        QVERIFY(!id.getTime(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getIndex(Qt::DecorationRole).isValid());
+        QVERIFY(!id.isDeleted(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getSystemName(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getDataPointName(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getElementName(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getFullAlarmDpeName(Qt::DecorationRole).isValid());
+        QVERIFY(!id.getFullName(Qt::ToolTipRole).isValid());
+    }
+}
+
+void TestAlarmIdent::extractDpeName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("element");
+    QTest::newRow("config name") << "Sys:dp.el:_alert_hdl.." << ".el";
+    QTest::newRow("nested element") << "Sys:dp.a.b:_online.._value" << ".a.b";
+    QTest::newRow("no colon after the dot") << "Sys:dp.el" << "";
+    QTest::newRow("no element part") << "Sys:dp:_alert_hdl.." << "";
+    QTest::newRow("no colon") << "dp.el" << "";
+}
+
+void TestAlarmIdent::extractDpeName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, element);
+    QCOMPARE(AlarmIdent().extractDpeName(name), element);
+}
+
+void TestAlarmIdent::partnerIdentityNeedsNoModel()
+{
+    MsgLoggingProducer root;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    AlarmInstance alarm(&root, AlarmIdent(m_levelAlert, time, 0), Constants::Online);
+    alarm.setPartnerIdent(AlarmIdent::create(alarm.getIdent(), time.addSecs(5), 1));
+    QCOMPARE(alarm.getProperty(Constants::Partner, PropertyId::SystemName, Qt::DisplayRole, false), QVariant("Plant"));
+    QCOMPARE(alarm.getProperty(Constants::Partner, PropertyId::Index, Qt::DisplayRole, false), QVariant(1));
+    QCOMPARE(alarm.getProperty(Constants::Came, PropertyId::DpElement, Qt::DisplayRole, false),
+             QVariant("Plant:pump1.level"));
+    QVERIFY(storedMessages(root).isEmpty());
+    // Without a partner the getters run on the empty identity.
+    AlarmInstance single(&root, AlarmIdent(m_levelAlert, time, 0), Constants::Online);
+    QCOMPARE(single.getProperty(Constants::Partner, PropertyId::SystemName, Qt::DisplayRole, false), QVariant(QString()));
+    QVERIFY(!single.getProperty(Constants::Partner, PropertyId::NonExistent, Qt::DisplayRole, false).isValid());
+    QCOMPARE(single.getProperty(Constants::Partner, PropertyId::NonExistent, Qt::EditRole, false), QVariant(false));
+}
+
+QTEST_GUILESS_MAIN(TestAlarmIdent)
+#include "tst_alarmident.moc"

@@ -3,9 +3,6 @@
 #include "MsgLoggingMessage.h"
 #include "SynchDpAccess.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
-
 AlarmScreenConfiguration::AlarmScreenConfiguration(MsgLoggingProducer const* producer)
     : JsonParser(producer)
     , m_proxyModelConfig(producer)
@@ -64,19 +61,10 @@ bool AlarmScreenConfiguration::parseConfigText(QString const& text)
 
     MSG_LOG(this, MsgLoggerEnums::Debug) << "config text: " << text;
     // Texts are UTF-8, so that no character turns into the single-character wildcard "?".
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (document.isNull())
-    {
-        m_errorText = error.errorString();
+    QJsonObject object;
+    if (!jsonTextToObject(text, QStringLiteral("the root of alarm screen JSON configuration is not object"), object))
         return false;
-    }
-    if (!document.isObject())
-    {
-        m_errorText = QStringLiteral("the root of alarm screen JSON configuration is not object");
-        return false;
-    }
-    return parseJsonValue(this, QStringList{QStringLiteral("<root>")}, document.object(), parsers);
+    return parseJsonValue(this, QStringList{QStringLiteral("<root>")}, object, parsers);
 }
 
 QSharedPointer<CtrlFunctionSpec> AlarmScreenConfiguration::getEwoEventProcessor(QString const& eventName) const

@@ -6,8 +6,6 @@
 #include "WildcardConfig.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QMetaEnum>
 
 namespace {
@@ -123,22 +121,13 @@ bool UserSettings::parseJsonText(const QString& text)
 bool UserSettings::parseFromText(const QString& text, const QString& notObjectText, bool setValid)
 {
     // Texts are UTF-8, so that no character turns into the single-character wildcard "?".
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (document.isNull())
-    {
-        m_errorText = error.errorString();
+    QJsonObject object;
+    if (!jsonTextToObject(text, notObjectText, object))
         return false;
-    }
-    if (!document.isObject())
-    {
-        m_errorText = notObjectText;
-        return false;
-    }
     const QStringList path{QStringLiteral("<root>")};
     if (setValid)
-        return parse(path, document.object());
-    return parseJsonValue(this, path, document.object(), getAllJsonMethods());
+        return parse(path, object);
+    return parseJsonValue(this, path, object, getAllJsonMethods());
 }
 
 bool UserSettings::parse(const QStringList& path, const QJsonValue& value)
@@ -615,13 +604,18 @@ bool UserSettings::parseAutoConnectIncludes(const QStringList& path, const QJson
     return jsonValueToNative(path, value, m_autoConnectFilter.m_includes);
 }
 
-bool UserSettings::writeAutoConnectIncludes(const QStringList& /*path*/, const QString& key, QJsonObject& object)
+bool UserSettings::writePatterns(const QString& key, QJsonObject& object, const QList<QRegExp>& patterns)
 {
     QJsonArray array;
-    for (const QRegExp& pattern : qAsConst(m_autoConnectFilter.m_includes))
+    for (const QRegExp& pattern : patterns)
         array.append(pattern.pattern());
     object.insert(key, array);
     return true;
+}
+
+bool UserSettings::writeAutoConnectIncludes(const QStringList& /*path*/, const QString& key, QJsonObject& object)
+{
+    return writePatterns(key, object, m_autoConnectFilter.m_includes);
 }
 
 bool UserSettings::parseAutoConnectExcludes(const QStringList& path, const QJsonValue& value)
@@ -631,11 +625,7 @@ bool UserSettings::parseAutoConnectExcludes(const QStringList& path, const QJson
 
 bool UserSettings::writeAutoConnectExcludes(const QStringList& /*path*/, const QString& key, QJsonObject& object)
 {
-    QJsonArray array;
-    for (const QRegExp& pattern : qAsConst(m_autoConnectFilter.m_excludes))
-        array.append(pattern.pattern());
-    object.insert(key, array);
-    return true;
+    return writePatterns(key, object, m_autoConnectFilter.m_excludes);
 }
 
 bool UserSettings::parsePauseModeConfiguration(const QStringList& path, const QJsonValue& value)

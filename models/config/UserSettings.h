@@ -119,6 +119,7 @@ private:
 
     bool parseBoolean(const QStringList& path, const QJsonValue& value, bool& target);
     bool writeBoolean(const QString& key, QJsonObject& object, bool value);
+    bool writePatterns(const QString& key, QJsonObject& object, const QList<QRegExp>& patterns);
     bool parseChoice(const QStringList& path, const QJsonValue& value, const QStringList& names,
                      const QList<int>& values, const QString& expected, int& target);
     bool writeChoice(const QString& key, QJsonObject& object, const QStringList& names, const QList<int>& values,

@@ -1,22 +1,17 @@
 #ifndef EXTALPHA_H
 #define EXTALPHA_H
 
-#include "AlarmSourceExtensionFactory.h"
-
-#include <QObject>
+#include "TestExtensionFactory.h"
 
 // Test plug-in "ExtAlpha": overrides the built-in "AddValue1" with a descriptor
 // without alert attribute and adds "AlphaProp"; delivers everything at once.
-class ExtAlpha : public QObject, public AlarmSourceExtensionFactory
+class ExtAlpha : public TestExtensionFactory
 {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID AlarmSourceExtensionFactory_iid)
-    Q_INTERFACES(AlarmSourceExtensionFactory)
 
 public:
-    AlarmExtendedPropertySource* createAlarmExtendedPropertySource(const MsgLoggingProducer* parent) override;
-    OracleValueFilter* createOracleCriteriaBuilder(const OracleCriteriaData* parent) override;
-    ValarchValueFilter* createValarchCriteriaBuilder(const ValarchCriteriaData* parent) override;
+    ExtAlpha();
 };
 
 #endif // EXTALPHA_H

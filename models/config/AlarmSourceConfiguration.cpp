@@ -3,6 +3,7 @@
 #include "FileSys.h"
 #include "MsgLoggingMessage.h"
 #include "Resources.h"
+#include "ValarchValueFilter.h"
 
 #include <QDir>
 #include <QMetaEnum>
@@ -462,4 +463,15 @@ bool AlarmSourceConfiguration::parseStringConfigForSourceMode(const QStringList&
     }
     config.insert(mode, value.toString());
     return true;
+}
+
+QList<QSharedPointer<ValarchValueFilter>> AlarmSourceConfiguration::getValarchCriteriaPlugins(
+    const ValarchCriteriaData* parent) const
+{
+    QList<QSharedPointer<ValarchValueFilter>> chain = collectPluginCriteriaBuilders<ValarchValueFilter>(
+        [parent](const SourcePluginConfig& plugin) { return plugin.getValarchValueFilter(parent); });
+    // A plug-in that offers no translator takes no part in the chain.
+    chain.removeAll(QSharedPointer<ValarchValueFilter>());
+    chain.append(QSharedPointer<ValarchValueFilter>(new ValarchValueFilter(parent)));
+    return chain;
 }

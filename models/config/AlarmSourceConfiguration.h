@@ -18,6 +18,8 @@
 #include <functional>
 
 class QObject;
+class ValarchCriteriaData;
+class ValarchValueFilter;
 
 // What the alarm sources of one alarm model need beyond the filters of a view:
 // query filter templates, automatic connection rules, the extension plug-ins,
@@ -72,6 +74,9 @@ public:
                                  QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& readyAlarms) const;
     void extendAlarm(AlarmInstance& alarm) const;
     const QList<SourcePluginConfig>& getPlugins() const { return m_plugins; }
+    // A fresh value-archive criteria chain, every element a child of parent:
+    // the plug-ins' translators, then the built-in one.
+    QList<QSharedPointer<ValarchValueFilter>> getValarchCriteriaPlugins(const ValarchCriteriaData* parent) const;
 
     // Member readers of the keys.
     bool parseQueryFilter(const QStringList& path, const QJsonValue& value);

@@ -20,7 +20,7 @@ bool isDisplayOrEdit(Qt::ItemDataRole role)
 // Only the system, data point and element parts of an identifier.
 DpIdentifier elementOnly(const DpIdentifier& dpId)
 {
-    return DpIdentifier(dpId.getSystem(), dpId.getDp(), dpId.getEl());
+    return DpIdentifier(dpId.getSystem(), dpId.getDp(), dpId.getElement());
 }
 
 // The text an identification call delivered; empty unless the call answered 0.
@@ -38,11 +38,11 @@ QString aliasOf(const DpIdentifier& dpId)
 // The parts that identify an alert-handling config. The data point type number is
 // left out: it follows from the data point, and getDpTypeName may fill it into an
 // identity later, which must not move that identity in any order or map.
-std::tuple<SystemNumType, unsigned int, unsigned int, unsigned short, unsigned short, unsigned short>
+std::tuple<SystemNumType, unsigned int, unsigned int, unsigned short, unsigned short, unsigned int>
 identifyingParts(const DpIdentifier& dpId)
 {
-    return std::make_tuple(dpId.getSystem(), dpId.getDp(), dpId.getEl(), dpId.getConfig(), dpId.getDetail(),
-                           dpId.getAttr());
+    return std::make_tuple(dpId.getSystem(), dpId.getDp(), dpId.getElement(), dpId.getConfig(), dpId.getDetail(),
+                           dpId.getAttribute());
 }
 
 // Position of a separator, taken as absent when missing or at the first position.
@@ -290,8 +290,8 @@ QVariant AlarmIdent::getFullName(Qt::ItemDataRole role) const
 QString AlarmIdent::getDpTypeName() const
 {
     DpIdentification* identification = Manager::dpIdentificationPtr();
-    const bool onlyType = m_dpId.getSystem() == 0 && m_dpId.getDp() == 0 && m_dpId.getEl() == 0
-        && m_dpId.getConfig() == 0 && m_dpId.getDetail() == 0 && m_dpId.getAttr() == 0;
+    const bool onlyType = m_dpId.getSystem() == 0 && m_dpId.getDp() == 0 && m_dpId.getElement() == 0
+        && m_dpId.getConfig() == 0 && m_dpId.getDetail() == 0 && m_dpId.getAttribute() == 0;
     if (onlyType) {
         if (m_dpId.getDpType() == 0) {
             return m_dpTypeName;

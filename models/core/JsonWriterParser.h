@@ -4,24 +4,29 @@
 #include "JsonParser.h"
 #include "MsgLoggingMessage.h"
 
+#include <QPair>
+
 // Base of the configured classes that can also write themselves back to JSON.
 // Their key table maps each key to a parser and a writer.
 class JsonWriterParser : public JsonParser
 {
 public:
-    // The parser and the writer of one key; either may be null.
+    // The parser (first) and the writer (second) of one key; either may be null.
     template <typename ValueParser, typename ValueWriter>
-    struct ProcessingMethods
+    struct ProcessingMethods : public QPair<ValueParser, ValueWriter>
     {
-        ProcessingMethods() = default;
-        ProcessingMethods(ValueParser valueParser, ValueWriter valueWriter)
-            : parser(valueParser)
-            , writer(valueWriter)
+        ProcessingMethods()
+            : QPair<ValueParser, ValueWriter>(nullptr, nullptr)
         {
         }
-
-        ValueParser parser = nullptr;
-        ValueWriter writer = nullptr;
+        ProcessingMethods(ValueParser valueParser, ValueWriter valueWriter)
+            : QPair<ValueParser, ValueWriter>(valueParser, valueWriter)
+        {
+        }
+        ProcessingMethods(const QPair<ValueParser, ValueWriter>& methods)
+            : QPair<ValueParser, ValueWriter>(methods)
+        {
+        }
     };
 
     explicit JsonWriterParser(const MsgLoggingProducer* parent);
@@ -73,7 +78,7 @@ bool JsonWriterParser::parseJsonValue(WriterClass* object, const QStringList& pa
                               .arg(it.key(), jsonPlaceToString(path));
             return false;
         }
-        const ValueParser parser = entry.value().parser;
+        const ValueParser parser = entry.value().first;
         if (parser == nullptr)
         {
             m_errorText = QStringLiteral("NULL parser for key %1 in %2").arg(it.key(), jsonPlaceToString(path));
@@ -92,7 +97,7 @@ bool JsonWriterParser::writeToJsonValue(WriterClass* object, const QStringList& 
     QJsonObject jsonObject;
     for (auto it = methods.constBegin(); it != methods.constEnd(); ++it)
     {
-        const ValueWriter writer = it.value().writer;
+        const ValueWriter writer = it.value().second;
         if (writer == nullptr)
         {
             MSG_LOG(this, MsgLoggerEnums::Warning)

@@ -23,11 +23,11 @@ public:
 
     QTextStream& getStream();
 
-    // The function-name prefix of a message in the producer's style: nothing,
-    // the bare name followed by ": ", or the full signature followed by ": ".
     // Whether the producer logs the severity; false for a null producer.
     static bool isLoggedBy(const MsgLoggingProducer* producer, MsgLoggerEnums::LogSeverity severity);
 
+    // The function-name prefix of a message in the producer's style: nothing,
+    // the bare name followed by ": ", or the full signature followed by ": ".
     static QString funcPrefix(const MsgLoggingProducer* producer, const char* prettyFunction,
                               const char* function);
 

@@ -17,8 +17,8 @@ QAtomicInt callbackTimeout(10000);
 // fill in.
 bool sameValueId(const DpIdentifier& a, const DpIdentifier& b)
 {
-    return a.getSystem() == b.getSystem() && a.getDp() == b.getDp() && a.getEl() == b.getEl() &&
-           a.getConfig() == b.getConfig() && a.getDetail() == b.getDetail() && a.getAttr() == b.getAttr();
+    return a.getSystem() == b.getSystem() && a.getDp() == b.getDp() && a.getElement() == b.getElement() &&
+           a.getConfig() == b.getConfig() && a.getDetail() == b.getDetail() && a.getAttribute() == b.getAttribute();
 }
 }
 
@@ -130,7 +130,7 @@ void SynchDpAccess::processCallbackData(DpMsgAnswer& answer)
         for (AnswerItem* item = group->getFirstItem(); item; item = group->getNextItem()) {
             if (item->getMarker() != 0)
                 continue;
-            const Variable* value = item->getValuePtr();
+            const Variable* value = item->getValue();
             if (!value) {
                 m_errorText = QStringLiteral("NULL value pointer in callback data");
                 m_callState = 3;

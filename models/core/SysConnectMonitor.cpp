@@ -205,7 +205,7 @@ void SysConnectMonitor::hotLinkCallBack(DpMsgAnswer& answer)
             continue;
         }
         for (AnswerItem* item = group->getFirstItem(); item; item = group->getNextItem())
-            processSystemListData(item->getValuePtr());
+            processSystemListData(item->getValue());
     }
     finishSystemListUpdate();
 }
@@ -219,7 +219,7 @@ void SysConnectMonitor::hotLinkCallBack(DpHLGroup& group)
     }
     startSystemListUpdate();
     for (AnswerItem* item = group.getFirstItem(); item; item = group.getNextItem())
-        processSystemListData(item->getValuePtr());
+        processSystemListData(item->getValue());
     finishSystemListUpdate();
 }
 

@@ -73,7 +73,7 @@ static Variable* variantToDynTextVar(const MsgLoggingProducer* producer, const Q
 static Variable* variantToMapping(const MsgLoggingProducer* producer, const QVariant& value);
 
 // From the type of a Qt value to the function that builds its platform value.
-static const QMap<int, ConversionFunction> conversionRules = {
+static const QMap<QVariant::Type, ConversionFunction> conversionRules = {
     {QVariant::Invalid, &invalidVariantToVar},
     {QVariant::Bool, &variantToVariable<bool, BitVar>},
     {QVariant::Int, &variantToVariable<int, IntegerVar>},

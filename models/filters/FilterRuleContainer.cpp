@@ -87,6 +87,10 @@ void FilterRuleContainer::reset()
 {
     JsonWriterParser::reset();
     m_ruleSets.clear();
+    // The notes describe the sets held; a container read again must not keep
+    // an include note of sets it no longer holds (it would reject every alarm).
+    m_hasIncludeSets = false;
+    m_hasExcludeSets = false;
 }
 
 bool FilterRuleContainer::parseMatchCase(const QStringList& path, const QJsonValue& value)

@@ -11,7 +11,7 @@ bool convertVariableToUnsignedIntList(const Variable* value, QList<unsigned int>
     if (!value)
         return false;
     const DynVar* array = dynamic_cast<const DynVar*>(value);
-    if (!array || array->getElementsType() != UINTEGER_VAR)
+    if (!array || array->getItemType() != UINTEGER_VAR)
         return false;
     for (unsigned int i = 0; i < array->getNumberOfItems(); ++i) {
         const UIntegerVar* item = dynamic_cast<const UIntegerVar*>(array->getAt(i));

@@ -16,7 +16,7 @@ public:
 
     const DpIdentifier& getDpIdentifier() const { return m_dpId; }
     // The value, owned by the item; null when the item carries none.
-    Variable* getValuePtr() const { return m_value; }
+    Variable* getValue() const { return m_value; }
     // Non-zero when the platform flags the item as carrying no result.
     int getMarker() const { return m_marker; }
 

@@ -7,8 +7,8 @@
 namespace {
 auto parts(const DpIdentifier& id)
 {
-    return std::make_tuple(id.getSystem(), id.getDp(), id.getEl(), id.getConfig(), id.getDetail(),
-                           id.getAttr(), id.getDpType());
+    return std::make_tuple(id.getSystem(), id.getDp(), id.getElement(), id.getConfig(), id.getDetail(),
+                           id.getAttribute(), id.getDpType());
 }
 }
 

@@ -14,7 +14,7 @@ class DpIdentifier
 public:
     DpIdentifier() = default;
     DpIdentifier(SystemNumType system, unsigned int dp, unsigned int element, unsigned short config = 0,
-                 unsigned short detail = 0, unsigned short attribute = 0, DpTypeId dpType = 0)
+                 unsigned short detail = 0, unsigned int attribute = 0, DpTypeId dpType = 0)
         : m_system(system), m_dp(dp), m_element(element), m_config(config), m_detail(detail),
           m_attribute(attribute), m_dpType(dpType)
     {
@@ -22,18 +22,18 @@ public:
 
     SystemNumType getSystem() const { return m_system; }
     unsigned int getDp() const { return m_dp; }
-    unsigned int getEl() const { return m_element; }
+    unsigned int getElement() const { return m_element; }
     unsigned short getConfig() const { return m_config; }
     unsigned short getDetail() const { return m_detail; }
-    unsigned short getAttr() const { return m_attribute; }
+    unsigned int getAttribute() const { return m_attribute; }
     DpTypeId getDpType() const { return m_dpType; }
 
     void setSystem(SystemNumType system) { m_system = system; }
     void setDp(unsigned int dp) { m_dp = dp; }
-    void setEl(unsigned int element) { m_element = element; }
+    void setElement(unsigned int element) { m_element = element; }
     void setConfig(unsigned short config) { m_config = config; }
     void setDetail(unsigned short detail) { m_detail = detail; }
-    void setAttr(unsigned short attribute) { m_attribute = attribute; }
+    void setAttribute(unsigned int attribute) { m_attribute = attribute; }
     void setDpType(DpTypeId dpType) { m_dpType = dpType; }
 
     bool isNull() const;
@@ -57,7 +57,7 @@ private:
     unsigned int m_element = 0;
     unsigned short m_config = 0;
     unsigned short m_detail = 0;
-    unsigned short m_attribute = 0;
+    unsigned int m_attribute = 0;
     DpTypeId m_dpType = 0;
 };
 

@@ -9,7 +9,7 @@ class DynVar : public Variable
 public:
     explicit DynVar(VariableType itemType = ANYTYPE_VAR) : m_itemType(itemType) {}
 
-    VariableType getElementsType() const { return m_itemType; }
+    VariableType getItemType() const { return m_itemType; }
     unsigned int getNumberOfItems() const { return m_items.size(); }
     // The item at index (counted from 0), null when out of range.
     Variable* getAt(unsigned int index) const { return m_items.at(index); }

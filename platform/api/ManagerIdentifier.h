@@ -9,8 +9,6 @@ public:
 
     constexpr ManagerIdentifier(ManagerType type = NoManager, int number = 0) : m_type(type), m_number(number) {}
 
-    constexpr ManagerType getManType() const { return m_type; }
-    constexpr int getManNum() const { return m_number; }
     constexpr bool operator==(const ManagerIdentifier& other) const
     {
         return m_type == other.m_type && m_number == other.m_number;

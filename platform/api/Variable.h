@@ -3,37 +3,39 @@
 
 #include "CharString.h"
 
-// Type codes of the platform's values.
+// Type codes of the platform's values. The codes the system reads (times, bits,
+// integers, unsigned integers, floats, texts, longs, unsigned longs and the dynamic
+// any-type arrays) have their fixed values; the others are the stand-in's own.
 enum VariableType : unsigned int
 {
     NOTYPE_VAR = 0,
-    CHAR_VAR = 0x20000,
+    CHAR_VAR = 0x1010000,
     TIME_VAR = 0x30000,
     BIT_VAR = 0x40000,
     INTEGER_VAR = 0x50000,
     UINTEGER_VAR = 0x60000,
     FLOAT_VAR = 0x70000,
     TEXT_VAR = 0x80000,
-    LANGTEXT_VAR = 0x90000,
-    EXTTIME_VAR = 0xA0000,
-    ANYTYPE_VAR = 0xB0000,
-    MAPPING_VAR = 0xD0000,
-    RECORD_VAR = 0xE0000,
+    LANGTEXT_VAR = 0x1020000,
+    EXTTIME_VAR = 0x1030000,
+    ANYTYPE_VAR = 0x1040000,
+    MAPPING_VAR = 0x1050000,
+    RECORD_VAR = 0x1060000,
     LONG_VAR = 0x460000,
     ULONG_VAR = 0x490000,
 
-    DYNCHAR_VAR = 0x120000,
-    DYNTIME_VAR = 0x130000,
-    DYNBIT_VAR = 0x140000,
-    DYNINTEGER_VAR = 0x150000,
-    DYNUINTEGER_VAR = 0x160000,
-    DYNFLOAT_VAR = 0x170000,
-    DYNTEXT_VAR = 0x180000,
-    DYNLANGTEXT_VAR = 0x190000,
+    DYNCHAR_VAR = 0x2010000,
+    DYNTIME_VAR = 0x2020000,
+    DYNBIT_VAR = 0x2030000,
+    DYNINTEGER_VAR = 0x2040000,
+    DYNUINTEGER_VAR = 0x2050000,
+    DYNFLOAT_VAR = 0x2060000,
+    DYNTEXT_VAR = 0x2070000,
+    DYNLANGTEXT_VAR = 0x2080000,
     DYNANYTYPE_VAR = 0x230000,
     DYNDYNANYTYPE_VAR = 0x240000,
-    DYNLONG_VAR = 0x470000,
-    DYNULONG_VAR = 0x4A0000
+    DYNLONG_VAR = 0x2090000,
+    DYNULONG_VAR = 0x20A0000
 };
 
 // Base of every platform value.

@@ -15,12 +15,12 @@
 
 namespace {
 // The configs and attributes that identifiers can name.
-const QList<QPair<unsigned short, QString>> configNames = {
-    {1, QStringLiteral("_online")}, {2, QStringLiteral("_original")}, {23, QStringLiteral("_alert_hdl")}};
-const QList<QPair<unsigned short, QString>> attributeNames = {
-    {1, QStringLiteral("_value")}, {2, QStringLiteral("_stime")}, {3, QStringLiteral("_text")}};
+const QList<QPair<unsigned int, QString>> configNames = {
+    {29, QStringLiteral("_online")}, {2, QStringLiteral("_original")}, {23, QStringLiteral("_alert_hdl")}};
+const QList<QPair<unsigned int, QString>> attributeNames = {
+    {0x20065, QStringLiteral("_value")}, {2, QStringLiteral("_stime")}, {3, QStringLiteral("_text")}};
 
-QString nameOfNumber(const QList<QPair<unsigned short, QString>>& table, unsigned short number)
+QString nameOfNumber(const QList<QPair<unsigned int, QString>>& table, unsigned int number)
 {
     for (const auto& entry : table) {
         if (entry.first == number)
@@ -29,7 +29,7 @@ QString nameOfNumber(const QList<QPair<unsigned short, QString>>& table, unsigne
     return QString();
 }
 
-bool numberOfName(const QList<QPair<unsigned short, QString>>& table, const QString& name, unsigned short& number)
+bool numberOfName(const QList<QPair<unsigned int, QString>>& table, const QString& name, unsigned int& number)
 {
     for (const auto& entry : table) {
         if (entry.second == name) {
@@ -42,7 +42,7 @@ bool numberOfName(const QList<QPair<unsigned short, QString>>& table, const QStr
 
 bool sameElement(const DpIdentifier& a, const DpIdentifier& b)
 {
-    return a.getSystem() == b.getSystem() && a.getDp() == b.getDp() && a.getEl() == b.getEl();
+    return a.getSystem() == b.getSystem() && a.getDp() == b.getDp() && a.getElement() == b.getElement();
 }
 
 VariableType itemTypeOf(VariableType dynType)
@@ -135,7 +135,7 @@ SimState::ElementState* SimState::findElement(const DpIdentifier& dpId, bool dpR
     Dp* dp = findDp(dpId);
     if (!dp)
         return nullptr;
-    const int element = (dpId.getEl() == 0 && dpRootForZero) ? 1 : static_cast<int>(dpId.getEl());
+    const int element = (dpId.getElement() == 0 && dpRootForZero) ? 1 : static_cast<int>(dpId.getElement());
     auto it = dp->elements.find(element);
     return it == dp->elements.end() ? nullptr : &it.value();
 }
@@ -143,7 +143,7 @@ SimState::ElementState* SimState::findElement(const DpIdentifier& dpId, bool dpR
 bool SimState::isKnownElement(const DpIdentifier& dpId) const
 {
     const Dp* dp = findDp(dpId);
-    return dp && (dpId.getEl() == 0 || dp->elements.contains(static_cast<int>(dpId.getEl())));
+    return dp && (dpId.getElement() == 0 || dp->elements.contains(static_cast<int>(dpId.getElement())));
 }
 
 bool SimState::parseName(const QString& name, DpIdentifier& dpId)
@@ -194,9 +194,9 @@ bool SimState::parseNameLocked(const QString& name, DpIdentifier& dpId) const
             return false;
     }
 
-    unsigned short config = 0;
+    unsigned int config = 0;
     unsigned short detail = 0;
-    unsigned short attribute = 0;
+    unsigned int attribute = 0;
     if (configColon >= 0) {
         const QStringList parts = rest.mid(configColon + 1).split(QLatin1Char('.'));
         if (parts.size() > 3 || !numberOfName(configNames, parts.at(0), config))
@@ -210,7 +210,8 @@ bool SimState::parseNameLocked(const QString& name, DpIdentifier& dpId) const
         if (parts.size() > 2 && !parts.at(2).isEmpty() && !numberOfName(attributeNames, parts.at(2), attribute))
             return false;
     }
-    dpId = DpIdentifier(systemNumber, dpIt.value(), static_cast<unsigned int>(element), config, detail, attribute,
+    dpId = DpIdentifier(systemNumber, dpIt.value(), static_cast<unsigned int>(element),
+                        static_cast<unsigned short>(config), detail, attribute,
                         dp.type);
     return true;
 }
@@ -223,18 +224,18 @@ bool SimState::nameOf(const DpIdentifier& dpId, QString& name)
     if (!system || !dp)
         return false;
     QString text = system->name + QLatin1Char(':') + dp->name;
-    if (dpId.getEl() != 0) {
+    if (dpId.getElement() != 0) {
         const DpType* type = findType(dp->type);
         auto def = std::find_if(type->elements.cbegin(), type->elements.cend(),
-                                [&](const ElementDef& d) { return d.number == static_cast<int>(dpId.getEl()); });
+                                [&](const ElementDef& d) { return d.number == static_cast<int>(dpId.getElement()); });
         if (def == type->elements.cend())
             return false;
         text += QLatin1Char('.') + def->path;
     }
     if (dpId.getConfig() != 0) {
         const QString config = nameOfNumber(configNames, dpId.getConfig());
-        const QString attribute = nameOfNumber(attributeNames, dpId.getAttr());
-        if (config.isEmpty() || (dpId.getAttr() != 0 && attribute.isEmpty()))
+        const QString attribute = nameOfNumber(attributeNames, dpId.getAttribute());
+        if (config.isEmpty() || (dpId.getAttribute() != 0 && attribute.isEmpty()))
             return false;
         text += QLatin1Char(':') + config + QLatin1Char('.') +
                 (dpId.getDetail() ? QString::number(dpId.getDetail()) : QString()) + QLatin1Char('.') + attribute;
@@ -680,11 +681,11 @@ bool SimState::elementType(const QString& dpeName, VariableType& type)
 {
     QMutexLocker lock(&m_mutex);
     DpIdentifier dpId;
-    if (!parseNameLocked(dpeName, dpId) || dpId.getEl() == 0)
+    if (!parseNameLocked(dpeName, dpId) || dpId.getElement() == 0)
         return false;
     const Dp* dp = findDp(dpId);
     for (const ElementDef& def : findType(dp->type)->elements) {
-        if (def.number == static_cast<int>(dpId.getEl()))
+        if (def.number == static_cast<int>(dpId.getElement()))
             type = def.type;
     }
     return true;

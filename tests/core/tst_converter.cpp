@@ -200,7 +200,7 @@ void ConverterTest::containers()
 
     const DynVar* list = dynamic_cast<const DynVar*>(record->getAt(0));
     QVERIFY(list);
-    QCOMPARE(list->getElementsType(), ANYTYPE_VAR);
+    QCOMPARE(list->getItemType(), ANYTYPE_VAR);
     QCOMPARE(list->getNumberOfItems(), 3u);
     QCOMPARE(static_cast<AnyTypeVar*>(list->getAt(0))->getVar()->isA(), INTEGER_VAR);
     QCOMPARE(converter::anyVariableToVariant(&m_log, list->getAt(1)), QVariant(QStringLiteral("a")));
@@ -327,6 +327,10 @@ void ConverterTest::getDpIds()
     QCOMPARE(text.toQString(), QStringLiteral("Sys:dp.b:_online.._value"));
     QVERIFY(ids.getAt(1).convertToString(text));
     QCOMPARE(text.toQString(), QStringLiteral("Sys:dp.a:_online.._value"));
+    // The online config and its value attribute, as other parts build them by number.
+    QCOMPARE(ids.getAt(1).getConfig(), static_cast<unsigned short>(29));
+    QCOMPARE(ids.getAt(1).getAttribute(), 0x20065u);
+    QCOMPARE(ids.getAt(1).getDetail(), static_cast<unsigned short>(0));
 
     QVERIFY(!converter::getDpIds(&m_log, {QStringLiteral("dp.a"), QStringLiteral("dp.x")}, ids, error));
     QCOMPARE(ids.getNumberOfItems(), 0u);

@@ -38,6 +38,7 @@ private slots:
     void createFromJsonErrors_data();
     void createFromJsonErrors();
     void emptySetsAreDropped();
+    void parsingAgainRenewsTheNotes();
     void matchCaseReachesRules_data();
     void matchCaseReachesRules();
     void configuredWildcardsSurviveReload();
@@ -214,6 +215,19 @@ void TestFilterRuleContainer::emptySetsAreDropped()
     QVERIFY(!parsed->m_ruleSets.first().isInclude());
     QVERIFY(parsed->m_hasExcludeSets);
     QVERIFY(!parsed->m_hasIncludeSets);
+}
+
+void TestFilterRuleContainer::parsingAgainRenewsTheNotes()
+{
+    // A container built with an include set and then read from JSON that holds
+    // only an exclude set decides by the sets it now holds.
+    FilterRuleContainer filter(m_wildcards, QList<FilterRuleSet>{ruleSet(setA)}, false);
+    QVERIFY(filter.parse(rootPath, filterTestJson(QStringLiteral(R"({"filterRulesSets": [%1]})").arg(setC))));
+    QCOMPARE(filter.m_ruleSets.size(), 1);
+    QVERIFY(!filter.m_hasIncludeSets);
+    QVERIFY(filter.m_hasExcludeSets);
+    QVERIFY(filter.alarmMatches(filterTestAlarm(&m_log, Constants::Online, QVariantMap{{"Sys", "Sys1"}})));
+    QVERIFY(!filter.alarmMatches(filterTestAlarm(&m_log, Constants::Online, QVariantMap{{"Sys", "Sys2"}})));
 }
 
 void TestFilterRuleContainer::matchCaseReachesRules_data()

@@ -356,6 +356,11 @@ void TestTimeRange::timeSpecs()
     QCOMPARE(utc.getTimeSpec(), Qt::UTC);
     QCOMPARE(utc.getStartTime(), QDateTime(QDate(2024, 5, 15), QTime(8, 30), Qt::UTC));
     QCOMPARE(utc.getStartTime().timeSpec(), Qt::UTC);
+    // A new kind keeps the time spec of the old one.
+    utc.setType(TimeRange::ThisDay);
+    QCOMPARE(utc.getTimeSpec(), Qt::UTC);
+    QCOMPARE(utc.getStartTime(), QDateTime(QDate(2024, 5, 15), QTime(0, 0), Qt::UTC));
+    utc.setType(TimeRange::LastHours);
 
     // Any other time spec reads now in local time; the times then carry local time.
     TimeRange offset(&m_log, Qt::TimeZone);

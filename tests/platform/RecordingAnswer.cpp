@@ -44,7 +44,7 @@ QString RecordingAnswer::groupText(AnswerGroup& group)
 {
     QStringList values;
     for (AnswerItem* item = group.getFirstItem(); item; item = group.getNextItem())
-        values << valueText(item->getValuePtr()) + (item->getMarker() ? QStringLiteral("*") : QString());
+        values << valueText(item->getValue()) + (item->getMarker() ? QStringLiteral("*") : QString());
     if (group.getError())
         values << QLatin1Char('!') + group.getError()->getErrorText().toQString();
     return values.join(QLatin1Char(','));

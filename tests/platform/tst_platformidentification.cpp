@@ -56,7 +56,7 @@ void PlatformIdentificationTest::textForms_data()
     QTest::newRow("root element") << "Sys:dp." << "Sys:dp." << DpIdentifier(1, 1, 1, 0, 0, 0, 1);
     QTest::newRow("data point") << "Sys:dp" << "Sys:dp" << DpIdentifier(1, 1, 0, 0, 0, 0, 1);
     QTest::newRow("online value") << "Sys:dp.el:_online.._value" << "Sys:dp.el:_online.._value"
-                                  << DpIdentifier(1, 1, 2, 1, 0, 1, 1);
+                                  << DpIdentifier(1, 1, 2, 29, 0, 0x20065, 1);
     QTest::newRow("alert detail") << "Sys:dp.el:_alert_hdl.2." << "Sys:dp.el:_alert_hdl.2."
                                   << DpIdentifier(1, 1, 2, 23, 2, 0, 1);
     QTest::newRow("alert config") << "Sys:dp.el:_alert_hdl.." << "Sys:dp.el:_alert_hdl.."

@@ -88,7 +88,7 @@ void PlatformValuesTest::dynamicArrays()
     QCOMPARE(list.getNumberOfItems(), 2u);
     QCOMPARE(static_cast<UIntegerVar*>(list.getAt(1))->getValue(), 6u);
     QVERIFY(!list.getAt(2));
-    QCOMPARE(list.getElementsType(), UINTEGER_VAR);
+    QCOMPARE(list.getItemType(), UINTEGER_VAR);
 }
 
 void PlatformValuesTest::anyTypeTakesOverContent()
@@ -132,15 +132,15 @@ void PlatformValuesTest::answersCopyDeeply()
     answer.appendGroup(failed);
 
     DpMsgAnswer copy(answer);
-    static_cast<TextVar*>(answer.getFirstGroup()->getFirstItem()->getValuePtr())->setValue("changed");
+    static_cast<TextVar*>(answer.getFirstGroup()->getFirstItem()->getValue())->setValue("changed");
     AnswerGroup* first = copy.getFirstGroup();
     AnswerItem* item = first->getFirstItem();
     // Items come sorted by identifier.
     QCOMPARE(item->getDpIdentifier(), DpIdentifier(1, 1, 3));
-    QCOMPARE(QString(static_cast<TextVar*>(item->getValuePtr())->getValue()), QStringLiteral("a"));
+    QCOMPARE(QString(static_cast<TextVar*>(item->getValue())->getValue()), QStringLiteral("a"));
     QCOMPARE(item->getMarker(), 1);
     item = first->getNextItem();
-    QCOMPARE(QString(static_cast<TextVar*>(item->getValuePtr())->getValue()), QStringLiteral("b"));
+    QCOMPARE(QString(static_cast<TextVar*>(item->getValue())->getValue()), QStringLiteral("b"));
     QVERIFY(!first->getNextItem());
     QVERIFY(!first->getError());
     AnswerGroup* second = copy.getNextGroup();
@@ -151,8 +151,8 @@ void PlatformValuesTest::answersCopyDeeply()
     DpHLGroup hotLink;
     hotLink.appendItem(DpIdentifier(1, 1, 2), new IntegerVar(9));
     DpHLGroup hotLinkCopy(hotLink);
-    static_cast<IntegerVar*>(hotLink.getFirstItem()->getValuePtr())->setValue(1);
-    QCOMPARE(static_cast<IntegerVar*>(hotLinkCopy.getFirstItem()->getValuePtr())->getValue(), 9);
+    static_cast<IntegerVar*>(hotLink.getFirstItem()->getValue())->setValue(1);
+    QCOMPARE(static_cast<IntegerVar*>(hotLinkCopy.getFirstItem()->getValue())->getValue(), 9);
 }
 
 void PlatformValuesTest::textsAreUtf8()

@@ -1,0 +1,91 @@
+#ifndef QUERYBUILDER_H
+#define QUERYBUILDER_H
+
+#include "AlarmInstance.h"
+#include "AlarmProp.h"
+#include "AlarmSourceConfiguration.h"
+#include "Constants.h"
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+
+class QSqlQuery;
+class SourceAndFilter;
+
+// The name of a query filter template of the source configuration to the
+// arguments that replace its place markers %1, %2, ... in order.
+typedef QMap<QString, QStringList> QueryFilterParams;
+
+// The base of the query builders: a copy of the source configuration taken at
+// creation, the holder of the query filter parameters and of the prepared
+// query, and the meeting point of the GUI thread and the relational-archive
+// query runnable (run flags, row counter, query number and a queue of alarm
+// batches guarded by a mutex).
+class QueryBuilder : public AlarmSourceConfiguration
+{
+public:
+    QueryBuilder(const AlarmSourceConfiguration& configuration, const QueryFilterParams& params,
+                 Constants::SourceMode mode);
+    ~QueryBuilder() override;
+
+    // A new builder of the same kind with the same query filter parameters, owned by the caller.
+    virtual QueryBuilder* clone() = 0;
+    virtual void setQueryFilterParams(const QString& key, const QStringList& params);
+    virtual QStringList getQueryFilterParams(const QString& key) const;
+    // The base body resets the prepared query, the run flags and the queue.
+    virtual bool prepareQuery(const SourceAndFilter& filter, const QString& system, QStringList& warnings) = 0;
+    virtual QString getQueryText() const = 0;
+    virtual QMap<QString, QVariant> getBindParams() const;
+    virtual QList<AlarmProp> getQueryProps() const = 0;
+    virtual QSharedPointer<AlarmInstance> parseSqlQueryRow(const QSqlQuery& row) = 0;
+    virtual bool finalizeAlarm(const QSharedPointer<AlarmInstance>& alarm) = 0;
+    virtual int getQueueSize();
+    // Drops the batch, and everything queued, after an abort.
+    virtual void addToQueue(const QList<QSharedPointer<AlarmInstance>>& batch);
+    // The oldest batch; empty when there is none.
+    virtual QList<QSharedPointer<AlarmInstance>> takeFromQueue();
+
+    // Data point names grouped by the name of their system, without system part.
+    QMap<QString, QStringList> findSystemsForDps(const QStringList& dpNames) const;
+
+    Constants::SourceMode m_sourceMode;
+    QueryFilterParams m_queryFilterParams;
+    QString m_queryText;
+    QMap<QString, QVariant> m_bindParams;
+    // Alarms passing the source's filtering in memory after which the source needs
+    // no more; 0 when the query text itself limits the number of results.
+    int m_clientLimit;
+    // Value filters that the prepared query expresses.
+    int m_queryFilterCount;
+    // Some filter must be applied in memory after the extended properties have arrived.
+    bool m_delayedPostFiltering;
+    std::atomic<int> m_rowsRead;
+    std::atomic<bool> m_running;
+    std::atomic<bool> m_abort;
+    std::atomic<bool> m_finished;
+    std::atomic<bool> m_failed;
+    // The number of the current value-archive query; answers of another number are dropped.
+    std::atomic<int> m_queryId;
+
+protected:
+    // The configuration's template under the key, filled with the arguments
+    // stored under that key; empty when there is no template.
+    QString fillQueryFilterTemplate(const QString& key) const;
+    // The filled "onlineFrom" template, or the default FROM part without one.
+    QString makeFromClause() const;
+    // "SELECT ALERT" with the alert attributes of the properties, then the FROM part.
+    static QString makeSelectText(const QList<AlarmProp>& props, const QString& fromClause);
+    // The condition on the data point names, each name between double quotes.
+    static QString makeDpCondition(const QStringList& dpNames);
+
+    QList<QList<QSharedPointer<AlarmInstance>>> m_batchQueue;
+    QMutex m_queueMutex;
+};
+
+#endif // QUERYBUILDER_H

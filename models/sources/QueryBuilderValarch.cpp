@@ -1,0 +1,149 @@
+#include "QueryBuilderValarch.h"
+
+#include "MsgLoggingMessage.h"
+#include "SourceAndFilter.h"
+#include "ValarchCriteriaBuilder.h"
+
+#include <QDateTime>
+
+QueryBuilderValarch::QueryBuilderValarch(const AlarmSourceConfiguration& configuration,
+                                         const QueryFilterParams& params)
+    : QueryBuilder(configuration, params, Constants::ArchiveValarch)
+{
+}
+
+QueryBuilderValarch::~QueryBuilderValarch() = default;
+
+QueryBuilder* QueryBuilderValarch::clone()
+{
+    return new QueryBuilderValarch(*this, m_queryFilterParams);
+}
+
+bool QueryBuilderValarch::prepareQuery(const SourceAndFilter& filter, const QString& system, QStringList& warnings)
+{
+    buildQueryProperties();
+    ValarchCriteriaBuilder criteria(*this, m_queryProps);
+    addFilterToQuery(filter, criteria, warnings);
+    m_queryFilterCount = criteria.m_convertedCount;
+    m_delayedPostFiltering = criteria.m_requireDelayedPostFiltering;
+    buildQueryText(filter, criteria, system);
+    return true;
+}
+
+QString QueryBuilderValarch::getQueryText() const
+{
+    if (m_queryText.isEmpty() || m_queryProps.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: no query prepared: " << getErrorText();
+    }
+    return m_queryText;
+}
+
+QList<AlarmProp> QueryBuilderValarch::getQueryProps() const
+{
+    return m_queryProps;
+}
+
+QSharedPointer<AlarmInstance> QueryBuilderValarch::parseSqlQueryRow(const QSqlQuery& row)
+{
+    Q_UNUSED(row)
+    MSG_LOG(this, MsgLoggerEnums::Warning)
+        << "parseSqlQueryRow() method shall not be called for value archive source";
+    return QSharedPointer<AlarmInstance>();
+}
+
+bool QueryBuilderValarch::finalizeAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    Q_UNUSED(alarm)
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "finalizeAlarm() method shall not be called for value archive source";
+    return true;
+}
+
+void QueryBuilderValarch::buildQueryProperties()
+{
+    if (!m_queryProps.isEmpty())
+        return;
+    for (const AlarmProp& prop : AlarmProp::getAll()) {
+        if (prop.isAvailableForMode(Constants::ArchiveValarch) && !prop.m_alertAttribute.isEmpty())
+            m_queryProps.append(prop);
+    }
+}
+
+const QString QueryBuilderValarch::makePermanentFilter() const
+{
+    return fillQueryFilterTemplate(onlineWhere());
+}
+
+const QString QueryBuilderValarch::getFromClause() const
+{
+    const QString from = makeFromClause();
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "FROM clause: " << from;
+    return from;
+}
+
+const QString QueryBuilderValarch::getWhereClause(const SourceAndFilter& filter,
+                                                  const ValarchCriteriaBuilder& criteria) const
+{
+    QString where;
+    // Tested after filling, and put in parentheses.
+    const QString permanent = makePermanentFilter();
+    if (!permanent.isEmpty())
+        where = QStringLiteral(" WHERE (%1)").arg(permanent);
+    if (!filter.dpNames.isEmpty()) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += makeDpCondition(filter.dpNames);
+    }
+    const QString criteriaText = buildCriteriaText(criteria.getPositiveParts(), criteria.getNegativeParts());
+    if (!criteriaText.isEmpty()) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += criteriaText;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "WHERE clause: " << where;
+    return where;
+}
+
+const QString QueryBuilderValarch::buildCriteriaText(const QStringList& positiveParts,
+                                                     const QStringList& negativeParts) const
+{
+    // Exclude rule sets never reach the value-archive query.
+    Q_UNUSED(negativeParts)
+    if (positiveParts.isEmpty())
+        return QString();
+    return QStringLiteral(" (%1)").arg(positiveParts.join(QStringLiteral(" OR ")));
+}
+
+bool QueryBuilderValarch::addFilterToQuery(const SourceAndFilter& filter, ValarchCriteriaBuilder& criteria,
+                                           QStringList& warnings)
+{
+    QStringList criteriaWarnings;
+    if (!criteria.buildFilterRules(filter, criteriaWarnings))
+        return false;
+    // The query limits its results only when it expresses the whole filter.
+    m_clientLimit = (criteria.m_allFiltersInQuery && !criteria.m_requireDelayedPostFiltering) ? 0
+                                                                                              : m_maxValarchValues;
+    warnings.append(criteriaWarnings);
+    return true;
+}
+
+bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const ValarchCriteriaBuilder& criteria,
+                                         const QString& system)
+{
+    static const QString timeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+    m_queryText.clear();
+    QString text = makeSelectText(m_queryProps, getFromClause());
+    if (!system.isEmpty())
+        text += QStringLiteral(" REMOTE '%1'").arg(system);
+    text += getWhereClause(filter, criteria);
+    QDateTime start = filter.timeRange.getStartTime();
+    QDateTime end = filter.timeRange.getEndTime();
+    if (filter.timeRange.getTimeSpec() == Qt::UTC) {
+        start = start.toLocalTime();
+        end = end.toLocalTime();
+    }
+    text += QStringLiteral(" TIMERANGE(\"") + start.toString(timeFormat) + QStringLiteral("\", \"") +
+            end.toString(timeFormat) + QStringLiteral("\", 1, 0)") + QStringLiteral("  ORDER BY 0");
+    if (m_clientLimit == 0)
+        text += QStringLiteral(" FIRST %1").arg(static_cast<uint>(m_maxValarchValues));
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "Resulting query is: " << text;
+    m_queryText = text;
+    return true;
+}

@@ -1,0 +1,77 @@
+#ifndef QUERYCRITERIADATA_H
+#define QUERYCRITERIADATA_H
+
+#include "MsgLoggingProducer.h"
+
+#include <QList>
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class AlarmSourceConfiguration;
+
+// An ordered chain of value filter translators: the translators of the
+// extension plug-ins (last configured first), then the built-in one. The chain
+// owns its elements.
+template <class Element>
+using QueryValueFilterChain = QList<QSharedPointer<Element>>;
+
+// The base of every object that turns the filter of an archive query into
+// query conditions. It collects condition texts that must hold (positive parts)
+// and that must not hold (negative parts), combines them into one condition
+// text, and can take over what a child produced. Criteria objects form a tree:
+// a root built on the source configuration, and children that look up what
+// they do not know in their parent.
+//
+// The extension plug-ins derive from these classes: the fields, the order of
+// the virtual operations and the result codes must stay as they are.
+class QueryCriteriaData : public MsgLoggingProducer
+{
+public:
+    // The answer of translating one value filter.
+    enum ConversionResult
+    {
+        // Not translated by this element; the next element of the chain is asked.
+        NotHandled = 0,
+        // Handled without a condition: the filter is not expressed in the query.
+        NoCondition = 1,
+        // A condition expressing the filter was added to the positive parts.
+        Converted = 2,
+        // No condition; the filter can only be applied once the extended
+        // properties of the alarms have arrived.
+        DelayedPostFilter = 3,
+        // A condition selecting a superset was added; the filter is also applied
+        // once the extended properties of the alarms have arrived.
+        ConvertedDelayedPostFilter = 4
+    };
+
+    explicit QueryCriteriaData(const AlarmSourceConfiguration& configuration);
+    explicit QueryCriteriaData(const QueryCriteriaData* parent);
+    ~QueryCriteriaData() override;
+
+    virtual const QString getQueryCriteria() const;
+    virtual void clearData();
+
+    const QStringList& getPositiveParts() const { return m_positiveParts; }
+    const QStringList& getNegativeParts() const { return m_negativeParts; }
+
+protected:
+    virtual void borrowResultFrom(const QueryCriteriaData* child);
+    virtual void borrowResultFrom(const QueryCriteriaData* child, bool positive);
+    virtual void borrowBasicData(const QueryCriteriaData* child) = 0;
+
+    // Null for a root; not owned.
+    const QueryCriteriaData* m_parent;
+    // The source configuration of the query; not owned.
+    const AlarmSourceConfiguration* m_configuration;
+    // Alarm property identifier to the field text standing for it in a condition.
+    QMap<QString, QString> m_filterFields;
+    QStringList m_positiveParts;
+    QStringList m_negativeParts;
+    // Bind parameter name to value, for conditions that name bind parameters.
+    QMap<QString, QVariant> m_bindParameters;
+};
+
+#endif // QUERYCRITERIADATA_H

@@ -1,0 +1,63 @@
+#include "QueryTestSupport.h"
+
+#include "FilterRuleContainer.h"
+#include "FilterRuleSet.h"
+#include "WildcardConfig.h"
+
+#include <QtTest>
+
+namespace QueryTestSupport
+{
+void quietFunctionNames(LogCapture& log)
+{
+    log.setLogFunc(MsgLoggerEnums::NoFuncName);
+}
+
+QStringList liveAttributes()
+{
+    QStringList names{"abbr", "ack_type", "ack_state", "ack_time", "ackable", "add_value_1", "add_value_2",
+                      "add_value_3", "add_value_4", "alert_color", "alert_font_style", "alert_fore_color",
+                      "alert_id", "comment", "dest", "direction", "filtered", "force_filtered", "multi_instance",
+                      "obsolete", "partner", "partn_idx", "prior", "sum", "text", "value", "visible",
+                      "oldest_ack", "ack_oblig", "panel", "panel_param"};
+    for (QString& name : names)
+        name.prepend(QStringLiteral("_alert_hdl.._"));
+    return names;
+}
+
+QStringList valarchAttributes()
+{
+    QStringList names = liveAttributes();
+    names.removeAll(QStringLiteral("_alert_hdl.._multi_instance"));
+    names.removeAll(QStringLiteral("_alert_hdl.._panel"));
+    names.removeAll(QStringLiteral("_alert_hdl.._panel_param"));
+    return names;
+}
+
+QString selectPart(const QStringList& attributes)
+{
+    return QStringLiteral("SELECT ALERT '") + attributes.join(QStringLiteral("', '")) + QStringLiteral("' ");
+}
+
+SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase)
+{
+    const WildcardConfig wildcards(log);
+    if (setsJson.isEmpty())
+        return SourceAndFilter(log, QStringLiteral("test"));
+    const QString json = QStringLiteral(R"({"Version": 1, "matchCase": %1, "filterRulesSets": %2})")
+                             .arg(matchCase ? QStringLiteral("true") : QStringLiteral("false"), setsJson);
+    QString error;
+    SourceAndFilter filter = FilterRuleContainer::createFromJson(wildcards, json, QStringLiteral("test"), error);
+    if (!error.isEmpty() || filter.isNull())
+        qWarning("filter JSON not read: %s (%s)", qPrintable(error), qPrintable(json));
+    return filter;
+}
+
+QList<QSharedPointer<ValueFilter>> valueFilters(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase)
+{
+    const SourceAndFilter filter = filterFromSets(log, setsJson, matchCase);
+    if (filter.isNull() || filter->m_ruleSets.isEmpty())
+        return QList<QSharedPointer<ValueFilter>>();
+    return filter->m_ruleSets.first().getFilters();
+}
+}

@@ -1,0 +1,33 @@
+#ifndef QUERYTESTSUPPORT_H
+#define QUERYTESTSUPPORT_H
+
+#include "../core/LogCapture.h"
+
+#include "SourceAndFilter.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the query tests share: a log that keeps every message without function
+// names, the alert attributes the queries select, written out independently of
+// the property table, and filters read from their JSON form.
+namespace QueryTestSupport
+{
+// A capture that stores every message as "<severity>|<text>", without function names.
+void quietFunctionNames(LogCapture& log);
+
+// The 31 attributes of the live query and the 28 of the value-archive query, in order.
+QStringList liveAttributes();
+QStringList valarchAttributes();
+// "SELECT ALERT '...' " with the attributes, as both queries begin.
+QString selectPart(const QStringList& attributes);
+
+// A selection holding the rule sets given as the JSON array text; null container
+// when setsJson is empty. Fails the test when the JSON does not parse.
+SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase = true);
+// The value filters of the first rule set of a container read from setsJson.
+QList<QSharedPointer<ValueFilter>> valueFilters(const MsgLoggingProducer* log, const QString& setsJson,
+                                                bool matchCase = true);
+}
+
+#endif // QUERYTESTSUPPORT_H

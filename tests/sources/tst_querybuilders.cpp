@@ -1,0 +1,326 @@
+#include "QueryTestSupport.h"
+
+#include "AlarmSourceConfiguration.h"
+#include "QueryBuilderFactory.h"
+#include "QueryBuilderOnline.h"
+#include "QueryBuilderValarch.h"
+#include "Sim.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace QueryTestSupport;
+
+// The query builder base, the live alert query text and the builder factory.
+class QueryBuildersTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void constructionLogsAddress();
+    void queueOrderAndAbort();
+    void baseBodyResetsPreparedQuery();
+    void queryFilterParams();
+    void findSystemsForDps();
+
+    void liveQueryText_data();
+    void liveQueryText();
+    void liveQueryPreparedAgain();
+    void liveBuilderMisuse();
+    void liveClone();
+
+    void factory_data();
+    void factory();
+
+private:
+    QueryFilterParams params(const QString& key, const QStringList& arguments) const
+    {
+        QueryFilterParams result;
+        if (!key.isEmpty())
+            result.insert(key, arguments);
+        return result;
+    }
+
+    LogCapture m_log;
+};
+
+void QueryBuildersTest::init()
+{
+    quietFunctionNames(m_log);
+    m_log.clear();
+}
+
+void QueryBuildersTest::constructionLogsAddress()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, QueryFilterParams());
+    const QString address = QStringLiteral("%1").arg(reinterpret_cast<quintptr>(&builder), 16, 16, QLatin1Char('0'));
+    QVERIFY(m_log.messages().contains(QStringLiteral("0|[QueryBuilder::QueryBuilder] this ") + address));
+    QCOMPARE(builder.m_sourceMode, Constants::Online);
+    QCOMPARE(builder.m_clientLimit, 0);
+    QCOMPARE(builder.m_queryFilterCount, 0);
+    QVERIFY(!builder.m_delayedPostFiltering);
+    QCOMPARE(builder.m_queryId.load(), 0);
+    QVERIFY(builder.getQueryProps().isEmpty());
+}
+
+void QueryBuildersTest::queueOrderAndAbort()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderValarch builder(configuration, QueryFilterParams());
+    QVERIFY(builder.takeFromQueue().isEmpty());
+    QCOMPARE(builder.getQueueSize(), 0);
+
+    const auto batch = [](int size) {
+        QList<QSharedPointer<AlarmInstance>> alarms;
+        for (int i = 0; i < size; ++i)
+            alarms << QSharedPointer<AlarmInstance>();
+        return alarms;
+    };
+    builder.addToQueue(batch(1));
+    builder.addToQueue(batch(2));
+    QCOMPARE(builder.getQueueSize(), 2);
+    QCOMPARE(builder.takeFromQueue().size(), 1);
+    QCOMPARE(builder.takeFromQueue().size(), 2);
+    QVERIFY(builder.takeFromQueue().isEmpty());
+
+    // After an abort every batch is dropped together with what is queued.
+    builder.addToQueue(batch(3));
+    builder.m_abort = true;
+    builder.addToQueue(batch(4));
+    QCOMPARE(builder.getQueueSize(), 0);
+
+    // The next preparation of the base clears the flag: batches are queued again.
+    QStringList warnings;
+    QVERIFY(builder.QueryBuilder::prepareQuery(SourceAndFilter(&m_log, QString()), QString(), warnings));
+    builder.addToQueue(batch(5));
+    QCOMPARE(builder.getQueueSize(), 1);
+}
+
+void QueryBuildersTest::baseBodyResetsPreparedQuery()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, QueryFilterParams());
+    QStringList warnings{"old"};
+    QVERIFY(builder.prepareQuery(SourceAndFilter(&m_log, QString()), QStringLiteral("Sys1"), warnings));
+    // The live builder leaves the warnings alone.
+    QCOMPARE(warnings, QStringList{"old"});
+    builder.m_bindParams.insert(QStringLiteral("p"), 1);
+    builder.m_queryFilterCount = 3;
+    builder.m_clientLimit = 7;
+    builder.m_delayedPostFiltering = true;
+    builder.m_rowsRead = 9;
+    builder.m_queryId = 4;
+    builder.m_running = true;
+    builder.m_abort = true;
+    builder.m_finished = true;
+    builder.m_failed = true;
+
+    QVERIFY(builder.QueryBuilder::prepareQuery(SourceAndFilter(&m_log, QString()), QString(), warnings));
+    QVERIFY(warnings.isEmpty());
+    QVERIFY(builder.m_queryText.isEmpty());
+    QVERIFY(builder.getBindParams().isEmpty());
+    QCOMPARE(builder.m_queryFilterCount, 0);
+    QVERIFY(!builder.m_running && !builder.m_abort && !builder.m_finished && !builder.m_failed);
+    // Left as they are.
+    QCOMPARE(builder.m_clientLimit, 7);
+    QVERIFY(builder.m_delayedPostFiltering);
+    QCOMPARE(builder.m_rowsRead.load(), 9);
+    QCOMPARE(builder.m_queryId.load(), 4);
+}
+
+void QueryBuildersTest::queryFilterParams()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, params(QStringLiteral("onlineWhere"), {"a"}));
+    QCOMPARE(builder.getQueryFilterParams(QStringLiteral("onlineWhere")), QStringList{"a"});
+    QVERIFY(builder.getQueryFilterParams(QStringLiteral("onlineFrom")).isEmpty());
+    builder.setQueryFilterParams(QStringLiteral("onlineWhere"), {"b", "c"});
+    QCOMPARE(builder.getQueryFilterParams(QStringLiteral("onlineWhere")), (QStringList{"b", "c"}));
+    builder.setQueryFilterParams(QStringLiteral("onlineWhere"), QStringList());
+    QVERIFY(builder.getQueryFilterParams(QStringLiteral("onlineWhere")).isEmpty());
+    QVERIFY(builder.m_queryFilterParams.contains(QStringLiteral("onlineWhere")));
+}
+
+void QueryBuildersTest::findSystemsForDps()
+{
+    sim::reset();
+    QVERIFY(sim::addSystem(1, QStringLiteral("Sys1"), true));
+    QVERIFY(sim::addSystem(2, QStringLiteral("Sys2")));
+    QVERIFY(sim::addType(QStringLiteral("T"), {{QStringLiteral("el"), INTEGER_VAR}}));
+    QVERIFY(sim::addDp(QStringLiteral("pumpA"), QStringLiteral("T")));
+    QVERIFY(sim::addDp(QStringLiteral("pumpB"), QStringLiteral("T")));
+    QVERIFY(sim::addDp(QStringLiteral("valve"), QStringLiteral("T"), 2));
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, QueryFilterParams());
+    QVERIFY(builder.findSystemsForDps(QStringList()).isEmpty());
+
+    m_log.clear();
+    const QMap<QString, QStringList> systems = builder.findSystemsForDps(
+        {"Sys2:valve.el", "pumpB.el", "nothing", "pumpA", "Sys1:pumpB", "Sys3:valve", "Sys2:valve"});
+    QMap<QString, QStringList> expected;
+    expected.insert(QStringLiteral("Sys1"), {"pumpB", "pumpA"});
+    expected.insert(QStringLiteral("Sys2"), {"valve"});
+    QCOMPARE(systems, expected);
+    QCOMPARE(m_log.messages().filter(QRegularExpression("^2\\|")),
+             (QStringList{"2|unknown DP name: nothing", "2|unknown DP name: Sys3:valve"}));
+    sim::reset();
+}
+
+void QueryBuildersTest::liveQueryText_data()
+{
+    QTest::addColumn<QString>("fromTemplate");
+    QTest::addColumn<QString>("whereTemplate");
+    QTest::addColumn<QStringList>("fromArguments");
+    QTest::addColumn<QStringList>("whereArguments");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QStringList>("dpNames");
+    QTest::addColumn<QString>("expectedTail");
+
+    const QStringList none;
+    QTest::newRow("one system") << QString() << QString() << none << none << "Sys1" << none
+                                << "FROM '*'  REMOTE 'Sys1'";
+    QTest::newRow("all systems") << QString() << QString() << none << none << "ALL" << none
+                                 << "FROM '*'  REMOTE ALL ";
+    QTest::newRow("all in lower case is a name") << QString() << QString() << none << none << "all" << none
+                                                 << "FROM '*'  REMOTE 'all'";
+    QTest::newRow("no system") << QString() << QString() << none << none << QString() << none << "FROM '*' ";
+    QTest::newRow("data points") << QString() << QString() << none << none << "Sys1" << QStringList{"dp1", "dp2"}
+                                 << "FROM '*'  REMOTE 'Sys1' WHERE  (_DP IN (\"dp1\",\"dp2\")) ";
+    QTest::newRow("where template and data points")
+        << QString() << "'_alert_hdl.._prior' > %1" << none << QStringList{"10"} << "Sys1" << QStringList{"dp1"}
+        << "FROM '*'  REMOTE 'Sys1' WHERE '_alert_hdl.._prior' > 10 AND  (_DP IN (\"dp1\")) ";
+    QTest::newRow("template filled with nothing")
+        << QString() << "%1" << none << QStringList{""} << "Sys1" << QStringList{"dp1"}
+        << "FROM '*'  REMOTE 'Sys1' WHERE  AND  (_DP IN (\"dp1\")) ";
+    QTest::newRow("template without data points")
+        << QString() << "_DP LIKE \"%1*\"" << none << QStringList{"pump"} << "ALL" << none
+        << "FROM '*'  REMOTE ALL  WHERE _DP LIKE \"pump*\"";
+    QTest::newRow("two markers, two arguments")
+        << "FROM '%1' WHERE '%2'" << QString() << QStringList{"x", "y"} << none << "Sys2" << none
+        << "FROM 'x' WHERE 'y'  REMOTE 'Sys2'";
+    QTest::newRow("two markers, one argument")
+        << "FROM '%1.%2'" << QString() << QStringList{"x"} << none << "Sys2" << none << "FROM 'x.%2'  REMOTE 'Sys2'";
+    QTest::newRow("from template without arguments")
+        << "FROM 'pump*'" << QString() << none << none << QString() << QStringList{"p"}
+        << "FROM 'pump*'  WHERE  (_DP IN (\"p\")) ";
+}
+
+void QueryBuildersTest::liveQueryText()
+{
+    QFETCH(QString, fromTemplate);
+    QFETCH(QString, whereTemplate);
+    QFETCH(QStringList, fromArguments);
+    QFETCH(QStringList, whereArguments);
+    QFETCH(QString, system);
+    QFETCH(QStringList, dpNames);
+    QFETCH(QString, expectedTail);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    if (!fromTemplate.isEmpty())
+        configuration.m_queryFilter.insert(QStringLiteral("onlineFrom"), fromTemplate);
+    if (!whereTemplate.isEmpty())
+        configuration.m_queryFilter.insert(QStringLiteral("onlineWhere"), whereTemplate);
+    QueryFilterParams arguments;
+    arguments.insert(QStringLiteral("onlineFrom"), fromArguments);
+    arguments.insert(QStringLiteral("onlineWhere"), whereArguments);
+    QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(Constants::Online, configuration, arguments);
+    QVERIFY(builder);
+
+    SourceAndFilter filter(&m_log, QStringLiteral("live"));
+    filter.dpNames = dpNames;
+    QStringList warnings;
+    QVERIFY(builder->prepareQuery(filter, system, warnings));
+    QVERIFY(warnings.isEmpty());
+    QCOMPARE(builder->getQueryText(), selectPart(liveAttributes()) + expectedTail);
+    QVERIFY(m_log.messages().contains(QStringLiteral("0|Resulting query is: ") + builder->getQueryText()));
+    QCOMPARE(builder->getQueryProps().size(), 31);
+}
+
+void QueryBuildersTest::liveQueryPreparedAgain()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, QueryFilterParams());
+    SourceAndFilter filter(&m_log, QStringLiteral("live"));
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(filter, QStringLiteral("Sys1"), warnings));
+    const QList<AlarmProp> props = builder.getQueryProps();
+    QVERIFY(builder.prepareQuery(filter, QStringLiteral("Sys2"), warnings));
+    QCOMPARE(builder.getQueryText(), selectPart(liveAttributes()) + "FROM '*'  REMOTE 'Sys2'");
+    QCOMPARE(builder.getQueryProps().size(), props.size());
+    for (int i = 0; i < props.size(); ++i)
+        QCOMPARE(builder.getQueryProps().at(i).m_id, props.at(i).m_id);
+}
+
+void QueryBuildersTest::liveBuilderMisuse()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOnline builder(configuration, QueryFilterParams());
+    m_log.clear();
+    QVERIFY(builder.getQueryText().isEmpty());
+    QCOMPARE(m_log.messages(), QStringList{"3|INTERNAL: no query prepared: "});
+
+    m_log.clear();
+    QVERIFY(builder.parseSqlQueryRow(QSqlQuery()).isNull());
+    QVERIFY(builder.finalizeAlarm(QSharedPointer<AlarmInstance>()));
+    QCOMPARE(m_log.messages(), (QStringList{"2|parseSqlQueryRow() method shall not be called for online source",
+                                            "2|finalizeAlarm() method shall not be called for online source"}));
+}
+
+void QueryBuildersTest::liveClone()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(QStringLiteral("onlineWhere"), QStringLiteral("_SYS = %1"));
+    QueryBuilderOnline builder(configuration, params(QStringLiteral("onlineWhere"), {"1"}));
+    QStringList warnings;
+    builder.prepareQuery(SourceAndFilter(&m_log, QString()), QStringLiteral("S"), warnings);
+
+    QScopedPointer<QueryBuilder> copy(builder.clone());
+    QVERIFY(dynamic_cast<QueryBuilderOnline*>(copy.data()));
+    QVERIFY(copy->m_queryText.isEmpty());
+    QVERIFY(copy->getQueryProps().isEmpty());
+    QVERIFY(copy->prepareQuery(SourceAndFilter(&m_log, QString()), QStringLiteral("S"), warnings));
+    QCOMPARE(copy->getQueryText(), builder.getQueryText());
+}
+
+void QueryBuildersTest::factory_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("created");
+
+    QTest::newRow("none") << 0 << false;
+    QTest::newRow("online") << 1 << true;
+    QTest::newRow("value archive") << 3 << true;
+    QTest::newRow("unknown") << 4 << false;
+}
+
+void QueryBuildersTest::factory()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, created);
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_maxValarchValues = 7;
+    m_log.clear();
+    const QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(
+        static_cast<Constants::SourceMode>(mode), configuration, params(QStringLiteral("onlineFrom"), {"f"}));
+    QCOMPARE(m_log.messages().first(), QStringLiteral("0|query builder requested for mode %1").arg(mode));
+    QCOMPARE(!builder.isNull(), created);
+    if (!created) {
+        QCOMPARE(m_log.messages().last(),
+                 QStringLiteral("2|don't know how to create query builder for mode %1").arg(mode));
+        return;
+    }
+    QCOMPARE(static_cast<int>(builder->m_sourceMode), mode);
+    QCOMPARE(builder->m_maxValarchValues, 7);
+    QCOMPARE(builder->getQueryFilterParams(QStringLiteral("onlineFrom")), QStringList{"f"});
+    if (mode == Constants::Online)
+        QVERIFY(builder.dynamicCast<QueryBuilderOnline>());
+    else
+        QVERIFY(builder.dynamicCast<QueryBuilderValarch>());
+}
+
+QTEST_GUILESS_MAIN(QueryBuildersTest)
+#include "tst_querybuilders.moc"

@@ -22,7 +22,8 @@ bool TestPropertySource::queryExtendedProperties(Constants::SourceMode mode,
 {
     if (!m_answersLater)
     {
-        readyAlarms.unite(alarms);
+        for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it)
+            readyAlarms.insert(it.key(), it.value());
         return false;
     }
     PropertiesSet values(this, mode);

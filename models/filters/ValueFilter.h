@@ -39,6 +39,8 @@ public:
     virtual QJsonValue filterToJson(const QStringList& path) = 0;
 
     const QList<QSharedPointer<FilterRule>>& getIncludeRules() const { return m_includeRules; }
+    // The include rules under the name the query criteria translators use.
+    const QList<QSharedPointer<FilterRule>>& includeRules() const { return m_includeRules; }
     const QList<QSharedPointer<FilterRule>>& getExcludeRules() const { return m_excludeRules; }
     const WildcardConfig& getWildcardConfig() const { return m_wildcardConfig; }
     bool isMatchCase() const { return m_matchCase; }

@@ -90,7 +90,9 @@ void ValueFilterDate::buildRules()
 
 bool ValueFilterDate::parse(const QStringList& path, const QJsonValue& value)
 {
-    return JsonWriterParser::parseJsonValue(this, path, value, getAllJsonMethods());
+    // The result is kept in the valid flag, as every configured object does.
+    m_valid = JsonWriterParser::parseJsonValue(this, path, value, getAllJsonMethods());
+    return m_valid;
 }
 
 QJsonValue ValueFilterDate::filterToJson(const QStringList& path)

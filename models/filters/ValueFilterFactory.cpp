@@ -84,13 +84,15 @@ QSharedPointer<ValueFilter> ValueFilterFactory::createTyped(const QStringList& p
                                                             const QString& valueId, Constants::ValueSource source)
 {
     QString typeKey;
+    bool typeKeyFound = false;
     for (auto it = definition.constBegin(); it != definition.constEnd(); ++it) {
         if (it.key() != ValueFilter::getValueIdKey() && it.key() != ValueFilter::getSourceKey()) {
             typeKey = it.key();
+            typeKeyFound = true;
             break;
         }
     }
-    if (typeKey.isNull()) {
+    if (!typeKeyFound) {
         m_errorText = QStringLiteral("filter type name is not found in %1").arg(jsonHierarchyToString(path));
         return QSharedPointer<ValueFilter>();
     }

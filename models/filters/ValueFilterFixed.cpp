@@ -39,7 +39,9 @@ void ValueFilterFixed::reset()
 
 bool ValueFilterFixed::parse(const QStringList& path, const QJsonValue& value)
 {
-    return JsonWriterParser::parseJsonValue(this, path, value, getAllJsonMethods());
+    // The result is kept in the valid flag, as every configured object does.
+    m_valid = JsonWriterParser::parseJsonValue(this, path, value, getAllJsonMethods());
+    return m_valid;
 }
 
 bool ValueFilterFixed::parseFilter(const QStringList& path, const QJsonValue& value)

@@ -69,6 +69,8 @@ bool ValueFilterFixedMulti::addFilter(const QSharedPointer<ValueFilter>& filter)
 
 bool ValueFilterFixedMulti::parse(const QStringList& path, const QJsonValue& value)
 {
+    // The result is kept in the valid flag, as every configured object does.
+    m_valid = false;
     QJsonArray array;
     if (!jsonValueToArray(path, value, array)) {
         return false;
@@ -92,6 +94,7 @@ bool ValueFilterFixedMulti::parse(const QStringList& path, const QJsonValue& val
             return false;
         }
     }
+    m_valid = true;
     return true;
 }
 

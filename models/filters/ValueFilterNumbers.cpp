@@ -117,15 +117,14 @@ QString ValueFilterNumbers::invalidRulesText(const QStringList& path) const
 
 bool ValueFilterNumbers::parse(const QStringList& path, const QJsonValue& value)
 {
+    // The result is kept in the valid flag, as every configured object does.
     QString text;
-    if (!jsonValueToNative(path, value, text)) {
-        return false;
-    }
-    if (!setFilterText(text)) {
+    m_valid = jsonValueToNative(path, value, text);
+    if (m_valid && !setFilterText(text)) {
         m_errorText = invalidRulesText(path);
-        return false;
+        m_valid = false;
     }
-    return true;
+    return m_valid;
 }
 
 QJsonValue ValueFilterNumbers::filterToJson(const QStringList& path)

@@ -39,11 +39,10 @@ void ValueFilterSingleValue::reset()
 
 bool ValueFilterSingleValue::parse(const QStringList& path, const QJsonValue& value)
 {
+    // The result is kept in the valid flag, as every configured object does.
     QVariant filterValue;
-    if (!jsonValueToNative(path, value, filterValue)) {
-        return false;
-    }
-    return setFilterValue(filterValue);
+    m_valid = jsonValueToNative(path, value, filterValue) && setFilterValue(filterValue);
+    return m_valid;
 }
 
 QJsonValue ValueFilterSingleValue::filterToJson(const QStringList& path)

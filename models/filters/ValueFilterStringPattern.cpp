@@ -79,15 +79,14 @@ bool ValueFilterStringPattern::setFilterText(const QString& text)
 
 bool ValueFilterStringPattern::parse(const QStringList& path, const QJsonValue& value)
 {
+    // The result is kept in the valid flag, as every configured object does.
     QString text;
-    if (!jsonValueToNative(path, value, text)) {
-        return false;
-    }
-    if (!setFilterText(text)) {
+    m_valid = jsonValueToNative(path, value, text);
+    if (m_valid && !setFilterText(text)) {
         m_errorText = QStringLiteral("empty/invalid filter pattern for %1").arg(jsonHierarchyToString(path));
-        return false;
+        m_valid = false;
     }
-    return true;
+    return m_valid;
 }
 
 QJsonValue ValueFilterStringPattern::filterToJson(const QStringList& path)

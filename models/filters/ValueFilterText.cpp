@@ -59,19 +59,19 @@ void ValueFilterText::reset()
 
 bool ValueFilterText::parse(const QStringList& path, const QJsonValue& value)
 {
+    // The result is kept in the valid flag, as every configured object does.
     QJsonArray array;
-    if (!jsonValueToArray(path, value, array)) {
-        return false;
-    }
-    for (int i = 0; i < array.size(); ++i) {
+    m_valid = jsonValueToArray(path, value, array);
+    for (int i = 0; m_valid && i < array.size(); ++i) {
         ValueFilterTextItem item(this);
         if (!item.parse(path + QStringList(QString::number(i)), array.at(i))) {
-            return propagateChildErrors(item);
+            m_valid = propagateChildErrors(item);
+            break;
         }
         m_items.append(item);
         addRuleForItem(m_items.last());
     }
-    return true;
+    return m_valid;
 }
 
 QJsonValue ValueFilterText::filterToJson(const QStringList& path)

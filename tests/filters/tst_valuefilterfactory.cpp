@@ -42,6 +42,8 @@ private slots:
     void fixedMultiCopy();
     void fixedMultiAddFilter();
     void texts();
+    void validFlagFollowsParse_data();
+    void validFlagFollowsParse();
 
 private:
     QSharedPointer<ValueFilter> create(const QString& json, bool matchCase = false);
@@ -194,6 +196,8 @@ void TestValueFilterFactory::errors_data()
     QTest::newRow("unknown type key") << R"({"filter": {"valueId": "P", "colour": "red"}})"
                                       << "unexpected key 'colour' while expecting filter type name for <root>.filter"
                                       << false;
+    QTest::newRow("empty type key") << R"({"filter": {"valueId": "P", "": "1"}})"
+                                    << "unexpected key '' while expecting filter type name for <root>.filter" << false;
     QTest::newRow("type key case") << R"({"filter": {"valueId": "P", "Numbers": "1"}})"
                                    << "unexpected key 'Numbers' while expecting filter type name for <root>.filter"
                                    << false;
@@ -487,6 +491,53 @@ void TestValueFilterFactory::texts()
     QCOMPARE(multi->toString(), "Multi fixed filter, 1 filters: \n    " + fixed->toString());
     QCOMPARE(ValueFilterFixed::jsonTypeName(), QString("fixed"));
     QCOMPARE(ValueFilterFixedMulti::jsonTypeName(), QString("fixedMulti"));
+}
+
+void TestValueFilterFactory::validFlagFollowsParse_data()
+{
+    // The values are given under the key "v" of a document.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("good");
+
+    QTest::newRow("numbers") << "numbers" << R"({"v": "1, x"})" << R"({"v": ">5"})";
+    QTest::newRow("singleValue") << "singleValue" << R"({"v": "3"})" << R"({"v": {"int": 3}})";
+    QTest::newRow("date") << "date" << R"({"v": {"method": "during"}})"
+                          << R"({"v": {"method": "before", "date1": "2024.03.01 00:00:00.000"}})";
+    QTest::newRow("pattern") << "pattern" << R"({"v": ";;"})" << R"({"v": "a*"})";
+    QTest::newRow("textRules") << "textRules" << R"({"v": [{"method": "fuzzy"}]})" << R"({"v": [{"text": "a"}]})";
+    QTest::newRow("fixed") << "fixed" << R"({"v": {"kind": ""}})"
+                           << R"({"v": {"kind": "High", "filter": {"valueId": "Priority", "numbers": ">5"}}})";
+    QTest::newRow("fixedMulti") << "fixedMulti" << R"({"v": [{"filter": {"valueId": "Priority", "numbers": ">5"}}]})"
+                                << QString(R"({"v": [%1]})").arg(fixedHigh);
+}
+
+void TestValueFilterFactory::validFlagFollowsParse()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, bad);
+    QFETCH(QString, good);
+
+    QSharedPointer<ValueFilter> filter;
+    if (kind == ValueFilterFixed::jsonTypeName()) {
+        filter.reset(new ValueFilterFixed(m_wildcards, false));
+    } else if (kind == ValueFilterFixedMulti::jsonTypeName()) {
+        filter.reset(new ValueFilterFixedMulti(m_wildcards, false));
+    } else {
+        ValueFilterFactory factory(m_wildcards, false);
+        const QJsonObject definition{{"valueId", "Priority"}, {kind, QJsonValue()}};
+        filter = factory.createTyped(rootPath, definition, "Priority", Constants::This);
+    }
+    QVERIFY(filter);
+    QVERIFY(filter->isValid());
+
+    const QStringList path{"<root>", kind};
+    QVERIFY(!filter->parse(path, filterTestJson(bad).toObject().value("v")));
+    QVERIFY(!filter->getErrorText().isEmpty());
+    QVERIFY(!filter->isValid());
+
+    QVERIFY2(filter->parse(path, filterTestJson(good).toObject().value("v")), qPrintable(filter->getErrorText()));
+    QVERIFY(filter->isValid());
 }
 
 QTEST_GUILESS_MAIN(TestValueFilterFactory)

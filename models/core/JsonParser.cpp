@@ -1,5 +1,7 @@
 #include "JsonParser.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QLocale>
 
 #include <climits>
@@ -60,6 +62,24 @@ bool JsonParser::jsonValueToObject(const QStringList& path, const QJsonValue& va
         return false;
     }
     out = value.toObject();
+    return true;
+}
+
+bool JsonParser::jsonTextToObject(const QString& text, const QString& notObjectError, QJsonObject& out)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (document.isNull())
+    {
+        m_errorText = parseError.errorString();
+        return false;
+    }
+    if (!document.isObject())
+    {
+        m_errorText = notObjectError;
+        return false;
+    }
+    out = document.object();
     return true;
 }
 

@@ -45,6 +45,9 @@ public:
     static QString jsonHierarchyToString(const QStringList& path);
 
     bool jsonValueToObject(const QStringList& path, const QJsonValue& value, QJsonObject& out);
+    // A JSON text (read as UTF-8) whose root must be an object. On failure the error
+    // text is the JSON parser's message, or notObjectError for another root.
+    bool jsonTextToObject(const QString& text, const QString& notObjectError, QJsonObject& out);
 
     // Takes over the child's error text and error flag; always returns false,
     // so that a member parser can return its result directly.

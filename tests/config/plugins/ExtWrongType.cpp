@@ -1,0 +1,1 @@
+#include "ExtWrongType.h"

@@ -2,6 +2,7 @@
 #define QUERYCRITERIADATA_H
 
 #include "MsgLoggingProducer.h"
+#include "QueryValueFilterChain.h"
 
 #include <QList>
 #include <QMap>
@@ -11,12 +12,6 @@
 #include <QVariant>
 
 class AlarmSourceConfiguration;
-
-// An ordered chain of value filter translators: the translators of the
-// extension plug-ins (last configured first), then the built-in one. The chain
-// owns its elements.
-template <class Element>
-using QueryValueFilterChain = QList<QSharedPointer<Element>>;
 
 // The base of every object that turns the filter of an archive query into
 // query conditions. It collects condition texts that must hold (positive parts)

@@ -1,7 +1,5 @@
 #include "FilterViewConfiguration.h"
 
-#include <QJsonDocument>
-#include <QJsonParseError>
 #include <QMap>
 
 FilterViewConfiguration::FilterViewConfiguration(const MsgLoggingProducer* producer)
@@ -26,21 +24,17 @@ bool FilterViewConfiguration::parse(const QString& text)
 {
     reset();
     // Read as UTF-8, so that names and templates beyond Latin-1 survive.
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
-    if (document.isNull())
+    const QString notObject = QStringLiteral("the root of filter view JSON configuration is not object");
+    QJsonObject object;
+    if (!jsonTextToObject(text, notObject, object))
     {
-        m_errorText = QString("error parsing string: %1").arg(parseError.errorString());
+        // Only the JSON parser's own message gets the prefix.
+        if (m_errorText != notObject)
+            m_errorText = QString("error parsing string: %1").arg(m_errorText);
         m_valid = false;
         return false;
     }
-    if (!document.isObject())
-    {
-        m_errorText = "the root of filter view JSON configuration is not object";
-        m_valid = false;
-        return false;
-    }
-    return parse(QStringList("<root>"), document.object());
+    return parse(QStringList("<root>"), object);
 }
 
 bool FilterViewConfiguration::parse(const QStringList& path, const QJsonValue& value)

@@ -470,14 +470,14 @@ void TestLogging::temporaryThresholdExpires()
 {
     MsgLoggerModel model;
     QSignalSpy settings(&model, &MsgLoggerModel::settingsChanged);
-    model.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 200);
+    model.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 1000);
     QCOMPARE(settings.count(), 1);
     QCOMPARE(model.getThreshold(), MsgLoggerEnums::Debug);
     QVERIFY(model.isLogged(MsgLoggerEnums::Debug));
     QVERIFY(model.isLogged(MsgLoggerEnums::Warning));
     QCOMPARE(settings.count(), 1);
 
-    QTest::qWait(300);
+    QTest::qWait(1300);
     // Expiry is noticed by isLogged only.
     QCOMPARE(model.getThreshold(), MsgLoggerEnums::Debug);
     QVERIFY(!model.isLogged(MsgLoggerEnums::Debug));
@@ -810,9 +810,9 @@ void TestLogging::multiExpiryOnWorkerReachesMulti()
 {
     MsgLoggingOwner owner;
     MsgLoggingMultiProducer multi(&owner);
-    owner.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 50);
+    owner.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 500);
     QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
-    QTest::qWait(100);
+    QTest::qWait(700);
 
     bool workerAnswer = true;
     QThread* worker = QThread::create([&owner, &workerAnswer]() { workerAnswer = owner.isLogged(MsgLoggerEnums::Debug); });

@@ -91,7 +91,7 @@ void TestJsonValues::writeDateTime()
     TwoWayConfig writer(&m_root);
     const QDateTime local(QDate(2024, 2, 29), QTime(13, 5, 0, 250), Qt::LocalTime);
     QCOMPARE(writer.nativeToJson(kPath, local), QJsonValue("2024.02.29 13:05:00.250"));
-    // Written with the values of its own time specification, no zone mark.
+    // Written with the values of its own time spec, no zone mark.
     const QDateTime utc(QDate(2001, 12, 3), QTime(4, 5, 6, 7), Qt::UTC);
     QCOMPARE(writer.nativeToJson(kPath, utc), QJsonValue("2001.12.03 04:05:06.007"));
     QCOMPARE(writer.nativeToJson(kPath, QDateTime()), QJsonValue(""));

@@ -138,25 +138,14 @@ bool AlarmModelConfiguration::parseEmbeddedFilters(const QStringList& path, cons
     return true;
 }
 
-bool AlarmModelConfiguration::parseBool(const QStringList& path, const QJsonValue& value, bool& target)
-{
-    if (!value.isBool())
-    {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    target = value.toBool();
-    return true;
-}
-
 bool AlarmModelConfiguration::parseKeepUnmatched(const QStringList& path, const QJsonValue& value)
 {
-    return parseBool(path, value, m_keepUnmatched);
+    return jsonValueToBool(path, value, m_keepUnmatched);
 }
 
 bool AlarmModelConfiguration::parseNotifyPartner(const QStringList& path, const QJsonValue& value)
 {
-    return parseBool(path, value, m_notifyPartner);
+    return jsonValueToBool(path, value, m_notifyPartner);
 }
 
 bool AlarmModelConfiguration::parseDisplayEmbeddedFiltersWarning(const QStringList& path, const QJsonValue& value)

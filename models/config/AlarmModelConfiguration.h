@@ -73,7 +73,6 @@ public:
     bool m_notifyPartner = false;
 
 private:
-    bool parseBool(const QStringList& path, const QJsonValue& value, bool& target);
     bool parseNumber(const QStringList& path, const QJsonValue& value, int& number);
     // A number from minimum to 65535 into a 16-bit member.
     bool parseUInt16(const QStringList& path, const QJsonValue& value, int minimum, quint16& target);

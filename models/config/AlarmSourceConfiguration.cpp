@@ -396,13 +396,7 @@ bool AlarmSourceConfiguration::parseMaxValarchValues(const QStringList& path, co
 
 bool AlarmSourceConfiguration::parseUseOldMetaData(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_useOldMetaData = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_useOldMetaData);
 }
 
 bool AlarmSourceConfiguration::parseModeRelatedStringConfig(const QStringList& path, const QJsonValue& value,

@@ -118,13 +118,7 @@ bool AlarmsGroupRule::writeGroupingRole(const QStringList& path, const QString& 
 
 bool AlarmsGroupRule::parseSortAscending(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QString("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_sortAscending = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_sortAscending);
 }
 
 bool AlarmsGroupRule::writeSortAscending(const QStringList&, const QString& key, QJsonObject& object)

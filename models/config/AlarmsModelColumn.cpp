@@ -79,13 +79,7 @@ bool AlarmsModelColumn::parseTitle(const QStringList& path, const QJsonValue& va
 
 bool AlarmsModelColumn::parseHideable(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QString("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_hideable = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_hideable);
 }
 
 bool AlarmsModelColumn::parseBackColor(const QStringList& path, const QJsonValue& value)

@@ -59,13 +59,7 @@ bool FilterWidgetConfiguration::parseSlaveCompleterFunc(QStringList const& path,
 
 bool FilterWidgetConfiguration::parseNoSourceFiltersUi(QStringList const& path, QJsonValue const& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QString("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_noSourceFiltersUi = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_noSourceFiltersUi);
 }
 
 bool FilterWidgetConfiguration::parseBuilderOptions(QStringList const& path, QJsonValue const& value)

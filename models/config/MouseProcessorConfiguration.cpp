@@ -30,13 +30,7 @@ bool MouseProcessorConfiguration::parse(QStringList const& path, QJsonValue cons
 
 bool MouseProcessorConfiguration::parseProcessByEwo(QStringList const& path, QJsonValue const& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QString("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_processByEwo = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_processByEwo);
 }
 
 bool MouseProcessorConfiguration::parseCtrlLib(QStringList const& path, QJsonValue const& value)

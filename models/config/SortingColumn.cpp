@@ -57,13 +57,7 @@ bool SortingColumn::writeTitle(const QStringList&, const QString& key, QJsonObje
 
 bool SortingColumn::parseAscending(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool())
-    {
-        m_errorText = QString("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_ascending = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_ascending);
 }
 
 bool SortingColumn::writeAscending(const QStringList&, const QString& key, QJsonObject& object)

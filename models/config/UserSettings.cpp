@@ -225,17 +225,6 @@ QMap<QString, UserSettings::Methods> UserSettings::getAllJsonMethods()
     return methods;
 }
 
-bool UserSettings::parseBoolean(const QStringList& path, const QJsonValue& value, bool& target)
-{
-    if (!value.isBool())
-    {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    target = value.toBool();
-    return true;
-}
-
 bool UserSettings::writeBoolean(const QString& key, QJsonObject& object, bool value)
 {
     object.insert(key, value);
@@ -353,7 +342,7 @@ bool UserSettings::writePopupLogSeverity(const QStringList& /*path*/, const QStr
 
 bool UserSettings::parseShowExportCsv(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_showExportCsv);
+    return jsonValueToBool(path, value, m_showExportCsv);
 }
 
 bool UserSettings::writeShowExportCsv(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -363,7 +352,7 @@ bool UserSettings::writeShowExportCsv(const QStringList& /*path*/, const QString
 
 bool UserSettings::parseShowSourceModeSelector(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_showSourceModeSelector);
+    return jsonValueToBool(path, value, m_showSourceModeSelector);
 }
 
 bool UserSettings::writeSourceModeSelector(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -373,7 +362,7 @@ bool UserSettings::writeSourceModeSelector(const QStringList& /*path*/, const QS
 
 bool UserSettings::parseSingleRowPerPair(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_singleRowPerPair);
+    return jsonValueToBool(path, value, m_singleRowPerPair);
 }
 
 bool UserSettings::writeSingleRowPerPair(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -383,7 +372,7 @@ bool UserSettings::writeSingleRowPerPair(const QStringList& /*path*/, const QStr
 
 bool UserSettings::parseAllowSwitchPairMode(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_allowSwitchPairMode);
+    return jsonValueToBool(path, value, m_allowSwitchPairMode);
 }
 
 bool UserSettings::writeAllowSwitchPairMode(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -393,7 +382,7 @@ bool UserSettings::writeAllowSwitchPairMode(const QStringList& /*path*/, const Q
 
 bool UserSettings::parseShowConnectMap(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_showConnectMap);
+    return jsonValueToBool(path, value, m_showConnectMap);
 }
 
 bool UserSettings::writeShowConnectMap(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -403,7 +392,7 @@ bool UserSettings::writeShowConnectMap(const QStringList& /*path*/, const QStrin
 
 bool UserSettings::parseUseSystemConnectDialog(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_useSystemConnectDialog);
+    return jsonValueToBool(path, value, m_useSystemConnectDialog);
 }
 
 bool UserSettings::writeUseSystemConnectDialog(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -413,7 +402,7 @@ bool UserSettings::writeUseSystemConnectDialog(const QStringList& /*path*/, cons
 
 bool UserSettings::parseOverrideDefaultAutoConnectRules(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_overrideDefaultAutoConnectRules);
+    return jsonValueToBool(path, value, m_overrideDefaultAutoConnectRules);
 }
 
 bool UserSettings::writeOverrideDefaultAutoConnectRules(const QStringList& /*path*/, const QString& key,
@@ -424,7 +413,7 @@ bool UserSettings::writeOverrideDefaultAutoConnectRules(const QStringList& /*pat
 
 bool UserSettings::parseUseSpoilerForFilter(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_useSpoilerForFilter);
+    return jsonValueToBool(path, value, m_useSpoilerForFilter);
 }
 
 bool UserSettings::writeUseSpoilerForFilter(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -434,7 +423,7 @@ bool UserSettings::writeUseSpoilerForFilter(const QStringList& /*path*/, const Q
 
 bool UserSettings::parseUseSpoilerForStatusBar(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_useSpoilerForStatusBar);
+    return jsonValueToBool(path, value, m_useSpoilerForStatusBar);
 }
 
 bool UserSettings::writeUseSpoilerForStatusBar(const QStringList& /*path*/, const QString& key, QJsonObject& object)
@@ -444,7 +433,7 @@ bool UserSettings::writeUseSpoilerForStatusBar(const QStringList& /*path*/, cons
 
 bool UserSettings::parseUseSpoilerForFilterView(const QStringList& path, const QJsonValue& value)
 {
-    return parseBoolean(path, value, m_useSpoilerForFilterView);
+    return jsonValueToBool(path, value, m_useSpoilerForFilterView);
 }
 
 bool UserSettings::writeUseSpoilerForFilterView(const QStringList& /*path*/, const QString& key, QJsonObject& object)

@@ -117,7 +117,6 @@ public:
 private:
     bool parseFromText(const QString& text, const QString& notObjectText, bool setValid);
 
-    bool parseBoolean(const QStringList& path, const QJsonValue& value, bool& target);
     bool writeBoolean(const QString& key, QJsonObject& object, bool value);
     bool writePatterns(const QString& key, QJsonObject& object, const QList<QRegExp>& patterns);
     bool parseChoice(const QStringList& path, const QJsonValue& value, const QStringList& names,

@@ -54,6 +54,16 @@ QString JsonParser::jsonPlaceToString(const QStringList& path)
     return path.isEmpty() ? QStringLiteral("<root>") : jsonHierarchyToString(path);
 }
 
+bool JsonParser::jsonValueToBool(const QStringList& path, const QJsonValue& value, bool& out)
+{
+    if (!value.isBool()) {
+        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
+        return false;
+    }
+    out = value.toBool();
+    return true;
+}
+
 bool JsonParser::jsonValueToObject(const QStringList& path, const QJsonValue& value, QJsonObject& out)
 {
     if (!value.isObject())

@@ -83,6 +83,9 @@ public:
 protected:
     // The place named in the texts of unknown keys: the joined path, or "<root>" when it is empty.
     static QString jsonPlaceToString(const QStringList& path);
+    // Reads a JSON boolean into out; any other value sets the error text
+    // "The value of <path> is not a boolean." and leaves out unchanged.
+    bool jsonValueToBool(const QStringList& path, const QJsonValue& value, bool& out);
 
     // Format version written under a "Version" key by the classes that have one.
     quint16 m_formatVersion = 0;

@@ -95,12 +95,7 @@ void FilterRuleContainer::reset()
 
 bool FilterRuleContainer::parseMatchCase(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool()) {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_matchCase = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_matchCase);
 }
 
 bool FilterRuleContainer::parseRuleSet(const QStringList& path, const QJsonValue& value)

@@ -44,12 +44,7 @@ void FilterRuleSet::reset()
 
 bool FilterRuleSet::parseInclude(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool()) {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_include = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_include);
 }
 
 bool FilterRuleSet::parseFilters(const QStringList& path, const QJsonValue& value)

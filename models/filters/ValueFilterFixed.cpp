@@ -57,12 +57,7 @@ bool ValueFilterFixed::parseFilter(const QStringList& path, const QJsonValue& va
 
 bool ValueFilterFixed::parseInclude(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool()) {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_include = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_include);
 }
 
 bool ValueFilterFixed::parseKind(const QStringList& path, const QJsonValue& value)

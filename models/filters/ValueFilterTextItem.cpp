@@ -65,12 +65,7 @@ bool ValueFilterTextItem::parseMethod(const QStringList& path, const QJsonValue&
 
 bool ValueFilterTextItem::parseNegate(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool()) {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_negate = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_negate);
 }
 
 bool ValueFilterTextItem::writeText(const QStringList& path, const QString& key, QJsonObject& target)

@@ -71,12 +71,7 @@ bool WildcardConfig::parseSingleCharString(const QStringList& path, const QJsonV
 
 bool WildcardConfig::parseAlwaysShowNonEmpty(const QStringList& path, const QJsonValue& value)
 {
-    if (!value.isBool()) {
-        m_errorText = QStringLiteral("The value of %1 is not a boolean.").arg(jsonHierarchyToString(path));
-        return false;
-    }
-    m_alwaysShowNonEmpty = value.toBool();
-    return true;
+    return jsonValueToBool(path, value, m_alwaysShowNonEmpty);
 }
 
 bool WildcardConfig::validateAfterParsing(const QStringList& path)

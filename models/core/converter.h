@@ -1,10 +1,12 @@
 #ifndef CONVERTER_H
 #define CONVERTER_H
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class AnswerGroup;
 class DpIdentList;
 class MsgLoggingProducer;
 class RecVar;
@@ -50,6 +52,9 @@ bool getDpIds(const MsgLoggingProducer* producer, const QStringList& names, DpId
 
 // The argument record of a CTRL function call; null when an argument cannot be converted.
 RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariantList& arguments);
+// The value of each item of an answer group, in the group's item order; the
+// values stay the group's.
+QList<Variable*> groupValues(AnswerGroup& group);
 
 } // namespace converter
 

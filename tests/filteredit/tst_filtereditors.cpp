@@ -296,8 +296,8 @@ void FilterEditorsTest::spinboxShowsLoadedNumber()
         return;
     }
     QVERIFY(changed.count() >= 1);
-    // The editor's filter keeps the loaded text, whatever the spin box shows.
-    QCOMPARE(static_cast<const ValueFilterNumbers*>(editor.getFilter(false).data())->getFilterText(), text);
+    // The editor's filter keeps the loaded filter, whatever the spin box shows.
+    QCOMPARE(filterJson(editor.getFilter(false)), filterJson(filter));
 }
 
 // ---- date -------------------------------------------------------------------------

@@ -162,10 +162,13 @@ void PatternEditTest::singleLineCompletesPartAndAppendsSeparator()
     // Loading a text opens none.
     edit->setText(QStringLiteral("abc;de;f"));
     QVERIFY(!popupShown(completer));
+    QSignalSpy lost(edit, &SingleLineTextEdit::lostFocus);
     QTest::keyClick(edit, Qt::Key_Home);
     for (int i = 0; i < 5; ++i)
         QTest::keyClick(edit, Qt::Key_Right);
     QVERIFY(popupShown(completer));
+    // The popup taking the focus is not leaving the editor.
+    QCOMPARE(lost.count(), 0);
     QCOMPARE(completer->completionPrefix(), QStringLiteral("de"));
     // While the popup is shown it handles Return; the editor ignores it.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -329,6 +332,12 @@ void PatternEditTest::patternEditorFilterAndSignals()
     QCOMPARE(pattern->getStringPatterns().size(), 2);
     QVERIFY(!pattern->isMatchCase());
     QVERIFY(pattern->isValueMatch(QStringLiteral("abc")));
+    // A backslash keeps a separator inside its pattern.
+    line->setFocus();
+    QTest::keyClicks(line, QStringLiteral(",c\\,d"));
+    QCOMPARE(static_cast<const ValueFilterStringPattern*>(editor->getFilter(false).data())->getStringPatterns(),
+             (QVector<QString>{"a*", "b", "c,d"}));
+    line->setText(QStringLiteral("a*;b"));
 
     QSharedPointer<ValueFilterStringPattern> other(
         new ValueFilterStringPattern(wildcards, QStringLiteral("Alias"), Constants::This, false));

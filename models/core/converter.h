@@ -1,6 +1,8 @@
 #ifndef CONVERTER_H
 #define CONVERTER_H
 
+#include "Variable.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,9 +10,9 @@
 
 class AnswerGroup;
 class DpIdentList;
+class MappingVar;
 class MsgLoggingProducer;
 class RecVar;
-class Variable;
 
 // Conversions between the platform's values and Qt values. Every function logs its
 // failures through the given producer. Platform texts are UTF-8 in both directions.
@@ -52,9 +54,18 @@ bool getDpIds(const MsgLoggingProducer* producer, const QStringList& names, DpId
 
 // The argument record of a CTRL function call; null when an argument cannot be converted.
 RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariantList& arguments);
+
 // The value of each item of an answer group, in the group's item order; the
 // values stay the group's.
 QList<Variable*> groupValues(AnswerGroup& group);
+
+// The value stored under a text key of a mapping (a CTRL mixed value replaced by the
+// value it holds) as VariableClass, when its type is expectedType; otherwise null,
+// with errorText saying whether the key is missing or which type the value has.
+// Writes no log. Instances: DynVar, IntegerVar, MappingVar.
+template <class VariableClass>
+const VariableClass* getMapValue(const MappingVar& mapping, const QString& key, VariableType expectedType,
+                                 QString& errorText);
 
 } // namespace converter
 

@@ -206,10 +206,7 @@ void OracleRdbSettings::hotLinkCallBack(DpMsgAnswer& answer)
                 << "[OracleRdbSettings] Receiving DpMsgAnswer error: " << error->toString(0).toQString();
             return;
         }
-        QList<Variable*> values;
-        for (AnswerItem* item = group->getFirstItem(); item != nullptr; item = group->getNextItem())
-            values.append(item->getValue());
-        parseVarList(values);
+        parseVarList(converter::groupValues(*group));
     }
 }
 
@@ -221,8 +218,5 @@ void OracleRdbSettings::hotLinkCallBack(DpHLGroup& group)
             << "[OracleRdbSettings] error arrived: " << error->getErrorText(-1).toQString();
         return;
     }
-    QList<Variable*> values;
-    for (AnswerItem* item = group.getFirstItem(); item != nullptr; item = group.getNextItem())
-        values.append(item->getValue());
-    parseVarList(values);
+    parseVarList(converter::groupValues(group));
 }

@@ -103,8 +103,9 @@ void OracleRdbSettings::parseVarList(const QList<Variable*>& values)
         return;
     }
     m_valid = parseJsonValue(this, QStringList(), QJsonValue(root), valueParsers);
-    if (!m_valid)
+    if (!m_valid) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "error parsing ORACLE Archive Settings JSON: " << m_errorText;
+    }
     emit changed();
 }
 

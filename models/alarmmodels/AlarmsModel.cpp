@@ -807,7 +807,7 @@ void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QS
     updateAlarms(other.m_alarms, true);
     AlarmMap buffered;
     {
-        QMutexLocker lock(const_cast<QMutex*>(&other.m_bufferMutex));
+        QMutexLocker lock(&other.m_bufferMutex);
         buffered = other.m_updateBuffer;
     }
     updateAlarms(buffered, true);

@@ -181,7 +181,8 @@ protected:
     QVector<QSharedPointer<AlarmInstance>> m_rowsToAppend;
     ColorUsageCounter m_colorUsage;
     QTimer m_bufferTimer;
-    QMutex m_bufferMutex;
+    // Guards m_updateBuffer; mutable so that another model's buffer can be read from a const model.
+    mutable QMutex m_bufferMutex;
     QDateTime m_lastBatchTime;
     int m_bufferedCount;
     int m_removeFirst;

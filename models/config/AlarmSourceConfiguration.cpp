@@ -2,6 +2,7 @@
 
 #include "FileSys.h"
 #include "MsgLoggingMessage.h"
+#include "OracleValueFilter.h"
 #include "Resources.h"
 #include "ValarchValueFilter.h"
 
@@ -467,5 +468,16 @@ QList<QSharedPointer<ValarchValueFilter>> AlarmSourceConfiguration::getValarchCr
     // A plug-in that offers no translator takes no part in the chain.
     chain.removeAll(QSharedPointer<ValarchValueFilter>());
     chain.append(QSharedPointer<ValarchValueFilter>(new ValarchValueFilter(parent)));
+    return chain;
+}
+
+QueryValueFilterChain<OracleValueFilter> AlarmSourceConfiguration::getOracleCriteriaPlugins(
+    const OracleCriteriaData* parent) const
+{
+    QList<QSharedPointer<OracleValueFilter>> chain = collectPluginCriteriaBuilders<OracleValueFilter>(
+        [parent](const SourcePluginConfig& plugin) { return plugin.getOracleValueFilter(parent); });
+    // A plug-in that offers no translator takes no part in the chain.
+    chain.removeAll(QSharedPointer<OracleValueFilter>());
+    chain.append(QSharedPointer<OracleValueFilter>(new OracleValueFilter(parent)));
     return chain;
 }

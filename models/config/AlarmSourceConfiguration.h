@@ -7,6 +7,7 @@
 #include "AutoConnectionFilter.h"
 #include "Constants.h"
 #include "JsonParser.h"
+#include "QueryValueFilterChain.h"
 #include "SourcePluginConfig.h"
 
 #include <QList>
@@ -17,6 +18,8 @@
 #include <QVector>
 #include <functional>
 
+class OracleCriteriaData;
+class OracleValueFilter;
 class QObject;
 class ValarchCriteriaData;
 class ValarchValueFilter;
@@ -77,6 +80,9 @@ public:
     // A fresh value-archive criteria chain, every element a child of parent:
     // the plug-ins' translators, then the built-in one.
     QList<QSharedPointer<ValarchValueFilter>> getValarchCriteriaPlugins(const ValarchCriteriaData* parent) const;
+    // A fresh relational-archive criteria chain, every element a child of parent:
+    // the plug-ins' translators, then the built-in one.
+    QueryValueFilterChain<OracleValueFilter> getOracleCriteriaPlugins(const OracleCriteriaData* parent) const;
 
     // Member readers of the keys.
     bool parseQueryFilter(const QStringList& path, const QJsonValue& value);

@@ -35,6 +35,8 @@ public:
 
     QVariant getTime(Qt::ItemDataRole role) const;
     QVariant getIndex(Qt::ItemDataRole role) const;
+    // The alert's detail number, as the identity was created with it.
+    int getDetail() const { return m_detail; }
     QVariant isDeleted(Qt::ItemDataRole role) const;
     QVariant getSystemName(Qt::ItemDataRole role) const;
     QVariant getDataPointName(Qt::ItemDataRole role) const;

@@ -102,15 +102,6 @@ QJsonValue ValueFilterDate::filterToJson(const QStringList& path)
                           .arg(jsonHierarchyToString(path));
         return QJsonValue();
     }
-    // A date that the method uses must be set: an empty date text would be
-    // written that cannot be read back, and the filter would be lost.
-    const bool firstMissing = !m_firstDate.isValid();
-    const bool secondMissing = m_comparisonMethod == Between && !m_secondDate.isValid();
-    if (firstMissing || secondMissing) {
-        m_errorText = QStringLiteral("ValueFilterDate: attempt to write filter without '%1' for %2")
-                          .arg(firstMissing ? firstDateKey : secondDateKey, jsonHierarchyToString(path));
-        return QJsonValue();
-    }
     QJsonValue out;
     if (!writeToJsonValue(this, path, out, getAllJsonMethods())) {
         return QJsonValue();
@@ -159,18 +150,25 @@ bool ValueFilterDate::parseMethod(const QStringList& path, const QJsonValue& val
 
 bool ValueFilterDate::writeFirstDate(const QStringList& path, const QString& key, QJsonObject& target)
 {
-    target.insert(key, nativeToJson(path, m_firstDate));
+    writeDateIfSet(path, key, target, m_firstDate);
     return true;
 }
 
 bool ValueFilterDate::writeSecondDate(const QStringList& path, const QString& key, QJsonObject& target)
 {
-    // The second date only counts for the method between; left unset for the
-    // other methods, it is left out rather than written as an unreadable text.
-    if (m_secondDate.isValid()) {
-        target.insert(key, nativeToJson(path, m_secondDate));
-    }
+    writeDateIfSet(path, key, target, m_secondDate);
     return true;
+}
+
+void ValueFilterDate::writeDateIfSet(const QStringList& path, const QString& key, QJsonObject& target,
+                                     const QDateTime& date)
+{
+    // A date that was never set (absent from the JSON that was read, or not
+    // given by an editor) is left out: an empty date text could not be read
+    // back, while the absent key reads back into the same unset date.
+    if (date.isValid()) {
+        target.insert(key, nativeToJson(path, date));
+    }
 }
 
 bool ValueFilterDate::writeMethod(const QStringList& path, const QString& key, QJsonObject& target)

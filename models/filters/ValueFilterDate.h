@@ -48,6 +48,9 @@ public:
     bool writeMethod(const QStringList& path, const QString& key, QJsonObject& target);
 
 private:
+    // Writes the date under the key when it is set; leaves the key out otherwise.
+    void writeDateIfSet(const QStringList& path, const QString& key, QJsonObject& target, const QDateTime& date);
+
     QDateTime m_firstDate;
     QDateTime m_secondDate;
     int m_comparisonMethod = None;

@@ -76,26 +76,26 @@ bool ValueFilterFixed::parseKind(const QStringList& path, const QJsonValue& valu
 
 QJsonValue ValueFilterFixed::toJson(const QStringList& path)
 {
-    if (m_filter.isNull()) {
-        MSG_LOG(this, MsgLoggerEnums::Critical) << "ValueFilterFixed::toJson(): null filter:";
-        return QJsonValue();
+    // Everything the factory reads is written back, and what was absent when
+    // it was read (the inner filter, the kind) is left out again, so that a
+    // stored filter keeps loading and can be saved again as it was.
+    // The inner filter stands under the element key, and its errors name that place.
+    const QStringList elementPath = QStringList(path) << getFixedFilterKey();
+    QJsonObject object;
+    if (!m_filter.isNull()) {
+        const QJsonValue inner = m_filter->toJson(elementPath);
+        if (!inner.isObject()) {
+            m_errorText = QStringLiteral("error writing filter of fixed filter for %1: %2")
+                              .arg(jsonHierarchyToString(elementPath), m_filter->getErrorText());
+            MSG_LOG(this, MsgLoggerEnums::Critical)
+                << "ValueFilterFixed::toJson(): toJson() of filter returned not JsonObject: " << m_filter->getErrorText();
+            return QJsonValue();
+        }
+        object = inner.toObject();
     }
-    // A fixed filter without a kind cannot be read again: refuse to write it
-    // rather than save a filter that is lost on the next load.
-    if (m_kind.isEmpty()) {
-        m_errorText = QStringLiteral("empty kind of fixed filter at %1")
-                          .arg(jsonHierarchyToString(path + QStringList{getFixedFilterKey(), getFixedFilterKindKey()}));
-        MSG_LOG(this, MsgLoggerEnums::Critical) << "ValueFilterFixed::toJson(): " << m_errorText;
-        return QJsonValue();
+    if (!m_kind.isEmpty()) {
+        object.insert(getFixedFilterKindKey(), m_kind);
     }
-    const QJsonValue inner = m_filter->toJson(path);
-    if (!inner.isObject()) {
-        MSG_LOG(this, MsgLoggerEnums::Critical)
-            << "ValueFilterFixed::toJson(): toJson() of filter returned not JsonObject: " << m_filter->getErrorText();
-        return QJsonValue();
-    }
-    QJsonObject object = inner.toObject();
-    object.insert(getFixedFilterKindKey(), m_kind);
     object.insert(getFixedFilterIncludeKey(), m_include);
     QJsonObject element;
     element.insert(getFixedFilterKey(), object);

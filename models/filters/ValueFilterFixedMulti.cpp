@@ -206,10 +206,15 @@ QString ValueFilterFixedMulti::toString() const
 
 QJsonValue ValueFilterFixedMulti::toJson(const QStringList& path)
 {
+    // The members stand in the array under the element key, and their errors name that place.
+    const QStringList elementPath = QStringList(path) << getFixedMultiFilterKey();
     QJsonArray array;
     for (const QSharedPointer<ValueFilterFixed>& member : qAsConst(m_filters)) {
-        const QJsonValue memberValue = member->toJson(path);
+        const QJsonValue memberValue = member->toJson(elementPath);
         if (!memberValue.isObject()) {
+            m_errorText = QStringLiteral("error writing filter #%1 for %2: %3")
+                              .arg(QString::number(array.size()), jsonHierarchyToString(elementPath),
+                                   member->getErrorText());
             MSG_LOG(this, MsgLoggerEnums::Critical)
                 << "ValueFilterFixedMulti::toJson(): toJson() of filter returned not JsonObject: "
                 << member->getErrorText();

@@ -3,6 +3,7 @@
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "MsgLoggingMessage.h"
+#include "OracleRdbSettings.h"
 #include "QueryBuilderFactory.h"
 #include "TimeRange.h"
 
@@ -260,7 +261,11 @@ void AbstractAlarmSource::abortQuery()
 QString AbstractAlarmSource::validateArchiveQueryParms(const QDateTime& start, const QDateTime& end,
                                                        Constants::SourceMode mode) const
 {
-    Q_UNUSED(mode)
+    if (mode == Constants::ArchiveOracle) {
+        const QString missing = OracleRdbSettings::getInstance(this)->getMissingDescr();
+        if (!missing.isEmpty())
+            return QStringLiteral("Archive query is not possible: %1").arg(missing);
+    }
     // Compared in whole seconds: parts of a second do not make an interval invalid.
     const QDateTime wholeStart = QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch());
     const QDateTime wholeEnd = QDateTime::fromSecsSinceEpoch(end.toSecsSinceEpoch());

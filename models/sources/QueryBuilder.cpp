@@ -7,6 +7,8 @@
 #include "MsgLoggingMessage.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
 
 QueryBuilder::QueryBuilder(const AlarmSourceConfiguration& configuration, const QueryFilterParams& params,
                            Constants::SourceMode mode)
@@ -150,4 +152,119 @@ QString QueryBuilder::makeDpCondition(const QStringList& dpNames)
     for (const QString& name : dpNames)
         quoted << dpPattern.arg(name);
     return dpCondition.arg(quoted.join(QLatin1Char(',')));
+}
+
+bool QueryBuilder::checkDpNames(const QStringList& dpNames)
+{
+    for (const QString& name : dpNames) {
+        if (!isQuotableText(name, QLatin1Char('"'))) {
+            m_errorText = QStringLiteral("data point name '%1' refused for query: it holds a double quote, "
+                                         "a backslash or a control character")
+                              .arg(name);
+            MSG_LOG(this, MsgLoggerEnums::Warning) << m_errorText;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QueryBuilder::setQueryText(const QString& text)
+{
+    QString error;
+    if (!checkQueryText(text, error)) {
+        m_queryText.clear();
+        m_errorText = error;
+        MSG_LOG(this, MsgLoggerEnums::Critical) << m_errorText;
+        return false;
+    }
+    m_queryText = text;
+    m_errorText.clear();
+    return true;
+}
+
+bool QueryBuilder::isQuotableText(const QString& text, QChar quote)
+{
+    for (const QChar c : text) {
+        if (c == quote || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+bool QueryBuilder::isBareValue(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    if (number.match(text).hasMatch())
+        return true;
+    // The words of the alert query language; a value equal to one of them, in
+    // any case, would be read as that word.
+    static const QSet<QString> words{
+        QStringLiteral("ALERT"), QStringLiteral("ALL"),       QStringLiteral("AND"),    QStringLiteral("ASC"),
+        QStringLiteral("BETWEEN"), QStringLiteral("BY"),      QStringLiteral("DESC"),   QStringLiteral("DISTINCT"),
+        QStringLiteral("FALSE"), QStringLiteral("FIRST"),     QStringLiteral("FROM"),   QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"), QStringLiteral("IN"),       QStringLiteral("IS"),     QStringLiteral("LAST"),
+        QStringLiteral("LIKE"), QStringLiteral("NOT"),        QStringLiteral("NULL"),   QStringLiteral("OR"),
+        QStringLiteral("ORDER"), QStringLiteral("REMOTE"),    QStringLiteral("SELECT"), QStringLiteral("TIMERANGE"),
+        QStringLiteral("TRUE"), QStringLiteral("WHERE")};
+    // A part starting with '_' could be a field (_SYS, _DP, _COMMENT, _ALIAS,
+    // the config attributes); only the first part must start with a letter.
+    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[.:]")));
+    for (int index = 0; index < parts.size(); ++index) {
+        const QString& part = parts.at(index);
+        if (part.isEmpty() || part.at(0) == QLatin1Char('_') || (index == 0 && !part.at(0).isLetter()))
+            return false;
+        for (const QChar c : part) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+                return false;
+        }
+        if (words.contains(part.toUpper()))
+            return false;
+    }
+    return true;
+}
+
+bool QueryBuilder::checkQueryText(const QString& text, QString& error)
+{
+    QChar openQuote;
+    int literalStart = -1;
+    int depth = 0;
+    for (int position = 0; position < text.size(); ++position) {
+        const QChar c = text.at(position);
+        if (literalStart >= 0) {
+            if (c == openQuote) {
+                literalStart = -1;
+            } else if (c.category() == QChar::Other_Control) {
+                error = QStringLiteral("query text refused: control character in the literal at position %1 of: %2")
+                            .arg(literalStart)
+                            .arg(text);
+                return false;
+            } else if (c == QLatin1Char('\\') && openQuote == QLatin1Char('"')) {
+                error = QStringLiteral("query text refused: backslash in the literal at position %1 of: %2")
+                            .arg(literalStart)
+                            .arg(text);
+                return false;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            openQuote = c;
+            literalStart = position;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth < 0) {
+            error = QStringLiteral("query text refused: unbalanced ')' at position %1 of: %2").arg(position).arg(text);
+            return false;
+        }
+    }
+    if (literalStart >= 0) {
+        error = QStringLiteral("query text refused: the literal at position %1 is not closed in: %2")
+                    .arg(literalStart)
+                    .arg(text);
+        return false;
+    }
+    if (depth != 0) {
+        error = QStringLiteral("query text refused: %1 unclosed '(' in: %2").arg(depth).arg(text);
+        return false;
+    }
+    return true;
 }

@@ -54,6 +54,22 @@ public:
     // Data point names grouped by the name of their system, without system part.
     QMap<QString, QStringList> findSystemsForDps(const QStringList& dpNames) const;
 
+    // The checks that keep outside text (filter values, data point names) from
+    // becoming query syntax. Builders and condition translators, the ones of the
+    // extension plug-ins included, put values into a query text only through them.
+    //
+    // Whether the text can stand between two quote characters: it holds neither
+    // that quote character, nor a backslash, nor a control character.
+    static bool isQuotableText(const QString& text, QChar quote);
+    // Whether the text can stand unquoted as the value of a condition: a number,
+    // or a plain name (a letter, then letters, digits and '_', in parts joined by
+    // '.' or ':') none of whose parts is a word of the query language.
+    static bool isBareValue(const QString& text);
+    // Whether a whole query text is well formed: every literal is closed, no
+    // literal holds a control character, no double-quoted literal a backslash,
+    // and the parentheses outside literals balance. Sets error otherwise.
+    static bool checkQueryText(const QString& text, QString& error);
+
     Constants::SourceMode m_sourceMode;
     QueryFilterParams m_queryFilterParams;
     QString m_queryText;
@@ -81,8 +97,16 @@ protected:
     QString makeFromClause() const;
     // "SELECT ALERT" with the alert attributes of the properties, then the FROM part.
     static QString makeSelectText(const QList<AlarmProp>& props, const QString& fromClause);
-    // The condition on the data point names, each name between double quotes.
+    // The condition on the data point names, each name between double quotes;
+    // the names must have passed checkDpNames.
     static QString makeDpCondition(const QStringList& dpNames);
+    // Refuses, with the error text set, a data point name that cannot stand
+    // between double quotes; no platform data point name holds such characters.
+    bool checkDpNames(const QStringList& dpNames);
+    // Every prepared text is stored through here: a text that checkQueryText
+    // refuses is not stored (the prepared text is then empty, so nothing is
+    // sent) and its reason becomes the error text. Answers whether it was stored.
+    bool setQueryText(const QString& text);
 
     QList<QList<QSharedPointer<AlarmInstance>>> m_batchQueue;
     QMutex m_queueMutex;

@@ -2,6 +2,7 @@
 
 #include "MsgLoggingMessage.h"
 #include "QueryBuilderOnline.h"
+#include "QueryBuilderOracle.h"
 #include "QueryBuilderValarch.h"
 
 QSharedPointer<QueryBuilder> QueryBuilderFactory::create(Constants::SourceMode mode,
@@ -12,6 +13,8 @@ QSharedPointer<QueryBuilder> QueryBuilderFactory::create(Constants::SourceMode m
     switch (mode) {
     case Constants::Online:
         return QSharedPointer<QueryBuilder>(new QueryBuilderOnline(configuration, params));
+    case Constants::ArchiveOracle:
+        return QSharedPointer<QueryBuilder>(new QueryBuilderOracle(configuration, params));
     case Constants::ArchiveValarch:
         return QSharedPointer<QueryBuilder>(new QueryBuilderValarch(configuration, params));
     default:

@@ -19,6 +19,10 @@ bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QStri
 {
     Q_UNUSED(warnings)
     buildQueryProperties();
+    if (!checkDpNames(filter.dpNames)) {
+        m_queryText.clear();
+        return false;
+    }
     QString text = makeSelectText(m_queryProps, getFromClause());
     if (!system.isEmpty()) {
         if (system == QLatin1String("ALL"))
@@ -28,8 +32,7 @@ bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QStri
     }
     text += getWhereClause(filter.dpNames);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Resulting query is: " << text;
-    m_queryText = text;
-    return true;
+    return setQueryText(text);
 }
 
 QString QueryBuilderOnline::getQueryText() const

@@ -13,7 +13,9 @@ public:
     ~QueryBuilderOnline() override;
 
     QueryBuilder* clone() override;
-    // Reads only the data point names of the filter; cannot fail.
+    // Reads only the data point names of the filter. Fails, with an empty text
+    // and the reason in the error text, when a data point name or the text as a
+    // whole is refused (the query must then not be sent).
     bool prepareQuery(const SourceAndFilter& filter, const QString& system, QStringList& warnings) override;
     QString getQueryText() const override;
     QList<AlarmProp> getQueryProps() const override;

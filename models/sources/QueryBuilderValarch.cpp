@@ -26,8 +26,7 @@ bool QueryBuilderValarch::prepareQuery(const SourceAndFilter& filter, const QStr
     addFilterToQuery(filter, criteria, warnings);
     m_queryFilterCount = criteria.m_convertedCount;
     m_delayedPostFiltering = criteria.m_requireDelayedPostFiltering;
-    buildQueryText(filter, criteria, system);
-    return true;
+    return buildQueryText(filter, criteria, system);
 }
 
 QString QueryBuilderValarch::getQueryText() const
@@ -129,6 +128,8 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
 {
     static const QString timeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
     m_queryText.clear();
+    if (!checkDpNames(filter.dpNames))
+        return false;
     QString text = makeSelectText(m_queryProps, getFromClause());
     if (!system.isEmpty())
         text += QStringLiteral(" REMOTE '%1'").arg(system);
@@ -144,6 +145,5 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     if (m_clientLimit == 0)
         text += QStringLiteral(" FIRST %1").arg(static_cast<uint>(m_maxValarchValues));
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Resulting query is: " << text;
-    m_queryText = text;
-    return true;
+    return setQueryText(text);
 }

@@ -17,7 +17,9 @@ public:
     ~QueryBuilderValarch() override;
 
     QueryBuilder* clone() override;
-    // Translates the filter and prepares the text; cannot fail. Warnings are appended.
+    // Translates the filter and prepares the text; warnings are appended. Fails,
+    // with an empty text and the reason in the error text, when a data point
+    // name or the text as a whole is refused (the query must then not be sent).
     bool prepareQuery(const SourceAndFilter& filter, const QString& system, QStringList& warnings) override;
     QString getQueryText() const override;
     QList<AlarmProp> getQueryProps() const override;

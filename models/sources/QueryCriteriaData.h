@@ -51,6 +51,7 @@ public:
 
     const QStringList& getPositiveParts() const { return m_positiveParts; }
     const QStringList& getNegativeParts() const { return m_negativeParts; }
+    const QMap<QString, QVariant>& getBindParameters() const { return m_bindParameters; }
 
 protected:
     virtual void borrowResultFrom(const QueryCriteriaData* child);

@@ -5,6 +5,7 @@
 #include "FilterRuleRange.h"
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
+#include "QueryBuilder.h"
 #include "ValueFilter.h"
 #include "ValueFilterDate.h"
 #include "ValueFilterFixed.h"
@@ -148,7 +149,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
         return NotHandled;
     QStringList conditions;
     for (const QString& text : pattern->getStringPatterns()) {
-        if (!isSafeQuotedText(text)) {
+        if (!QueryBuilder::isQuotableText(text, QLatin1Char('"'))) {
             // Leaving out one alternative would lose alarms: the whole filter stays in memory.
             MSG_LOG(this, MsgLoggerEnums::Debug) << "pattern not put into query, filtered in memory: " << text;
             return NoCondition;
@@ -259,8 +260,10 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterFixedM
     }
     if (unconstrained)
         return delayed ? DelayedPostFilter : NoCondition;
+    // Every alternative is switched off: no alarm passes. No system has an
+    // empty name, so this well-formed condition matches no alarm.
     if (alternatives.isEmpty())
-        m_positiveParts << QStringLiteral("(_SYS = \"\"\")");
+        m_positiveParts << QStringLiteral("(_SYS = \"\")");
     else
         m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
     return delayed ? ConvertedDelayedPostFilter : Converted;
@@ -286,8 +289,10 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingle
     if (!value.isValid())
         return NotHandled;
     const QString text = value.toString();
-    // The direction's texts are fixed here; any other value is the operator's.
-    if (property != PropertyId::Direction && !isSafeBareValue(text)) {
+    // The direction's texts are fixed here, and a boolean is written as true or
+    // false; any other value is the operator's text and must stand bare safely.
+    const bool fixedText = property == PropertyId::Direction || value.type() == QVariant::Bool;
+    if (!fixedText && !QueryBuilder::isBareValue(text)) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "value not put into query, filtered in memory: " << text;
         return NoCondition;
     }
@@ -327,27 +332,6 @@ QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter
     MSG_LOG(this, MsgLoggerEnums::Critical)
         << "unexpected value for " << filter.getValueId() << ": " << value.toString();
     return QVariant();
-}
-
-bool ValarchValueFilter::isSafeQuotedText(const QString& text)
-{
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
-bool ValarchValueFilter::isSafeBareValue(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    static const QString punctuation = QStringLiteral("_.:-+");
-    for (const QChar c : text) {
-        if (!c.isLetterOrNumber() && !punctuation.contains(c))
-            return false;
-    }
-    return true;
 }
 
 QString ValarchValueFilter::numberText(double number)

@@ -59,10 +59,6 @@ private:
     // The position in the chain of the first element behind this one; the
     // chain's size when this object is not in the chain.
     int firstElementBehind() const;
-    // Whether a text can be put between the double quotes of a condition.
-    static bool isSafeQuotedText(const QString& text);
-    // Whether a text can stand unquoted as the value of a condition.
-    static bool isSafeBareValue(const QString& text);
     // A number as written in a condition: the shortest text that reads back as the same number.
     static QString numberText(double number);
 };

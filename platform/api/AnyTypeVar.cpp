@@ -24,7 +24,8 @@ AnyTypeVar::~AnyTypeVar()
 
 void AnyTypeVar::setVar(Variable* value)
 {
-    if (value && value->isA() == ANYTYPE_VAR) {
+    // A wrapper of the same kind gives up its content instead of being nested.
+    if (value && value->isA() == isA()) {
         AnyTypeVar* wrapper = static_cast<AnyTypeVar*>(value);
         Variable* content = wrapper->m_value;
         wrapper->m_value = nullptr;
@@ -38,7 +39,7 @@ void AnyTypeVar::setVar(Variable* value)
 
 bool AnyTypeVar::isEqual(const Variable& other) const
 {
-    if (other.isA() != ANYTYPE_VAR)
+    if (other.isA() != isA())
         return false;
     const Variable* o = static_cast<const AnyTypeVar&>(other).m_value;
     if (!m_value || !o)

@@ -4,11 +4,12 @@
 #include "Variable.h"
 
 // A platform value of any type: it wraps and owns one other value, or none.
+// The CTRL interpreter's mixed values (MixedVar) are wrappers of the same form.
 class AnyTypeVar : public Variable
 {
 public:
     AnyTypeVar() = default;
-    // Takes over value; when value is itself an any-type value, takes over its content.
+    // Takes over value; when value is itself a wrapper of this kind, takes over its content.
     explicit AnyTypeVar(Variable* value);
     AnyTypeVar(const AnyTypeVar& other);
     AnyTypeVar& operator=(const AnyTypeVar& other);

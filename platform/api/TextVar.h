@@ -13,6 +13,8 @@ public:
     const char* getValue() const { return m_text.c_str(); }
     const CharString& getString() const { return m_text; }
     void setValue(const CharString& text) { m_text = text; }
+    // The platform's yes/no test of a text: true when it holds any text.
+    bool isTrue() const { return !m_text.isEmpty(); }
 
     VariableType isA() const override { return TEXT_VAR; }
     Variable* clone() const override { return new TextVar(m_text); }

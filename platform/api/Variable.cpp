@@ -33,6 +33,7 @@ CharString Variable::getTypeName(VariableType type)
     case ANYTYPE_VAR: return "ANYTYPE_VAR";
     case MAPPING_VAR: return "MAPPING_VAR";
     case RECORD_VAR: return "RECORD_VAR";
+    case MIXED_VAR: return "MIXED_VAR";
     case LONG_VAR: return "LONG_VAR";
     case ULONG_VAR: return "ULONG_VAR";
     case DYNCHAR_VAR: return "DYNCHAR_VAR";

@@ -21,6 +21,7 @@ enum VariableType : unsigned int
     ANYTYPE_VAR = 0x1040000,
     MAPPING_VAR = 0x1050000,
     RECORD_VAR = 0x1060000,
+    MIXED_VAR = 0x1070000,
     LONG_VAR = 0x460000,
     ULONG_VAR = 0x490000,
 

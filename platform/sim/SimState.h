@@ -67,6 +67,10 @@ public:
                              const ManagerIdentifier& target, WaitForAnswer* answer, bool owned);
     bool requestQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);
     void forget(WaitForAnswer* answer);
+    // Queues a call that is made on the GUI thread in turn with the answers (held
+    // back and dropped like them); the stand-in's CTRL interpreter completes its
+    // function calls this way.
+    void queueCall(std::function<void()> call);
     void dispatch(int maxMsec);
     // Delivers every queued answer that is due, one at a time; returns how many.
     int deliverDue();
@@ -153,6 +157,8 @@ private:
     struct Delivery
     {
         WaitForAnswer* target = nullptr;
+        // Set instead of a target for a queued call.
+        std::function<void()> call;
         std::shared_ptr<DpMsgAnswer> answer;
         std::shared_ptr<DpHLGroup> group;
         bool deleteAfter = false;

@@ -3,6 +3,8 @@
 #include "Sim.h"
 #include "SynchDpAccess.h"
 #include "UserSettings.h"
+#include "ValueFilterFixed.h"
+#include "ValueFilterSingleValue.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -48,6 +50,9 @@ private slots:
     void writtenSettingsReadBack();
     void readerErrors_data();
     void readerErrors();
+    void defaultFilterSavedAgain_data();
+    void defaultFilterSavedAgain();
+    void unwritableDefaultFilterNamesThePlace();
     void areaVisibility_data();
     void areaVisibility();
     void pauseMode();
@@ -199,6 +204,63 @@ void UserSettingsTest::readerErrors()
         QCOMPARE(settings.m_visibleColumns.size(), 2);
     if (QTest::currentDataTag() == QLatin1String("filter set number"))
         QCOMPARE(settings.m_filterSetDps, QStringList{QStringLiteral("a")});
+}
+
+void UserSettingsTest::defaultFilterSavedAgain_data()
+{
+    QTest::addColumn<QString>("filters");
+    const QString numbers = QStringLiteral(R"({"valueId": "Priority", "numbers": ">5"})");
+    QTest::newRow("fixed without kind")
+        << QStringLiteral(R"({"fixedFilter": {"include": false, "filter": %1}})").arg(numbers);
+    QTest::newRow("fixed without filter") << QStringLiteral(R"({"fixedFilter": {"kind": "K"}})");
+    QTest::newRow("date without date1")
+        << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"method": "after"}}})");
+    QTest::newRow("between without date2") << QStringLiteral(
+        R"({"filter": {"valueId": "AckTime", "date": {"date1": "2024.03.01 00:00:00.000", "method": "between"}}})");
+    QTest::newRow("fixed multi member without kind")
+        << QStringLiteral(R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "K", "filter": %1}},
+                                                   {"fixedFilter": {"include": false, "filter": %1}}]})")
+               .arg(numbers);
+}
+
+void UserSettingsTest::defaultFilterSavedAgain()
+{
+    // Settings whose default filter reads also save, and read back equal.
+    QFETCH(QString, filters);
+    const QString text = QStringLiteral(R"({"defaultFilter": {"matchCase": true,
+        "filterRulesSets": [{"include": false, "filters": [%1]}]}})").arg(filters);
+    UserSettings settings(&m_log);
+    QVERIFY2(settings.parseJsonText(text), qPrintable(settings.getErrorText()));
+    QCOMPARE(settings.m_defaultFilter->getFilterCount(), 1);
+
+    const QJsonValue written = settings.toJson(QStringList{QStringLiteral("<root>")});
+    QVERIFY2(written.isObject(), qPrintable(settings.getErrorText()));
+    UserSettings readBack(&m_log);
+    QVERIFY2(readBack.parseJsonText(QString::fromUtf8(QJsonDocument(written.toObject()).toJson())),
+             qPrintable(readBack.getErrorText()));
+    QVERIFY(readBack.m_defaultFilter->isFilterEqual(*settings.m_defaultFilter));
+    QVERIFY(settings.m_defaultFilter->isFilterEqual(*readBack.m_defaultFilter));
+    QCOMPARE(readBack.toJson(QStringList{QStringLiteral("<root>")}), written);
+}
+
+void UserSettingsTest::unwritableDefaultFilterNamesThePlace()
+{
+    UserSettings settings(&m_log);
+    QVERIFY(settings.parseJsonText(QStringLiteral(R"({"defaultFilter": {"filterRulesSets": [{"filters": [
+        {"fixedFilter": {"kind": "K", "filter": {"valueId": "Priority", "numbers": ">5"}}}]}]}})")));
+    // An editor put in an inner filter that cannot write itself: a value never set.
+    const QSharedPointer<ValueFilterFixed> fixed =
+        settings.m_defaultFilter->m_ruleSets.first().getFilters().first().dynamicCast<ValueFilterFixed>();
+    QVERIFY(fixed);
+    fixed->setFilter(QSharedPointer<ValueFilter>(
+        new ValueFilterSingleValue(WildcardConfig(&m_log), QStringLiteral("Priority"), Constants::This, false)));
+
+    QVERIFY(settings.toJson(QStringList{QStringLiteral("<root>")}).isNull());
+    const QString place = QStringLiteral("<root>.defaultFilter.filterRulesSets.filters");
+    QCOMPARE(settings.getErrorText(),
+             QStringLiteral("error writing filter for %1: error writing filter of fixed filter for %1.fixedFilter: "
+                            "ValueFilterSingleValue: attempt to write invalid value to JSON for %1.fixedFilter")
+                 .arg(place));
 }
 
 void UserSettingsTest::areaVisibility_data()

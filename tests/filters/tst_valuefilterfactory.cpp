@@ -6,6 +6,7 @@
 #include "ValueFilterFixed.h"
 #include "ValueFilterFixedMulti.h"
 #include "ValueFilterNumbers.h"
+#include "ValueFilterSingleValue.h"
 #include "ValueFilterStringPattern.h"
 
 #include <QJsonDocument>
@@ -34,7 +35,9 @@ private slots:
 
     void fixedFilterEmpty();
     void fixedFilterInclude();
-    void fixedFilterWithoutKindIsNotWritten();
+    void absentKeysWriteBack_data();
+    void absentKeysWriteBack();
+    void fixedWriteFailuresNameThePlace();
     void fixedFilterEquality();
     void fixedMultiEmpty();
     void fixedMultiCompatibility();
@@ -334,10 +337,6 @@ void TestValueFilterFactory::fixedFilterEmpty()
     QCOMPARE(fixed->getSource(), Constants::This);
 
     m_log.clear();
-    QVERIFY(fixed->toJson(rootPath).isNull());
-    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), QStringList("ValueFilterFixed::toJson(): null filter:"));
-
-    m_log.clear();
     QVERIFY(fixed->filterToJson(rootPath).isNull());
     QCOMPARE(m_log.messages(MsgLoggerEnums::Critical),
              QStringList("ValueFilterFixed::filterToJson(): this method shall not be called"));
@@ -360,28 +359,109 @@ void TestValueFilterFactory::fixedFilterInclude()
     QCOMPARE(fixed->getKind(), QString("High"));
 }
 
-void TestValueFilterFactory::fixedFilterWithoutKindIsNotWritten()
+void TestValueFilterFactory::absentKeysWriteBack_data()
 {
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("written");
+
+    const QString numbers = R"({"valueId": "Priority", "numbers": ">5"})";
+    const QString numbersWritten = R"({"valueId": "Priority", "source": "this", "numbers": ">5"})";
+    const QString dateBefore = R"({"valueId": "Time", "date": {"method": "before"}})";
+    const QString dateBeforeWritten = R"({"valueId": "Time", "source": "this", "date": {"method": "before"}})";
+    const QString day = "2024.03.01 00:00:00.000";
+
+    QTest::newRow("date before without date1")
+        << QString(R"({"filter": %1})").arg(dateBefore) << QString(R"({"filter": %1})").arg(dateBeforeWritten);
+    QTest::newRow("date after with date2 only")
+        << QString(R"({"filter": {"valueId": "Time", "date": {"date2": "%1", "method": "after"}}})").arg(day)
+        << QString(R"({"filter": {"valueId": "Time", "source": "this", "date": {"date2": "%1", "method": "after"}}})")
+               .arg(day);
+    QTest::newRow("date between without date2")
+        << QString(R"({"filter": {"valueId": "Time", "date": {"date1": "%1", "method": "between"}}})").arg(day)
+        << QString(R"({"filter": {"valueId": "Time", "source": "this", "date": {"date1": "%1", "method": "between"}}})")
+               .arg(day);
+    QTest::newRow("date between without dates")
+        << R"({"filter": {"valueId": "Time", "date": {"method": "between"}}})"
+        << R"({"filter": {"valueId": "Time", "source": "this", "date": {"method": "between"}}})";
+
+    QTest::newRow("fixed without anything") << R"({"fixedFilter": {}})" << R"({"fixedFilter": {"include": true}})";
+    QTest::newRow("fixed with include only")
+        << R"({"fixedFilter": {"include": false}})" << R"({"fixedFilter": {"include": false}})";
+    QTest::newRow("fixed with kind only")
+        << R"({"fixedFilter": {"kind": "K"}})" << R"({"fixedFilter": {"kind": "K", "include": true}})";
+    QTest::newRow("fixed without kind")
+        << QString(R"({"fixedFilter": {"include": false, "filter": %1}})").arg(numbers)
+        << QString(R"({"fixedFilter": {"include": false, "filter": %1}})").arg(numbersWritten);
+    QTest::newRow("fixed around a date without date1")
+        << QString(R"({"fixedFilter": {"kind": "K", "filter": %1}})").arg(dateBefore)
+        << QString(R"({"fixedFilter": {"kind": "K", "include": true, "filter": %1}})").arg(dateBeforeWritten);
+    QTest::newRow("fixed multi with members lacking kind, filter and date")
+        << QString(R"({"fixedMultiFilter": [{"fixedFilter": {"filter": %1}},
+                        {"fixedFilter": {"kind": "D", "include": false, "filter": %2}}]})")
+               .arg(dateBefore, dateBefore)
+        << QString(R"({"fixedMultiFilter": [{"fixedFilter": {"include": true, "filter": %1}},
+                        {"fixedFilter": {"kind": "D", "include": false, "filter": %2}}]})")
+               .arg(dateBeforeWritten, dateBeforeWritten);
+    QTest::newRow("fixed multi of members without filter")
+        << R"({"fixedMultiFilter": [{"fixedFilter": {}}, {"fixedFilter": {"kind": "K"}}]})"
+        << R"({"fixedMultiFilter": [{"fixedFilter": {"include": true}}, {"fixedFilter": {"kind": "K", "include": true}}]})";
+    QTest::newRow("complete fixed multi")
+        << QString(R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "A", "include": false, "filter": %1}}]})")
+               .arg(numbers)
+        << QString(R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "A", "include": false, "filter": %1}}]})")
+               .arg(numbersWritten);
+}
+
+void TestValueFilterFactory::absentKeysWriteBack()
+{
+    // Whatever the factory accepts writes back, with what was absent left out,
+    // and reads again into an equal filter.
+    QFETCH(QString, json);
+    QFETCH(QString, written);
+    const QSharedPointer<ValueFilter> filter = create(json);
+    QVERIFY(filter);
+    m_log.clear();
+    const QJsonValue out = filter->toJson(rootPath);
+    QVERIFY2(out.isObject(), qPrintable(filter->getErrorText()));
+    QCOMPARE(out, filterTestJson(written));
+    QVERIFY(m_log.messages(MsgLoggerEnums::Warning).isEmpty());
+
+    const QSharedPointer<ValueFilter> readBack = create(QJsonDocument(out.toObject()).toJson());
+    QVERIFY(readBack);
+    QVERIFY(readBack->isEqual(filter.data()));
+    QVERIFY(filter->isEqual(readBack.data()));
+    QCOMPARE(readBack->toJson(rootPath), out);
+}
+
+void TestValueFilterFactory::fixedWriteFailuresNameThePlace()
+{
+    // A hand-built inner filter that cannot write itself: a single value never set.
     const auto fixed = create(fixedHigh).dynamicCast<ValueFilterFixed>();
     QVERIFY(fixed);
-    fixed->setKind("");
+    fixed->setFilter(QSharedPointer<ValueFilter>(
+        new ValueFilterSingleValue(m_wildcards, "Priority", Constants::This, false)));
+    const QString inner = "ValueFilterSingleValue: attempt to write invalid value to JSON for <root>.fixedFilter";
     m_log.clear();
     QVERIFY(fixed->toJson(rootPath).isNull());
-    QCOMPARE(fixed->getErrorText(), QString("empty kind of fixed filter at <root>.fixedFilter.kind"));
-    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical).size(), 1);
+    QCOMPARE(fixed->getErrorText(), "error writing filter of fixed filter for <root>.fixedFilter: " + inner);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical),
+             QStringList("ValueFilterFixed::toJson(): toJson() of filter returned not JsonObject: " + inner));
 
-    // Inside a fixed multi filter the member's text reaches the log.
+    // Inside a fixed multi filter the text names the member's position.
     ValueFilterFixedMulti multi(m_wildcards, false);
+    QVERIFY(multi.addFilter(create(fixedLow)));
     QVERIFY(multi.addFilter(fixed));
-    m_log.clear();
     QVERIFY(multi.toJson(rootPath).isNull());
-    QVERIFY(m_log.messages(MsgLoggerEnums::Critical)
-                .contains("ValueFilterFixedMulti::toJson(): toJson() of filter returned not JsonObject: "
-                          "empty kind of fixed filter at <root>.fixedFilter.kind"));
+    QCOMPARE(multi.getErrorText(),
+             "error writing filter #1 for <root>.fixedMultiFilter: error writing filter of fixed filter for "
+             "<root>.fixedMultiFilter.fixedFilter: ValueFilterSingleValue: attempt to write invalid value to JSON "
+             "for <root>.fixedMultiFilter.fixedFilter");
 
-    fixed->setKind("High");
+    // An empty kind set by hand is left out like an absent one.
+    fixed->setFilter(create(R"({"filter": {"valueId": "Priority", "numbers": ">5"}})"));
+    fixed->setKind("");
     QCOMPARE(fixed->toJson(rootPath),
-             filterTestJson(R"({"fixedFilter": {"kind": "High", "include": true,
+             filterTestJson(R"({"fixedFilter": {"include": true,
                         "filter": {"valueId": "Priority", "source": "this", "numbers": ">5"}}})"));
 }
 

@@ -37,7 +37,7 @@ private slots:
     void dateMatch();
     void dateJson_data();
     void dateJson();
-    void dateUnsetDatesAreNotWritten();
+    void dateUnsetDatesAreLeftOut();
     void dateMethodAndEquality();
 
     void patternSplit_data();
@@ -361,7 +361,7 @@ void TestValueFilters::dateJson()
     QCOMPARE(readBack.getSecondDate(), filter.getSecondDate());
 }
 
-void TestValueFilters::dateUnsetDatesAreNotWritten()
+void TestValueFilters::dateUnsetDatesAreLeftOut()
 {
     const QStringList path{"<root>", "filter", "date"};
     const QDateTime d(QDate(2024, 3, 1), QTime(0, 0));
@@ -370,32 +370,28 @@ void TestValueFilters::dateUnsetDatesAreNotWritten()
     QVERIFY(filter.filterToJson(path).isNull());
     QCOMPARE(filter.getErrorText(), QString("ValueFilterDate: attempt to write empty filter for <root>.filter.date"));
 
-    // A date that the method uses and that was never set fails with a text
-    // instead of writing a date text that cannot be read back.
+    // A date that was never set is left out instead of being written as a
+    // date text that cannot be read back; the filter reads back equal.
+    const auto readsBackEqual = [&](const QJsonValue& written) {
+        ValueFilterDate readBack(m_wildcards, "Time", Constants::This, false);
+        return readBack.parse(path, written) && readBack.isEqual(&filter) && filter.isEqual(&readBack)
+            && readBack.getFirstDate() == filter.getFirstDate() && readBack.getSecondDate() == filter.getSecondDate();
+    };
     filter.setComparisonMethod(ValueFilterDate::Before);
-    QVERIFY(filter.filterToJson(path).isNull());
-    QCOMPARE(filter.getErrorText(),
-             QString("ValueFilterDate: attempt to write filter without 'date1' for <root>.filter.date"));
-    QVERIFY(filter.toJson(path).isNull());
+    QCOMPARE(filter.filterToJson(path), filterTestJson(R"({"method": "before"})"));
+    QVERIFY(readsBackEqual(filter.filterToJson(path)));
 
     filter.setComparisonMethod(ValueFilterDate::Between);
     filter.setFirstDate(d);
-    QVERIFY(filter.filterToJson(path).isNull());
-    QCOMPARE(filter.getErrorText(),
-             QString("ValueFilterDate: attempt to write filter without 'date2' for <root>.filter.date"));
-
-    // A date the method does not use is left out and the filter reads back.
-    filter.setComparisonMethod(ValueFilterDate::After);
-    const QJsonValue written = filter.filterToJson(path);
-    QCOMPARE(written, filterTestJson(R"({"date1": "2024.03.01 00:00:00.000", "method": "after"})"));
-    ValueFilterDate readBack(m_wildcards, "Time", Constants::This, false);
-    QVERIFY(readBack.parse(path, written));
-    QVERIFY(readBack.isEqual(&filter));
+    QCOMPARE(filter.filterToJson(path), filterTestJson(R"({"date1": "2024.03.01 00:00:00.000", "method": "between"})"));
+    QVERIFY(readsBackEqual(filter.filterToJson(path)));
 
     // Dates that are all set are written under all three keys.
+    filter.setComparisonMethod(ValueFilterDate::After);
     filter.setSecondDate(d.addDays(1));
     QCOMPARE(filter.filterToJson(path),
              filterTestJson(R"({"date1": "2024.03.01 00:00:00.000", "date2": "2024.03.02 00:00:00.000", "method": "after"})"));
+    QVERIFY(readsBackEqual(filter.filterToJson(path)));
 }
 
 void TestValueFilters::dateMethodAndEquality()

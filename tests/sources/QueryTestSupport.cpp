@@ -4,6 +4,7 @@
 #include "FilterRuleSet.h"
 #include "WildcardConfig.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace QueryTestSupport
@@ -59,5 +60,56 @@ QList<QSharedPointer<ValueFilter>> valueFilters(const MsgLoggingProducer* log, c
     if (filter.isNull() || filter->m_ruleSets.isEmpty())
         return QList<QSharedPointer<ValueFilter>>();
     return filter->m_ruleSets.first().getFilters();
+}
+
+QueryTextParts splitQueryText(const QString& text)
+{
+    QueryTextParts parts;
+    QString word;
+    const auto endWord = [&]() {
+        if (!word.isEmpty())
+            parts.words << word;
+        word.clear();
+    };
+    int depth = 0;
+    for (int position = 0; position < text.size(); ++position) {
+        const QChar c = text.at(position);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            endWord();
+            const int end = text.indexOf(c, position + 1);
+            if (end < 0) {
+                parts.closed = false;
+                return parts;
+            }
+            parts.literals << text.mid(position + 1, end - position - 1);
+            parts.outside += QString(2, c);
+            position = end;
+            continue;
+        }
+        parts.outside += c;
+        if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char(':')) {
+            word += c;
+            continue;
+        }
+        endWord();
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            parts.balanced = false;
+    }
+    endWord();
+    if (depth != 0)
+        parts.balanced = false;
+    return parts;
+}
+
+bool standsOutsideLiterals(const QueryTextParts& parts, const QString& filterText)
+{
+    static const QRegularExpression oneWord(QStringLiteral("^[\\w.:]+$"));
+    if (filterText.isEmpty())
+        return false;
+    if (oneWord.match(filterText).hasMatch())
+        return parts.words.contains(filterText);
+    return parts.outside.contains(filterText);
 }
 }

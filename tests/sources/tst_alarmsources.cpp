@@ -27,6 +27,7 @@ private slots:
     void stateAndCountsReachLiveTargets();
     void batchesServeTheNewestTargetFirst();
     void addAndRemoveTargets();
+    void oracleSourceServesOneModel();
     void targetSearches();
     void validateArchiveQueryParms_data();
     void validateArchiveQueryParms();
@@ -203,6 +204,22 @@ void AlarmSourcesTest::addAndRemoveTargets()
     QCOMPARE(m_log.messages(), QStringList{"3|Request to remove unknown target model from alarm source"});
 }
 
+void AlarmSourcesTest::oracleSourceServesOneModel()
+{
+    const QSharedPointer<TestProjectSource> oracle = source(Constants::ArchiveOracle);
+    QCOMPARE(oracle->getSourceMode(), Constants::ArchiveOracle);
+    const QSharedPointer<AlarmsModel> first = model();
+    const QSharedPointer<AlarmsModel> second = model();
+    oracle->addTarget(first);
+    oracle->addTarget(second);
+    QCOMPARE(oracle->targetCount(), 1);
+    QVERIFY(m_log.messages().contains(QStringLiteral("3|attempt to add next target to alarm source with mode 2")));
+    // Every Oracle query gets its own model, and no other model shares the source.
+    QVERIFY(!oracle->getTarget(first->getConfiguration()));
+    QVERIFY(!oracle->canBeUsedTogetherWithMode(Constants::ArchiveOracle));
+    QCOMPARE(oracle->findTheOnlyTarget(), first);
+}
+
 void AlarmSourcesTest::targetSearches()
 {
     const QSharedPointer<TestProjectSource> src = source();
@@ -229,25 +246,32 @@ void AlarmSourcesTest::targetSearches()
 
 void AlarmSourcesTest::validateArchiveQueryParms_data()
 {
+    QTest::addColumn<Constants::SourceMode>("mode");
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
     QTest::addColumn<QString>("error");
 
     const QDateTime ten(QDate(2024, 3, 1), QTime(10, 0, 0));
-    QTest::newRow("equal") << ten << ten << QString();
-    QTest::newRow("same second, end earlier") << ten.addMSecs(900) << ten.addMSecs(100) << QString();
+    const Constants::SourceMode valarch = Constants::ArchiveValarch;
+    QTest::newRow("equal") << valarch << ten << ten << QString();
+    QTest::newRow("same second, end earlier") << valarch << ten.addMSecs(900) << ten.addMSecs(100) << QString();
     QTest::newRow("end one second before start")
-        << ten << ten.addSecs(-1)
+        << valarch << ten << ten.addSecs(-1)
         << QStringLiteral("Start of time interval 2024.03.01 10:00:00 shall not be after end of interval 2024.03.01 09:59:59");
+    // Incomplete archive access settings come first.
+    QTest::newRow("oracle archive without settings")
+        << Constants::ArchiveOracle << ten << ten.addSecs(-1)
+        << QStringLiteral("Archive query is not possible: Missing connect string for connection to ORACLE archive");
 }
 
 void AlarmSourcesTest::validateArchiveQueryParms()
 {
+    QFETCH(Constants::SourceMode, mode);
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     QFETCH(QString, error);
     const QSharedPointer<TestProjectSource> src = source(Constants::ArchiveValarch);
-    const QString result = src->validateArchiveQueryParms(start, end, Constants::ArchiveValarch);
+    const QString result = src->validateArchiveQueryParms(start, end, mode);
     QCOMPARE(result, error);
     QCOMPARE(result.isNull(), error.isNull());
 }

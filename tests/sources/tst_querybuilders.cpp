@@ -34,6 +34,13 @@ private slots:
     void factory_data();
     void factory();
 
+    void bareValues_data();
+    void bareValues();
+    void queryTextCheck_data();
+    void queryTextCheck();
+    void refusedQueryInputs_data();
+    void refusedQueryInputs();
+
 private:
     QueryFilterParams params(const QString& key, const QStringList& arguments) const
     {
@@ -320,6 +327,130 @@ void QueryBuildersTest::factory()
         QVERIFY(builder.dynamicCast<QueryBuilderOnline>());
     else
         QVERIFY(builder.dynamicCast<QueryBuilderValarch>());
+}
+
+void QueryBuildersTest::bareValues_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bare");
+
+    const QStringList bare{"Sys1", "Nothing", "Order_2", "Sys1:pump_1.state", "Größe", "0", "-2.5e3", "+7", ".5",
+                           "10.", "1E-07"};
+    for (const QString& text : bare)
+        QTest::newRow(qPrintable(text)) << text << true;
+    const QStringList refused{"", "NOT", "not", "Like", "AND", "or", "In", "ALL", "Where", "true", "_DP", "_SYS",
+                              "_alert_hdl.._prior", "Sys1:NOT", "Sys1:_DP", "pump.OR", "pump..x", "pump.", ":x",
+                              "1Sys", "-", "1-2", "a+b", "1e", "Sys 1", "a=b", "a)", "\"a\"", "'a'",
+                              "a\\b", "a\tb", "*"};
+    for (const QString& text : refused)
+        QTest::newRow(qPrintable("not " + text)) << text << false;
+}
+
+void QueryBuildersTest::bareValues()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bare);
+    QCOMPARE(QueryBuilder::isBareValue(text), bare);
+}
+
+void QueryBuildersTest::queryTextCheck_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("plain") << R"x(SELECT ALERT '_alert_hdl.._prior' FROM '*' WHERE (_DP IN ("a(","b)")))x" << QString();
+    QTest::newRow("quotes of the other kind inside") << R"(('it"s' = "it's"))" << QString();
+    QTest::newRow("backslash between single quotes") << R"(x LIKE :p ESCAPE '\')" << QString();
+    QTest::newRow("open literal") << R"((_SYS = """))"
+                                  << R"(query text refused: the literal at position 10 is not closed in: (_SYS = """))";
+    QTest::newRow("open single quote") << "FROM 'x" << "query text refused: the literal at position 5 is not closed in: FROM 'x";
+    QTest::newRow("backslash between double quotes")
+        << R"((a = "x\"))" << R"(query text refused: backslash in the literal at position 5 of: (a = "x\"))";
+    QTest::newRow("control character") << "(a = 'x\ny')"
+                                       << "query text refused: control character in the literal at position 5 of: (a = 'x\ny')";
+    QTest::newRow("closing parenthesis too many") << "(a) OR b)"
+                                                  << "query text refused: unbalanced ')' at position 8 of: (a) OR b)";
+    QTest::newRow("opening parenthesis left open") << "((a)" << "query text refused: 1 unclosed '(' in: ((a)";
+}
+
+void QueryBuildersTest::queryTextCheck()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QString reason;
+    QCOMPARE(QueryBuilder::checkQueryText(text, reason), error.isEmpty());
+    QCOMPARE(reason, error);
+}
+
+void QueryBuildersTest::refusedQueryInputs_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("whereArgument");
+    QTest::addColumn<QStringList>("dpNames");
+    QTest::addColumn<QString>("error");
+
+    const QString dpError =
+        QStringLiteral("data point name '%1' refused for query: it holds a double quote, a backslash or a control character");
+    const QString breakOut = QStringLiteral(R"(pump1.state") OR (_DP LIKE "*)");
+    for (const int mode : {int(Constants::Online), int(Constants::ArchiveValarch)}) {
+        const QString tag = mode == Constants::Online ? QStringLiteral("live, ") : QStringLiteral("value archive, ");
+        QTest::newRow(qPrintable(tag + "names")) << mode << "A" << QStringList{"pump1.state", "it's", "Ölpumpe 2"}
+                                                 << QString();
+        QTest::newRow(qPrintable(tag + "name closing its literal"))
+            << mode << "A" << QStringList{"ok", breakOut} << dpError.arg(breakOut);
+        QTest::newRow(qPrintable(tag + "name with a quote")) << mode << "A" << QStringList{"pump\"1"}
+                                                             << dpError.arg("pump\"1");
+        QTest::newRow(qPrintable(tag + "name with a backslash")) << mode << "A" << QStringList{"C:\\pump"}
+                                                                 << dpError.arg("C:\\pump");
+        QTest::newRow(qPrintable(tag + "name with a line break")) << mode << "A" << QStringList{"pump\n1"}
+                                                                  << dpError.arg("pump\n1");
+        QTest::newRow(qPrintable(tag + "name with a control character"))
+            << mode << "A" << QStringList{QStringLiteral("pump") + QChar(1)} << dpError.arg(QStringLiteral("pump") + QChar(1));
+        // A configured template that leaves a literal open fails the whole text.
+        QTest::newRow(qPrintable(tag + "template argument opening a literal"))
+            << mode << "A\"" << QStringList{"pump1.state"} << "query text refused: the literal at position";
+    }
+}
+
+void QueryBuildersTest::refusedQueryInputs()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, whereArgument);
+    QFETCH(QStringList, dpNames);
+    QFETCH(QString, error);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(QStringLiteral("onlineWhere"), QStringLiteral("_SYS = %1"));
+    const QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(
+        static_cast<Constants::SourceMode>(mode), configuration, params(QStringLiteral("onlineWhere"), {"A"}));
+    SourceAndFilter filter(&m_log, QStringLiteral("names"));
+    filter.dpNames = dpNames;
+    QStringList warnings;
+    // A text prepared before is not kept when the next one is refused.
+    QVERIFY(builder->prepareQuery(SourceAndFilter(&m_log, QString()), QStringLiteral("Sys1"), warnings));
+    builder->setQueryFilterParams(QStringLiteral("onlineWhere"), {whereArgument});
+    m_log.clear();
+
+    const bool prepared = builder->prepareQuery(filter, QStringLiteral("Sys1"), warnings);
+    QCOMPARE(prepared, error.isEmpty());
+    if (!prepared) {
+        // Nothing to send, and the reason is logged and kept.
+        const QString reason = builder->getErrorText();
+        QVERIFY2(reason.startsWith(error), qPrintable(reason));
+        const int severity = error.startsWith(QLatin1String("data point")) ? 2 : 3;
+        QCOMPARE(m_log.messages().filter(QRegularExpression(QStringLiteral("^[23]\\|"))),
+                 QStringList{QStringLiteral("%1|%2").arg(severity).arg(reason)});
+        QVERIFY(builder->getQueryText().isEmpty());
+        QVERIFY(m_log.messages().contains(QStringLiteral("3|INTERNAL: no query prepared: ") + reason));
+        return;
+    }
+    QVERIFY(builder->getErrorText().isEmpty());
+    const QueryTextParts parts = splitQueryText(builder->getQueryText());
+    QVERIFY(parts.closed && parts.balanced);
+    for (const QString& name : dpNames) {
+        QVERIFY(parts.literals.contains(name));
+        QVERIFY(!standsOutsideLiterals(parts, name));
+    }
 }
 
 QTEST_GUILESS_MAIN(QueryBuildersTest)

@@ -288,6 +288,10 @@ void ValarchCriteriaTest::translation_data()
                                       << true << converted << "((" + prior + " = 50))" << quiet;
     QTest::newRow("single: fraction") << R"({"filter": {"valueId": "Value", "singleValue": {"double": 0.1}}})"
                                       << true << converted << "(('_alert_hdl.._value' = 0.1))" << quiet;
+    QTest::newRow("single: boolean") << R"({"filter": {"valueId": "Ackable", "singleValue": {"bool": true}}})"
+                                     << true << converted << "(('_alert_hdl.._ackable' = true))" << quiet;
+    QTest::newRow("single: text true") << R"({"filter": {"valueId": "Ackable", "singleValue": {"QString": "true"}}})"
+                                       << true << noCondition << QString() << quiet;
     QTest::newRow("single: system") << R"({"filter": {"valueId": "SystemName", "singleValue": {"QString": "Sys1"}}})"
                                     << true << converted << "((_SYS = Sys1))" << quiet;
     QTest::newRow("single: element")
@@ -341,7 +345,7 @@ void ValarchCriteriaTest::translation_data()
                      fixed.arg("High", "true", high))
         << true << converted << "((((" + prior + " = 10)) OR (((" + prior + " > 50)))))" << quiet;
     QTest::newRow("fixed multi: every alternative excluded")
-        << multi.arg(fixed.arg("Ten", "false", ten)) << true << converted << R"(((_SYS = """)))" << quiet;
+        << multi.arg(fixed.arg("Ten", "false", ten)) << true << converted << R"(((_SYS = "")))" << quiet;
     QTest::newRow("fixed multi: alternative without translation")
         << multi.arg(fixed.arg("Ten", "true", ten) + ", " + fixed.arg("Dated", "true", dated)) << true
         << noCondition << QString() << quiet;

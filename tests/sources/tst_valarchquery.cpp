@@ -4,6 +4,8 @@
 #include "QueryBuilderValarch.h"
 #include "TimeRange.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlQuery>
 #include <QtTest>
 #include <time.h>
@@ -53,6 +55,8 @@ private slots:
 
     void queryText_data();
     void queryText();
+    void hostileFilterValues_data();
+    void hostileFilterValues();
     void timeRanges_data();
     void timeRanges();
     void templatesAndDataPoints();
@@ -163,6 +167,96 @@ void ValarchQueryTest::queryText()
     QCOMPARE(builder.m_clientLimit, clientLimit);
     QVERIFY(!builder.m_delayedPostFiltering);
     QVERIFY(m_log.messages().contains(QStringLiteral("0|Resulting query is: ") + expected));
+}
+
+void ValarchQueryTest::hostileFilterValues_data()
+{
+    QTest::addColumn<QString>("filters");
+    QTest::addColumn<QString>("filterText");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("filterCount");
+
+    const auto single = [](const QString& valueId, const QString& value) {
+        return QStringLiteral(R"({"filter": {"valueId": "%1", "singleValue": {"QString": "%2"}}})").arg(valueId, value);
+    };
+    // Values that would be read as query syntax, or that cannot stand bare:
+    // left to the filtering in memory.
+    const QStringList refused{"NOT", "like", "And", "OR", "IN", "select", "TRUE", "_DP", "_SYS", "_COMMENT",
+                              "Sys1:NOT", "Sys1:_DP", "pump..state", "1Sys", "Sys1 OR 1", "x) OR (_SYS = x",
+                              R"(\"x\")", R"(a\\b)", "-", "1-2", "Sys1\\t", ""};
+    for (const QString& value : refused) {
+        const QString decoded = QJsonDocument::fromJson(("[\"" + value + "\"]").toUtf8()).array().at(0).toString();
+        QTest::newRow(qPrintable("refused bare " + value)) << single("SystemName", value) << decoded << QString() << 0;
+    }
+    // Their neighbours stand bare.
+    const QList<QPair<QString, QString>> bare{{"SystemName", "Sys1"},
+                                              {"SystemName", "Nothing"},
+                                              {"SystemName", "Order_2"},
+                                              {"dpElement", "Sys1:pump_1.state"},
+                                              {"Value", "-2.5e3"},
+                                              {"Value", "+7"}};
+    for (const auto& entry : bare) {
+        const QString field = entry.first == QLatin1String("SystemName") ? QStringLiteral("_SYS")
+                              : entry.first == QLatin1String("dpElement") ? QStringLiteral("_DP")
+                                                                          : QStringLiteral("'_alert_hdl.._value'");
+        QTest::newRow(qPrintable("bare " + entry.second))
+            << single(entry.first, entry.second) << QString()
+            << whereOf({{QStringLiteral("(%1 = %2)").arg(field, entry.second)}}) << 1;
+    }
+
+    // Pattern texts stand inside a literal, or are left to memory.
+    const auto pattern = [](const QString& text) {
+        return QStringLiteral(R"({"filter": {"valueId": "Text", "pattern": "%1"}})").arg(text);
+    };
+    const QString breakOut = QStringLiteral("x) OR (_SYS LIKE *");
+    const QString breakOutCondition = QStringLiteral(R"((('_alert_hdl.._text' LIKE "%1")))").arg(breakOut);
+    QTest::newRow("pattern holding query syntax") << pattern(breakOut) << breakOut << whereOf({{breakOutCondition}})
+                                                  << 1;
+    QTest::newRow("pattern with a closing quote")
+        << pattern(R"(x\") OR (_SYS LIKE \"*)") << R"(x") OR (_SYS LIKE "*)" << QString() << 0;
+    QTest::newRow("pattern with a backslash") << pattern(R"(x\\*)") << R"(x\*)" << QString() << 0;
+    QTest::newRow("pattern with a tab") << pattern(R"(x\ty*)") << "x\ty*" << QString() << 0;
+
+    // A group whose alternatives are all switched off matches no alarm, and
+    // later literals keep their places.
+    const QString allOff = QStringLiteral(
+        R"({"fixedMultiFilter": [{"fixedFilter": {"kind": "K", "include": false,
+              "filter": {"valueId": "SystemName", "singleValue": {"QString": "Sys1"}}}}]})");
+    QTest::newRow("group switched off before a pattern")
+        << allOff + ", " + pattern(breakOut) << breakOut
+        << whereOf({{R"((_SYS = ""))", breakOutCondition}}) << 2;
+    QTest::newRow("group switched off and a refused value")
+        << allOff + ", " + single("SystemName", "NOT") << "NOT" << whereOf({{R"((_SYS = ""))"}}) << 1;
+}
+
+void ValarchQueryTest::hostileFilterValues()
+{
+    QFETCH(QString, filters);
+    QFETCH(QString, filterText);
+    QFETCH(QString, where);
+    QFETCH(int, filterCount);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderValarch builder(configuration, QueryFilterParams());
+    SourceAndFilter filter = filterFromSets(&m_log, sets({ruleSet(true, {filters})}));
+    QVERIFY(!filter.isNull());
+    filter.timeRange = localRange();
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(filter, QStringLiteral("Sys1"), warnings));
+
+    const QString text = builder.getQueryText();
+    const QueryTextParts parts = splitQueryText(text);
+    QVERIFY2(parts.closed && parts.balanced, qPrintable(text));
+    QVERIFY2(!standsOutsideLiterals(parts, filterText), qPrintable(text));
+    const bool whole = where.isEmpty() ? false : filterCount == filter->getFilterCount();
+    const QString select = selectPart(valarchAttributes());
+    QVERIFY(text.startsWith(select));
+    QCOMPARE(text.mid(select.size()), QStringLiteral("FROM '*'  REMOTE 'Sys1'") + where + localRangeText() +
+                                          (whole ? QStringLiteral(" FIRST 1000") : QString()));
+    // What the query leaves out is filtered in memory, with the source's own limit.
+    QCOMPARE(builder.m_queryFilterCount, filterCount);
+    QCOMPARE(builder.m_clientLimit, whole ? 0 : 1000);
+    QVERIFY(!builder.m_delayedPostFiltering);
 }
 
 void ValarchQueryTest::timeRanges_data()

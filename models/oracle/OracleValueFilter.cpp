@@ -1,0 +1,631 @@
+#include "OracleValueFilter.h"
+
+#include "AlarmSourceConfiguration.h"
+#include "FilterRuleComparable.h"
+#include "FilterRuleRange.h"
+#include "MsgLoggingMessage.h"
+#include "PropertyId.h"
+#include "ValueFilter.h"
+#include "ValueFilterDate.h"
+#include "ValueFilterFixed.h"
+#include "ValueFilterFixedMulti.h"
+#include "ValueFilterNumbers.h"
+#include "ValueFilterSingleValue.h"
+#include "ValueFilterStringPattern.h"
+
+const QChar OracleValueFilter::m_openBracket = QLatin1Char('[');
+const QChar OracleValueFilter::m_closeBracket = QLatin1Char(']');
+const QChar OracleValueFilter::m_wildcardAny = QLatin1Char('*');
+const QChar OracleValueFilter::m_wildcardOne = QLatin1Char('?');
+const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
+
+namespace
+{
+bool isConverted(QueryCriteriaData::ConversionResult result)
+{
+    return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedDelayedPostFilter;
+}
+
+// Answers after which nobody else is asked and nothing is taken over.
+bool endsWithoutCondition(QueryCriteriaData::ConversionResult result)
+{
+    return result == QueryCriteriaData::NoCondition || result == QueryCriteriaData::DelayedPostFilter;
+}
+
+// The position of the first bracket character that the escape character does not
+// precede, from start on; -1 when there is none.
+int unescapedIndexOf(const QString& pattern, QChar c, int start, QChar escape)
+{
+    for (int i = start; i < pattern.size(); ++i) {
+        if (pattern.at(i) == escape)
+            ++i;
+        else if (pattern.at(i) == c)
+            return i;
+    }
+    return -1;
+}
+
+// Whether the pattern ends with a "*" that the escape character does not precede.
+bool endsWithAnyWildcard(const QString& pattern, QChar any, QChar escape)
+{
+    bool last = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        last = false;
+        if (pattern.at(i) == escape)
+            ++i;
+        else if (pattern.at(i) == any)
+            last = true;
+    }
+    return last;
+}
+
+QString sqlStringLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+}
+
+OracleValueFilter::OracleValueFilter(const OracleCriteriaData* parent)
+    : OracleCriteriaData(parent)
+    , m_chain(nullptr)
+{
+}
+
+OracleValueFilter::~OracleValueFilter() = default;
+
+int OracleValueFilter::nextChainIndex() const
+{
+    if (m_chain == nullptr)
+        return -1;
+    for (int index = 0; index < m_chain->size(); ++index) {
+        if (m_chain->at(index).data() == this)
+            return index + 1 < m_chain->size() ? index + 1 : -1;
+    }
+    return -1;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
+    const QueryValueFilterChain<OracleValueFilter>& chain, const QSharedPointer<ValueFilter>& filter, bool include,
+    QStringList& warnings)
+{
+    // Conditions on the partner, came or went values are left to memory.
+    if (filter.isNull() || filter->isEmpty() || !filter->isValid() || filter->getSource() != Constants::This)
+        return NoCondition;
+    m_chain = &chain;
+    const ConversionResult own = processValueFilter(filter, include, warnings);
+    if (own != NotHandled)
+        return own;
+    for (int index = nextChainIndex(); index >= 0 && index < chain.size();) {
+        OracleValueFilter* next = chain.at(index).data();
+        if (next == nullptr)
+            return NotHandled;
+        next->clearData();
+        const ConversionResult result = next->processValueFilter(chain, filter, include, warnings);
+        if (endsWithoutCondition(result))
+            return result;
+        if (isConverted(result)) {
+            borrowResultFrom(next);
+            return result;
+        }
+        // Looked up again: the next element may have walked the chain itself.
+        index = -1;
+        for (int i = 0; i < chain.size(); ++i) {
+            if (chain.at(i).data() == next) {
+                index = i + 1;
+                break;
+            }
+        }
+    }
+    return NotHandled;
+}
+
+bool OracleValueFilter::buildQueryItems(QString& errorText)
+{
+    Q_UNUSED(errorText)
+    return true;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(const QSharedPointer<ValueFilter>& filter,
+                                                                          bool include, QStringList& warnings)
+{
+    const QString type = filter->getJsonTypeName();
+    if (type == ValueFilterDate::jsonTypeName())
+        return processValueFilterDate(filter, include, warnings);
+    if (type == ValueFilterStringPattern::jsonTypeName())
+        return processValueFilterStringPattern(filter, include, warnings);
+    if (type == ValueFilterNumbers::jsonTypeName())
+        return processValueFilterNumbers(filter, include, warnings);
+    if (type == ValueFilterFixedMulti::jsonTypeName())
+        return processValueFilterFixedMulti(filter, include, warnings);
+    if (type == ValueFilterSingleValue::jsonTypeName())
+        return processValueFilterSingleValue(filter, include, warnings);
+    // Kinds the built-in translation does not know may be known to a later element.
+    for (int index = nextChainIndex(); index >= 0 && index < m_chain->size(); ++index) {
+        OracleValueFilter* element = m_chain->at(index).data();
+        if (element == nullptr)
+            break;
+        element->clearData();
+        const ConversionResult result = element->processValueFilter(filter, include, warnings);
+        if (endsWithoutCondition(result))
+            return result;
+        if (isConverted(result)) {
+            borrowResultFrom(element);
+            return result;
+        }
+    }
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected value filter type for query: " << type;
+    return NotHandled;
+}
+
+const QString OracleValueFilter::findFilterField(const QString& propertyId)
+{
+    QString expression = findExistingFilterField(propertyId);
+    if (!expression.isEmpty())
+        return expression;
+    expression = addNewFilterField(propertyId);
+    if (expression.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Don't know how to filter alarm property " << propertyId << " in query";
+    } else {
+        m_filterFields.insert(propertyId, expression);
+    }
+    return expression;
+}
+
+QString OracleValueFilter::addNewFilterField(const QString& propertyId)
+{
+    if (propertyId == PropertyId::SystemName)
+        return addFilterFieldForSystemName(propertyId);
+    if (propertyId == PropertyId::DpElement)
+        return addFilterFieldForDpElement(propertyId);
+    for (int index = nextChainIndex(); index >= 0 && index < m_chain->size(); ++index) {
+        OracleValueFilter* element = m_chain->at(index).data();
+        if (element == nullptr)
+            break;
+        element->clearData();
+        const QString expression = element->addNewFilterField(propertyId);
+        if (!expression.isEmpty()) {
+            borrowResultFrom(element);
+            return expression;
+        }
+    }
+    return QString();
+}
+
+QString OracleValueFilter::addFilterFieldForSystemName(const QString& propertyId)
+{
+    Q_UNUSED(propertyId)
+    // The element sub-query joins the systems table as "syst"; the alert query
+    // sees the name as a column of the sub-query.
+    m_extraElementItems.append(converterOracle::QueryItem(QStringLiteral("syst.sys_name"), QString(),
+                                                          QStringLiteral("sys_name"), QString(), nullptr, true));
+    return QStringLiteral("el.sys_name");
+}
+
+QString OracleValueFilter::addFilterFieldForDpElement(const QString& propertyId)
+{
+    Q_UNUSED(propertyId)
+    return QStringLiteral("el.element_name");
+}
+
+QString OracleValueFilter::newParameterName(const QString& base)
+{
+    static int number = 0;
+    ++number;
+    return QStringLiteral(":Par_%1_%2").arg(base).arg(number);
+}
+
+void OracleValueFilter::addQueryWarning(const QStringList& newWarnings, QStringList& warnings)
+{
+    for (const QString& warning : newWarnings) {
+        if (!warnings.contains(warning))
+            warnings.append(warning);
+    }
+}
+
+bool OracleValueFilter::isMultiLanguageColumn(const QString& column)
+{
+    return column.contains(QLatin1String("ls.setAsVarchar2"), Qt::CaseInsensitive);
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOracleLike(const QString& column,
+                                                                                       const QString& pattern) const
+{
+    WildcardConversionResult result;
+    if (pattern.isEmpty()) {
+        result.convertible = true;
+        return result;
+    }
+    // LIKE has no bracket expressions; empty brackets are ordinary characters.
+    const int open = unescapedIndexOf(pattern, m_openBracket, 0, m_escape);
+    if (open >= 0) {
+        const int close = unescapedIndexOf(pattern, m_closeBracket, open + 1, m_escape);
+        if (close >= open + 2) {
+            MSG_LOG(this, MsgLoggerEnums::Info)
+                << "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: " << pattern;
+            return result;
+        }
+    }
+    result.convertible = true;
+    QString text;
+    bool leadingWildcard = false;
+    auto appendLiteral = [&](QChar c) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == m_escape) {
+            text.append(m_escape);
+            result.needsEscape = true;
+        }
+        text.append(c);
+    };
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == m_escape) {
+            // The escape character makes the next character literal; at the end
+            // of the pattern it stands for itself.
+            appendLiteral(i + 1 < pattern.size() ? pattern.at(++i) : m_escape);
+        } else if (c == m_wildcardAny || c == m_wildcardOne) {
+            if (text.isEmpty())
+                leadingWildcard = true;
+            text.append(c == m_wildcardAny ? QLatin1Char('%') : QLatin1Char('_'));
+        } else {
+            appendLiteral(c);
+        }
+    }
+    result.pattern = isMultiLanguageColumn(column) ? QStringLiteral("'%1'").arg(text) : text;
+    if (leadingWildcard)
+        result.warnings.append(QStringLiteral("string pattern starts with wildcard '%1'").arg(pattern));
+    return result;
+}
+
+const QString OracleValueFilter::buildLikeClause(const QString& column, const QSharedPointer<ValueFilter>& filter,
+                                                 WildcardConversionResult& conversion) const
+{
+    const bool matchCase = filter->isMatchCase();
+    if (!matchCase) {
+        const QString warning = QStringLiteral("case-insensitive string pattern for filter on %1").arg(filter->getValueId());
+        if (!conversion.warnings.contains(warning))
+            conversion.warnings.append(warning);
+    }
+    QString value;
+    if (!conversion.parameterName.isEmpty())
+        value = conversion.parameterName;
+    else if (!conversion.literal.isEmpty())
+        value = conversion.literal;
+    else
+        value = sqlStringLiteral(conversion.pattern);
+    QString clause = QLatin1Char('(') + column + QLatin1Char(' ');
+    if (!matchCase)
+        clause += QStringLiteral("COLLATE BINARY_CI");
+    clause += QStringLiteral(" LIKE ") + value;
+    if (conversion.needsEscape)
+        clause += QStringLiteral(" ESCAPE '") + m_escape + QLatin1Char('\'');
+    return clause + QLatin1Char(')');
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOracleRegExp(const QString& pattern) const
+{
+    static const QString special = QStringLiteral("*+|^$.(){}");
+    // What a literal character must be escaped for in the regular expression.
+    static const QString literalSpecial = QStringLiteral("*+?|^$.(){}[]\\");
+    WildcardConversionResult result;
+    result.convertible = true;
+    if (pattern.isEmpty())
+        return result;
+    QString text;
+    bool inBracket = false;
+    bool leadingWildcard = false;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (!inBracket && c == m_escape) {
+            // The next character stands for itself; a final escape character too.
+            const QChar literal = i + 1 < pattern.size() ? pattern.at(++i) : m_escape;
+            if (literalSpecial.contains(literal)) {
+                text.append(m_escape);
+                result.needsEscape = true;
+            }
+            text.append(literal);
+        } else if (!inBracket && (c == m_wildcardAny || c == m_wildcardOne)) {
+            if (text.isEmpty())
+                leadingWildcard = true;
+            text.append(c == m_wildcardAny ? QStringLiteral(".*") : QStringLiteral("."));
+        } else if (c == m_openBracket) {
+            text.append(c);
+            if (!inBracket && pattern.indexOf(m_closeBracket, i + 1) > i)
+                inBracket = true;
+        } else if (c == m_closeBracket) {
+            text.append(c);
+            inBracket = false;
+        } else if (special.contains(c)) {
+            text.append(m_escape);
+            text.append(c);
+            result.needsEscape = true;
+        } else {
+            text.append(c);
+        }
+    }
+    result.pattern = text;
+    if (leadingWildcard)
+        result.warnings.append(QStringLiteral("string pattern starts with wildcard '%1'").arg(pattern));
+    return result;
+}
+
+OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOracleRegExp(const QString& column,
+                                                                                         const QString& pattern) const
+{
+    WildcardConversionResult result;
+    result.convertible = true;
+    if (pattern.isEmpty())
+        return result;
+    const WildcardConversionResult body = unixWildcardToOracleRegExp(pattern);
+    const bool multiLanguage = isMultiLanguageColumn(column);
+    result.pattern = QStringLiteral("%1%2%3").arg(multiLanguage ? QStringLiteral("^''") : QStringLiteral("^"),
+                                                  body.pattern,
+                                                  multiLanguage ? QStringLiteral("''$") : QStringLiteral("$"));
+    result.warnings = body.warnings;
+    result.convertible = body.convertible;
+    result.needsEscape = body.needsEscape;
+    return result;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(const QSharedPointer<ValueFilter>& filter,
+                                                                              bool include, QStringList& warnings)
+{
+    Q_UNUSED(include)
+    Q_UNUSED(warnings)
+    const ValueFilterDate* date = dynamic_cast<const ValueFilterDate*>(filter.data());
+    if (date == nullptr) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Cast to ValueFilterDate returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString column = findFilterField(filter->getValueId());
+    if (column.isEmpty())
+        return NotHandled;
+    // The archive's time stamps are UTC, like the query's time range.
+    const QString first = date->getFirstDate().toUTC().toString(converterOracle::getQtTimeFmt());
+    const QString second = date->getSecondDate().toUTC().toString(converterOracle::getQtTimeFmt());
+    const QString& format = converterOracle::getOraTimeFmt();
+    switch (date->getComparisonMethod()) {
+    case 1:
+        if (!date->getFirstDate().isValid())
+            return NotHandled;
+        m_positiveParts << QStringLiteral("(%1 < TO_TIMESTAMP('%2', '%3'))").arg(column, first, format);
+        return Converted;
+    case 2:
+        if (!date->getFirstDate().isValid())
+            return NotHandled;
+        m_positiveParts << QStringLiteral("(%1 > TO_TIMESTAMP('%2', '%3'))").arg(column, first, format);
+        return Converted;
+    case 3:
+        if (!date->getFirstDate().isValid() || !date->getSecondDate().isValid())
+            return NotHandled;
+        m_positiveParts << QStringLiteral("(%1 BETWEEN TO_TIMESTAMP('%2', '%3') AND TO_TIMESTAMP('%4', '%3'))")
+                               .arg(column, first, format, second);
+        return Converted;
+    case 0:
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected comparison method NotInUse for ValueFilterDate";
+        return NotHandled;
+    default:
+        return NotHandled;
+    }
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringPattern(
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
+{
+    Q_UNUSED(include)
+    const ValueFilterStringPattern* patterns = dynamic_cast<const ValueFilterStringPattern*>(filter.data());
+    if (patterns == nullptr) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Cast to ValueFilterStringPattern returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString column = findFilterField(filter->getValueId());
+    if (column.isEmpty())
+        return NotHandled;
+    // Nothing is kept unless every pattern goes into the query.
+    QStringList alternatives;
+    QMap<QString, QVariant> binds;
+    QStringList patternWarnings;
+    for (const QString& pattern : patterns->getStringPatterns()) {
+        WildcardConversionResult result = unixWildCardToOracleLike(column, pattern);
+        if (!result.convertible)
+            return NotHandled;
+        if (!result.pattern.isEmpty()) {
+            // The stored text of several languages holds more after the first
+            // text: only a pattern that ends with "*" can match it.
+            if (isMultiLanguageColumn(column) && !endsWithAnyWildcard(pattern, m_wildcardAny, m_escape))
+                return NotHandled;
+            result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
+            binds.insert(result.parameterName, QVariant(result.pattern));
+            alternatives << buildLikeClause(column, filter, result);
+        }
+        addQueryWarning(result.warnings, patternWarnings);
+    }
+    if (!alternatives.isEmpty())
+        m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+        m_bindParameters.insert(it.key(), it.value());
+    addQueryWarning(patternWarnings, warnings);
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
+{
+    Q_UNUSED(include)
+    Q_UNUSED(warnings)
+    const ValueFilterNumbers* numbers = dynamic_cast<const ValueFilterNumbers*>(filter.data());
+    if (numbers == nullptr) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Cast to ValueFilterNumbers returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString column = findFilterField(filter->getValueId());
+    if (column.isEmpty())
+        return NotHandled;
+    // Excluded numbers are decided in memory only, so the conditions of the
+    // included ones would select more than the filter passes.
+    if (!numbers->getExcludeRules().isEmpty())
+        return NotHandled;
+    const QString base = ValueFilterNumbers::jsonTypeName();
+    QStringList alternatives;
+    QMap<QString, QVariant> binds;
+    for (const QSharedPointer<FilterRule>& rule : numbers->includeRules()) {
+        if (const auto* comparison = dynamic_cast<const FilterRuleComparable<double>*>(rule.data())) {
+            static const QStringList operators{QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=")};
+            const int method = comparison->getComparisonMethod();
+            if (method < 0 || method >= operators.size())
+                return NotHandled;
+            const QString name = newParameterName(base);
+            binds.insert(name, comparison->getValueLimit());
+            alternatives << QStringLiteral("(%1 %2 %3)").arg(column, operators.at(method), name);
+        } else if (const auto* range = dynamic_cast<const FilterRuleRange<double>*>(rule.data())) {
+            const QString low = newParameterName(base);
+            const QString high = newParameterName(base);
+            binds.insert(low, range->getMin());
+            binds.insert(high, range->getMax());
+            alternatives << QStringLiteral("(%1 BETWEEN %2 and %3)").arg(column, low, high);
+        } else {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the rule for filter " << filter->getJsonTypeName()
+                                                    << " is neither Comparable nor Range";
+            return NotHandled;
+        }
+    }
+    if (!alternatives.isEmpty())
+        m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+        m_bindParameters.insert(it.key(), it.value());
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMulti(
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
+{
+    const ValueFilterFixedMulti* multi = dynamic_cast<const ValueFilterFixedMulti*>(filter.data());
+    if (multi == nullptr) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Cast to ValueFilterFixedMulti returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString column = findFilterField(filter->getValueId());
+    if (column.isEmpty())
+        return NotHandled;
+    const QList<QSharedPointer<ValueFilterFixed>> members = multi->getFilters();
+    bool anyIncluded = false;
+    for (const QSharedPointer<ValueFilterFixed>& member : members) {
+        // A member without a filter passes every value, and so does the group.
+        if (member.isNull() || member->getFilter().isNull())
+            return NotHandled;
+        anyIncluded = anyIncluded || member->isInclude();
+    }
+    // No alternative switched on: nothing the OR could express.
+    if (!anyIncluded)
+        return NotHandled;
+    // The inner chains are children of a scratch object, so that what they add
+    // is seen by the later members and dropped with it when the group cannot go
+    // into the query.
+    OracleCriteriaData collected(this);
+    QStringList alternatives;
+    QStringList memberWarnings;
+    // Some member filter waits for the plug-ins' late properties.
+    bool delayed = false;
+    bool complete = true;
+    for (const QSharedPointer<ValueFilterFixed>& member : members) {
+        if (!member->isInclude())
+            continue;
+        const QSharedPointer<ValueFilter>& inner = member->getFilter();
+        const QueryValueFilterChain<OracleValueFilter> chain = m_configuration->getOracleCriteriaPlugins(&collected);
+        bool added = false;
+        for (const QSharedPointer<OracleValueFilter>& entry : chain) {
+            entry->clearData();
+            const ConversionResult result = entry->processValueFilter(inner, include, memberWarnings);
+            delayed = delayed || result == DelayedPostFilter || result == ConvertedDelayedPostFilter;
+            if (endsWithoutCondition(result))
+                break;
+            if (!isConverted(result))
+                continue;
+            const QString criteria = entry->getQueryCriteria();
+            // An alternative without condition would make the OR pass everything
+            // while the group in memory does not.
+            if (criteria.isEmpty()) {
+                complete = false;
+                break;
+            }
+            collected.borrowBasicData(entry.data());
+            alternatives << criteria;
+            added = true;
+        }
+        // Left out of the OR, the member would lose the alarms only it accepts.
+        if (!added || !complete) {
+            complete = false;
+            break;
+        }
+    }
+    // When the group cannot go into the query, memory decides it, and has to
+    // wait for the late properties if some member needs them.
+    if (!complete)
+        return delayed ? DelayedPostFilter : NotHandled;
+    borrowBasicData(&collected);
+    m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    warnings.append(memberWarnings);
+    return delayed ? ConvertedDelayedPostFilter : Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
+    const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
+{
+    Q_UNUSED(include)
+    const ValueFilterSingleValue* single = dynamic_cast<const ValueFilterSingleValue*>(filter.data());
+    if (single == nullptr) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Cast to ValueFilterSingleValue returned NULL for filter of type " << filter->getJsonTypeName();
+        return NotHandled;
+    }
+    const QString column = findFilterField(filter->getValueId());
+    if (column.isEmpty())
+        return NotHandled;
+    if (filter->getValueId() == PropertyId::AckState)
+        return processValueFilterSingleValueAckState(*single, column, warnings);
+    const QVariant value = getSingleValue(*single);
+    if (!value.isValid())
+        return NotHandled;
+    // The stored text of several languages never equals a single text.
+    if (isMultiLanguageColumn(column))
+        return NotHandled;
+    const QString name = newParameterName(ValueFilterSingleValue::jsonTypeName());
+    m_positiveParts << QStringLiteral("(%1 = %2)").arg(column, name);
+    m_bindParameters.insert(name, value);
+    return Converted;
+}
+
+QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValueAckState(
+    const ValueFilterSingleValue& filter, const QString& column, QStringList& warnings)
+{
+    Q_UNUSED(warnings)
+    const QVariant& value = filter.getFilterValue();
+    if (value == QVariant(QStringLiteral("Yes"))) {
+        m_positiveParts << QStringLiteral("(%1 != 0)").arg(column);
+        return Converted;
+    }
+    if (value == QVariant(QStringLiteral("No"))) {
+        m_positiveParts << QStringLiteral("(%1 = 0)").arg(column);
+        return Converted;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Critical)
+        << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
+    return NotHandled;
+}
+
+QVariant OracleValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
+{
+    const QVariant& value = filter.getFilterValue();
+    if (filter.getValueId() != PropertyId::Direction)
+        return value;
+    if (value == QVariant(QStringLiteral("CAME")))
+        return QVariant(1);
+    if (value == QVariant(QStringLiteral("WENT")))
+        return QVariant(0);
+    MSG_LOG(this, MsgLoggerEnums::Critical)
+        << "unexpected value for " << filter.getValueId() << ": " << value.toString();
+    return QVariant();
+}

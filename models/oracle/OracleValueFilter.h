@@ -1,0 +1,108 @@
+#ifndef ORACLEVALUEFILTER_H
+#define ORACLEVALUEFILTER_H
+
+#include "OracleCriteriaData.h"
+
+#include <QChar>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class ValueFilter;
+class ValueFilterSingleValue;
+
+// Turns one value filter into SQL conditions and bind parameters of the
+// relational-archive query. The built-in translator is the last element of
+// every chain; the extension plug-ins derive their translators from it,
+// translate their own properties and answer NotHandled for the rest.
+//
+// Values from filters reach the statement only as bind parameters. A filter
+// that the query cannot express exactly is not an error: it is left out of the
+// query (NotHandled) and decided by the source's filtering in memory.
+class OracleValueFilter : public OracleCriteriaData
+{
+public:
+    // The conversion of one wildcard pattern.
+    struct WildcardConversionResult
+    {
+        // The LIKE pattern (or regular expression).
+        QString pattern;
+        // A ready value text written in place of the pattern when no parameter is set.
+        QString literal;
+        // The bind parameter that holds the pattern; set by the caller.
+        QString parameterName;
+        QStringList warnings;
+        bool convertible = false;
+        // The pattern uses the escape character: the condition needs an ESCAPE clause.
+        bool needsEscape = false;
+    };
+
+    explicit OracleValueFilter(const OracleCriteriaData* parent);
+    ~OracleValueFilter() override;
+
+    // Translates the filter, and when this element does not handle it, offers
+    // it to the elements behind this one in the chain.
+    QueryCriteriaData::ConversionResult processValueFilter(const QueryValueFilterChain<OracleValueFilter>& chain,
+                                                           const QSharedPointer<ValueFilter>& filter, bool include,
+                                                           QStringList& warnings);
+
+    // Adds the joined tables and items this translator needs in every query;
+    // false with an error text stops the query.
+    virtual bool buildQueryItems(QString& errorText);
+    // This element's own translation of one filter.
+    virtual QueryCriteriaData::ConversionResult processValueFilter(const QSharedPointer<ValueFilter>& filter,
+                                                                   bool include, QStringList& warnings);
+    // The expression for the property, added when nobody knows it yet; empty when there is none.
+    virtual const QString findFilterField(const QString& propertyId);
+    // An expression that needs something added to the query; asks the chain for unknown properties.
+    virtual QString addNewFilterField(const QString& propertyId);
+    virtual QString addFilterFieldForSystemName(const QString& propertyId);
+    virtual QString addFilterFieldForDpElement(const QString& propertyId);
+
+protected:
+    // ":Par_<base>_<n>", n counting for the whole process from 1.
+    static QString newParameterName(const QString& base);
+    // Appends each new warning that is not there yet.
+    static void addQueryWarning(const QStringList& newWarnings, QStringList& warnings);
+
+    WildcardConversionResult unixWildCardToOracleLike(const QString& column, const QString& pattern) const;
+    const QString buildLikeClause(const QString& column, const QSharedPointer<ValueFilter>& filter,
+                                  WildcardConversionResult& conversion) const;
+    WildcardConversionResult unixWildcardToOracleRegExp(const QString& pattern) const;
+    WildcardConversionResult unixWildcardToOracleRegExp(const QString& column, const QString& pattern) const;
+
+    QueryCriteriaData::ConversionResult processValueFilterDate(const QSharedPointer<ValueFilter>& filter, bool include,
+                                                               QStringList& warnings);
+    QueryCriteriaData::ConversionResult processValueFilterStringPattern(const QSharedPointer<ValueFilter>& filter,
+                                                                        bool include, QStringList& warnings);
+    QueryCriteriaData::ConversionResult processValueFilterNumbers(const QSharedPointer<ValueFilter>& filter,
+                                                                  bool include, QStringList& warnings);
+    QueryCriteriaData::ConversionResult processValueFilterFixedMulti(const QSharedPointer<ValueFilter>& filter,
+                                                                     bool include, QStringList& warnings);
+    QueryCriteriaData::ConversionResult processValueFilterSingleValue(const QSharedPointer<ValueFilter>& filter,
+                                                                      bool include, QStringList& warnings);
+    QueryCriteriaData::ConversionResult processValueFilterSingleValueAckState(const ValueFilterSingleValue& filter,
+                                                                              const QString& column,
+                                                                              QStringList& warnings);
+    QVariant getSingleValue(const ValueFilterSingleValue& filter) const;
+
+    // Columns of texts in several languages ("'text1','text2'"), read through the
+    // archive's PL/SQL function.
+    static bool isMultiLanguageColumn(const QString& column);
+
+    // The chain of the translation in progress; not owned.
+    const QueryValueFilterChain<OracleValueFilter>* m_chain;
+
+    static const QChar m_openBracket;
+    static const QChar m_closeBracket;
+    static const QChar m_wildcardAny;
+    static const QChar m_wildcardOne;
+    static const QChar m_escape;
+
+private:
+    // The position in m_chain of the element behind this one; -1 when there is none.
+    int nextChainIndex() const;
+};
+
+#endif // ORACLEVALUEFILTER_H

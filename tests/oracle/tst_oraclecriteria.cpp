@@ -1,0 +1,491 @@
+#include "OracleTestSupport.h"
+
+#include "../core/LogCapture.h"
+
+#include "AlarmSourceConfiguration.h"
+#include "FilterRuleContainer.h"
+#include "OracleCriteriaBuilder.h"
+#include "OracleValueFilter.h"
+#include "QueryBuilderOracle.h"
+#include "ValarchCriteriaData.h"
+
+#include <QtTest>
+#include <time.h>
+
+using namespace OracleTestSupport;
+
+namespace
+{
+enum Outcome
+{
+    // Converted: the filter went into the query as a condition.
+    InQuery,
+    // Left to memory: no condition, no bind, the filter counts as not converted.
+    InMemory
+};
+
+QString utcText(const QString& localText)
+{
+    return QDateTime::fromString(localText, QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))
+        .toUTC()
+        .toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+}
+
+// A child that exposes what a translator collected, for the merge tests.
+class Collector : public OracleValueFilter
+{
+public:
+    using OracleValueFilter::OracleValueFilter;
+    using OracleValueFilter::borrowResultFrom;
+    QMap<QString, QString>& fields() { return m_filterFields; }
+    QMap<QString, QVariant>& binds() { return m_bindParameters; }
+    QStringList& positive() { return m_positiveParts; }
+};
+}
+
+// Turning filters into conditions of the relational-archive query: each value
+// filter kind translated or left to memory, rule sets, the permanent conditions
+// and the merging of criteria objects.
+class OracleCriteriaTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void valueFilters_data();
+    void valueFilters();
+    void ruleSets_data();
+    void ruleSets();
+    void permanentConditions();
+    void secondBuildStartsAgain();
+    void parameterNamesNeverRepeat();
+    void mergingChildren();
+    void fieldLookup();
+    void wildcardConversions_data();
+    void wildcardConversions();
+
+private:
+    LogCapture m_log;
+};
+
+void OracleCriteriaTest::initTestCase()
+{
+    // A local time away from UTC, so that the dates show their conversion.
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+}
+
+void OracleCriteriaTest::init()
+{
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    m_log.clear();
+}
+
+void OracleCriteriaTest::valueFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("criteria");
+    QTest::addColumn<QStringList>("binds");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QStringList>("log");
+
+    const QStringList none;
+    QTest::newRow("pattern: wildcards")
+        << R"({"filter": {"valueId": "Panel", "pattern": "a*b?"}})" << true << int(InQuery)
+        << "(((ah.panel  LIKE :P1)))" << QStringList{":P1=a%b_(QString)"} << none << none;
+    QTest::newRow("pattern: two alternatives")
+        << R"({"filter": {"valueId": "Panel", "pattern": "a*; b"}})" << true << int(InQuery)
+        << "(((ah.panel  LIKE :P1) OR (ah.panel  LIKE :P2)))" << QStringList{":P1=a%(QString)", ":P2=b(QString)"}
+        << none << none;
+    QTest::newRow("pattern: LIKE characters are literal")
+        << R"({"filter": {"valueId": "Panel", "pattern": "100%_x"}})" << true << int(InQuery)
+        << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=100\%\_x(QString))"} << none << none;
+    QTest::newRow("pattern: escaped wildcard is literal")
+        << R"({"filter": {"valueId": "Panel", "pattern": "a\\*b"}})" << true << int(InQuery)
+        << "(((ah.panel  LIKE :P1)))" << QStringList{":P1=a*b(QString)"} << none << none;
+    QTest::newRow("pattern: escaped backslash")
+        << R"({"filter": {"valueId": "Panel", "pattern": "a\\\\b"}})" << true << int(InQuery)
+        << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=a\\b(QString))"} << none << none;
+    QTest::newRow("pattern: final escape character is a backslash")
+        << R"({"filter": {"valueId": "Panel", "pattern": "dir\\"}})" << true << int(InQuery)
+        << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=dir\\(QString))"} << none << none;
+    QTest::newRow("pattern: leading wildcard")
+        << R"({"filter": {"valueId": "Panel", "pattern": "*x"}})" << true << int(InQuery)
+        << "(((ah.panel  LIKE :P1)))" << QStringList{":P1=%x(QString)"}
+        << QStringList{"string pattern starts with wildcard '*x'"} << none;
+    QTest::newRow("pattern: case-insensitive")
+        << R"({"filter": {"valueId": "Panel", "pattern": "a*"}})" << false << int(InQuery)
+        << "(((ah.panel COLLATE BINARY_CI LIKE :P1)))" << QStringList{":P1=a%(QString)"}
+        << QStringList{"case-insensitive string pattern for filter on Panel"} << none;
+    QTest::newRow("pattern: bracket expression")
+        << R"({"filter": {"valueId": "Panel", "pattern": "[ab]x"}})" << true << int(InMemory) << QString() << none
+        << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: [ab]x"};
+    QTest::newRow("pattern: bracket expression after a converted pattern")
+        << R"({"filter": {"valueId": "Panel", "pattern": "*a; [ab]x"}})" << true << int(InMemory) << QString()
+        << none << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: [ab]x"};
+    QTest::newRow("pattern: text of several languages")
+        << R"({"filter": {"valueId": "Text", "pattern": "Al*"}})" << true << int(InQuery)
+        << "(((ls.setAsVarchar2(ah.text)  LIKE :P1)))" << QStringList{":P1='Al%'(QString)"} << none << none;
+    QTest::newRow("pattern: text of several languages without final wildcard")
+        << R"({"filter": {"valueId": "Text", "pattern": "Al*; *arm"}})" << true << int(InMemory) << QString()
+        << none << none << none;
+    QTest::newRow("pattern: element")
+        << R"({"filter": {"valueId": "dpElement", "pattern": "Sys1:pump*"}})" << true << int(InQuery)
+        << "(((el.element_name  LIKE :P1)))" << QStringList{":P1=Sys1:pump%(QString)"} << none << none;
+
+    QTest::newRow("numbers: comparison and range")
+        << R"({"filter": {"valueId": "Priority", "numbers": ">50, 10-20"}})" << true << int(InQuery)
+        << "(((ah.prio > :P1) OR (ah.prio BETWEEN :P2 and :P3)))"
+        << QStringList{":P1=50(double)", ":P2=10(double)", ":P3=20(double)"} << none << none;
+    QTest::newRow("numbers: less and equal")
+        << R"({"filter": {"valueId": "Priority", "numbers": "<5, 7"}})" << true << int(InQuery)
+        << "(((ah.prio < :P1) OR (ah.prio = :P2)))" << QStringList{":P1=5(double)", ":P2=7(double)"} << none
+        << none;
+    QTest::newRow("numbers: with exclusion")
+        << R"({"filter": {"valueId": "Priority", "numbers": ">50, !60"}})" << true << int(InMemory) << QString()
+        << none << none << none;
+    QTest::newRow("numbers: exclusion only")
+        << R"({"filter": {"valueId": "Priority", "numbers": "!5"}})" << true << int(InMemory) << QString() << none
+        << none << none;
+    QTest::newRow("numbers: unknown property")
+        << R"({"filter": {"valueId": "Bogus", "numbers": ">5"}})" << true << int(InMemory) << QString() << none
+        << none << QStringList{"2|Don't know how to filter alarm property Bogus in query"};
+
+    QTest::newRow("single: priority")
+        << R"({"filter": {"valueId": "Priority", "singleValue": {"int": 50}}})" << true << int(InQuery)
+        << "((ah.prio = :P1))" << QStringList{":P1=50(int)"} << none << none;
+    QTest::newRow("single: came")
+        << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "CAME"}}})" << true << int(InQuery)
+        << "((ah.direction = :P1))" << QStringList{":P1=1(int)"} << none << none;
+    QTest::newRow("single: went")
+        << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "WENT"}}})" << true << int(InQuery)
+        << "((ah.direction = :P1))" << QStringList{":P1=0(int)"} << none << none;
+    QTest::newRow("single: other direction")
+        << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "UP"}}})" << true << int(InMemory)
+        << QString() << none << none << QStringList{"3|unexpected value for Direction: UP"};
+    QTest::newRow("single: acknowledged")
+        << R"({"filter": {"valueId": "AckState", "singleValue": {"QString": "Yes"}}})" << true << int(InQuery)
+        << "((ah.ack_state != 0))" << none << none << none;
+    QTest::newRow("single: not acknowledged")
+        << R"({"filter": {"valueId": "AckState", "singleValue": {"QString": "No"}}})" << true << int(InQuery)
+        << "((ah.ack_state = 0))" << none << none << none;
+    QTest::newRow("single: other acknowledgement")
+        << R"({"filter": {"valueId": "AckState", "singleValue": {"int": 2}}})" << true << int(InMemory) << QString()
+        << none << none << QStringList{"3|unexpected single filter value for AckState: 2"};
+    QTest::newRow("single: system")
+        << R"({"filter": {"valueId": "SystemName", "singleValue": {"QString": "Sys1' OR '1'='1"}}})" << true
+        << int(InQuery) << "((el.sys_name = :P1))" << QStringList{":P1=Sys1' OR '1'='1(QString)"} << none << none;
+    QTest::newRow("single: text of several languages")
+        << R"({"filter": {"valueId": "Text", "singleValue": {"QString": "Alarm"}}})" << true << int(InMemory)
+        << QString() << none << none << none;
+
+    const QString date1 = QStringLiteral("2024.03.01 00:00:00.000");
+    const QString date2 = QStringLiteral("2024.07.01 12:30:00.250");
+    const QString format = QStringLiteral("YYYY.MM.DD HH24:MI:SS.FF3");
+    QTest::newRow("date: before")
+        << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"date1": "%1", "method": "before"}}})")
+               .arg(date1)
+        << true << int(InQuery)
+        << QStringLiteral("((ah.ack_time < TO_TIMESTAMP('%1', '%2')))").arg(utcText(date1), format) << none << none
+        << none;
+    QTest::newRow("date: after")
+        << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"date1": "%1", "method": "after"}}})")
+               .arg(date1)
+        << true << int(InQuery)
+        << QStringLiteral("((ah.ack_time > TO_TIMESTAMP('%1', '%2')))").arg(utcText(date1), format) << none << none
+        << none;
+    QTest::newRow("date: between")
+        << QStringLiteral(
+               R"({"filter": {"valueId": "PartnerTime", "date": {"date1": "%1", "date2": "%2", "method": "between"}}})")
+               .arg(date1, date2)
+        << true << int(InQuery)
+        << QStringLiteral("((ah.partner BETWEEN TO_TIMESTAMP('%1', '%3') AND TO_TIMESTAMP('%2', '%3')))")
+               .arg(utcText(date1), utcText(date2), format)
+        << none << none << none;
+
+    QTest::newRow("text rules")
+        << R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})" << true
+        << int(InMemory) << QString() << none << none
+        << QStringList{"2|unexpected value filter type for query: textRules"};
+    QTest::newRow("partner value")
+        << R"({"filter": {"valueId": "Priority", "source": "partner", "numbers": ">5"}})" << true << int(InMemory)
+        << QString() << none << none << none;
+
+    const QString fixed = QStringLiteral(R"({"fixedFilter": {"kind": "%1", "include": %2, "filter": %3}})");
+    const QString ten = QStringLiteral(R"({"valueId": "Priority", "singleValue": {"int": 10}})");
+    const QString high = QStringLiteral(R"({"valueId": "Priority", "numbers": ">50"})");
+    const QString notFive = QStringLiteral(R"({"valueId": "Priority", "numbers": "!5"})");
+    const QString multi = QStringLiteral(R"({"fixedMultiFilter": [%1]})");
+    QTest::newRow("fixed multi: two alternatives")
+        << multi.arg(fixed.arg("Ten", "true", ten) + ", " + fixed.arg("High", "true", high)) << true << int(InQuery)
+        << "((((ah.prio = :P1)) OR (((ah.prio > :P2)))))" << QStringList{":P1=10(int)", ":P2=50(double)"} << none
+        << none;
+    QTest::newRow("fixed multi: switched-off alternative is left out")
+        << multi.arg(fixed.arg("Ten", "false", ten) + ", " + fixed.arg("High", "true", high)) << true << int(InQuery)
+        << "(((((ah.prio > :P1)))))" << QStringList{":P1=50(double)"} << none << none;
+    QTest::newRow("fixed multi: nothing switched on")
+        << multi.arg(fixed.arg("Ten", "false", ten) + ", " + fixed.arg("High", "false", high)) << true
+        << int(InMemory) << QString() << none << none << none;
+    QTest::newRow("fixed multi: an alternative left to memory")
+        << multi.arg(fixed.arg("Ten", "true", ten) + ", " + fixed.arg("NotFive", "true", notFive)) << true
+        << int(InMemory) << QString() << none << none << none;
+}
+
+void OracleCriteriaTest::valueFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(bool, matchCase);
+    QFETCH(int, outcome);
+    QFETCH(QString, criteria);
+    QFETCH(QStringList, binds);
+    QFETCH(QStringList, warnings);
+    QFETCH(QStringList, log);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    OracleCriteriaBuilder builder(configuration, QueryBuilderOracle::getBasicQueryItems());
+    const SourceAndFilter selection = filterFromSets(&m_log, '[' + ruleSet({filter}) + ']', matchCase);
+    QVERIFY(!selection.isNull());
+    m_log.clear();
+    QStringList collected;
+    QVERIFY(builder.buildFilterRules(selection, QueryFilterParams(), collected));
+
+    const Renamed renamed = renameParameters(builder.getPositiveParts().join('|'), builder.getBindParameters());
+    QCOMPARE(renamed.text, criteria);
+    QCOMPARE(renamed.binds, binds);
+    QCOMPARE(collected, warnings);
+    QCOMPARE(builder.m_convertedFilters, outcome == InQuery ? 1 : 0);
+    QCOMPARE(builder.m_allConverted, outcome == InQuery);
+    QVERIFY(!builder.m_incompleteConversion);
+    QVERIFY(builder.getNegativeParts().isEmpty());
+    // Without a project, no plug-in folder is found; that is not this test's concern.
+    QStringList messages = m_log.messages().filter(QRegularExpression("^[123]\\|"));
+    messages.removeAll(QStringLiteral("3|alarm source plugins are not loaded"));
+    QCOMPARE(messages, log);
+    // Only a condition on the system name needs the name in the element sub-query.
+    QCOMPARE(builder.m_extraElementItems.size(), criteria.contains("el.sys_name") ? 1 : 0);
+}
+
+void OracleCriteriaTest::ruleSets_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    QTest::addColumn<QStringList>("positive");
+    QTest::addColumn<QStringList>("negative");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("allConverted");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QString high = QStringLiteral(R"({"filter": {"valueId": "Priority", "numbers": ">50"}})");
+    const QString panel = QStringLiteral(R"({"filter": {"valueId": "Panel", "pattern": "*x"}})");
+    const QString bogus = QStringLiteral(R"({"filter": {"valueId": "Bogus", "numbers": ">5"}})");
+    const QString partner = QStringLiteral(R"({"filter": {"valueId": "Priority", "source": "partner", "numbers": ">5"}})");
+    const QString leading = QStringLiteral("string pattern starts with wildcard '*x'");
+
+    QTest::newRow("include set, one filter in memory")
+        << QStringList{ruleSet({high, bogus})} << QStringList{"(((ah.prio > :P1)))"} << QStringList() << 1 << false
+        << QStringList();
+    QTest::newRow("exclude set converted whole")
+        << QStringList{ruleSet({high, panel}, false)} << QStringList()
+        << QStringList{"(((ah.prio > :P1)) AND ((ah.panel  LIKE :P2)))"} << 2 << true << QStringList{leading};
+    QTest::newRow("exclude set converted in part is left to memory")
+        << QStringList{ruleSet({panel, bogus}, false)} << QStringList() << QStringList() << 0 << false
+        << QStringList();
+    QTest::newRow("exclude set without filters")
+        << QStringList{ruleSet({}, false)} << QStringList() << QStringList() << 0 << true << QStringList();
+    QTest::newRow("include and exclude sets")
+        << QStringList{ruleSet({high}), ruleSet({panel}, false)} << QStringList{"(((ah.prio > :P1)))"}
+        << QStringList{"(((ah.panel  LIKE :P2)))"} << 2 << true << QStringList{leading};
+    QTest::newRow("two include sets")
+        << QStringList{ruleSet({high}), ruleSet({panel})}
+        << QStringList{"(((ah.prio > :P1)))", "(((ah.panel  LIKE :P2)))"} << QStringList() << 2 << true
+        << QStringList{leading};
+    // The alarms that only the set without condition accepts must be read.
+    QTest::newRow("include set without condition beside one with")
+        << QStringList{ruleSet({panel}), ruleSet({bogus}), ruleSet({high}, false)} << QStringList()
+        << QStringList{"(((ah.prio > :P1)))"} << 1 << false << QStringList();
+    QTest::newRow("include set on the partner beside one with condition")
+        << QStringList{ruleSet({high}), ruleSet({partner})} << QStringList() << QStringList() << 0 << false
+        << QStringList();
+}
+
+void OracleCriteriaTest::ruleSets()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, positive);
+    QFETCH(QStringList, negative);
+    QFETCH(int, count);
+    QFETCH(bool, allConverted);
+    QFETCH(QStringList, warnings);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    OracleCriteriaBuilder builder(configuration, QueryBuilderOracle::getBasicQueryItems());
+    const SourceAndFilter selection = filterFromSets(&m_log, '[' + sets.join(", ") + ']');
+    QStringList collected;
+    QVERIFY(builder.buildFilterRules(selection, QueryFilterParams(), collected));
+
+    const QString all = builder.getPositiveParts().join('|') + "#" + builder.getNegativeParts().join('|');
+    const Renamed renamed = renameParameters(all, builder.getBindParameters());
+    QCOMPARE(renamed.text, positive.join('|') + "#" + negative.join('|'));
+    // Every bind belongs to a condition of the query.
+    QCOMPARE(renamed.binds.size(), all.count(":Par_"));
+    QCOMPARE(builder.m_convertedFilters, count);
+    QCOMPARE(builder.m_allConverted, allConverted);
+    QVERIFY(!builder.m_incompleteConversion);
+    QCOMPARE(collected, warnings);
+}
+
+void OracleCriteriaTest::permanentConditions()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereElements(), "el.sys_id = %1 AND %2");
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereAlerts(), "ah.prio > %1");
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::oracleWhereElements(), {"7"});
+    params.insert(AlarmSourceConfiguration::oracleWhereAlerts(), {"10"});
+    OracleCriteriaBuilder builder(configuration, QueryBuilderOracle::getBasicQueryItems());
+    const SourceAndFilter selection =
+        filterFromSets(&m_log, '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">50"}})"}) + ']');
+    QStringList warnings;
+    QVERIFY(builder.buildFilterRules(selection, params, warnings));
+    // Argument by argument: the marker left stays.
+    QCOMPARE(builder.m_elementWhere, QStringList{"el.sys_id = 7 AND %2"});
+    QCOMPARE(builder.getElementsWhere(), QStringLiteral("\n    AND (el.sys_id = 7 AND %2)"));
+    // The alerts condition is the query builder's own; the include set narrows the rows.
+    QCOMPARE(renameParameters(builder.getPositiveParts().join('|'), {}).text, QStringLiteral("(((ah.prio > :P1)))"));
+}
+
+void OracleCriteriaTest::secondBuildStartsAgain()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereElements(), "el.type_ > 0");
+    OracleCriteriaBuilder builder(configuration, QueryBuilderOracle::getBasicQueryItems());
+    const SourceAndFilter selection = filterFromSets(
+        &m_log, '[' + ruleSet({R"({"filter": {"valueId": "SystemName", "singleValue": {"QString": "S"}}})"}) + ']');
+    QStringList warnings;
+    QVERIFY(builder.buildFilterRules(selection, QueryFilterParams(), warnings));
+    QVERIFY(builder.buildFilterRules(selection, QueryFilterParams(), warnings));
+    QCOMPARE(builder.m_convertedFilters, 1);
+    QCOMPARE(builder.getPositiveParts().size(), 1);
+    QCOMPARE(builder.getBindParameters().size(), 1);
+    QCOMPARE(builder.m_extraElementItems.size(), 1);
+    QCOMPARE(builder.m_elementWhere, QStringList{"el.type_ > 0"});
+    // An empty selection keeps only the permanent conditions.
+    QVERIFY(builder.buildFilterRules(SourceAndFilter(&m_log, "empty"), QueryFilterParams(), warnings));
+    QVERIFY(builder.m_allConverted);
+    QCOMPARE(builder.m_convertedFilters, 0);
+    QVERIFY(builder.getQueryCriteria().isEmpty());
+    QCOMPARE(builder.m_elementWhere, QStringList{"el.type_ > 0"});
+}
+
+void OracleCriteriaTest::parameterNamesNeverRepeat()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    const SourceAndFilter selection =
+        filterFromSets(&m_log, '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5"}})"}) + ']');
+    QStringList warnings;
+    OracleCriteriaBuilder first(configuration, QueryBuilderOracle::getBasicQueryItems());
+    OracleCriteriaBuilder second(configuration, QueryBuilderOracle::getBasicQueryItems());
+    QVERIFY(first.buildFilterRules(selection, QueryFilterParams(), warnings));
+    QVERIFY(second.buildFilterRules(selection, QueryFilterParams(), warnings));
+    const QString firstName = first.getBindParameters().firstKey();
+    const QString secondName = second.getBindParameters().firstKey();
+    QVERIFY(firstName.startsWith(":Par_numbers_"));
+    QCOMPARE(secondName.mid(13).toInt(), firstName.mid(13).toInt() + 1);
+}
+
+void OracleCriteriaTest::mergingChildren()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
+    Collector parent(&root);
+    Collector child(&parent);
+    child.fields().insert("SystemName", "child.sys");
+    child.binds().insert(":a", 1);
+    child.m_elementWhere << "x = 1";
+    child.m_extraQueryItems << converterOracle::QueryItem("t.c", QString(), "c", "Extra", nullptr, true);
+    child.m_alertSources << OracleCriteriaData::ExtraSource{"tab", "t", "t.id = ah.element_id", {}};
+    parent.fields().insert("SystemName", "parent.sys");
+    m_log.clear();
+    parent.borrowResultFrom(&child);
+    parent.borrowResultFrom(&child);
+    QCOMPARE(parent.fields().value("SystemName"), QStringLiteral("child.sys"));
+    QCOMPARE(parent.m_elementWhere, QStringList({"x = 1", "x = 1"}));
+    QCOMPARE(parent.m_alertSources.size(), 2);
+    QCOMPARE(parent.getElementsWhere(), QStringLiteral("\n    AND (x = 1 AND x = 1)"));
+    QCOMPARE(m_log.messages(),
+             QStringList({"2|duplicating filter field definition SystemName: this parent.sys, borrowing child.sys",
+                          "2|duplicating filter field definition SystemName: this child.sys, borrowing child.sys",
+                          "2|duplicating query parameter definition :a: this 1, borrowing 1"}));
+    // A criteria object of the value archive, or none, changes nothing.
+    ValarchCriteriaData other(configuration, {});
+    parent.borrowBasicData(&other);
+    parent.borrowBasicData(nullptr);
+    QCOMPARE(parent.m_elementWhere.size(), 2);
+    // Cleared, a root keeps its column table.
+    root.clearData();
+    QCOMPARE(root.findExistingFilterField("Priority"), QStringLiteral("ah.prio"));
+}
+
+void OracleCriteriaTest::fieldLookup()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
+    Collector child(&root);
+    QVERIFY(child.m_basicItems.isEmpty());
+    QCOMPARE(child.findExistingFilterField("PartnerTime"), QStringLiteral("ah.partner"));
+    QCOMPARE(child.findExistingFilterField("Text"), QStringLiteral("ls.setAsVarchar2(ah.text)"));
+    root.m_extraQueryItems << converterOracle::QueryItem("ls.x(ah.prio)", "ah.prio2", "p2", "Priority", nullptr, true);
+    QCOMPARE(child.findExistingFilterField("Priority"), QStringLiteral("ah.prio2"));
+    QVERIFY(child.findExistingFilterField("Nothing").isEmpty());
+    QCOMPARE(child.findFilterField("dpElement"), QStringLiteral("el.element_name"));
+    QCOMPARE(child.fields().value("dpElement"), QStringLiteral("el.element_name"));
+}
+
+void OracleCriteriaTest::wildcardConversions_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("regExp");
+    QTest::addColumn<bool>("needsEscape");
+    QTest::addColumn<QStringList>("warnings");
+
+    QTest::newRow("specials") << "ah.panel" << "a+b?" << R"(^a\+b.$)" << true << QStringList();
+    QTest::newRow("several languages") << "ls.setAsVarchar2(ah.text)" << "a+b?" << R"(^''a\+b.''$)" << true
+                                       << QStringList();
+    QTest::newRow("leading wildcard") << "ah.panel" << "*a*" << "^.*a.*$" << false
+                                      << QStringList{"string pattern starts with wildcard '*a*'"};
+    QTest::newRow("escaped wildcard") << "ah.panel" << R"(a\*)" << R"(^a\*$)" << true << QStringList();
+    QTest::newRow("escaped letter") << "ah.panel" << R"(\a)" << "^a$" << false << QStringList();
+    QTest::newRow("final escape") << "ah.panel" << R"(a\)" << R"(^a\\$)" << true << QStringList();
+    QTest::newRow("bracket expression") << "ah.panel" << "[a.]*" << R"(^[a\.].*$)" << true << QStringList();
+}
+
+void OracleCriteriaTest::wildcardConversions()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, pattern);
+    QFETCH(QString, regExp);
+    QFETCH(bool, needsEscape);
+    QFETCH(QStringList, warnings);
+
+    struct Probe : OracleValueFilter
+    {
+        using OracleValueFilter::OracleValueFilter;
+        using OracleValueFilter::unixWildcardToOracleRegExp;
+    };
+    AlarmSourceConfiguration configuration(&m_log);
+    OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
+    const Probe probe(&root);
+    const OracleValueFilter::WildcardConversionResult result = probe.unixWildcardToOracleRegExp(column, pattern);
+    QCOMPARE(result.pattern, regExp);
+    QCOMPARE(result.needsEscape, needsEscape);
+    QVERIFY(result.convertible);
+    QCOMPARE(result.warnings, warnings);
+    QVERIFY(probe.unixWildcardToOracleRegExp(column, QString()).pattern.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(OracleCriteriaTest)
+#include "tst_oraclecriteria.moc"

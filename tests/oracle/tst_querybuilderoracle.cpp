@@ -1,0 +1,461 @@
+#include "OracleTestSupport.h"
+
+#include "../core/LogCapture.h"
+
+#include "AlarmSourceConfiguration.h"
+#include "QueryBuilderFactory.h"
+#include "QueryBuilderOracle.h"
+#include "Sim.h"
+#include "SysOracleArchive.h"
+#include "TimeRange.h"
+
+#include <QtTest>
+
+using namespace OracleTestSupport;
+
+// The statement of a relational-archive query, written as text with its bind
+// parameters: systems grouped by schema and database link from the
+// system-to-schema table, time ranges, row limits, the errors that produce no
+// statement, and values that never change the text.
+class QueryBuilderOracleTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void wholeStatement();
+    void schemasAndLinks_data();
+    void schemasAndLinks();
+    void dataPointList();
+    void timeRanges_data();
+    void timeRanges();
+    void rowLimit_data();
+    void rowLimit();
+    void secondQueryStartsAfresh();
+    void noStatement_data();
+    void noStatement();
+    void hostileValues_data();
+    void hostileValues();
+    void fixedAlertClause();
+    void factoryAndClone();
+
+private:
+    void setSchema(const QStringList& entries);
+    SourceAndFilter request(const QStringList& systems, const QString& sets = QString()) const;
+    static QStringList bindList(const QMap<QString, QVariant>& binds, const QString& prefix);
+
+    LogCapture m_log;
+};
+
+void QueryBuilderOracleTest::setSchema(const QStringList& entries)
+{
+    QVERIFY(sim::setValue(QStringLiteral("_RDBArchive.schema"), QVariant(entries)));
+    QVERIFY(sim::waitForIdle());
+}
+
+SourceAndFilter QueryBuilderOracleTest::request(const QStringList& systems, const QString& sets) const
+{
+    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(&m_log, "request") : filterFromSets(&m_log, sets);
+    filter.sourceMode = Constants::ArchiveOracle;
+    filter.systems = systems;
+    TimeRange range(&m_log, Qt::UTC);
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    range.setEndTime(QDateTime(QDate(2024, 5, 1), QTime(11, 0), Qt::UTC));
+    filter.timeRange = range;
+    return filter;
+}
+
+QStringList QueryBuilderOracleTest::bindList(const QMap<QString, QVariant>& binds, const QString& prefix)
+{
+    QStringList list;
+    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it) {
+        if (it.key().startsWith(prefix))
+            list << bindText(it.key(), it.value());
+    }
+    return list;
+}
+
+void QueryBuilderOracleTest::initTestCase()
+{
+    sim::reset();
+    QVERIFY(sim::addSystem(1, "Sys1", true));
+    QVERIFY(sim::addSystem(2, "Sys2"));
+    QVERIFY(sim::addSystem(3, "Sys3"));
+    QVERIFY(sim::setConnectedSystems({1}));
+    QVERIFY(sim::addType("_RDBArchive", {{"schema", DYNTEXT_VAR}}) != 0);
+    QVERIFY(sim::addDp("_RDBArchive", "_RDBArchive") != 0);
+    QVERIFY(sim::addType("Pump", {{"state", INTEGER_VAR}}) != 0);
+    QVERIFY(sim::addDp("Pump_1", "Pump") != 0);
+    QVERIFY(sim::addDp("Pump2", "Pump") != 0);
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    SysOracleArchive::init(&m_log);
+    QVERIFY(sim::waitForIdle());
+}
+
+void QueryBuilderOracleTest::cleanupTestCase()
+{
+    sim::reset();
+}
+
+void QueryBuilderOracleTest::init()
+{
+    setSchema({});
+    m_log.clear();
+}
+
+void QueryBuilderOracleTest::wholeStatement()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QCOMPARE(builder.getQueryText(), QStringLiteral("INTERNAL: no query prepared: "));
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
+    QCOMPARE(warnings, QStringList());
+    const QString format = "YYYY.MM.DD HH24:MI:SS.FF3";
+    const QString expected =
+        "SELECT * FROM\n(\nSELECT * FROM\n(\nSELECT * FROM\n(\n"
+        "  WITH ElementIdQuery AS\n  (\n     SELECT /*+ MATERIALIZE */\n"
+        "       el.sys_id as sys_id,\n       el.element_id as element_id,\n"
+        "       el.element_name as element_name,\n       el.type_ as type_,\n"
+        "       el.valid_since as valid_since,\n       el.valid_till as valid_till,\n"
+        "       dpt.dptname as dpt_name,\n       dpt.dpt_id as dpt_id\n"
+        "     FROM elements_all el\n     INNER JOIN dpt dpt\n         ON el.dpt_id = dpt.dpt_id\n"
+        "         AND el.sys_id = dpt.sys_id\n     INNER JOIN systems syst\n         ON el.sys_id = syst.sys_id\n"
+        "\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '" + format + "')\n"
+        "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '" + format + "')) >= "
+        "to_timestamp(:tStart, '" + format + "')\n"
+        " AND ((el.element_name like :sysName1 ESCAPE '\\'))"
+        "\n  )\n  SELECT\n"
+        "      to_char(ah.ts, '" + format + "') as atime_ts\n"
+        ",      TO_NUMBER(SUBSTR(TO_CHAR(ah.TS,'FF'),4)) as atime_idx\n"
+        ",      el.element_name as element_name\n,      el.dpt_name as dpt_name\n"
+        ",      to_char(ah.element_id, 'TM9') as atime_dpe_id\n,      ah.detail as detail\n"
+        ",      el.dpt_id as dpt_id\n,      ah.ts as ts_full\n,      el.type_ as value_type\n"
+        ",      to_char(ah.value_number, 'TM9') as value_number\n,      ah.value_string as value_string\n"
+        ",      to_char(ah.value_timestamp, '" + format + "') as value_timestamp\n"
+        ",      ah.dest as alarm_dest\n,      ah.direction as alarm_direction\n"
+        ",      to_char(ah.partner, '" + format + "') as partner_time\n,      ah.partn_idx as partner_idx\n"
+        ",      ls.setAsVarchar2(ah.abbr) as abbr\n,      ah.ack_state as ack_state\n"
+        ",      to_char(ah.ack_time, '" + format + "') as ack_time\n,      ah.prio as prio\n"
+        ",      ls.setAsVarchar2(ah.text) as alarm_text\n,      ah.alert_color as alert_color\n"
+        ",      ah.alert_fore_color as alert_fore_color\n,      ah.alert_font_style as alert_font_style\n"
+        ",      ah.panel as panel\n,      ah.comment_ as alarm_comment"
+        "\n  FROM ElementIdQuery el\n  INNER JOIN alerthistory ah\n    ON el.element_id = ah.element_id\n"
+        "      AND ah.ts >= to_timestamp(:tStart, '" + format + "')\n"
+        "      AND ah.ts < to_timestamp(:tEnd, '" + format + "')\n"
+        "\n  WHERE 1 = 1\n"
+        "\n)\n)\nORDER BY ts_full\n)\nWHERE rownum <= :rowLimit";
+    QCOMPARE(builder.getQueryText(), expected);
+    QCOMPARE(bindList(builder.getBindParams(), ":"),
+             QStringList({":rowLimit=50000(uint)", ":sysName1=Sys1:%(QString)",
+                          ":tEnd=2024.05.01 11:00:01.000(QString)", ":tStart=2024.05.01 10:00:00.000(QString)"}));
+    QCOMPARE(builder.m_clientLimit, 0);
+    QCOMPARE(builder.m_queryItems.size(), 26);
+    QVERIFY(builder.getQueryProps().isEmpty());
+}
+
+void QueryBuilderOracleTest::schemasAndLinks_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("systems");
+    // Per sub-statement: its element table and its text column, in order.
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QStringList>("systemBinds");
+
+    QTest::newRow("no entry") << QStringList() << QStringList{"Sys1"}
+                              << QStringList{"elements_all|ls.setAsVarchar2(ah.text)"}
+                              << QStringList{":sysName1=Sys1:%(QString)"};
+    QTest::newRow("one schema, two systems")
+        << QStringList{"1:Sys1:ARCH", "2:Sys2:ARCH"} << QStringList{"Sys2", "Sys1"}
+        << QStringList{"ARCH.elements_all|ARCH.ls.setAsVarchar2(ah.text)"}
+        << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys2:%(QString)"};
+    QTest::newRow("schema and database link")
+        << QStringList{"1:Sys1:ARCH", "3:Sys3:ARCH@REMOTE"} << QStringList{"Sys1", "Sys3"}
+        << QStringList{"ARCH.elements_all|ARCH.ls.setAsVarchar2(ah.text)",
+                       "ARCH.elements_all@REMOTE|ARCH.ls.setAsVarchar2@REMOTE(ah.text)"}
+        << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys3:%(QString)"};
+    QTest::newRow("three groups")
+        << QStringList{"2:Sys2:B_2", "3:Sys3:A$1@L#1"} << QStringList{"Sys1", "Sys2", "Sys3"}
+        << QStringList{"elements_all|ls.setAsVarchar2(ah.text)", "A$1.elements_all@L#1|A$1.ls.setAsVarchar2@L#1(ah.text)",
+                       "B_2.elements_all|B_2.ls.setAsVarchar2(ah.text)"}
+        << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys2:%(QString)", ":sysName3=Sys3:%(QString)"};
+    QTest::newRow("system not requested") << QStringList{"2:Sys2:ARCH"} << QStringList{"Sys1"}
+                                          << QStringList{"elements_all|ls.setAsVarchar2(ah.text)"}
+                                          << QStringList{":sysName1=Sys1:%(QString)"};
+}
+
+void QueryBuilderOracleTest::schemasAndLinks()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, systems);
+    QFETCH(QStringList, sources);
+    QFETCH(QStringList, systemBinds);
+
+    setSchema(entries);
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    // A condition on the abbreviation: the function call stands in the conditions too.
+    const QString sets = '[' + ruleSet({R"({"filter": {"valueId": "Abbreviation", "pattern": "A*"}})"}) + ']';
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request(systems, sets), QString(), warnings));
+    const QString text = builder.getQueryText();
+    const QStringList subStatements = text.split("\n\nUNION ALL\n\n");
+    QCOMPARE(subStatements.size(), sources.size());
+    for (int i = 0; i < sources.size(); ++i) {
+        const QStringList names = sources.at(i).split('|');
+        const QString& sub = subStatements.at(i);
+        QVERIFY2(sub.contains("     FROM " + names.at(0) + " el\n"), qPrintable(sub));
+        QVERIFY(sub.contains(" as alarm_text\n"));
+        QVERIFY(sub.contains("      " + names.at(1) + " as alarm_text"));
+        // Each call qualified once: in the select list and in the condition.
+        const QString abbr = QString(names.at(1)).replace("(ah.text)", "(ah.abbr)");
+        QCOMPARE(sub.count(abbr), 2);
+        QCOMPARE(sub.count("ls.setAsVarchar2"), 3);
+        QCOMPARE(sub.count("\n  WHERE 1 = 1\nAND \n(\n"), 1);
+    }
+    QCOMPARE(bindList(builder.getBindParams(), ":sysName"), systemBinds);
+}
+
+void QueryBuilderOracleTest::dataPointList()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    SourceAndFilter filter = request({});
+    filter.useDpList = true;
+    filter.dpNames = QStringList{"Pump_1", "Sys1:Pump2", "NoSuchDp"};
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(filter, QString(), warnings));
+    QVERIFY(builder.getQueryText().contains(" AND ((el.element_name like :dpName1_1 ESCAPE '\\') OR "
+                                            "(el.element_name like :dpName1_2 ESCAPE '\\'))\n"));
+    QCOMPARE(bindList(builder.getBindParams(), ":dpName"),
+             QStringList({R"(:dpName1_1=Sys1:Pump\_1.%(QString))", ":dpName1_2=Sys1:Pump2.%(QString)"}));
+    QVERIFY(m_log.messages().contains("2|unknown DP name: NoSuchDp"));
+}
+
+void QueryBuilderOracleTest::timeRanges_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("tStart");
+    QTest::addColumn<QString>("tEnd");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QDate day(2024, 5, 1);
+    QTest::newRow("milliseconds") << QDateTime(day, QTime(10, 0, 0, 500), Qt::UTC)
+                                  << QDateTime(day, QTime(11, 0), Qt::UTC) << "2024.05.01 10:00:00.000"
+                                  << "2024.05.01 11:00:01.000" << QStringList();
+    QTest::newRow("local time") << QDateTime(day, QTime(10, 0, 0, 500), Qt::LocalTime)
+                                << QDateTime(day, QTime(11, 0, 0, 999), Qt::LocalTime)
+                                << QDateTime(day, QTime(10, 0), Qt::LocalTime).toUTC().toString("yyyy.MM.dd HH:mm:ss.zzz")
+                                << QDateTime(day, QTime(11, 0, 1), Qt::LocalTime).toUTC().toString("yyyy.MM.dd HH:mm:ss.zzz")
+                                << QStringList();
+    QTest::newRow("seven days") << QDateTime(day, QTime(0, 0), Qt::UTC) << QDateTime(day.addDays(7), QTime(0, 0), Qt::UTC)
+                                << "2024.05.01 00:00:00.000" << "2024.05.08 00:00:01.000" << QStringList();
+    QTest::newRow("eight days") << QDateTime(day, QTime(0, 0), Qt::UTC) << QDateTime(day.addDays(8), QTime(0, 0), Qt::UTC)
+                                << "2024.05.01 00:00:00.000" << "2024.05.09 00:00:01.000"
+                                << QStringList{"time range for query is very long: 8 days"};
+}
+
+void QueryBuilderOracleTest::timeRanges()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, tStart);
+    QFETCH(QString, tEnd);
+    QFETCH(QStringList, warnings);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    SourceAndFilter filter = request({"Sys1"});
+    TimeRange range(&m_log, start.timeSpec());
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(start);
+    range.setEndTime(end);
+    filter.timeRange = range;
+    QStringList collected;
+    QVERIFY(builder.prepareQuery(filter, QString(), collected));
+    QCOMPARE(builder.getBindParams().value(":tStart").toString(), tStart);
+    QCOMPARE(builder.getBindParams().value(":tEnd").toString(), tEnd);
+    QCOMPARE(collected, warnings);
+}
+
+void QueryBuilderOracleTest::rowLimit_data()
+{
+    QTest::addColumn<QString>("sets");
+    QTest::addColumn<bool>("statementLimit");
+    QTest::addColumn<int>("filterCount");
+
+    QTest::newRow("no filter") << QString() << true << 0;
+    QTest::newRow("filter in the query") << '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5"}})"}) + ']'
+                                         << true << 1;
+    QTest::newRow("filter in memory")
+        << '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5, !7"}})"}) + ']' << false << 0;
+    QTest::newRow("filter in part in memory")
+        << '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5"}})",
+                          R"({"filter": {"valueId": "Priority", "source": "partner", "numbers": ">5"}})"}) + ']'
+        << false << 1;
+}
+
+void QueryBuilderOracleTest::rowLimit()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, statementLimit);
+    QFETCH(int, filterCount);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}, sets), QString(), warnings));
+    const QString text = builder.getQueryText();
+    QCOMPARE(text.endsWith("\n)\nORDER BY ts_full\n)\nWHERE rownum <= :rowLimit"), statementLimit);
+    QCOMPARE(text.endsWith("\n)\n)\nORDER BY ts_full"), !statementLimit);
+    QCOMPARE(builder.getBindParams().contains(":rowLimit"), statementLimit);
+    QCOMPARE(builder.m_clientLimit, statementLimit ? 0 : 50000);
+    QCOMPARE(builder.m_queryFilterCount, filterCount);
+    QVERIFY(!builder.m_delayedPostFiltering);
+}
+
+void QueryBuilderOracleTest::secondQueryStartsAfresh()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QStringList warnings;
+    const QString inMemory = '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5, !7"}})"}) + ']';
+    const QString inQuery = '[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5"}})"}) + ']';
+    QVERIFY(builder.prepareQuery(request({"Sys1", "Sys2"}, inQuery), QString(), warnings));
+    QVERIFY(builder.getBindParams().contains(":sysName2"));
+    QVERIFY(builder.prepareQuery(request({"Sys1"}, inMemory), QString(), warnings));
+    QCOMPARE(builder.m_clientLimit, 50000);
+    QCOMPARE(bindList(builder.getBindParams(), ":").size(), 3);
+    // A failed preparation leaves nothing of the one before.
+    QVERIFY(!builder.prepareQuery(request({}), QString(), warnings));
+    QVERIFY(builder.getBindParams().isEmpty());
+    QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
+    QCOMPARE(builder.m_clientLimit, 0);
+    QCOMPARE(bindList(builder.getBindParams(), ":").size(), 4);
+}
+
+void QueryBuilderOracleTest::noStatement_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<QString>("elementsTemplate");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("no system") << QStringList() << QStringList() << QString()
+                               << "INTERNAL: empty list of system names for archive query";
+    QTest::newRow("unknown system") << QStringList() << QStringList{"Nowhere"} << QString()
+                                    << "no archive schema known for systems Nowhere";
+    QTest::newRow("schema with a blank") << QStringList{"2:Sys2:AR CH"} << QStringList{"Sys1", "Sys2"} << QString()
+                                         << "invalid archive schema or database link for systems Sys2";
+    QTest::newRow("schema with a quote") << QStringList{"2:Sys2:A'--"} << QStringList{"Sys2"} << QString()
+                                         << "invalid archive schema or database link for systems Sys2";
+    QTest::newRow("link with a dot") << QStringList{"2:Sys2:ARCH@R.WORLD"} << QStringList{"Sys2"} << QString()
+                                     << "invalid archive schema or database link for systems Sys2";
+    QTest::newRow("two links") << QStringList{"2:Sys2:ARCH@R@S"} << QStringList{"Sys2"} << QString()
+                               << "invalid archive schema or database link for systems Sys2";
+    QTest::newRow("schema starting with a digit") << QStringList{"2:Sys2:1ARCH"} << QStringList{"Sys2"} << QString()
+                                                  << "invalid archive schema or database link for systems Sys2";
+    QTest::newRow("template marker left") << QStringList() << QStringList{"Sys1"} << "el.sys_id = %1"
+                                          << "place markers left unfilled in query filter oracleWhereElements";
+}
+
+void QueryBuilderOracleTest::noStatement()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, systems);
+    QFETCH(QString, elementsTemplate);
+    QFETCH(QString, error);
+
+    setSchema(entries);
+    AlarmSourceConfiguration configuration(&m_log);
+    if (!elementsTemplate.isEmpty())
+        configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereElements(), elementsTemplate);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QStringList warnings;
+    QVERIFY(!builder.prepareQuery(request(systems), QString(), warnings));
+    QCOMPARE(builder.getErrorText(), error);
+    QCOMPARE(builder.getQueryText(), "INTERNAL: no query prepared: " + error);
+    QVERIFY(builder.getBindParams().isEmpty());
+}
+
+void QueryBuilderOracleTest::hostileValues_data()
+{
+    QTest::addColumn<QString>("value");
+    for (const char* hostile : {"O'Brien", "100%", "a_b", "back\\slash", "x--", "a;DROP TABLE t", "with space",
+                                "\"quoted\"", "%1", ":tStart"})
+        QTest::newRow(hostile) << QString::fromUtf8(hostile);
+}
+
+void QueryBuilderOracleTest::hostileValues()
+{
+    QFETCH(QString, value);
+
+    // A system of that name, and a filter on that text: the statement is the one
+    // of a plain name, the value travels as bind parameter.
+    SysOracleArchive::getInstance()->addSystemInfo(100, value, QString());
+    SysOracleArchive::getInstance()->addSystemInfo(101, "Plain", QString());
+    AlarmSourceConfiguration configuration(&m_log);
+    const auto statement = [&](const QString& text, QMap<QString, QVariant>& binds) {
+        QueryBuilderOracle builder(configuration, QueryFilterParams());
+        const QString json = QString::fromUtf8(QJsonDocument(QJsonObject{{"valueId", "Panel"},
+                                                                         {"singleValue", QJsonObject{{"QString", text}}}})
+                                                   .toJson(QJsonDocument::Compact));
+        QStringList warnings;
+        [&] { QVERIFY(builder.prepareQuery(request({text}, '[' + ruleSet({"{\"filter\": " + json + "}"}) + ']'),
+                                           QString(), warnings)); }();
+        binds = builder.getBindParams();
+        return renameParameters(builder.getQueryText(), {}).text;
+    };
+    QMap<QString, QVariant> plainBinds;
+    QMap<QString, QVariant> hostileBinds;
+    const QString plain = statement("Plain", plainBinds);
+    const QString hostile = statement(value, hostileBinds);
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(hostile, plain);
+    if (!plain.contains(value))
+        QVERIFY(!hostile.contains(value));
+    QString escaped = value;
+    escaped.replace("\\", "\\\\").replace("%", "\\%").replace("_", "\\_");
+    QCOMPARE(hostileBinds.value(":sysName1").toString(), escaped + ":%");
+    QVERIFY(hostileBinds.values().contains(QVariant(value)));
+}
+
+void QueryBuilderOracleTest::fixedAlertClause()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereAlerts(), "ls.setAsVarchar2(ah.text) > %1");
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::oracleWhereAlerts(), {"10"});
+    setSchema({"1:Sys1:ARCH"});
+    QueryBuilderOracle builder(configuration, params);
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
+    // Written as configured, not qualified.
+    QVERIFY(builder.getQueryText().contains("\n  WHERE 1 = 1\n\n AND (ls.setAsVarchar2(ah.text) > 10)\n)"));
+    QVERIFY(m_log.messages().contains("0|using where arguments: 10"));
+    QVERIFY(m_log.messages().contains("0|fixed WHERE clause: ls.setAsVarchar2(ah.text) > 10"));
+}
+
+void QueryBuilderOracleTest::factoryAndClone()
+{
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::oracleWhereAlerts(), {"10"});
+    const QSharedPointer<QueryBuilder> built = QueryBuilderFactory::create(Constants::ArchiveOracle, configuration, params);
+    QVERIFY(dynamic_cast<QueryBuilderOracle*>(built.data()) != nullptr);
+    QStringList warnings;
+    QVERIFY(built->prepareQuery(request({"Sys1"}), QString(), warnings));
+    QScopedPointer<QueryBuilder> clone(built->clone());
+    QVERIFY(dynamic_cast<QueryBuilderOracle*>(clone.data()) != nullptr);
+    QCOMPARE(clone->getQueryFilterParams(AlarmSourceConfiguration::oracleWhereAlerts()), QStringList{"10"});
+    QVERIFY(clone->getBindParams().isEmpty());
+    QCOMPARE(clone->getQueryText(), QStringLiteral("INTERNAL: no query prepared: "));
+}
+
+QTEST_GUILESS_MAIN(QueryBuilderOracleTest)
+#include "tst_querybuilderoracle.moc"

@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
 #include "SourcedModel.h"
@@ -81,12 +82,7 @@ private:
 void AlarmsModelTest::initTestCase()
 {
     qRegisterMetaType<QList<AlarmSpec>>();
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addSystem(2, QStringLiteral("Sys2"));
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}, {QStringLiteral("b"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T"), 1));
-    QVERIFY(sim::addDp(QStringLiteral("pump2"), QStringLiteral("T"), 2));
+    QVERIFY(TestPlant::build());
     QVERIFY(m_project.install());
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
 }

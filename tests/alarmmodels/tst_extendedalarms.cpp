@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
 #include "SourcedModel.h"
@@ -30,10 +31,7 @@ private:
 
 void ExtendedAlarmsTest::initTestCase()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
+    QVERIFY(TestPlant::build());
     // The test plug-in that delivers its properties both at once and later.
     const QString plugins = m_project.path() + QStringLiteral("/bin/plugins");
     QVERIFY(QDir().mkpath(plugins));

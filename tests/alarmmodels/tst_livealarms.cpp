@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "EmptyPluginProject.h"
 #include "ModelTestAlarms.h"
 #include "TestConsumer.h"
@@ -76,12 +77,7 @@ void LiveAlarmsTest::initTestCase()
 
 void LiveAlarmsTest::init()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addSystem(2, QStringLiteral("Sys2"));
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}, {QStringLiteral("b"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T"), 1));
-    QVERIFY(sim::addDp(QStringLiteral("pump2"), QStringLiteral("T"), 2));
+    QVERIFY(TestPlant::build());
     QVERIFY(m_project.install());
     QVERIFY(sim::setAlerts({{QStringLiteral("pump.a"), at(100), 0, waiting(QStringLiteral("high"))},
                             {QStringLiteral("Sys2:pump2.a"), at(100), 0, waiting(QStringLiteral("other"))}}));

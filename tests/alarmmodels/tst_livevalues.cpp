@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "EmptyPluginProject.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
@@ -66,14 +67,7 @@ private:
 
 void LiveValuesTest::initTestCase()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), FLOAT_VAR}, {QStringLiteral("b"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
-    QVERIFY(sim::setValue(QStringLiteral("pump.a"), 12.5));
-    QVERIFY(sim::setValue(QStringLiteral("pump.b"), 7));
-    QVERIFY(sim::setFormat(QStringLiteral("pump.a"), QStringLiteral("%5.2f")));
-    QVERIFY(sim::setUnit(QStringLiteral("pump.a"), QStringLiteral("bar")));
+    QVERIFY(TestPlant::build());
     QVERIFY(m_project.install());
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
 }

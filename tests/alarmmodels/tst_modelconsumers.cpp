@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
 #include "SourcedModel.h"
@@ -50,10 +51,7 @@ private:
 
 void ModelConsumersTest::initTestCase()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T"), 1));
+    QVERIFY(TestPlant::build());
     QVERIFY(m_project.install());
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
 }

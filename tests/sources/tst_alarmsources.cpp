@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "QueryTestSupport.h"
 #include "EmptyPluginProject.h"
 #include "TestProjectSource.h"
@@ -75,10 +76,7 @@ private:
 void AlarmSourcesTest::initTestCase()
 {
     qRegisterMetaType<Constants::SourceState>();
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
+    QVERIFY(TestPlant::build());
     QVERIFY(m_project.install());
     quietFunctionNames(m_log);
 }

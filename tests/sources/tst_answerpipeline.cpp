@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "AlertTables.h"
 #include "QueryTestSupport.h"
 #include "TestProjectSource.h"
@@ -69,10 +70,7 @@ private:
 
 void AnswerPipelineTest::initTestCase()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
+    QVERIFY(TestPlant::build());
     m_a = sim::id(QStringLiteral("pump.a"));
     quietFunctionNames(m_log);
 }

@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "AlertTables.h"
 #include "QueryTestSupport.h"
 #include "TestQueryBuilder.h"
@@ -50,10 +51,7 @@ private:
 
 void CtrlExtractTest::initTestCase()
 {
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR}, {QStringLiteral("b"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
+    QVERIFY(TestPlant::build());
     m_a = sim::id(QStringLiteral("pump.a"));
     m_b = sim::id(QStringLiteral("pump.b"));
     quietFunctionNames(m_log);

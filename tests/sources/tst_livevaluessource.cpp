@@ -1,3 +1,4 @@
+#include "TestPlant.h"
 #include "QueryTestSupport.h"
 
 #include "AlarmModelConfiguration.h"
@@ -37,14 +38,7 @@ private:
 void LiveValuesSourceTest::initTestCase()
 {
     qRegisterMetaType<QList<AlarmIdent>>();
-    sim::reset();
-    sim::addSystem(1, QStringLiteral("Sys"), true);
-    sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), FLOAT_VAR}, {QStringLiteral("b"), INTEGER_VAR}});
-    QVERIFY(sim::addDp(QStringLiteral("pump"), QStringLiteral("T")));
-    QVERIFY(sim::setValue(QStringLiteral("pump.a"), 12.5));
-    QVERIFY(sim::setValue(QStringLiteral("pump.b"), 7));
-    QVERIFY(sim::setFormat(QStringLiteral("pump.a"), QStringLiteral("%5.2f")));
-    QVERIFY(sim::setUnit(QStringLiteral("pump.a"), QStringLiteral("bar")));
+    QVERIFY(TestPlant::build());
     quietFunctionNames(m_log);
 }
 

@@ -2,11 +2,13 @@
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
 #include "SourcedModel.h"
+#include "TestConsumer.h"
 #include "EmptyPluginProject.h"
 #include "TestProjectSource.h"
 
 #include "../core/LogCapture.h"
 
+#include "AbstractAlarmSource.h"
 #include "AlarmsModel.h"
 #include "PropertyId.h"
 #include "Sim.h"
@@ -41,6 +43,7 @@ private slots:
     void archiveBatchReplacesHeldIdentity();
     void extendedProperties();
     void copyFromOtherModelAndRemoveSystem();
+    void sourceModeSwitch();
 
 private:
     AlarmModelConfiguration configuration(quint16 blockingTime = 0) const
@@ -110,10 +113,16 @@ void AlarmsModelTest::columnsHeaderAndData()
                                  Constants::Online));
     gone->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
     gone->setProperty(PropertyId::Ackable, true, Qt::DisplayRole, false);
+    AlarmIdent namedIdent(QDateTime::fromSecsSinceEpoch(400), 0, 0);
+    namedIdent.setNames(QStringLiteral("Sys:valve.a"), QStringLiteral("T"));
+    const QSharedPointer<AlarmInstance> named(new AlarmInstance(&m_log, namedIdent, Constants::Online));
+    named->setProperty(PropertyId::Direction, true, Qt::EditRole, false);
+    named->setProperty(PropertyId::Ackable, true, Qt::DisplayRole, false);
     AlarmMap first = batch({spec(100).prio(4).partner(105), AlarmSpec().at(105).went().prio(9).partner(100)});
     first.insert(gone->getIdent(), gone);
+    first.insert(named->getIdent(), named);
     alarms->updateAlarms(first, false);
-    QCOMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.a@105", "@300"}));
+    QCOMPARE(rows(*alarms), (QStringList{"valve.a@400", "pump.a@100", "pump.a@105", "@300"}));
 
     const QSharedPointer<AlarmsModelColumn> priorityColumn(new AlarmsModelColumn(&m_log, false));
     priorityColumn->m_id = PropertyId::Priority;
@@ -124,17 +133,19 @@ void AlarmsModelTest::columnsHeaderAndData()
     QCOMPARE(alarms->getColumnIndex(QSharedPointer<AlarmsModelColumn>()), -1);
 
     // A plain index shows the alarm's own value, a mapped one its partner's.
-    QCOMPARE(alarms->data(alarms->index(0, column)), QVariant(4));
-    QCOMPARE(alarms->data(alarms->createIndexForMapping(0, column, Constants::Partner)), QVariant(9));
-    QCOMPARE(alarms->data(alarms->createIndexForMapping(1, column, Constants::Came)), QVariant(4));
+    QCOMPARE(alarms->data(alarms->index(1, column)), QVariant(4));
+    QCOMPARE(alarms->data(alarms->createIndexForMapping(1, column, Constants::Partner)), QVariant(9));
+    QCOMPARE(alarms->data(alarms->createIndexForMapping(2, column, Constants::Came)), QVariant(4));
+    // Role 257: whether the element exists; an alarm known by names only counts as existing.
+    QCOMPARE(alarms->data(alarms->index(1, 0), Qt::UserRole + 1), QVariant(true));
+    QCOMPARE(alarms->data(alarms->index(3, 0), Qt::UserRole + 1), QVariant(false));
     QCOMPARE(alarms->data(alarms->index(0, 0), Qt::UserRole + 1), QVariant(true));
-    QCOMPARE(alarms->data(alarms->index(2, 0), Qt::UserRole + 1), QVariant(false));
-    QVERIFY(!alarms->data(alarms->index(3, column)).isValid());
-    QVERIFY(!alarms->data(alarms->index(0, column).sibling(0, column + 100)).isValid());
+    QVERIFY(!alarms->data(alarms->index(4, column)).isValid());
+    QVERIFY(!alarms->data(alarms->index(1, column).sibling(1, column + 100)).isValid());
     QCOMPARE(alarms->rowCount(alarms->index(0, 0)), 0);
-    QVERIFY(m_log.messages().contains(QStringLiteral("0|rowCount() returns 3")));
-    QCOMPARE(alarms->getAlarmAtRow(1), alarms->getAlarmByIdent(ident("pump.a", 105)));
-    QCOMPARE(alarms->getAlarmAtRow(1)->getModel(), alarms.data());
+    QVERIFY(m_log.messages().contains(QStringLiteral("0|rowCount() returns 4")));
+    QCOMPARE(alarms->getAlarmAtRow(2), alarms->getAlarmByIdent(ident("pump.a", 105)));
+    QCOMPARE(alarms->getAlarmAtRow(2)->getModel(), alarms.data());
 }
 
 void AlarmsModelTest::analysis_data()
@@ -450,6 +461,39 @@ void AlarmsModelTest::copyFromOtherModelAndRemoveSystem()
     QCOMPARE(rows(*taker), (QStringList{"pump.a@100", "pump.a@102"}));
     taker->debugPrintCounts();
     QVERIFY(m_log.messages().last().startsWith(QStringLiteral("2|model contains 2 alarms with ")));
+}
+
+void AlarmsModelTest::sourceModeSwitch()
+{
+    AlarmModelConfiguration config = configuration();
+    config.m_sourceConfig.m_useOldMetaData = true;
+    const QSharedPointer<TestProjectSource> oracle(new TestProjectSource(config.m_sourceConfig, Constants::ArchiveOracle));
+    QSharedPointer<AlarmsModel> alarms = SourcedModel::create(config, oracle);
+    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    QVERIFY(alarms->isUseOldMetaData());
+    QVERIFY(alarms->getOldColumnPropertyIds().isEmpty());
+    TestConsumer consumer(&m_log);
+    alarms->addConsumer(&consumer);
+    alarms->addConnectedSystem(QStringLiteral("Sys"));
+    alarms->updateAlarmsBypassAnalyze(batch({spec(100)}));
+
+    // The same mode changes nothing; another mode resets the model onto a source of that mode.
+    ModelSignalLog signalLog(alarms.data());
+    alarms->setSourceMode(Constants::ArchiveOracle, QueryFilterParams(), alarms);
+    QVERIFY(signalLog.take().isEmpty());
+    alarms->setSourceMode(Constants::Online, QueryFilterParams(), alarms);
+    QCOMPARE(signalLog.take(), QStringList{"reset"});
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(alarms->getSourceMode(), Constants::Online);
+    QVERIFY(!alarms->isUseOldMetaData());
+    // The model forgets its systems without telling its consumers.
+    QVERIFY(alarms->getConnectedSystems().isEmpty());
+    QCOMPARE(consumer.m_told, QStringList{"+Sys"});
+    QCOMPARE(AbstractAlarmSource::getAllInstances().size(), 1);
+    QVERIFY(AbstractAlarmSource::getAllInstances().first().toStrongRef()->findTarget(alarms.data()));
+    alarms->removeConsumer(&consumer);
+    alarms.reset();
+    QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(AlarmsModelTest)

@@ -326,7 +326,7 @@ void AlarmsModelTest::receiverMayCallBackIntoTheModel()
 
 void AlarmsModelTest::removeSystemAlsoDropsBufferedAlarms()
 {
-    const QSharedPointer<AlarmsModel> alarms = model(configuration(100));
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(300));
     alarms->addConnectedSystem(QStringLiteral("Sys2"));
     alarms->updateAlarms(batch({spec(100), spec(100).of("Sys2:pump2.a")}), false);
     alarms->updateAlarms(batch({spec(101), spec(101).of("Sys2:pump2.a")}), false);
@@ -334,8 +334,7 @@ void AlarmsModelTest::removeSystemAlsoDropsBufferedAlarms()
     alarms->removeSystem(QStringLiteral("Sys2"), false);
     QCOMPARE(signalLog.take(), QStringList{"remove 1..1"});
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
-    QTest::qWait(250);
-    QCOMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}));
     signalLog.take();
 
     // A system without alarms: nothing changes but the connection.
@@ -426,7 +425,7 @@ void AlarmsModelTest::archiveBatchReplacesHeldIdentity()
 
 void AlarmsModelTest::extendedProperties()
 {
-    const QSharedPointer<AlarmsModel> alarms = model(configuration(200));
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(500));
     alarms->updateAlarms(batch({spec(100)}), false);
     alarms->updateAlarms(batch({spec(101)}), false);
     ModelSignalLog signalLog(alarms.data());

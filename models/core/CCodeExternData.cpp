@@ -21,3 +21,14 @@ CharString CCodeExternData::getFilename(int) const
 {
     return CharString(m_fileName.toLatin1().constData());
 }
+
+bool CCodeExternData::buildUsesScript(const QString& library, QString& script)
+{
+    script.clear();
+    for (const QChar c : library) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            return false;
+    }
+    script = QStringLiteral("#uses \"%1\"").arg(library);
+    return true;
+}

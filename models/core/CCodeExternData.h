@@ -17,6 +17,12 @@ public:
     CharString getLocation(CtrlThread* thread) const override;
     CharString getFilename(int index) const override;
 
+    // The one-line script with which an owner loads its CTRL library: #uses followed
+    // by a blank and the library name in double quotes. False, leaving script empty,
+    // for a name that could change what the script does: one holding a double quote,
+    // a backslash or a control character.
+    static bool buildUsesScript(const QString& library, QString& script);
+
 private:
     QString m_fileName;
     QString m_location;

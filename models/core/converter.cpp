@@ -11,6 +11,7 @@
 #include "LongVar.h"
 #include "Manager.h"
 #include "MappingVar.h"
+#include "MixedVar.h"
 #include "MsgLoggingMessage.h"
 #include "MsgLoggingProducer.h"
 #include "RecVar.h"
@@ -367,5 +368,31 @@ RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariant
     }
     return record;
 }
+
+// ---- typed mapping lookup -----------------------------------------------------------
+
+template <class VariableClass>
+const VariableClass* getMapValue(const MappingVar& mapping, const QString& key, VariableType expectedType,
+                                 QString& errorText)
+{
+    const Variable* value = mapping.getAt(TextVar(platformText(key)));
+    if (!value) {
+        errorText = QStringLiteral("mapping doesn't contain key '%1'").arg(key);
+        return nullptr;
+    }
+    if (value->isA() == MIXED_VAR)
+        value = static_cast<const MixedVar*>(value)->getVar();
+    const VariableType type = value ? value->isA() : NOTYPE_VAR;
+    const VariableClass* typed = type == expectedType ? dynamic_cast<const VariableClass*>(value) : nullptr;
+    if (!typed)
+        errorText = QStringLiteral("mapping value for key '%1' has a type %2, expected type %3")
+                        .arg(key, Variable::getTypeName(type).toQString(),
+                             Variable::getTypeName(expectedType).toQString());
+    return typed;
+}
+
+template const DynVar* getMapValue<DynVar>(const MappingVar&, const QString&, VariableType, QString&);
+template const IntegerVar* getMapValue<IntegerVar>(const MappingVar&, const QString&, VariableType, QString&);
+template const MappingVar* getMapValue<MappingVar>(const MappingVar&, const QString&, VariableType, QString&);
 
 } // namespace converter

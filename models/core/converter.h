@@ -1,14 +1,16 @@
 #ifndef CONVERTER_H
 #define CONVERTER_H
 
+#include "Variable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 class DpIdentList;
+class MappingVar;
 class MsgLoggingProducer;
 class RecVar;
-class Variable;
 
 // Conversions between the platform's values and Qt values. Every function logs its
 // failures through the given producer. Platform texts are UTF-8 in both directions.
@@ -50,6 +52,14 @@ bool getDpIds(const MsgLoggingProducer* producer, const QStringList& names, DpId
 
 // The argument record of a CTRL function call; null when an argument cannot be converted.
 RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariantList& arguments);
+
+// The value stored under a text key of a mapping (a CTRL mixed value replaced by the
+// value it holds) as VariableClass, when its type is expectedType; otherwise null,
+// with errorText saying whether the key is missing or which type the value has.
+// Writes no log. Instances: DynVar, IntegerVar, MappingVar.
+template <class VariableClass>
+const VariableClass* getMapValue(const MappingVar& mapping, const QString& key, VariableType expectedType,
+                                 QString& errorText);
 
 } // namespace converter
 

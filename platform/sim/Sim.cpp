@@ -1,5 +1,6 @@
 #include "Sim.h"
 
+#include "AnyTypeVar.h"
 #include "BitVar.h"
 #include "CharVar.h"
 #include "DynVar.h"
@@ -8,7 +9,10 @@
 #include "IntegerVar.h"
 #include "LangTextVar.h"
 #include "LongVar.h"
+#include "MappingVar.h"
+#include "RecVar.h"
 #include "Resources.h"
+#include "SimCtrl.h"
 #include "SimFaults.h"
 #include "SimState.h"
 #include "TextVar.h"
@@ -20,6 +24,8 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QThread>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -73,6 +79,7 @@ namespace sim {
 void reset()
 {
     SimState::instance().reset();
+    SimCtrl::instance().reset();
     Resources::pathes_.clear();
 }
 
@@ -247,6 +254,84 @@ void setProjectPaths(const QStringList& projectPaths, const QString& installatio
             path.append(QLatin1Char(FileSys::PATH_CHAR));
         Resources::pathes_.push_back(utf8(path));
     }
+}
+
+void addCtrlLibrary(const QString& library)
+{
+    SimCtrl::instance().addLibrary(library);
+}
+
+void addCtrlFunction(const QString& library, const QString& function, const CtrlFunction& body)
+{
+    SimCtrl::instance().addFunction(library, function, body);
+}
+
+QList<CtrlScript> ctrlScripts()
+{
+    return SimCtrl::instance().scripts();
+}
+
+QList<CtrlCall> ctrlCalls()
+{
+    return SimCtrl::instance().calls();
+}
+
+void failCtrlCheckIns(int count)
+{
+    SimCtrl::instance().failCheckIns(count);
+}
+
+void refuseCtrlStarts(int count)
+{
+    SimCtrl::instance().refuseStarts(count);
+}
+
+QString ctrlText(const Variable* value)
+{
+    if (!value)
+        return QStringLiteral("<null>");
+    auto join = [](unsigned int count, const std::function<QString(unsigned int)>& item) {
+        QStringList items;
+        for (unsigned int i = 0; i < count; ++i)
+            items.append(item(i));
+        return items.join(QStringLiteral(", "));
+    };
+    switch (value->isA()) {
+    case TEXT_VAR:
+        return QLatin1Char('"') + QString::fromUtf8(static_cast<const TextVar*>(value)->getValue()) + QLatin1Char('"');
+    case BIT_VAR: return static_cast<const BitVar*>(value)->getValue() ? QStringLiteral("true") : QStringLiteral("false");
+    case CHAR_VAR: return QString::number(static_cast<const CharVar*>(value)->getValue());
+    case INTEGER_VAR: return QString::number(static_cast<const IntegerVar*>(value)->getValue());
+    case UINTEGER_VAR: return QString::number(static_cast<const UIntegerVar*>(value)->getValue());
+    case LONG_VAR: return QString::number(static_cast<const LongVar*>(value)->getValue());
+    case ULONG_VAR: return QString::number(static_cast<const ULongVar*>(value)->getValue());
+    case FLOAT_VAR: return QString::number(static_cast<const FloatVar*>(value)->getValue());
+    case ANYTYPE_VAR:
+    case MIXED_VAR: return ctrlText(static_cast<const AnyTypeVar*>(value)->getVar());
+    case MAPPING_VAR: {
+        const MappingVar* mapping = static_cast<const MappingVar*>(value);
+        return QLatin1Char('{') + join(mapping->getNumberOfItems(), [mapping](unsigned int i) {
+                   return ctrlText(mapping->getKey(i)) + QStringLiteral(": ") + ctrlText(mapping->getValue(i));
+               }) + QLatin1Char('}');
+    }
+    case RECORD_VAR: {
+        const RecVar* record = static_cast<const RecVar*>(value);
+        return QLatin1Char('(') + join(record->getNumberOfItems(), [record](unsigned int i) {
+                   return ctrlText(record->getAt(i));
+               }) + QLatin1Char(')');
+    }
+    default: break;
+    }
+    const VariableType itemTypes[] = {CHAR_VAR,      TIME_VAR, BIT_VAR,        INTEGER_VAR, UINTEGER_VAR, FLOAT_VAR,
+                                      TEXT_VAR,      LANGTEXT_VAR, ANYTYPE_VAR, DYNANYTYPE_VAR, LONG_VAR, ULONG_VAR};
+    if (std::any_of(std::begin(itemTypes), std::end(itemTypes),
+                    [value](VariableType item) { return Variable::dynTypeOf(item) == value->isA(); })) {
+        const DynVar* list = static_cast<const DynVar*>(value);
+        return QLatin1Char('[') + join(list->getNumberOfItems(), [list](unsigned int i) {
+                   return ctrlText(list->getAt(i));
+               }) + QLatin1Char(']');
+    }
+    return QString::fromLatin1(value->getTypeName().c_str());
 }
 
 } // namespace sim

@@ -11,13 +11,19 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+#include <memory>
+
+class RecVar;
+
 // Control of the simulated platform, for tests and the host program. Names of
 // elements are written as the platform writes them ("Sys:dp.el", or "dp.el" in the
 // own system). Every function may be called from any thread.
 namespace sim {
 
-// Forgets all systems, types, data points, subscriptions, queued answers, faults and
-// recorded errors; deletes the answer objects that belong to the platform.
+// Forgets all systems, types, data points, subscriptions, queued answers, faults,
+// recorded errors and CTRL libraries, scripts and calls; deletes the answer objects
+// and CTRL callbacks that belong to the platform.
 void reset();
 
 // Systems. The first system added (or one added with own true) is this process's own.
@@ -79,6 +85,46 @@ int requestCount();
 int subscriptionCount();
 // Answer objects that belong to the platform now.
 int ownedAnswerCount();
+
+// The CTRL interpreter (Controller). A CTRL function is played by a C++ function
+// that gets the call's argument record and returns the function's return value, a
+// new object that the platform takes over (null: the function returned nothing).
+// A started function runs later, on the GUI thread, in turn with the answers (held
+// back and dropped like them); its callback gets the return value and is deleted.
+using CtrlFunction = std::function<Variable*(const RecVar& arguments)>;
+// Makes a CTRL library known, so that a script can load it with #uses "<library>".
+void addCtrlLibrary(const QString& library);
+// Makes the library known and adds a function to it (replacing one of that name).
+void addCtrlFunction(const QString& library, const QString& function, const CtrlFunction& body);
+// A check-in: the script text, its identity (file name and location of its
+// ExternData), the libraries it loads and the identifier returned (negative: failed).
+struct CtrlScript
+{
+    int id = -1;
+    QString text;
+    QString fileName;
+    QString location;
+    QStringList libraries;
+};
+QList<CtrlScript> ctrlScripts();
+// A call of Controller::startFunc: script, function name, a copy of the argument
+// record (null when none was given) and whether the call was started.
+struct CtrlCall
+{
+    int scriptId = -1;
+    QString function;
+    std::shared_ptr<const Variable> arguments;
+    bool started = false;
+};
+QList<CtrlCall> ctrlCalls();
+// The next count check-ins fail (a negative identifier).
+void failCtrlCheckIns(int count = 1);
+// The next count starts of known functions are refused (result 1).
+void refuseCtrlStarts(int count = 1);
+// A value in CTRL-like notation, for comparisons in tests: texts in double quotes,
+// numbers and booleans as written, dynamic arrays [a, b], mappings {key: value},
+// records (a, b), any-type and mixed values as their content; null as <null>.
+QString ctrlText(const Variable* value);
 
 // Project paths (Resources::pathes_): the project paths from the first to the last,
 // then the further path of the platform installation. A separator is added to a path

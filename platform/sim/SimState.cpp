@@ -508,6 +508,20 @@ bool SimState::requestDisconnect(const DpIdentList& ids, const ManagerIdentifier
     return found;
 }
 
+void SimState::queueCall(std::function<void()> call)
+{
+    // Declared before the lock: a dropped call is destroyed after the lock is released.
+    Delivery delivery;
+    delivery.call = std::move(call);
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_drop)
+            return;
+        queueAnswer(std::move(delivery));
+    }
+    notifyQueued();
+}
+
 void SimState::forget(WaitForAnswer* answer)
 {
     QMutexLocker lock(&m_mutex);
@@ -541,7 +555,9 @@ int SimState::deliverDue()
         m_delivering.append(Delivering{delivery.target, false, false});
         lock.unlock();
 
-        if (delivery.answer)
+        if (delivery.call)
+            delivery.call();
+        else if (delivery.answer)
             delivery.target->callBack(*delivery.answer);
         else
             static_cast<HotLinkWaitForAnswer*>(delivery.target)->hotLinkCallBack(*delivery.group);
@@ -586,6 +602,9 @@ void SimState::recordError(const ErrClass& error)
 void SimState::reset()
 {
     QList<WaitForAnswer*> owned;
+    // Queued calls own objects of their callers; they are destroyed after the lock is released.
+    std::deque<Delivery> queued;
+    QList<Delivery> held;
     {
         QMutexLocker lock(&m_mutex);
         owned = m_owned.values();
@@ -595,8 +614,8 @@ void SimState::reset()
         m_types.clear();
         m_nextType = 1;
         m_subscriptions.clear();
-        m_queue.clear();
-        m_held.clear();
+        queued.swap(m_queue);
+        held.swap(m_held);
         m_answerDelay = 0;
         m_refusals = 0;
         m_hold = false;

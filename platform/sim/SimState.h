@@ -58,6 +58,10 @@ public:
                         bool owned);
     bool requestDisconnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer);
     void forget(WaitForAnswer* answer);
+    // Queues a call that is made on the GUI thread in turn with the answers (held
+    // back and dropped like them); the stand-in's CTRL interpreter completes its
+    // function calls this way.
+    void queueCall(std::function<void()> call);
     void dispatch(int maxMsec);
     // Delivers every queued answer that is due, one at a time; returns how many.
     int deliverDue();
@@ -131,6 +135,8 @@ private:
     struct Delivery
     {
         WaitForAnswer* target = nullptr;
+        // Set instead of a target for a queued call.
+        std::function<void()> call;
         std::shared_ptr<DpMsgAnswer> answer;
         std::shared_ptr<DpHLGroup> group;
         bool deleteAfter = false;

@@ -13,6 +13,8 @@ class CCodeExternDataTest : public QObject
 private slots:
     void answersItsTexts_data();
     void answersItsTexts();
+    void usesScriptRefusesNamesThatChangeTheScript_data();
+    void usesScriptRefusesNamesThatChangeTheScript();
 };
 
 void CCodeExternDataTest::answersItsTexts_data()
@@ -43,6 +45,29 @@ void CCodeExternDataTest::answersItsTexts()
     // The rest is the interpreter's own default.
     QVERIFY(!data->isScriptEncrypted());
     QVERIFY(data->getLocationXml(nullptr).isEmpty());
+}
+
+void CCodeExternDataTest::usesScriptRefusesNamesThatChangeTheScript_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "myLib.ctl" << true;
+    QTest::newRow("folder and blanks") << "sub/my lib" << true;
+    QTest::newRow("latin-1") << QStringLiteral("caf\u00e9") << true;
+    QTest::newRow("double quote") << "lib\"; main() {}" << false;
+    QTest::newRow("backslash") << "lib\\" << false;
+    QTest::newRow("line feed") << "lib\n#uses \"other\"" << false;
+    QTest::newRow("nul") << QString(QChar(0)) << false;
+    QTest::newRow("C1 control") << QStringLiteral("a\u0085b") << false;
+}
+
+void CCodeExternDataTest::usesScriptRefusesNamesThatChangeTheScript()
+{
+    QFETCH(QString, library);
+    QFETCH(bool, accepted);
+    QString script = QStringLiteral("old");
+    QCOMPARE(CCodeExternData::buildUsesScript(library, script), accepted);
+    QCOMPARE(script, accepted ? QStringLiteral("#uses \"%1\"").arg(library) : QString());
 }
 
 QTEST_GUILESS_MAIN(CCodeExternDataTest)

@@ -11,6 +11,7 @@
 #include "LogCapture.h"
 #include "LongVar.h"
 #include "MappingVar.h"
+#include "MixedVar.h"
 #include "RecVar.h"
 #include "Sim.h"
 #include "TextVar.h"
@@ -60,6 +61,8 @@ private slots:
     void narrowConversionWrapsPlainValues();
     void variantToVariableConverts();
     void getDpIds();
+    void typedMappingLookup_data();
+    void typedMappingLookup();
 
 private:
     LogCapture m_log;
@@ -338,6 +341,45 @@ void ConverterTest::getDpIds()
     QVERIFY(converter::getDpIds(&m_log, QStringList(), ids, error));
     QCOMPARE(ids.getNumberOfItems(), 0u);
     QCOMPARE(m_log.messages(), QStringList());
+}
+
+void ConverterTest::typedMappingLookup_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain") << "list" << true << QString();
+    QTest::newRow("in a mixed value") << "mixed" << true << QString();
+    QTest::newRow("missing key") << "none" << false << "mapping doesn't contain key 'none'";
+    QTest::newRow("other type") << "number" << false
+                                << "mapping value for key 'number' has a type INTEGER_VAR, expected type DYNTEXT_VAR";
+    QTest::newRow("mixed other type") << "mixedText" << false
+                                      << "mapping value for key 'mixedText' has a type TEXT_VAR, expected type "
+                                         "DYNTEXT_VAR";
+    QTest::newRow("empty mixed value") << "emptyMixed" << false
+                                       << "mapping value for key 'emptyMixed' has a type NOTYPE_VAR, expected type "
+                                          "DYNTEXT_VAR";
+}
+
+void ConverterTest::typedMappingLookup()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, found);
+    QFETCH(QString, error);
+    MappingVar mapping;
+    DynVar* list = new DynVar(TEXT_VAR);
+    list->append(new TextVar("a"));
+    mapping.setAt(new TextVar("list"), list);
+    mapping.setAt(new TextVar("mixed"), new MixedVar(list->clone()));
+    mapping.setAt(new TextVar("number"), new IntegerVar(1));
+    mapping.setAt(new TextVar("mixedText"), new MixedVar(new TextVar("t")));
+    mapping.setAt(new TextVar("emptyMixed"), new MixedVar());
+    QString errorText;
+    const DynVar* value = converter::getMapValue<DynVar>(mapping, key, DYNTEXT_VAR, errorText);
+    QCOMPARE(value != nullptr, found);
+    QCOMPARE(errorText, error);
+    if (found)
+        QVERIFY(value->isEqual(*list));
 }
 
 QTEST_GUILESS_MAIN(ConverterTest)

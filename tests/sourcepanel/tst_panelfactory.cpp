@@ -156,7 +156,7 @@ void tst_PanelFactory::missingPlugin()
                           "0|loadPluginInBinDir: file Absent.so does not exist in "
                               + m_project->pluginsDir("p1").chopped(1),
                           "2|loadPlugin: Plugin for building source & filters UI (Absent) is not loaded",
-                          "2|findPlugin: No plugin found/loaded: Absent"}));
+                          "2|create: No plugin found/loaded: Absent"}));
     QVERIFY(SourceAndFiltersUiFactory::getAllPlugins().contains(QStringLiteral("Absent")));
     QVERIFY(SourceAndFiltersUiFactory::getAllPlugins().value(QStringLiteral("Absent")).isNull());
 
@@ -165,7 +165,7 @@ void tst_PanelFactory::missingPlugin()
     m_log.clear();
     QStringList properties;
     QVERIFY(factory.buildStructuredFilterPageUi(*m_configuration, properties) == nullptr);
-    QCOMPARE(messages(), QStringList{"2|findPlugin: No plugin found/loaded: Absent"});
+    QCOMPARE(messages(), QStringList{"2|buildStructuredFilterPageUi: No plugin found/loaded: Absent"});
 }
 
 void tst_PanelFactory::unusablePluginFiles_data()
@@ -200,7 +200,7 @@ void tst_PanelFactory::unusablePluginFiles()
     if (name == QLatin1String("Wrong"))
         QCOMPARE(warnings.at(0).mid(warnings.at(0).indexOf(warning) + warning.size()),
                  m_project->pluginsDir(QStringLiteral("p1")) + name + QStringLiteral(".so"));
-    QCOMPARE(warnings.at(2), QStringLiteral("2|findPlugin: No plugin found/loaded: ") + name);
+    QCOMPARE(warnings.at(2), QStringLiteral("2|create: No plugin found/loaded: ") + name);
 }
 
 void tst_PanelFactory::nameMustBeAPlainFileName_data()
@@ -237,7 +237,7 @@ void tst_PanelFactory::nameMustBeAPlainFileName()
              QStringList({"0|loadPlugin: loading plugin " + configured,
                           "2|isAcceptedName: plugin name refused, it is no plain file name: " + configured,
                           "2|loadPlugin: Plugin for building source & filters UI (" + configured + ") is not loaded",
-                          "2|findPlugin: No plugin found/loaded: " + configured}));
+                          "2|create: No plugin found/loaded: " + configured}));
 
     // Asked for one folder directly, the name is refused as well.
     m_log.clear();

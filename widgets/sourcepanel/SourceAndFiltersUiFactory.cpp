@@ -21,6 +21,10 @@ SourceAndFiltersUi* SourceAndFiltersUiFactory::create(const AlarmScreenConfigura
         return new BasicSourceAndFiltersUi(configuration, parent);
     case FromPlugin:
         return plugin->create(configuration, parent);
+    case NotLoaded:
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "No plugin found/loaded: " << configuration.getFilterWidgetConfig().getWidgetBuilder();
+        break;
     case Nothing:
         break;
     }
@@ -37,6 +41,10 @@ QWidget* SourceAndFiltersUiFactory::buildStructuredFilterPageUi(const AlarmScree
         return new BasicSourceAndFiltersUi(configuration, nullptr);
     case FromPlugin:
         return plugin->buildStructuredFilterPageUi(configuration, properties);
+    case NotLoaded:
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "No plugin found/loaded: " << configuration.getFilterWidgetConfig().getWidgetBuilder();
+        break;
     case Nothing:
         break;
     }
@@ -52,7 +60,7 @@ SourceAndFiltersUiFactory::Choice SourceAndFiltersUiFactory::choose(
     if (filterWidget.getWidgetBuilder().isEmpty())
         return BuiltIn;
     plugin = findPlugin(filterWidget.getWidgetBuilder());
-    return plugin.isNull() ? Nothing : FromPlugin;
+    return plugin.isNull() ? NotLoaded : FromPlugin;
 }
 
 QMap<QString, QSharedPointer<SourceAndFiltersUiFactoryPlugin>>& SourceAndFiltersUiFactory::getAllPlugins()
@@ -67,10 +75,6 @@ QSharedPointer<SourceAndFiltersUiFactoryPlugin> SourceAndFiltersUiFactory::findP
     auto found = plugins.find(name);
     if (found == plugins.end())
         found = plugins.insert(name, loadPlugin(name));
-    if (found.value().isNull())
-    {
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "No plugin found/loaded: " << name;
-    }
     return found.value();
 }
 

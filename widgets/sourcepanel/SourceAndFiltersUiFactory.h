@@ -42,11 +42,13 @@ private:
     {
         Nothing,
         BuiltIn,
-        FromPlugin
+        FromPlugin,
+        // A plug-in is configured, but could not be loaded (now or before).
+        NotLoaded
     };
     // The choice; for FromPlugin also the plug-in.
     Choice choose(const AlarmScreenConfiguration& configuration, QSharedPointer<SourceAndFiltersUiFactoryPlugin>& plugin);
-    // The cached plug-in of the name, loading it on the first request; logs when there is none.
+    // The cached plug-in of the name, loading it on the first request; null when it cannot be loaded.
     QSharedPointer<SourceAndFiltersUiFactoryPlugin> findPlugin(const QString& name);
     // Whether the name can only name a file in the plugins folder; a Warning when not.
     bool isAcceptedName(const QString& name) const;

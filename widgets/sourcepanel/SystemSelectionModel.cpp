@@ -3,7 +3,6 @@
 #include "SysOracleArchive.h"
 
 #include <QColor>
-#include <QSet>
 
 SystemSelectionModel::SystemSelectionModel(QObject* parent, int columns)
     : QAbstractTableModel(parent)

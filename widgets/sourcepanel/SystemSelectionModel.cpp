@@ -22,10 +22,9 @@ int SystemSelectionModel::rowCount(const QModelIndex& parent) const
     return systems / m_columnCount + (systems % m_columnCount != 0 ? 1 : 0);
 }
 
-int SystemSelectionModel::columnCount(const QModelIndex& parent) const
+int SystemSelectionModel::columnCount(const QModelIndex& /*parent*/) const
 {
-    // A table has no children; the model checks of Qt expect none below a cell.
-    return parent.isValid() ? 0 : m_columnCount;
+    return m_columnCount;
 }
 
 QVariant SystemSelectionModel::data(const QModelIndex& index, int role) const

@@ -2,11 +2,9 @@
 
 #include "AlarmExtendedPropertySource.h"
 #include "AlarmSourceExtensionFactory.h"
-#include "MsgLoggingMessage.h"
+#include "ProjectPluginLoader.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 SourcePluginConfig::SourcePluginConfig(const MsgLoggingProducer* producer)
     : JsonParser(producer)
@@ -91,33 +89,8 @@ bool SourcePluginConfig::operator==(const SourcePluginConfig& other) const
 
 bool SourcePluginConfig::loadPlugin(QDir& dir) const
 {
-    const QString fileName = m_name + QStringLiteral(".so");
-    if (!dir.exists(fileName))
-    {
-        MSG_LOG(this, MsgLoggerEnums::Debug)
-            << "file " << fileName << " does not exist in " << dir.absolutePath();
-        return false;
-    }
-    const QString filePath = dir.absoluteFilePath(fileName);
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "trying to load " << filePath;
-
-    // The loader is a local: the library and its root object stay for the life of the process.
-    QPluginLoader loader(filePath);
-    QObject* instance = loader.instance();
-    if (instance == nullptr)
-    {
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "plugin is not loaded: " << loader.errorString();
-        return false;
-    }
-    m_factory = qobject_cast<AlarmSourceExtensionFactory*>(instance);
-    if (m_factory == nullptr)
-    {
-        loader.unload();
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "loaded plugin is of wrong type " << filePath;
-        return false;
-    }
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "plugin loaded " << filePath;
-    return true;
+    m_factory = ProjectPluginLoader::loadInterface<AlarmSourceExtensionFactory>(PLUGIN_LOG_SITE(this), dir, m_name);
+    return m_factory != nullptr;
 }
 
 void SourcePluginConfig::resetPlugin()

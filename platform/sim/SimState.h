@@ -153,6 +153,8 @@ private:
     {
         HotLinkWaitForAnswer* target;
         DpIdentifier dpId;
+        // The dpConnect call that made it: a change reports every element of that call.
+        unsigned int connection;
     };
     struct Delivery
     {
@@ -235,6 +237,7 @@ private:
     QMap<AlertKey, StoredAlert> m_alerts;
     QList<QueryConnection> m_queryConnections;
     unsigned int m_nextQueryConnection = 1;
+    unsigned int m_nextSubscription = 1;
     QStringList m_queryTexts;
     std::deque<Delivery> m_queue;
     QList<Delivery> m_held;

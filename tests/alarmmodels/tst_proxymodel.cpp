@@ -58,6 +58,7 @@ private slots:
     void newAlarmsAreAnnouncedOnce();
     void sourceModeSwitchRebindsTheProxy();
     void dataPointMode();
+    void innerProxyTakesTheFilteringState();
 
 private:
     std::unique_ptr<InspectableProxy> proxy(const ProxyModelConfiguration& configuration)
@@ -475,6 +476,43 @@ void ProxyModelTest::dataPointMode()
     QVERIFY(view->disconnectFromDps());
     QVERIFY(!view->getStructuredFilter().useDpList);
     QCOMPARE(view->rowCount(), 0);
+}
+
+void ProxyModelTest::innerProxyTakesTheFilteringState()
+{
+    const auto outer = proxy();
+    QVERIFY(connectSys(*outer));
+    feed(*outer, {alarm(AlarmSpec().at(100).prio(3), {{PropertyId::Text, "low"}}),
+                  alarm(AlarmSpec().of("pump.b").at(110).prio(7), {{PropertyId::Text, "high"}})});
+    outer->setActiveFilter(QStringLiteral("mine"));
+    {
+        // No filter container: the inner proxy starts without structured filter.
+        AlarmsProxyModel inner(*outer);
+        new QAbstractItemModelTester(&inner, QAbstractItemModelTester::FailureReportingMode::QtTest, &inner);
+        QCOMPARE(inner.getAlarmsModel(), outer->getAlarmsModel());
+        QCOMPARE(inner.getConnectedSystems(), QStringList{"Sys"});
+        QCOMPARE(inner.getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Connect);
+        QCOMPARE(inner.getActiveFilter(), QStringLiteral("mine"));
+        QCOMPARE(inner.rowCount(), 2);
+        QCOMPARE(inner.getTotalAlarmsCount(), 2);
+        QCOMPARE(inner.columnCount(), outer->columnCount());
+    }
+    QVERIFY(outer->applyFilters(
+        filter(QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">1"}}]}]})"),
+               QStringLiteral("some")),
+        false).isEmpty());
+    outer->setQuickFilter(quick(QStringLiteral("high")));
+    {
+        AlarmsProxyModel inner(*outer);
+        QCOMPARE(inner.getStructuredFilter().name, QStringLiteral("some"));
+        QCOMPARE(rows(inner), QStringList{"pump.b@110"});
+        // Its connection requests reach the model as those of a consumer of its own.
+        QVERIFY(inner.disconnectFromSystem(QStringLiteral("Sys")));
+        QCOMPARE(outer->getAlarmsModel()->rowCount(), 2);
+    }
+    // The outer proxy still wants the system.
+    QCOMPARE(rows(*outer), QStringList{"pump.b@110"});
+    QVERIFY(outer->disconnectFromSystem(QStringLiteral("Sys")));
 }
 
 QTEST_MAIN(ProxyModelTest)

@@ -398,6 +398,11 @@ int oracleOpenConnections()
     return SimOracle::instance().openConnections();
 }
 
+int oracleCallsInProgress()
+{
+    return SimOracle::instance().callsInProgress();
+}
+
 int oracleBreakCount()
 {
     return SimOracle::instance().breakCount();

@@ -170,8 +170,10 @@ struct OracleResult
 {
     // The rows in order, each a list of column values; an invalid QVariant is NULL.
     QList<QVariantList> rows;
-    // Each row is fetched only after this delay; cmdBreak ends the wait at once.
+    // Each row from the index slowFromRow on is fetched only after this delay;
+    // cmdBreak ends the wait at once.
     int rowDelayMsec = 0;
+    int slowFromRow = 0;
     // Fetching the row of this index (from 0) fails with fetchError.
     int failFetchAtRow = -1;
     QString fetchError;
@@ -201,6 +203,8 @@ void failNextOraclePrepare(const QString& text);
 QList<OracleStatement> oracleStatements();
 // Connections open now.
 int oracleOpenConnections();
+// Executions and fetches in progress on all connections.
+int oracleCallsInProgress();
 // Calls of cmdBreak, and those that interrupted a call in progress.
 int oracleBreakCount();
 int oracleInterruptedCount();

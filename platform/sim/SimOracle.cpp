@@ -19,7 +19,7 @@ void SimOracle::reset()
     m_statements.clear();
     m_breaks = 0;
     m_interrupted = 0;
-    // Connections still open stay counted until they close.
+    // Connections still open and calls in progress stay counted until they end.
 }
 
 void SimOracle::setAccount(const QString& userName, const QString& password)
@@ -106,6 +106,24 @@ void SimOracle::countBreak(bool interrupted)
     ++m_breaks;
     if (interrupted)
         ++m_interrupted;
+}
+
+void SimOracle::callStarted()
+{
+    QMutexLocker locker(&m_mutex);
+    ++m_callsInProgress;
+}
+
+void SimOracle::callEnded()
+{
+    QMutexLocker locker(&m_mutex);
+    --m_callsInProgress;
+}
+
+int SimOracle::callsInProgress()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_callsInProgress;
 }
 
 QList<sim::OracleStatement> SimOracle::statements()

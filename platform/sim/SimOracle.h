@@ -33,9 +33,13 @@ public:
     // Records the bind values and hands out the next scripted result.
     sim::OracleResult executeStatement(int statement, const QMap<QString, QVariant>& binds);
     void countBreak(bool interrupted);
+    // A driver call (execution or fetch) begins or ends.
+    void callStarted();
+    void callEnded();
 
     QList<sim::OracleStatement> statements();
     int openConnections();
+    int callsInProgress();
     int breakCount();
     int interruptedCount();
 
@@ -50,6 +54,7 @@ private:
     QString m_prepareFailure;
     QList<sim::OracleStatement> m_statements;
     int m_openConnections = 0;
+    int m_callsInProgress = 0;
     int m_breaks = 0;
     int m_interrupted = 0;
 };

@@ -106,6 +106,7 @@ void SimOracleDriver::beginCall()
     QMutexLocker locker(&m_callMutex);
     m_inCall = true;
     m_breakRequested = false;
+    SimOracle::instance().callStarted();
 }
 
 bool SimOracleDriver::endCall(int msec)
@@ -117,6 +118,7 @@ bool SimOracleDriver::endCall(int msec)
     const bool interrupted = m_breakRequested;
     m_inCall = false;
     m_breakRequested = false;
+    SimOracle::instance().callEnded();
     return interrupted;
 }
 
@@ -138,8 +140,10 @@ bool SimOracleDriver::Result::prepare(const QString& query)
     QString error;
     m_statement = SimOracle::instance().prepareStatement(m_driver->m_databaseName, m_driver->m_userName,
                                                          m_driver->m_connectOptions, query, error);
+    m_prepareError = QSqlError();
     if (m_statement < 0) {
-        setLastError(QSqlError(error, QString(), QSqlError::StatementError));
+        m_prepareError = QSqlError(error, QString(), QSqlError::StatementError);
+        setLastError(m_prepareError);
         return false;
     }
     return true;
@@ -150,8 +154,9 @@ bool SimOracleDriver::Result::exec()
     setActive(false);
     setAt(QSql::BeforeFirstRow);
     if (m_statement < 0) {
-        setLastError(QSqlError(QStringLiteral("ORA-24333: zero iteration count"), QString(),
-                               QSqlError::StatementError));
+        setLastError(m_prepareError.isValid() ? m_prepareError
+                                              : QSqlError(QStringLiteral("ORA-24333: zero iteration count"),
+                                                          QString(), QSqlError::StatementError));
         return false;
     }
     QMap<QString, QVariant> binds;
@@ -197,7 +202,8 @@ bool SimOracleDriver::Result::fetch(int index)
     if (!isActive() || index != at() + 1)
         return false;
     m_driver->beginCall();
-    if (m_driver->endCall(index < m_result.rows.size() ? m_result.rowDelayMsec : 0)) {
+    const bool slow = index >= m_result.slowFromRow && index < m_result.rows.size();
+    if (m_driver->endCall(slow ? m_result.rowDelayMsec : 0)) {
         setLastError(QSqlError(cancelledText, QString(), QSqlError::StatementError));
         return false;
     }

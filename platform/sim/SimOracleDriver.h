@@ -5,6 +5,7 @@
 
 #include <QMutex>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlResult>
 #include <QString>
 #include <QWaitCondition>
@@ -43,6 +44,8 @@ public:
         SimOracleDriver* m_driver;
         // The number of the recorded statement; -1 when none is prepared.
         int m_statement = -1;
+        // Why the last preparation failed; the execution reports it.
+        QSqlError m_prepareError;
         sim::OracleResult m_result;
     };
 

@@ -2,6 +2,7 @@
 
 #include "MsgLoggingMessage.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QSqlDriver>
@@ -93,6 +94,13 @@ OracleQueryRunnable::~OracleQueryRunnable()
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Destroying OracleQueryRunnable" << addressText();
     dbDisconnect();
     m_interruption->runnableDestroyed();
+    // The builder's configuration holds the extension plug-ins and their property
+    // sources, objects of the GUI thread. When the source has gone, the runnable
+    // holds the last reference: it is released on the GUI thread.
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application != nullptr && application->thread() != QThread::currentThread()) {
+        QMetaObject::invokeMethod(application, [builder = std::move(m_builder)]() {}, Qt::QueuedConnection);
+    }
 }
 
 QString OracleQueryRunnable::addressText() const

@@ -71,6 +71,7 @@ private slots:
     void emptyResult();
     void rowLimitOfTheSource();
     void abortDuringSlowFetch();
+    void newQueryRightAfterAbort();
     void databaseFailures_data();
     void databaseFailures();
     void secondQueryWhileOneRuns();
@@ -305,6 +306,37 @@ void OracleSourceTest::abortDuringSlowFetch()
     QCOMPARE(alarms->rowCount(), 3);
     QCOMPARE(alarms->getSourceState(), Constants::QueryAborted);
     // The operator's own abort is no error.
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::newQueryRightAfterAbort()
+{
+    sim::OracleResult first;
+    first.rows = pumpRows(repeated(QStringLiteral("First"), 10));
+    first.rowDelayMsec = 30000;
+    first.slowFromRow = 3;
+    sim::addOracleResult(first);
+    sim::OracleResult second;
+    second.rows = pumpRows(repeated(QStringLiteral("Second"), 5), 1000);
+    sim::addOracleResult(second);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(sim::oracleCallsInProgress(), 1);
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    const QSharedPointer<QueryBuilder> aborted = source->getQueryBuilder();
+
+    // The aborted runnable may still be running: its builder is not prepared again.
+    alarms->abortSourceQuery();
+    SourceAndFilter again = request();
+    again.name = QStringLiteral("again");
+    alarms->applySourceAndFilter(again);
+    QVERIFY(source->getQueryBuilder() != aborted);
+    QVERIFY(aborted->m_abort);
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY(waitForRunnables());
+    QTest::qWait(150);
+    QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 5));
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
     QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
 }
 

@@ -50,6 +50,17 @@ QStringList repeated(const QString& text, int count)
         texts << QStringLiteral("%1 %2").arg(text).arg(i);
     return texts;
 }
+
+// A result of ten rows with the text: one batch of three comes at once, then a
+// row that takes far longer than any test may wait.
+void queueSlowAfterOneBatch(const QString& text)
+{
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(text, 10));
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 3;
+    sim::addOracleResult(result);
+}
 }
 
 // Alarm history read from the relational archive through the stand-in driver:
@@ -282,12 +293,7 @@ void OracleSourceTest::rowLimitOfTheSource()
 
 void OracleSourceTest::abortDuringSlowFetch()
 {
-    // One batch, then a row that takes far longer than the test may.
-    sim::OracleResult result;
-    result.rows = pumpRows(repeated(QStringLiteral("Slow"), 10));
-    result.rowDelayMsec = 30000;
-    result.slowFromRow = 3;
-    sim::addOracleResult(result);
+    queueSlowAfterOneBatch(QStringLiteral("Slow"));
     const QSharedPointer<AlarmsModel> alarms = model();
     alarms->applySourceAndFilter(request());
     QTRY_COMPARE(alarms->rowCount(), 3);
@@ -311,11 +317,7 @@ void OracleSourceTest::abortDuringSlowFetch()
 
 void OracleSourceTest::newQueryRightAfterAbort()
 {
-    sim::OracleResult first;
-    first.rows = pumpRows(repeated(QStringLiteral("First"), 10));
-    first.rowDelayMsec = 30000;
-    first.slowFromRow = 3;
-    sim::addOracleResult(first);
+    queueSlowAfterOneBatch(QStringLiteral("First"));
     sim::OracleResult second;
     second.rows = pumpRows(repeated(QStringLiteral("Second"), 5), 1000);
     sim::addOracleResult(second);
@@ -395,11 +397,7 @@ void OracleSourceTest::databaseFailures()
 
 void OracleSourceTest::secondQueryWhileOneRuns()
 {
-    sim::OracleResult first;
-    first.rows = pumpRows(repeated(QStringLiteral("First"), 10));
-    first.rowDelayMsec = 30000;
-    first.slowFromRow = 3;
-    sim::addOracleResult(first);
+    queueSlowAfterOneBatch(QStringLiteral("First"));
     sim::OracleResult second;
     second.rows = pumpRows(repeated(QStringLiteral("Second"), 4), 1000);
     sim::addOracleResult(second);

@@ -59,10 +59,18 @@ public:
     // the platform has no such array.
     static VariableType dynTypeOf(VariableType itemType);
 
+    // The value as text, written with a format of one printf-like conversion and
+    // text around it ("%6.2f", "%d", "%s", "%x"); the plain text of the value when the
+    // format is empty, holds another conversion, or does not suit the value.
+    CharString formatValue(const CharString& format) const;
+
 protected:
     Variable() = default;
     Variable(const Variable&) = default;
     Variable& operator=(const Variable&) = default;
 };
+
+// How the platform's interfaces pass values around.
+typedef Variable* VariablePtr;
 
 #endif // VARIABLE_H

@@ -150,6 +150,16 @@ bool setAlias(const QString& dpeName, const QString& alias)
     return SimState::instance().setAlias(dpeName, alias);
 }
 
+bool setFormat(const QString& dpeName, const QString& format)
+{
+    return SimState::instance().setFormat(dpeName, format);
+}
+
+bool setUnit(const QString& dpeName, const QString& unit)
+{
+    return SimState::instance().setUnit(dpeName, unit);
+}
+
 DpIdentifier id(const QString& name)
 {
     DpIdentifier dpId;
@@ -206,9 +216,9 @@ void dropAnswers(bool drop)
     SimState::instance().dropAnswers(drop);
 }
 
-void failNextAnswer(int code, const QString& text)
+void failNextAnswer(int code, const QString& text, bool errorOnly)
 {
-    SimState::instance().failNextAnswer(ErrClass(code, utf8(text)));
+    SimState::instance().failNextAnswer(ErrClass(code, utf8(text)), errorOnly);
 }
 
 bool setItemMarker(const QString& dpeName, int marker)

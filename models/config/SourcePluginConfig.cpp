@@ -49,6 +49,13 @@ bool SourcePluginConfig::validateAfterParsing(const QStringList& /*path*/)
         m_valid = false;
         return false;
     }
+    if (!isPlainFileName(m_name))
+    {
+        m_errorText = QStringLiteral("invalid plugin name");
+        m_error = true;
+        m_valid = false;
+        return false;
+    }
     if (!m_options.isValid())
     {
         m_errorText = QStringLiteral("invalid options: %1").arg(m_options.getErrorText());
@@ -89,8 +96,20 @@ bool SourcePluginConfig::operator==(const SourcePluginConfig& other) const
     return m_name == other.m_name && m_options == other.m_options;
 }
 
+bool SourcePluginConfig::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
 bool SourcePluginConfig::loadPlugin(QDir& dir) const
 {
+    // The name comes from configuration: it must not lead out of the plug-in folder.
+    if (!isPlainFileName(m_name))
+    {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid plugin name " << m_name;
+        return false;
+    }
     const QString fileName = m_name + QStringLiteral(".so");
     if (!dir.exists(fileName))
     {

@@ -22,8 +22,8 @@ class QObject;
 class ValarchCriteriaData;
 class ValarchValueFilter;
 
-// One configured alarm-source extension plug-in: its name (the file is the name
-// plus ".so"), its free options, and once loaded the plug-in's factory and the
+// One configured alarm-source extension plug-in: its name (a plain file name; the
+// file is the name plus ".so"), its free options, and once loaded the plug-in's factory and the
 // property source made by it. Copies point to the same factory and share the
 // property source.
 class SourcePluginConfig : public JsonParser
@@ -49,6 +49,9 @@ public:
     bool operator==(const SourcePluginConfig& other) const;
     bool operator!=(const SourcePluginConfig& other) const { return !operator==(other); }
 
+    // Whether a plug-in name can serve as a file name inside the plug-in folder: not
+    // empty, no "/", "\\" or "..", not starting with ".".
+    static bool isPlainFileName(const QString& name);
     // Loads the plug-in's file from the "plugins" folder dir and keeps its factory.
     bool loadPlugin(QDir& dir) const;
     // Releases the property source and forgets the factory.

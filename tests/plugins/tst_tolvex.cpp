@@ -3,6 +3,7 @@
 #include "../core/LogCapture.h"
 
 #include "AlarmSourceConfiguration.h"
+#include "AlarmSourceExtensionFactory.h"
 #include "OracleValueFilter.h"
 #include "PluginProject.h"
 #include "PropertyId.h"
@@ -11,6 +12,7 @@
 #include "ValarchValueFilter.h"
 #include "ValueFilter.h"
 
+#include <QPluginLoader>
 #include <QtTest>
 
 using namespace PluginTestSupport;
@@ -34,8 +36,8 @@ QStringList tolvexProperties(const AlarmInstance& alarm)
 }
 }
 
-// The TOLVEX plug-in loaded from a project folder: the six properties it adds to
-// alarms, and the conditions into which its criteria builders turn filters on
+// The identity of both staged plug-ins, and the TOLVEX plug-in loaded from a
+// project folder: the six properties it adds to alarms, and the conditions into which its criteria builders turn filters on
 // the device type and the scope, in both archives.
 class TolvexTest : public QObject
 {
@@ -46,6 +48,8 @@ private slots:
     void cleanupTestCase();
     void init();
 
+    void pluginIdentity_data();
+    void pluginIdentity();
     void descriptors();
     void properties_data();
     void properties();
@@ -110,6 +114,34 @@ void TolvexTest::cleanupTestCase()
 void TolvexTest::init()
 {
     m_log.clear();
+}
+
+void TolvexTest::pluginIdentity_data()
+{
+    QTest::addColumn<QString>("plugin");
+    QTest::addColumn<QString>("className");
+    QTest::newRow("Gorlat") << "Gorlat" << "AlarmSourceExtensionFactoryTOLVEX";
+    QTest::newRow("Felsin") << "Felsin" << "AlarmSourceExtensionFactoryMIRANT";
+}
+
+void TolvexTest::pluginIdentity()
+{
+    QFETCH(QString, plugin);
+    QFETCH(QString, className);
+    QPluginLoader loader(QStringLiteral(STAGED_PLUGIN_DIR "/") + plugin + QStringLiteral(".so"));
+    const QJsonObject metaData = loader.metaData();
+    QCOMPARE(metaData.value(QStringLiteral("IID")).toString(),
+             QStringLiteral("Orvento.Kv.Dop.Solvane.AlarmScreen.AlarmSourceExtensionFactory"));
+    QCOMPARE(metaData.value(QStringLiteral("className")).toString(), className);
+    QVERIFY(metaData.value(QStringLiteral("MetaData")).toObject().isEmpty());
+    QObject* root = loader.instance();
+    QVERIFY(root != nullptr);
+    QVERIFY(root->qt_metacast(qPrintable(className)) != nullptr);
+    QVERIFY(root->qt_metacast("AlarmSourceExtensionFactory") != nullptr);
+    QCOMPARE(root->qt_metacast("Orvento.Kv.Dop.Solvane.AlarmScreen.AlarmSourceExtensionFactory"),
+             root->qt_metacast("AlarmSourceExtensionFactory"));
+    QVERIFY(root->qt_metacast("OracleValueFilter") == nullptr);
+    QVERIFY(qobject_cast<AlarmSourceExtensionFactory*>(root) != nullptr);
 }
 
 void TolvexTest::descriptors()

@@ -2,30 +2,195 @@
 #define ALARMSMODEL_H
 
 #include "AlarmInstance.h"
+#include "AlarmModelConfiguration.h"
 #include "AlarmProp.h"
+#include "AlarmsModelColumn.h"
+#include "ColorUsageCounter.h"
+#include "Constants.h"
+#include "PropertiesSet.h"
+#include "QueryBuilder.h"
+#include "SourceAndFilter.h"
+#include "SystemConnectionsControl.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
 #include <QVector>
 
-// The shared alarm item model: one row per shown alarm, one column per property.
-class AlarmsModel : public QAbstractTableModel
+class AbstractAlarmSource;
+class LiveValuesSource;
+
+// The shared alarm item model: one row per shown alarm, one column per alarm property.
+// It sits between an alarm source, which delivers batches of alarms, and its consumers
+// (the views' proxy models and the filter statistics); one model serves every consumer
+// whose model configuration is equal. A batch may wait for the update period; then
+// each alarm is paired with its partner (the came and the went half of one alert), the
+// acknowledgement, obsolete and sum-alarm rules decide which stay, the embedded filters
+// apply, and the table changes in three signalled steps: removed row ranges (highest
+// first), one block of appended rows, changed rows per contiguous run.
+//
+// Everything runs on the GUI thread; the update buffer has a mutex of its own, which
+// is never held while a signal is emitted.
+class AlarmsModel : public QAbstractTableModel, public SystemConnectionsControl
 {
     Q_OBJECT
 
 public:
+    // The model to bind for the configuration and mode: the target of a compatible
+    // source with an equal configuration, or a new one (always new for the Oracle archive).
+    static QSharedPointer<AlarmsModel> getInstance(const AlarmModelConfiguration& configuration,
+                                                   const QueryFilterParams& params, Constants::SourceMode mode);
+
+    AlarmsModel(const AlarmModelConfiguration& configuration, QObject* parent);
+    ~AlarmsModel() override;
+
+    // Item model.
+    using QObject::parent;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Mirror every change of the connected systems to the consumers.
+    bool addConnectedSystem(const QString& system) override;
+    bool removeConnectedSystem(const QString& system) override;
+    // Makes engine the final target of the model's colour usage counter.
+    virtual void setColorEngine(QSharedPointer<ColorUsageCounter> engine);
+    QString instanceTypeName() const override;
+
+    // The value of a property of the alarm for a value source (Constants::ValueSource);
+    // role 257 tells whether the alarm's data point element exists.
+    QVariant data(const QSharedPointer<AlarmInstance>& alarm, const QString& propertyId, int valueSource, int role,
+                  bool old) const;
+    // An index whose internal id is the value source, for proxies that show the
+    // partner's, the came or the went alarm's value in a column.
+    QModelIndex createIndexForMapping(int row, int column, Constants::ValueSource valueSource);
+    // The first column of the definition's property and old flag; -1 when none.
+    int getColumnIndex(const QSharedPointer<AlarmsModelColumn>& column) const;
+
+    // Alarm access.
+    QSharedPointer<AlarmInstance> getAlarmAtRow(int row) const;
     // The alarm held under that identity, with or without a row; null when none.
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     // A copy of the alarm property descriptors, one per column, in column order.
     QVector<AlarmProp> getAlarmProperties() const;
+    const AlarmModelConfiguration& getConfiguration() const { return m_configuration; }
+
+    // Source access.
+    Constants::SourceMode getSourceMode() const;
+    Constants::SourceState getSourceState() const;
+    QMap<QString, QVariant> getSourceStatistics() const;
+    void abortSourceQuery() const;
+    QueryFilterParams getQueryFilterParams() const;
+    void setQueryFilterParams(const QString& key, const QStringList& arguments);
+    QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const;
+    bool isUseOldMetaData() const;
+    QMap<QString, bool> getOldColumnPropertyIds() const;
+    // Resets the model when the source says the filter discards the data, then passes
+    // the filter to the source.
+    void applySourceAndFilter(const SourceAndFilter& filter);
+    void setSourceMode(Constants::SourceMode mode, const QueryFilterParams& params, QSharedPointer<AlarmsModel>& self);
+    void newSourceState(Constants::SourceState state);
+    void newSourceCounts(unsigned nArrived, unsigned nProcessed);
+
+    // Updates.
+    void updateAlarms(const AlarmMap& alarms, bool copy);
+    // Archive results: new rows without partner analysis.
+    void updateAlarmsBypassAnalyze(const AlarmMap& alarms);
+    void removeSystem(const QString& system, bool dropConnection);
+    void copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system);
+    void debugPrintCounts() const;
+    void checkRowNumbering();
+
+    // Consumers and their connection requests.
+    void addConsumer(SystemConnectionsControl* consumer);
+    void removeConsumer(SystemConnectionsControl* consumer);
+    bool connectToSystem(SystemConnectionsControl* consumer, const QString& system);
+    bool connectToSystems(SystemConnectionsControl* consumer, const QStringList& systems);
+    bool connectToDps(SystemConnectionsControl* consumer, const QStringList& dps);
+    bool disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system);
+    bool disconnectFromDps(SystemConnectionsControl* consumer);
+
+signals:
+    void updateBatchCompleted();
+    void sourceStateChanged(Constants::SourceState state);
+    void sourceCountsChanged(uint nArrived, uint nProcessed);
+    void oldColumnSetHasChanged();
+
+private slots:
+    void timerTick();
+    void applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues);
+    void updatePeriodGone();
+    void newLiveDpeValue(const QList<AlarmIdent>& alarmIds, const QVariant& rawValue, const QString& fmtValue,
+                         const QDateTime& valueTime);
+    void updateLiveValuesBatchDone();
+
+private:
+    void addAlarmsToBuffer(const AlarmMap& alarms, bool copy);
+    // Takes the whole update buffer out under its lock.
+    AlarmMap takeUpdateBuffer();
+    int updateBufferSize();
+    void updateAlarmsImmediately(const AlarmMap& alarms, bool copy);
+    QSharedPointer<AlarmInstance> findPartner(const AlarmIdent& partnerIdent, const AlarmMap& batch,
+                                              AlarmMap& processed, bool& partnerHeld) const;
+    void analyzeAlarm(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& partner,
+                      bool& keepAlarm, bool& keepPartner) const;
+    void applyAnalysisResult(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& existing,
+                             bool keep, bool copy);
+    void addAlarmMatchingFilter(const QSharedPointer<AlarmInstance>& alarm,
+                                const QSharedPointer<AlarmInstance>& existing);
+    void addAlarmNotMatchingFilter(const QSharedPointer<AlarmInstance>& alarm,
+                                   const QSharedPointer<AlarmInstance>& existing);
+    void addPartnerToNotify(const QSharedPointer<AlarmInstance>& alarm);
+    void modifyColorUsage(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& existing,
+                          const QString& propertyId);
+    void modifyColorUsage(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& existing);
+    void modifyColorUsage(const QSharedPointer<AlarmInstance>& alarm);
+    void processAlarmsToRemove();
+    void removeRowRange();
+    void processAlarmsToAppend();
+    void processAlarmsToModify();
+    // Drops every held and buffered alarm and releases their colours; inside a model reset.
+    void clearAlarms();
+    void fillOldValueCandidates();
 
 protected:
-    explicit AlarmsModel(QObject* parent);
-
+    AlarmModelConfiguration m_configuration;
+    QSharedPointer<AbstractAlarmSource> m_source;
+    QSharedPointer<LiveValuesSource> m_liveValuesSource;
+    QMap<SystemConnectionsControl*, bool> m_consumers;
     // The columns: one alarm property descriptor per column, in column order.
     QVector<AlarmProp> m_alarmProps;
+    QMap<QString, bool> m_oldValueCandidates;
+    QMap<QString, bool> m_oldValueColumns;
     // Every alarm the model holds, with or without a row, by identity.
     AlarmMap m_alarms;
+    AlarmMap m_updateBuffer;
+    QVector<QSharedPointer<AlarmInstance>> m_rows;
+    QVector<QSharedPointer<AlarmInstance>> m_rowsToRemove;
+    QMap<AlarmIdent, bool> m_keptEntries;
+    QMap<AlarmIdent, bool> m_rowsToNotify;
+    QVector<QSharedPointer<AlarmInstance>> m_rowsToAppend;
+    ColorUsageCounter m_colorUsage;
+    QTimer m_bufferTimer;
+    // Guards m_updateBuffer; mutable so that another model's buffer can be read from a const model.
+    mutable QMutex m_bufferMutex;
+    QDateTime m_lastBatchTime;
+    int m_bufferedCount;
+    int m_removeFirst;
+    int m_removeLast;
+    int m_liveValueColumn;
+    int m_liveUpdatedCount;
+    int m_liveMinRow;
+    int m_liveMaxRow;
 };
 
 #endif // ALARMSMODEL_H

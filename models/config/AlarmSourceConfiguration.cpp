@@ -1,8 +1,8 @@
 #include "AlarmSourceConfiguration.h"
 
-#include "FileSys.h"
 #include "MsgLoggingMessage.h"
 #include "OracleValueFilter.h"
+#include "ProjectPluginLoader.h"
 #include "Resources.h"
 #include "ValarchValueFilter.h"
 
@@ -203,7 +203,7 @@ bool AlarmSourceConfiguration::loadExtensions() const
             i <= projectPaths ? Resources::getProjectPath(projectPaths - i) : Resources::getInstallationPath();
         if (path.isEmpty())
             continue;
-        const QString folder = path.toQString() + QStringLiteral("bin") + QLatin1Char(FileSys::PATH_CHAR);
+        const QString folder = ProjectPluginLoader::binFolder(path);
         MSG_LOG(this, MsgLoggerEnums::Debug) << "path # " << i << ": " << folder;
         if (loadAllPlugins(folder))
         {
@@ -217,12 +217,9 @@ bool AlarmSourceConfiguration::loadExtensions() const
 
 bool AlarmSourceConfiguration::loadAllPlugins(const QString& binFolder) const
 {
-    QDir dir(binFolder);
-    if (!dir.cd(QStringLiteral("plugins")))
-    {
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "no plugins directory under " << binFolder;
+    QDir dir;
+    if (!ProjectPluginLoader::openPluginsDir(PLUGIN_LOG_SITE(this), binFolder, dir))
         return false;
-    }
     for (const SourcePluginConfig& plugin : qAsConst(m_plugins))
     {
         if (!plugin.loadPlugin(dir))

@@ -3,10 +3,9 @@
 #include "AlarmExtendedPropertySource.h"
 #include "AlarmSourceExtensionFactory.h"
 #include "MsgLoggingMessage.h"
+#include "ProjectPluginLoader.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QPluginLoader>
 
 SourcePluginConfig::SourcePluginConfig(const MsgLoggingProducer* producer)
     : JsonParser(producer)
@@ -49,7 +48,7 @@ bool SourcePluginConfig::validateAfterParsing(const QStringList& /*path*/)
         m_valid = false;
         return false;
     }
-    if (!isPlainFileName(m_name))
+    if (!ProjectPluginLoader::isPlainFileName(m_name))
     {
         m_errorText = QStringLiteral("invalid plugin name");
         m_error = true;
@@ -96,47 +95,16 @@ bool SourcePluginConfig::operator==(const SourcePluginConfig& other) const
     return m_name == other.m_name && m_options == other.m_options;
 }
 
-bool SourcePluginConfig::isPlainFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
-}
-
 bool SourcePluginConfig::loadPlugin(QDir& dir) const
 {
     // The name comes from configuration: it must not lead out of the plug-in folder.
-    if (!isPlainFileName(m_name))
+    if (!ProjectPluginLoader::isPlainFileName(m_name))
     {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid plugin name " << m_name;
         return false;
     }
-    const QString fileName = m_name + QStringLiteral(".so");
-    if (!dir.exists(fileName))
-    {
-        MSG_LOG(this, MsgLoggerEnums::Debug)
-            << "file " << fileName << " does not exist in " << dir.absolutePath();
-        return false;
-    }
-    const QString filePath = dir.absoluteFilePath(fileName);
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "trying to load " << filePath;
-
-    // The loader is a local: the library and its root object stay for the life of the process.
-    QPluginLoader loader(filePath);
-    QObject* instance = loader.instance();
-    if (instance == nullptr)
-    {
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "plugin is not loaded: " << loader.errorString();
-        return false;
-    }
-    m_factory = qobject_cast<AlarmSourceExtensionFactory*>(instance);
-    if (m_factory == nullptr)
-    {
-        loader.unload();
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "loaded plugin is of wrong type " << filePath;
-        return false;
-    }
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "plugin loaded " << filePath;
-    return true;
+    m_factory = ProjectPluginLoader::loadInterface<AlarmSourceExtensionFactory>(PLUGIN_LOG_SITE(this), dir, m_name);
+    return m_factory != nullptr;
 }
 
 void SourcePluginConfig::resetPlugin()

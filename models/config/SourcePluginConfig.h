@@ -49,9 +49,6 @@ public:
     bool operator==(const SourcePluginConfig& other) const;
     bool operator!=(const SourcePluginConfig& other) const { return !operator==(other); }
 
-    // Whether a plug-in name can serve as a file name inside the plug-in folder: not
-    // empty, no "/", "\\" or "..", not starting with ".".
-    static bool isPlainFileName(const QString& name);
     // Loads the plug-in's file from the "plugins" folder dir and keeps its factory.
     bool loadPlugin(QDir& dir) const;
     // Releases the property source and forgets the factory.

@@ -61,3 +61,8 @@ bool MsgLoggingMessage::isLoggedBy(const MsgLoggingProducer* producer, MsgLogger
 {
     return producer && producer->isLogged(severity);
 }
+
+QString MsgLoggingMessage::addressText(const void* address)
+{
+    return QStringLiteral("%1").arg(reinterpret_cast<quintptr>(address), 16, 16, QLatin1Char('0'));
+}

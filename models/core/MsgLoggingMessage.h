@@ -31,6 +31,10 @@ public:
     static QString funcPrefix(const MsgLoggingProducer* producer, const char* prettyFunction,
                               const char* function);
 
+    // An object's address as log messages write it: 16 lower-case hexadecimal digits
+    // with leading zeros.
+    static QString addressText(const void* address);
+
 private:
     const MsgLoggingProducer* m_producer;
     MsgLoggerEnums::LogSeverity m_severity;

@@ -1,5 +1,7 @@
 #include "converter.h"
 
+#include "AnswerGroup.h"
+#include "AnswerItem.h"
 #include "AnyTypeVar.h"
 #include "BitVar.h"
 #include "CharVar.h"
@@ -367,6 +369,14 @@ RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariant
         record->append(converted);
     }
     return record;
+}
+
+QList<Variable*> groupValues(AnswerGroup& group)
+{
+    QList<Variable*> values;
+    for (AnswerItem* item = group.getFirstItem(); item != nullptr; item = group.getNextItem())
+        values.append(item->getValue());
+    return values;
 }
 
 // ---- typed mapping lookup -----------------------------------------------------------

@@ -3,10 +3,12 @@
 
 #include "Variable.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class AnswerGroup;
 class DpIdentList;
 class MappingVar;
 class MsgLoggingProducer;
@@ -52,6 +54,10 @@ bool getDpIds(const MsgLoggingProducer* producer, const QStringList& names, DpId
 
 // The argument record of a CTRL function call; null when an argument cannot be converted.
 RecVar* nativeToCtrlArguments(const MsgLoggingProducer* producer, const QVariantList& arguments);
+
+// The value of each item of an answer group, in the group's item order; the
+// values stay the group's.
+QList<Variable*> groupValues(AnswerGroup& group);
 
 // The value stored under a text key of a mapping (a CTRL mixed value replaced by the
 // value it holds) as VariableClass, when its type is expectedType; otherwise null,

@@ -5,6 +5,7 @@
 #include "FilterRuleSet.h"
 #include "MsgLoggingMessage.h"
 #include "OracleValueFilter.h"
+#include "RuleSetConversion.h"
 #include "SourceAndFilter.h"
 
 OracleCriteriaBuilder::OracleCriteriaBuilder(const AlarmSourceConfiguration& configuration,
@@ -106,34 +107,15 @@ bool OracleCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QStr
     if (ruleSet.getFilters().isEmpty())
         return false;
     QStringList ruleSetWarnings;
-    int count = 0;
-    bool whole = true;
-    for (const QSharedPointer<ValueFilter>& filter : ruleSet.getFilters()) {
-        switch (first->processValueFilter(chain, filter, ruleSet.isInclude(), ruleSetWarnings)) {
-        case Converted:
-            ++count;
-            break;
-        case ConvertedDelayedPostFilter:
-            ++count;
-            m_incompleteConversion = true;
-            break;
-        case DelayedPostFilter:
-            m_incompleteConversion = true;
-            m_allConverted = false;
-            whole = false;
-            break;
-        default:
-            m_allConverted = false;
-            whole = false;
-            break;
-        }
-    }
-    if (count == 0)
+    const RuleSetConversion conversion = RuleSetConversion::offer(chain, ruleSet, ruleSetWarnings);
+    m_incompleteConversion = m_incompleteConversion || conversion.delayed;
+    m_allConverted = m_allConverted && conversion.whole;
+    if (conversion.converted == 0)
         return false;
     // An exclude set that is not whole would exclude too much: memory decides it.
-    if (whole || ruleSet.isInclude()) {
+    if (conversion.whole || ruleSet.isInclude()) {
         borrowResultFrom(first, ruleSet.isInclude());
-        m_convertedFilters += count;
+        m_convertedFilters += conversion.converted;
         warnings.append(ruleSetWarnings);
     }
     return true;

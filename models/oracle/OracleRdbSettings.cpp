@@ -103,8 +103,9 @@ void OracleRdbSettings::parseVarList(const QList<Variable*>& values)
         return;
     }
     m_valid = parseJsonValue(this, QStringList(), QJsonValue(root), valueParsers);
-    if (!m_valid)
+    if (!m_valid) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "error parsing ORACLE Archive Settings JSON: " << m_errorText;
+    }
     emit changed();
 }
 
@@ -206,10 +207,7 @@ void OracleRdbSettings::hotLinkCallBack(DpMsgAnswer& answer)
                 << "[OracleRdbSettings] Receiving DpMsgAnswer error: " << error->toString(0).toQString();
             return;
         }
-        QList<Variable*> values;
-        for (AnswerItem* item = group->getFirstItem(); item != nullptr; item = group->getNextItem())
-            values.append(item->getValue());
-        parseVarList(values);
+        parseVarList(converter::groupValues(*group));
     }
 }
 
@@ -221,8 +219,5 @@ void OracleRdbSettings::hotLinkCallBack(DpHLGroup& group)
             << "[OracleRdbSettings] error arrived: " << error->getErrorText(-1).toQString();
         return;
     }
-    QList<Variable*> values;
-    for (AnswerItem* item = group.getFirstItem(); item != nullptr; item = group.getNextItem())
-        values.append(item->getValue());
-    parseVarList(values);
+    parseVarList(converter::groupValues(group));
 }

@@ -21,17 +21,6 @@ const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
 
 namespace
 {
-bool isConverted(QueryCriteriaData::ConversionResult result)
-{
-    return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedDelayedPostFilter;
-}
-
-// Answers after which nobody else is asked and nothing is taken over.
-bool endsWithoutCondition(QueryCriteriaData::ConversionResult result)
-{
-    return result == QueryCriteriaData::NoCondition || result == QueryCriteriaData::DelayedPostFilter;
-}
-
 // The position of the first bracket character that the escape character does not
 // precede, from start on; -1 when there is none.
 int unescapedIndexOf(const QString& pattern, QChar c, int start, QChar escape)
@@ -73,17 +62,6 @@ OracleValueFilter::OracleValueFilter(const OracleCriteriaData* parent)
 
 OracleValueFilter::~OracleValueFilter() = default;
 
-int OracleValueFilter::nextChainIndex() const
-{
-    if (m_chain == nullptr)
-        return -1;
-    for (int index = 0; index < m_chain->size(); ++index) {
-        if (m_chain->at(index).data() == this)
-            return index + 1 < m_chain->size() ? index + 1 : -1;
-    }
-    return -1;
-}
-
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
     const QueryValueFilterChain<OracleValueFilter>& chain, const QSharedPointer<ValueFilter>& filter, bool include,
     QStringList& warnings)
@@ -95,28 +73,9 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(
     const ConversionResult own = processValueFilter(filter, include, warnings);
     if (own != NotHandled)
         return own;
-    for (int index = nextChainIndex(); index >= 0 && index < chain.size();) {
-        OracleValueFilter* next = chain.at(index).data();
-        if (next == nullptr)
-            return NotHandled;
-        next->clearData();
-        const ConversionResult result = next->processValueFilter(chain, filter, include, warnings);
-        if (endsWithoutCondition(result))
-            return result;
-        if (isConverted(result)) {
-            borrowResultFrom(next);
-            return result;
-        }
-        // Looked up again: the next element may have walked the chain itself.
-        index = -1;
-        for (int i = 0; i < chain.size(); ++i) {
-            if (chain.at(i).data() == next) {
-                index = i + 1;
-                break;
-            }
-        }
-    }
-    return NotHandled;
+    return askElementsBehind(&chain, [&](OracleValueFilter& next) {
+        return next.processValueFilter(chain, filter, include, warnings);
+    });
 }
 
 bool OracleValueFilter::buildQueryItems(QString& errorText)
@@ -140,19 +99,11 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilter(const 
     if (type == ValueFilterSingleValue::jsonTypeName())
         return processValueFilterSingleValue(filter, include, warnings);
     // Kinds the built-in translation does not know may be known to a later element.
-    for (int index = nextChainIndex(); index >= 0 && index < m_chain->size(); ++index) {
-        OracleValueFilter* element = m_chain->at(index).data();
-        if (element == nullptr)
-            break;
-        element->clearData();
-        const ConversionResult result = element->processValueFilter(filter, include, warnings);
-        if (endsWithoutCondition(result))
-            return result;
-        if (isConverted(result)) {
-            borrowResultFrom(element);
-            return result;
-        }
-    }
+    const ConversionResult behind = askElementsBehind(m_chain, [&](OracleValueFilter& element) {
+        return element.processValueFilter(filter, include, warnings);
+    });
+    if (behind != NotHandled)
+        return behind;
     MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected value filter type for query: " << type;
     return NotHandled;
 }
@@ -178,18 +129,12 @@ QString OracleValueFilter::addNewFilterField(const QString& propertyId)
         return addFilterFieldForSystemName(propertyId);
     if (propertyId == PropertyId::DpElement)
         return addFilterFieldForDpElement(propertyId);
-    for (int index = nextChainIndex(); index >= 0 && index < m_chain->size(); ++index) {
-        OracleValueFilter* element = m_chain->at(index).data();
-        if (element == nullptr)
-            break;
-        element->clearData();
-        const QString expression = element->addNewFilterField(propertyId);
-        if (!expression.isEmpty()) {
-            borrowResultFrom(element);
-            return expression;
-        }
-    }
-    return QString();
+    QString expression;
+    askElementsBehind(m_chain, [&](OracleValueFilter& element) {
+        expression = element.addNewFilterField(propertyId);
+        return expression.isEmpty() ? NotHandled : Converted;
+    });
+    return expression.isEmpty() ? QString() : expression;
 }
 
 QString OracleValueFilter::addFilterFieldForSystemName(const QString& propertyId)
@@ -601,31 +546,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleV
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValueAckState(
     const ValueFilterSingleValue& filter, const QString& column, QStringList& warnings)
 {
-    Q_UNUSED(warnings)
-    const QVariant& value = filter.getFilterValue();
-    if (value == QVariant(QStringLiteral("Yes"))) {
-        m_positiveParts << QStringLiteral("(%1 != 0)").arg(column);
-        return Converted;
-    }
-    if (value == QVariant(QStringLiteral("No"))) {
-        m_positiveParts << QStringLiteral("(%1 = 0)").arg(column);
-        return Converted;
-    }
-    MSG_LOG(this, MsgLoggerEnums::Critical)
-        << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
-    return NotHandled;
+    return QueryCriteriaData::processValueFilterSingleValueAckState(filter, column, warnings);
 }
 
 QVariant OracleValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
 {
-    const QVariant& value = filter.getFilterValue();
-    if (filter.getValueId() != PropertyId::Direction)
-        return value;
-    if (value == QVariant(QStringLiteral("CAME")))
-        return QVariant(1);
-    if (value == QVariant(QStringLiteral("WENT")))
-        return QVariant(0);
-    MSG_LOG(this, MsgLoggerEnums::Critical)
-        << "unexpected value for " << filter.getValueId() << ": " << value.toString();
-    return QVariant();
+    return QueryCriteriaData::getSingleValue(filter, QVariant(1), QVariant(0));
 }

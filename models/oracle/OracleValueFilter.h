@@ -99,10 +99,6 @@ protected:
     static const QChar m_wildcardAny;
     static const QChar m_wildcardOne;
     static const QChar m_escape;
-
-private:
-    // The position in m_chain of the element behind this one; -1 when there is none.
-    int nextChainIndex() const;
 };
 
 #endif // ORACLEVALUEFILTER_H

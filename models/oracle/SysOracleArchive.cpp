@@ -164,10 +164,7 @@ void SysOracleArchive::hotLinkCallBack(DpMsgAnswer& answer)
                 << "[SysOracleArchive] Receiving DpMsgAnswer error: " << error->toString(0).toQString();
             return;
         }
-        QList<Variable*> values;
-        for (AnswerItem* item = group->getFirstItem(); item != nullptr; item = group->getNextItem())
-            values.append(item->getValue());
-        parseVarList(values);
+        parseVarList(converter::groupValues(*group));
     }
 }
 
@@ -179,10 +176,7 @@ void SysOracleArchive::hotLinkCallBack(DpHLGroup& group)
             << "[SysOracleArchive] error arrived: " << error->getErrorText(-1).toQString();
         return;
     }
-    QList<Variable*> values;
-    for (AnswerItem* item = group.getFirstItem(); item != nullptr; item = group.getNextItem())
-        values.append(item->getValue());
-    parseVarList(values);
+    parseVarList(converter::groupValues(group));
 }
 
 void SysOracleArchive::onlineSystemListChanged()

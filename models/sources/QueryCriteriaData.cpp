@@ -1,6 +1,9 @@
 #include "QueryCriteriaData.h"
 
 #include "AlarmSourceConfiguration.h"
+#include "MsgLoggingMessage.h"
+#include "PropertyId.h"
+#include "ValueFilterSingleValue.h"
 
 QueryCriteriaData::QueryCriteriaData(const AlarmSourceConfiguration& configuration)
     : MsgLoggingProducer(&configuration)
@@ -56,4 +59,47 @@ void QueryCriteriaData::borrowResultFrom(const QueryCriteriaData* child, bool po
         m_positiveParts.append(criteria);
     else
         m_negativeParts.append(criteria);
+}
+
+bool QueryCriteriaData::isConverted(ConversionResult result)
+{
+    return result == Converted || result == ConvertedDelayedPostFilter;
+}
+
+bool QueryCriteriaData::endsWithoutCondition(ConversionResult result)
+{
+    return result == NoCondition || result == DelayedPostFilter;
+}
+
+QueryCriteriaData::ConversionResult QueryCriteriaData::processValueFilterSingleValueAckState(
+    const ValueFilterSingleValue& filter, const QString& field, QStringList& warnings)
+{
+    Q_UNUSED(warnings)
+    const QVariant& value = filter.getFilterValue();
+    if (value == QVariant(QStringLiteral("Yes"))) {
+        m_positiveParts << QStringLiteral("(%1 != 0)").arg(field);
+        return Converted;
+    }
+    if (value == QVariant(QStringLiteral("No"))) {
+        m_positiveParts << QStringLiteral("(%1 = 0)").arg(field);
+        return Converted;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Critical)
+        << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
+    return NotHandled;
+}
+
+QVariant QueryCriteriaData::getSingleValue(const ValueFilterSingleValue& filter, const QVariant& came,
+                                           const QVariant& went) const
+{
+    const QVariant& value = filter.getFilterValue();
+    if (filter.getValueId() != PropertyId::Direction)
+        return value;
+    if (value == QVariant(QStringLiteral("CAME")))
+        return came;
+    if (value == QVariant(QStringLiteral("WENT")))
+        return went;
+    MSG_LOG(this, MsgLoggerEnums::Critical)
+        << "unexpected value for " << filter.getValueId() << ": " << value.toString();
+    return QVariant();
 }

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 class AlarmSourceConfiguration;
+class ValueFilterSingleValue;
 
 // The base of every object that turns the filter of an archive query into
 // query conditions. It collects condition texts that must hold (positive parts)
@@ -58,6 +59,31 @@ protected:
     virtual void borrowResultFrom(const QueryCriteriaData* child, bool positive);
     virtual void borrowBasicData(const QueryCriteriaData* child) = 0;
 
+    // Answers that bring a condition, with or without delayed filtering.
+    static bool isConverted(ConversionResult result);
+    // Answers after which nobody else in a chain is asked and nothing is taken over.
+    static bool endsWithoutCondition(ConversionResult result);
+
+    // The walk of the chain protocol over the elements behind this object in
+    // chain (none when it is not in the chain or there is no chain), in chain
+    // order: each element is emptied with clearData() and asked with
+    // ask(element). The first answer that ends without a condition is the
+    // answer; a converted one is the answer once this object took over the
+    // element's result. NotHandled when no element answers so or a null element
+    // is reached.
+    template <class Element, class Ask>
+    ConversionResult askElementsBehind(const QueryValueFilterChain<Element>* chain, Ask ask);
+
+    // The translations of single values that both archives write alike, for
+    // the translators' steps of the same name. The acknowledgement state "Yes"
+    // gives "(<field> != 0)", "No" gives "(<field> = 0)"; other values are logged
+    // and not handled.
+    ConversionResult processValueFilterSingleValueAckState(const ValueFilterSingleValue& filter,
+                                                           const QString& field, QStringList& warnings);
+    // The filter's value; for the direction, "CAME" and "WENT" become came and
+    // went, other values are logged and give an invalid value.
+    QVariant getSingleValue(const ValueFilterSingleValue& filter, const QVariant& came, const QVariant& went) const;
+
     // Null for a root; not owned.
     const QueryCriteriaData* m_parent;
     // The source configuration of the query; not owned.
@@ -69,5 +95,36 @@ protected:
     // Bind parameter name to value, for conditions that name bind parameters.
     QMap<QString, QVariant> m_bindParameters;
 };
+
+template <class Element, class Ask>
+QueryCriteriaData::ConversionResult QueryCriteriaData::askElementsBehind(const QueryValueFilterChain<Element>* chain,
+                                                                         Ask ask)
+{
+    if (chain == nullptr)
+        return NotHandled;
+    // The position behind an element, looked up by pointer each time.
+    const auto behind = [chain](const QueryCriteriaData* element) {
+        for (int index = 0; index < chain->size(); ++index) {
+            if (chain->at(index).data() == element)
+                return index + 1;
+        }
+        return int(chain->size());
+    };
+    for (int index = behind(this); index < chain->size();) {
+        Element* element = chain->at(index).data();
+        if (element == nullptr)
+            return NotHandled;
+        element->clearData();
+        const ConversionResult answer = ask(*element);
+        if (endsWithoutCondition(answer))
+            return answer;
+        if (isConverted(answer)) {
+            borrowResultFrom(element);
+            return answer;
+        }
+        index = behind(element);
+    }
+    return NotHandled;
+}
 
 #endif // QUERYCRITERIADATA_H

@@ -4,6 +4,7 @@
 #include "FilterRuleContainer.h"
 #include "FilterRuleSet.h"
 #include "MsgLoggingMessage.h"
+#include "RuleSetConversion.h"
 #include "SourceAndFilter.h"
 #include "ValarchValueFilter.h"
 
@@ -62,33 +63,17 @@ bool ValarchCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QSt
     }
     ValarchValueFilter* first = chain.first().data();
     QStringList ruleSetWarnings;
-    int count = 0;
-    for (const QSharedPointer<ValueFilter>& filter : ruleSet.getFilters()) {
-        switch (first->processValueFilter(chain, filter, ruleSet.isInclude(), ruleSetWarnings)) {
-        case Converted:
-            ++count;
-            break;
-        case ConvertedDelayedPostFilter:
-            ++count;
-            m_requireDelayedPostFiltering = true;
-            break;
-        case DelayedPostFilter:
-            m_requireDelayedPostFiltering = true;
-            m_allFiltersInQuery = false;
-            break;
-        default:
-            m_allFiltersInQuery = false;
-            break;
-        }
-    }
-    if (count == 0)
+    const RuleSetConversion conversion = RuleSetConversion::offer(chain, ruleSet, ruleSetWarnings);
+    m_requireDelayedPostFiltering = m_requireDelayedPostFiltering || conversion.delayed;
+    m_allFiltersInQuery = m_allFiltersInQuery && conversion.whole;
+    if (conversion.converted == 0)
         return false;
     if (!ruleSet.isInclude()) {
         m_allFiltersInQuery = false;
         return true;
     }
     borrowResultFrom(first, true);
-    m_convertedCount += count;
+    m_convertedCount += conversion.converted;
     warnings.append(ruleSetWarnings);
     return true;
 }

@@ -16,19 +16,6 @@
 
 #include <QLocale>
 
-namespace
-{
-bool isConverted(QueryCriteriaData::ConversionResult result)
-{
-    return result == QueryCriteriaData::Converted || result == QueryCriteriaData::ConvertedDelayedPostFilter;
-}
-
-bool endsWithoutCondition(QueryCriteriaData::ConversionResult result)
-{
-    return result == QueryCriteriaData::NoCondition || result == QueryCriteriaData::DelayedPostFilter;
-}
-}
-
 ValarchValueFilter::ValarchValueFilter(const ValarchCriteriaData* parent)
     : ValarchCriteriaData(parent)
     , m_chain(nullptr)
@@ -36,15 +23,6 @@ ValarchValueFilter::ValarchValueFilter(const ValarchCriteriaData* parent)
 }
 
 ValarchValueFilter::~ValarchValueFilter() = default;
-
-int ValarchValueFilter::firstElementBehind() const
-{
-    for (int index = 0; index < m_chain->size(); ++index) {
-        if (m_chain->at(index).data() == this)
-            return index + 1;
-    }
-    return m_chain->size();
-}
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(
     const QueryValueFilterChain<ValarchValueFilter>& chain, const QSharedPointer<ValueFilter>& filter,
@@ -57,18 +35,9 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(
     const ConversionResult own = processValueFilter(filter, positive, warnings);
     if (own != NotHandled)
         return own;
-    for (int index = firstElementBehind(); index < chain.size(); ++index) {
-        ValarchValueFilter* element = chain.at(index).data();
-        element->clearData();
-        const ConversionResult result = element->processValueFilter(chain, filter, positive, warnings);
-        if (endsWithoutCondition(result))
-            return result;
-        if (isConverted(result)) {
-            borrowResultFrom(element);
-            return result;
-        }
-    }
-    return NotHandled;
+    return askElementsBehind(&chain, [&](ValarchValueFilter& element) {
+        return element.processValueFilter(chain, filter, positive, warnings);
+    });
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(const QSharedPointer<ValueFilter>& filter,
@@ -86,19 +55,11 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilter(const
     if (type == ValueFilterSingleValue::jsonTypeName())
         return processValueFilterSingleValue(filter, positive, warnings);
     // Kinds the built-in translation does not know may be known to a later element.
-    if (m_chain != nullptr) {
-        for (int index = firstElementBehind(); index < m_chain->size(); ++index) {
-            ValarchValueFilter* element = m_chain->at(index).data();
-            element->clearData();
-            const ConversionResult result = element->processValueFilter(filter, positive, warnings);
-            if (endsWithoutCondition(result))
-                return result;
-            if (isConverted(result)) {
-                borrowResultFrom(element);
-                return result;
-            }
-        }
-    }
+    const ConversionResult behind = askElementsBehind(m_chain, [&](ValarchValueFilter& element) {
+        return element.processValueFilter(filter, positive, warnings);
+    });
+    if (behind != NotHandled)
+        return behind;
     MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected value filter type for query: " << type;
     return NotHandled;
 }
@@ -108,16 +69,12 @@ const QString ValarchValueFilter::addNewFilterField(const QString& propertyId)
     const QString field = ValarchCriteriaData::addNewFilterField(propertyId);
     if (!field.isEmpty() || m_chain == nullptr)
         return field;
-    for (int index = firstElementBehind(); index < m_chain->size(); ++index) {
-        ValarchValueFilter* element = m_chain->at(index).data();
-        element->clearData();
-        const QString found = element->addNewFilterField(propertyId);
-        if (!found.isEmpty()) {
-            borrowResultFrom(element);
-            return found;
-        }
-    }
-    return QString();
+    QString found;
+    askElementsBehind(m_chain, [&](ValarchValueFilter& element) {
+        found = element.addNewFilterField(propertyId);
+        return found.isEmpty() ? NotHandled : Converted;
+    });
+    return found.isEmpty() ? QString() : found;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterDate(const QSharedPointer<ValueFilter>& filter,
@@ -303,35 +260,14 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingle
 QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingleValueAckState(
     const ValueFilterSingleValue& filter, const QString& field, QStringList& warnings)
 {
-    Q_UNUSED(warnings)
-    const QVariant& value = filter.getFilterValue();
-    if (value == QVariant(QStringLiteral("Yes"))) {
-        m_positiveParts << QStringLiteral("(%1 != 0)").arg(field);
-        return Converted;
-    }
-    if (value == QVariant(QStringLiteral("No"))) {
-        m_positiveParts << QStringLiteral("(%1 = 0)").arg(field);
-        return Converted;
-    }
-    MSG_LOG(this, MsgLoggerEnums::Critical)
-        << "unexpected single filter value for " << filter.getValueId() << ": " << value.toString();
-    return NotHandled;
+    return QueryCriteriaData::processValueFilterSingleValueAckState(filter, field, warnings);
 }
 
 QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter) const
 {
     static const QString valueTrue = QStringLiteral("\"TRUE\"");
     static const QString valueFalse = QStringLiteral("\"FALSE\"");
-    const QVariant& value = filter.getFilterValue();
-    if (filter.getValueId() != PropertyId::Direction)
-        return value;
-    if (value == QVariant(QStringLiteral("CAME")))
-        return valueTrue;
-    if (value == QVariant(QStringLiteral("WENT")))
-        return valueFalse;
-    MSG_LOG(this, MsgLoggerEnums::Critical)
-        << "unexpected value for " << filter.getValueId() << ": " << value.toString();
-    return QVariant();
+    return QueryCriteriaData::getSingleValue(filter, valueTrue, valueFalse);
 }
 
 QString ValarchValueFilter::numberText(double number)

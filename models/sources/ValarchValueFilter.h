@@ -56,9 +56,6 @@ protected:
     const QueryValueFilterChain<ValarchValueFilter>* m_chain;
 
 private:
-    // The position in the chain of the first element behind this one; the
-    // chain's size when this object is not in the chain.
-    int firstElementBehind() const;
     // A number as written in a condition: the shortest text that reads back as the same number.
     static QString numberText(double number);
 };

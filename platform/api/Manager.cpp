@@ -78,13 +78,16 @@ bool Manager::dpDisconnect(const DpIdentList& ids, const ManagerIdentifier& targ
     return SimState::instance().requestDisconnect(ids, target, answer);
 }
 
-int Manager::dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int)
+bool Manager::dpQueryConnectSingle(const CharString& query, unsigned int& connectionId, bool wantAnswer,
+                                   const ManagerIdentifier& target, WaitForAnswer* answer, bool deleteAnswer)
 {
-    QString text;
-    if (!SimState::instance().comment(dpId, text))
-        return -1;
-    comment.setValue(LangText(CharString(text.toUtf8().constData())));
-    return 0;
+    return SimState::instance().requestQueryConnect(query.toQString(), connectionId, wantAnswer, target, answer,
+                                                    deleteAnswer);
+}
+
+bool Manager::dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer)
+{
+    return SimState::instance().requestQueryDisconnect(connectionId, target, answer);
 }
 
 int Manager::dpGetFormat(const DpIdentifier& dpId, CharString& format)
@@ -102,6 +105,15 @@ int Manager::dpGetUnit(const DpIdentifier& dpId, CharString& unit)
     if (!SimState::instance().unit(dpId, text))
         return -1;
     unit = CharString(text.toUtf8().constData());
+    return 0;
+}
+
+int Manager::dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int)
+{
+    QString text;
+    if (!SimState::instance().comment(dpId, text))
+        return -1;
+    comment.setValue(LangText(CharString(text.toUtf8().constData())));
     return 0;
 }
 

@@ -44,8 +44,19 @@ public:
     static bool dpDisconnect(const DpIdentList& ids, const ManagerIdentifier& target,
                              HotLinkWaitForAnswer* answer);
 
-    // The comment of an element (or of a data point, for its root element); 0 on success,
-    // not 0 when the element has no comment.
+    // An alert query connection: a first answer with the query's current result when
+    // wantAnswer is set, then, for a hot-link answer object, one group per change of an
+    // alert the query selects. connectionId identifies the connection for
+    // dpQueryDisconnect. The answers are tables: row 0 the header, then one row per alert
+    // with the alert's config name, its time (an extended time carrying the element and
+    // the alert index) and one value per selected attribute.
+    static bool dpQueryConnectSingle(const CharString& query, unsigned int& connectionId, bool wantAnswer,
+                                     const ManagerIdentifier& target, WaitForAnswer* answer, bool deleteAnswer);
+    // Closes an alert query connection: nothing more is delivered for it; the platform's
+    // own answer object goes with it. answer, when given, gets an empty answer.
+    static bool dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);
+
+    // The comment of an element (or of a data point, for its root element); 0 on success.
     static int dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int mode);
     // The format and the unit of an element's value; 0 on success.
     static int dpGetFormat(const DpIdentifier& dpId, CharString& format);

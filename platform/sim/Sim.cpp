@@ -15,6 +15,7 @@
 #include "SimCtrl.h"
 #include "SimFaults.h"
 #include "SimState.h"
+#include "SimValues.h"
 #include "TextVar.h"
 #include "TimeVar.h"
 #include "UIntegerVar.h"
@@ -35,42 +36,6 @@ const QString distManagerList = QStringLiteral("_DistManager.State.SystemNums");
 CharString utf8(const QString& text)
 {
     return CharString(text.toUtf8().constData());
-}
-
-Variable* fromVariant(const QVariant& value, VariableType type)
-{
-    switch (type) {
-    case CHAR_VAR: return new CharVar(static_cast<unsigned char>(value.toUInt()));
-    case BIT_VAR: return new BitVar(value.toBool());
-    case INTEGER_VAR: return new IntegerVar(value.toInt());
-    case UINTEGER_VAR: return new UIntegerVar(value.toUInt());
-    case LONG_VAR: return new LongVar(value.toLongLong());
-    case ULONG_VAR: return new ULongVar(value.toULongLong());
-    case FLOAT_VAR: return new FloatVar(value.toDouble());
-    case TEXT_VAR: return new TextVar(utf8(value.toString()));
-    case LANGTEXT_VAR: return new LangTextVar(LangText(utf8(value.toString())));
-    case TIME_VAR: {
-        const qint64 ms = value.toDateTime().toMSecsSinceEpoch();
-        qint64 seconds = ms / 1000;
-        qint64 rest = ms % 1000;
-        if (rest < 0) {
-            rest += 1000;
-            --seconds;
-        }
-        return new TimeVar(seconds, static_cast<unsigned int>(rest * 1000000));
-    }
-    default: break;
-    }
-    for (VariableType item : {CHAR_VAR, BIT_VAR, INTEGER_VAR, UINTEGER_VAR, LONG_VAR, ULONG_VAR, FLOAT_VAR, TEXT_VAR,
-                              LANGTEXT_VAR, TIME_VAR}) {
-        if (Variable::dynTypeOf(item) != type)
-            continue;
-        DynVar* list = new DynVar(item);
-        for (const QVariant& v : value.toList())
-            list->append(fromVariant(v, item));
-        return list;
-    }
-    return nullptr;
 }
 }
 
@@ -132,7 +97,7 @@ bool setValue(const QString& dpeName, const QVariant& value)
     VariableType type = NOTYPE_VAR;
     if (!SimState::instance().elementType(dpeName, type))
         return false;
-    return SimState::instance().setValue(dpeName, fromVariant(value, type));
+    return SimState::instance().setValue(dpeName, SimValues::fromVariant(value, type));
 }
 
 bool setValue(const QString& dpeName, const Variable& value)
@@ -158,6 +123,61 @@ bool setFormat(const QString& dpeName, const QString& format)
 bool setUnit(const QString& dpeName, const QString& unit)
 {
     return SimState::instance().setUnit(dpeName, unit);
+}
+
+bool setAlerts(const QList<SimAlert>& alerts)
+{
+    return SimState::instance().setAlerts(alerts);
+}
+
+bool setAlert(const SimAlert& alert)
+{
+    return setAlerts({alert});
+}
+
+bool alertWent(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QDateTime& wentTime,
+               int wentIndex, const QVariantMap& attributes)
+{
+    QVariantMap went = attributes;
+    went.insert(QStringLiteral("_direction"), false);
+    went.insert(QStringLiteral("_partner"), cameTime);
+    went.insert(QStringLiteral("_partn_idx"), cameIndex);
+    const QVariantMap came{{QStringLiteral("_partner"), wentTime}, {QStringLiteral("_partn_idx"), wentIndex}};
+    return setAlerts({SimAlert{dpe, cameTime, cameIndex, came}, SimAlert{dpe, wentTime, wentIndex, went}});
+}
+
+bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index)
+{
+    const QVariantMap acknowledged{{QStringLiteral("_ack_state"), 2},
+                                   {QStringLiteral("_ackable"), false},
+                                   {QStringLiteral("_oldest_ack"), false},
+                                   {QStringLiteral("_ack_time"), QDateTime::currentDateTime()}};
+    return setAlert(SimAlert{dpe, time, index, acknowledged});
+}
+
+bool removeAlert(const QString& dpe, const QDateTime& time, int index)
+{
+    return SimState::instance().removeAlert(dpe, time, index);
+}
+
+QList<SimAlert> alerts()
+{
+    return SimState::instance().alerts();
+}
+
+bool failQueryConnections(const QString& systemName, int code, const QString& text)
+{
+    return SimState::instance().failQueryConnections(systemName, ErrClass(code, utf8(text)));
+}
+
+QStringList queryTexts()
+{
+    return SimState::instance().queryTexts();
+}
+
+int queryConnectionCount()
+{
+    return SimState::instance().queryConnectionCount();
 }
 
 DpIdentifier id(const QString& name)

@@ -3,6 +3,7 @@
 
 #include "DpIdentifier.h"
 #include "ErrClass.h"
+#include "SimAlert.h"
 #include "Variable.h"
 
 #include <QList>
@@ -54,6 +55,31 @@ bool setFormat(const QString& dpeName, const QString& format);
 bool setUnit(const QString& dpeName, const QString& unit);
 // The identifier that Manager::getId gives for the name; a null identifier if none.
 DpIdentifier id(const QString& name);
+
+// Alerts. The store holds the alerts of every system, each known by element, time and
+// index. Setting alerts stores them (attributes merged into those already stored for
+// the same alert) and sends the rows of the changed alerts to every alert query
+// connection that selects any of them: one change group per connection for the list.
+// False, with nothing changed, when an element is unknown or a time invalid.
+bool setAlerts(const QList<SimAlert>& alerts);
+bool setAlert(const SimAlert& alert);
+// The went half of an alert that came: stores it with "_direction" false and the came
+// half as its partner, makes it the partner of the came half, and sends both.
+bool alertWent(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QDateTime& wentTime,
+               int wentIndex, const QVariantMap& attributes = QVariantMap());
+// Acknowledges an alert: "_ack_state" 2, "_ackable" false, "_oldest_ack" false and
+// "_ack_time" now; sends it.
+bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
+// Drops an alert from the store without sending anything: later connections do not
+// see it.
+bool removeAlert(const QString& dpe, const QDateTime& time, int index);
+QList<SimAlert> alerts();
+// Sends a change group carrying the error to every alert query connection that covers
+// the system (as when the system's connection breaks, code 144); false when none does.
+bool failQueryConnections(const QString& systemName, int code, const QString& text);
+// Every alert query text received since the last reset, in order, refused ones included.
+QStringList queryTexts();
+int queryConnectionCount();
 
 // Delivery of answers. Answers and changes are queued and delivered in order, on the
 // GUI thread, by the event loop and by Manager::dispatch, each no earlier than the

@@ -5,6 +5,7 @@
 #include "HotLinkWaitForAnswer.h"
 #include "Manager.h"
 #include "SimFaults.h"
+#include "SimValues.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -220,6 +221,11 @@ bool SimState::parseNameLocked(const QString& name, DpIdentifier& dpId) const
 bool SimState::nameOf(const DpIdentifier& dpId, QString& name)
 {
     QMutexLocker lock(&m_mutex);
+    return nameOfLocked(dpId, name);
+}
+
+bool SimState::nameOfLocked(const DpIdentifier& dpId, QString& name) const
+{
     // An identifier without system names a data point of the own system; its text
     // carries no system part then.
     DpIdentifier inSystem = dpId;
@@ -553,20 +559,27 @@ bool SimState::requestDisconnect(const DpIdentList& ids, const ManagerIdentifier
     }
     const bool stillSubscribed = std::any_of(m_subscriptions.cbegin(), m_subscriptions.cend(),
                                              [answer](const Subscription& s) { return s.target == answer; });
-    if (stillSubscribed || !m_owned.contains(answer))
+    // The platform's own answer object goes with its last subscription.
+    if (stillSubscribed || !takeOwnedForDeletion(answer))
         return found;
-    // The platform's own answer object goes with its last subscription; while it is
-    // being called back, it goes when its call-back returns.
-    for (Delivering& entry : m_delivering) {
-        if (entry.target == answer) {
-            entry.deleteRequested = true;
-            return found;
-        }
-    }
-    m_owned.remove(answer);
     lock.unlock();
     delete answer;
     return found;
+}
+
+bool SimState::takeOwnedForDeletion(WaitForAnswer* answer)
+{
+    if (!m_owned.contains(answer))
+        return false;
+    // While it is being called back, it goes when its call-back returns.
+    for (Delivering& entry : m_delivering) {
+        if (entry.target == answer) {
+            entry.deleteRequested = true;
+            return false;
+        }
+    }
+    m_owned.remove(answer);
+    return true;
 }
 
 void SimState::queueCall(std::function<void()> call)
@@ -583,9 +596,8 @@ void SimState::queueCall(std::function<void()> call)
     notifyQueued();
 }
 
-void SimState::forget(WaitForAnswer* answer)
+void SimState::dropQueued(WaitForAnswer* answer)
 {
-    QMutexLocker lock(&m_mutex);
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
                                  [answer](const Delivery& d) { return d.target == answer; }),
                   m_queue.end());
@@ -593,9 +605,19 @@ void SimState::forget(WaitForAnswer* answer)
         if (m_held.at(i).target == answer)
             m_held.removeAt(i);
     }
+}
+
+void SimState::forget(WaitForAnswer* answer)
+{
+    QMutexLocker lock(&m_mutex);
+    dropQueued(answer);
     for (int i = m_subscriptions.size() - 1; i >= 0; --i) {
         if (m_subscriptions.at(i).target == answer)
             m_subscriptions.removeAt(i);
+    }
+    for (int i = m_queryConnections.size() - 1; i >= 0; --i) {
+        if (m_queryConnections.at(i).target == answer)
+            m_queryConnections.removeAt(i);
     }
     m_owned.remove(answer);
     for (Delivering& entry : m_delivering) {
@@ -675,6 +697,10 @@ void SimState::reset()
         m_types.clear();
         m_nextType = 1;
         m_subscriptions.clear();
+        m_alerts.clear();
+        m_queryConnections.clear();
+        m_nextQueryConnection = 1;
+        m_queryTexts.clear();
         queued.swap(m_queue);
         held.swap(m_held);
         m_answerDelay = 0;
@@ -930,4 +956,261 @@ int SimState::ownedCount()
 {
     QMutexLocker lock(&m_mutex);
     return m_owned.size();
+}
+
+// ---- alert store and alert queries ---------------------------------------------------
+
+namespace {
+// The config number of the alert handling.
+const unsigned short alertHandlingConfig = 23;
+}
+
+bool SimState::resolveAlert(const SimAlert& alert, StoredAlert& stored) const
+{
+    DpIdentifier element;
+    if (!alert.time.isValid() || !parseNameLocked(alert.dpe, element) || !isKnownElement(element))
+        return false;
+    stored.config = DpIdentifier(element.getSystem(), element.getDp(), element.getElement(), alertHandlingConfig,
+                                 0, 0, element.getDpType());
+    stored.time = alert.time;
+    stored.index = alert.index;
+    return true;
+}
+
+bool SimState::queryCovers(const QueryConnection& connection, SystemNumType system) const
+{
+    switch (connection.query.scope()) {
+    case SimAlertQuery::AllSystems: return true;
+    case SimAlertQuery::NamedSystem: return connection.system == system;
+    case SimAlertQuery::OwnSystem: break;
+    }
+    return system == m_ownSystem;
+}
+
+DynVar* SimState::alertTable(const QueryConnection& connection, const QList<AlertKey>& keys, int& rowCount) const
+{
+    QList<SimAlertQuery::Row> rows;
+    for (const AlertKey& key : keys) {
+        const StoredAlert& alert = m_alerts[key];
+        const DpIdentifier& id = alert.config;
+        const System* system = findSystem(id.getSystem());
+        const Dp* dp = findDp(id);
+        if (!system || !dp || !queryCovers(connection, id.getSystem()))
+            continue;
+        SimAlertQuery::Subject subject;
+        subject.systemName = system->name;
+        subject.dpName = dp->name;
+        for (const ElementDef& def : findType(dp->type)->elements) {
+            if (def.number == static_cast<int>(id.getElement()))
+                subject.elementPath = def.path;
+        }
+        subject.attributes = alert.attributes;
+        if (!connection.query.matches(subject))
+            continue;
+        SimAlertQuery::Row row;
+        nameOfLocked(id, row.configName);
+        const TimeVar time = SimValues::toTime(alert.time);
+        row.time = ExtTimeVar(time.getSeconds(), time.getNanoSeconds(), id, static_cast<unsigned short>(alert.index));
+        row.attributes = alert.attributes;
+        rows.append(row);
+    }
+    rowCount = rows.size();
+    return connection.query.buildTable(rows);
+}
+
+bool SimState::requestQueryConnect(const QString& query, unsigned int& connectionId, bool wantAnswer,
+                                   const ManagerIdentifier& target, WaitForAnswer* answer, bool owned)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queryTexts.append(query);
+    QueryConnection connection{0, answer, dynamic_cast<HotLinkWaitForAnswer*>(answer), SimAlertQuery(), 0};
+    QString error;
+    bool refused = takeRefusal(target, answer) || !connection.query.parse(query, error);
+    if (!refused && connection.query.scope() == SimAlertQuery::NamedSystem) {
+        refused = true;
+        for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+            if (it.value().name == connection.query.remoteSystem()) {
+                connection.system = it.key();
+                refused = false;
+            }
+        }
+    }
+    if (refused) {
+        lock.unlock();
+        if (owned)
+            delete answer;
+        return false;
+    }
+    connection.id = m_nextQueryConnection++;
+    connectionId = connection.id;
+    m_queryConnections.append(connection);
+    if (owned)
+        m_owned.insert(answer);
+    if (wantAnswer) {
+        Delivery delivery;
+        delivery.target = answer;
+        delivery.answer = std::make_shared<DpMsgAnswer>();
+        AnswerGroup* group = new AnswerGroup;
+        int rowCount = 0;
+        group->appendItem(DpIdentifier(), alertTable(connection, m_alerts.keys(), rowCount));
+        delivery.answer->appendGroup(group);
+        if (m_nextAnswerError) {
+            AnswerGroup* errorGroup = new AnswerGroup;
+            errorGroup->setError(*m_nextAnswerError);
+            delivery.answer->appendGroup(errorGroup);
+            m_nextAnswerError.reset();
+        }
+        queueAnswer(std::move(delivery));
+    }
+    lock.unlock();
+    notifyQueued();
+    return true;
+}
+
+bool SimState::requestQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target,
+                                      WaitForAnswer* answer)
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_requestCount;
+    if (m_refusals > 0) {
+        --m_refusals;
+        return false;
+    }
+    const auto found = std::find_if(m_queryConnections.begin(), m_queryConnections.end(),
+                                    [connectionId](const QueryConnection& c) { return c.id == connectionId; });
+    if (!(target == Manager::eventId) || found == m_queryConnections.end())
+        return false;
+    WaitForAnswer* closed = found->target;
+    m_queryConnections.erase(found);
+    if (answer) {
+        Delivery delivery;
+        delivery.target = answer;
+        delivery.answer = std::make_shared<DpMsgAnswer>();
+        queueAnswer(std::move(delivery));
+    }
+    const bool stillUsed = std::any_of(m_queryConnections.cbegin(), m_queryConnections.cend(),
+                                       [closed](const QueryConnection& c) { return c.target == closed; });
+    // A closed connection delivers nothing more, not even what was already queued; the
+    // platform's own answer object goes with it.
+    if (!stillUsed)
+        dropQueued(closed);
+    const bool deleteClosed = !stillUsed && takeOwnedForDeletion(closed);
+    lock.unlock();
+    if (deleteClosed)
+        delete closed;
+    if (answer)
+        notifyQueued();
+    return true;
+}
+
+bool SimState::setAlerts(const QList<SimAlert>& alerts)
+{
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<StoredAlert> resolved;
+        for (const SimAlert& alert : alerts) {
+            StoredAlert stored;
+            if (!resolveAlert(alert, stored))
+                return false;
+            stored.attributes = alert.attributes;
+            resolved.append(stored);
+        }
+        QList<AlertKey> changed;
+        for (const StoredAlert& alert : resolved) {
+            const AlertKey key(alert.time.toMSecsSinceEpoch(), alert.config.getSystem(), alert.config.getDp(),
+                               alert.config.getElement(), alert.index);
+            auto it = m_alerts.find(key);
+            if (it == m_alerts.end()) {
+                m_alerts.insert(key, alert);
+            } else {
+                for (auto attribute = alert.attributes.cbegin(); attribute != alert.attributes.cend(); ++attribute)
+                    it->attributes.insert(attribute.key(), attribute.value());
+            }
+            if (!changed.contains(key))
+                changed.append(key);
+        }
+        std::sort(changed.begin(), changed.end());
+        for (const QueryConnection& connection : qAsConst(m_queryConnections)) {
+            if (!connection.hotLink)
+                continue;
+            int rowCount = 0;
+            std::unique_ptr<DynVar> table(alertTable(connection, changed, rowCount));
+            if (rowCount == 0)
+                continue;
+            Delivery delivery;
+            delivery.target = connection.target;
+            delivery.group = std::make_shared<DpHLGroup>();
+            delivery.group->appendItem(DpIdentifier(), table.release());
+            queue(std::move(delivery));
+            queued = true;
+        }
+    }
+    if (queued)
+        notifyQueued();
+    return true;
+}
+
+bool SimState::removeAlert(const QString& dpe, const QDateTime& time, int index)
+{
+    QMutexLocker lock(&m_mutex);
+    StoredAlert stored;
+    if (!resolveAlert(SimAlert{dpe, time, index, QVariantMap()}, stored))
+        return false;
+    return m_alerts.remove(AlertKey(time.toMSecsSinceEpoch(), stored.config.getSystem(), stored.config.getDp(),
+                                    stored.config.getElement(), index)) > 0;
+}
+
+QList<SimAlert> SimState::alerts()
+{
+    QMutexLocker lock(&m_mutex);
+    QList<SimAlert> result;
+    for (const StoredAlert& alert : qAsConst(m_alerts)) {
+        SimAlert entry;
+        const DpIdentifier& id = alert.config;
+        nameOfLocked(DpIdentifier(id.getSystem(), id.getDp(), id.getElement()), entry.dpe);
+        entry.time = alert.time;
+        entry.index = alert.index;
+        entry.attributes = alert.attributes;
+        result.append(entry);
+    }
+    return result;
+}
+
+bool SimState::failQueryConnections(const QString& systemName, const ErrClass& error)
+{
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        SystemNumType system = 0;
+        for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+            if (it.value().name == systemName)
+                system = it.key();
+        }
+        for (const QueryConnection& connection : qAsConst(m_queryConnections)) {
+            if (!connection.hotLink || system == 0 || !queryCovers(connection, system))
+                continue;
+            Delivery delivery;
+            delivery.target = connection.target;
+            delivery.group = std::make_shared<DpHLGroup>();
+            delivery.group->setError(error);
+            queue(std::move(delivery));
+            queued = true;
+        }
+    }
+    if (queued)
+        notifyQueued();
+    return queued;
+}
+
+QStringList SimState::queryTexts()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queryTexts;
+}
+
+int SimState::queryConnectionCount()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_queryConnections.size();
 }

@@ -4,6 +4,8 @@
 #include "DpIdentList.h"
 #include "ErrClass.h"
 #include "ManagerIdentifier.h"
+#include "SimAlert.h"
+#include "SimAlertQuery.h"
 #include "Variable.h"
 
 #include <QElapsedTimer>
@@ -21,8 +23,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class DpHLGroup;
+class DynVar;
 class DpMsgAnswer;
 class HotLinkWaitForAnswer;
 class QTimer;
@@ -62,6 +66,11 @@ public:
     bool requestConnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer,
                         bool owned);
     bool requestDisconnect(const DpIdentList& ids, const ManagerIdentifier& target, HotLinkWaitForAnswer* answer);
+    // Alert queries: a first answer with the current result when wantAnswer is set,
+    // then one group per change of an alert the query selects.
+    bool requestQueryConnect(const QString& query, unsigned int& connectionId, bool wantAnswer,
+                             const ManagerIdentifier& target, WaitForAnswer* answer, bool owned);
+    bool requestQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);
     void forget(WaitForAnswer* answer);
     // Queues a call that is made on the GUI thread in turn with the answers (held
     // back and dropped like them); the stand-in's CTRL interpreter completes its
@@ -89,6 +98,13 @@ public:
     bool setUnit(const QString& dpeName, const QString& unit);
     bool format(const DpIdentifier& dpId, QString& text);
     bool unit(const DpIdentifier& dpId, QString& text);
+    // The alert store.
+    bool setAlerts(const QList<SimAlert>& alerts);
+    bool removeAlert(const QString& dpe, const QDateTime& time, int index);
+    QList<SimAlert> alerts();
+    bool failQueryConnections(const QString& systemName, const ErrClass& error);
+    QStringList queryTexts();
+    int queryConnectionCount();
     void setAnswerDelay(int msec);
     void refuseRequests(int count);
     void holdAnswers(bool hold);
@@ -153,6 +169,26 @@ private:
         bool deleteAfter = false;
         qint64 due = 0;
     };
+    struct StoredAlert
+    {
+        // The alert handling config of the element.
+        DpIdentifier config;
+        QDateTime time;
+        int index = 0;
+        QVariantMap attributes;
+    };
+    // Alerts in the order of their time, then element and index.
+    typedef std::tuple<qint64, SystemNumType, unsigned int, unsigned int, int> AlertKey;
+    struct QueryConnection
+    {
+        unsigned int id;
+        WaitForAnswer* target;
+        // The target when it can take change groups, else null.
+        HotLinkWaitForAnswer* hotLink;
+        SimAlertQuery query;
+        // The system of a query with a named REMOTE system.
+        SystemNumType system;
+    };
     struct Delivering
     {
         WaitForAnswer* target;
@@ -169,6 +205,12 @@ private:
     Dp* findDp(const DpIdentifier& dpId);
     ElementState* findElement(const DpIdentifier& dpId, bool dpRootForZero);
     bool parseNameLocked(const QString& name, DpIdentifier& dpId) const;
+    bool nameOfLocked(const DpIdentifier& dpId, QString& name) const;
+    bool resolveAlert(const SimAlert& alert, StoredAlert& stored) const;
+    bool queryCovers(const QueryConnection& connection, SystemNumType system) const;
+    // The result table of a query for the stored alerts of the keys that it selects;
+    // rowCount tells how many it selected. The caller owns the table.
+    DynVar* alertTable(const QueryConnection& connection, const QList<AlertKey>& keys, int& rowCount) const;
     bool isKnownElement(const DpIdentifier& dpId) const;
     bool readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read);
     bool changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change);
@@ -178,6 +220,11 @@ private:
     void notifyQueued();
     void scheduleTimer();
     bool takeRefusal(const ManagerIdentifier& target, const WaitForAnswer* answer);
+    // An answer object the platform owns that has nothing left to answer: true when
+    // the caller deletes it after unlocking (not while it is being called back).
+    bool takeOwnedForDeletion(WaitForAnswer* answer);
+    // Drops every queued and held delivery to the answer object.
+    void dropQueued(WaitForAnswer* answer);
 
     QMutex m_mutex;
     QWaitCondition m_queued;
@@ -190,6 +237,10 @@ private:
     DpTypeId m_nextType = 1;
 
     QList<Subscription> m_subscriptions;
+    QMap<AlertKey, StoredAlert> m_alerts;
+    QList<QueryConnection> m_queryConnections;
+    unsigned int m_nextQueryConnection = 1;
+    QStringList m_queryTexts;
     std::deque<Delivery> m_queue;
     QList<Delivery> m_held;
     QSet<WaitForAnswer*> m_owned;

@@ -6,15 +6,15 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-QString builtPlugin(const QString& name)
+PluginProject::PluginProject(const QString& builtPluginsDir) : m_builtPluginsDir(builtPluginsDir)
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/config/plugins/") + name
-        + QStringLiteral(".so");
-}
 }
 
-PluginProject::PluginProject() = default;
+QString PluginProject::builtPlugin(const QString& name) const
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + m_builtPluginsDir + QLatin1Char('/') + name
+        + QStringLiteral(".so");
+}
 
 QString PluginProject::addFolder(const QString& folder, const QStringList& plugins, bool withPluginsDir)
 {

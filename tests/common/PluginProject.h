@@ -5,14 +5,16 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// Project folders on disk for the extension plug-in tests: each folder gets a
+// Project folders on disk for the plug-in loading tests: each folder gets a
 // "bin" folder, optionally with a "plugins" folder holding copies of the test
 // plug-ins of tests/config or of other plug-in files; the platform's project
 // paths are set to chosen folders.
 class PluginProject
 {
 public:
-    PluginProject();
+    // The test plug-ins are taken from builtPluginsDir, relative to the folder of
+    // the test program.
+    explicit PluginProject(const QString& builtPluginsDir = QStringLiteral("config/plugins"));
 
     // The folder's path, ending with "/". Creates <folder>/bin, and, with
     // withPluginsDir, <folder>/bin/plugins holding a copy of each named test
@@ -31,7 +33,10 @@ public:
     QString pluginsDir(const QString& folder) const;
 
 private:
+    QString builtPlugin(const QString& name) const;
+
     QTemporaryDir m_root;
+    QString m_builtPluginsDir;
 };
 
 #endif // PLUGINPROJECT_H

@@ -1,7 +1,7 @@
 #include "TestAlarmsModel.h"
 
 TestAlarmsModel::TestAlarmsModel(const QVector<AlarmProp>& props)
-    : AlarmsModel(nullptr)
+    : AlarmsModel(AlarmModelConfiguration(nullptr), nullptr)
 {
     m_alarmProps = props;
 }

@@ -16,7 +16,7 @@ class Variable;
 class TestAlarmsModel : public AlarmsModel
 {
 public:
-    TestAlarmsModel() : AlarmsModel(nullptr) {}
+    TestAlarmsModel() : AlarmsModel(AlarmModelConfiguration(nullptr), nullptr) {}
 
     void hold(const QSharedPointer<AlarmInstance>& alarm);
     void drop(const AlarmIdent& ident) { m_alarms.remove(ident); }

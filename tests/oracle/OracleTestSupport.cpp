@@ -1,29 +1,29 @@
 #include "OracleTestSupport.h"
 
-#include "FilterRuleContainer.h"
-#include "WildcardConfig.h"
+#include "TimeRange.h"
 
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace OracleTestSupport
 {
-SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase)
-{
-    const WildcardConfig wildcards(log);
-    const QString json = QStringLiteral(R"({"Version": 1, "matchCase": %1, "filterRulesSets": %2})")
-                             .arg(matchCase ? QStringLiteral("true") : QStringLiteral("false"), setsJson);
-    QString error;
-    SourceAndFilter filter = FilterRuleContainer::createFromJson(wildcards, json, QStringLiteral("test"), error);
-    if (!error.isEmpty() || filter.isNull())
-        qWarning("filter JSON not read: %s (%s)", qPrintable(error), qPrintable(json));
-    return filter;
-}
-
 QString ruleSet(const QStringList& filters, bool include)
 {
     return QStringLiteral(R"({"include": %1, "filters": [%2]})")
         .arg(include ? QStringLiteral("true") : QStringLiteral("false"), filters.join(QStringLiteral(", ")));
+}
+
+SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems, const QString& sets)
+{
+    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(log, "request") : filterFromSets(log, sets);
+    filter.sourceMode = Constants::ArchiveOracle;
+    filter.systems = systems;
+    TimeRange range(log, Qt::UTC);
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
+    range.setEndTime(QDateTime(QDate(2024, 5, 1), QTime(11, 0), Qt::UTC));
+    filter.timeRange = range;
+    return filter;
 }
 
 QString bindText(const QString& name, const QVariant& value)
@@ -53,5 +53,50 @@ Renamed renameParameters(const QString& text, const QMap<QString, QVariant>& bin
         renamed.binds << bindText(names.value(bind.key(), bind.key()), bind.value());
     renamed.binds.sort();
     return renamed;
+}
+
+QString sys1Statement(const QString& schema, const QString& link, const QString& extraColumns,
+                      const QString& alertJoins, const QString& where)
+{
+    const auto qualified = [&](const QString& name) -> QString {
+        if (schema.isEmpty())
+            return name;
+        return schema + '.' + name + (link.isEmpty() ? QString() : '@' + link);
+    };
+    const QString format = "YYYY.MM.DD HH24:MI:SS.FF3";
+    const QString text = qualified("ls.setAsVarchar2");
+    return "SELECT * FROM\n(\nSELECT * FROM\n(\nSELECT * FROM\n(\n"
+           "  WITH ElementIdQuery AS\n  (\n     SELECT /*+ MATERIALIZE */\n"
+           "       el.sys_id as sys_id,\n       el.element_id as element_id,\n"
+           "       el.element_name as element_name,\n       el.type_ as type_,\n"
+           "       el.valid_since as valid_since,\n       el.valid_till as valid_till,\n"
+           "       dpt.dptname as dpt_name,\n       dpt.dpt_id as dpt_id\n"
+           "     FROM " + qualified("elements_all") + " el\n     INNER JOIN " + qualified("dpt") + " dpt\n"
+           "         ON el.dpt_id = dpt.dpt_id\n         AND el.sys_id = dpt.sys_id\n"
+           "     INNER JOIN " + qualified("systems") + " syst\n         ON el.sys_id = syst.sys_id\n"
+           "\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '" + format + "')\n"
+           "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '" + format + "')) >= "
+           "to_timestamp(:tStart, '" + format + "')\n"
+           " AND ((el.element_name like :sysName1 ESCAPE '\\'))"
+           "\n  )\n  SELECT\n"
+           "      to_char(ah.ts, '" + format + "') as atime_ts\n"
+           ",      TO_NUMBER(SUBSTR(TO_CHAR(ah.TS,'FF'),4)) as atime_idx\n"
+           ",      el.element_name as element_name\n,      el.dpt_name as dpt_name\n"
+           ",      to_char(ah.element_id, 'TM9') as atime_dpe_id\n,      ah.detail as detail\n"
+           ",      el.dpt_id as dpt_id\n,      ah.ts as ts_full\n,      el.type_ as value_type\n"
+           ",      to_char(ah.value_number, 'TM9') as value_number\n,      ah.value_string as value_string\n"
+           ",      to_char(ah.value_timestamp, '" + format + "') as value_timestamp\n"
+           ",      ah.dest as alarm_dest\n,      ah.direction as alarm_direction\n"
+           ",      to_char(ah.partner, '" + format + "') as partner_time\n,      ah.partn_idx as partner_idx\n"
+           ",      " + text + "(ah.abbr) as abbr\n,      ah.ack_state as ack_state\n"
+           ",      to_char(ah.ack_time, '" + format + "') as ack_time\n,      ah.prio as prio\n"
+           ",      " + text + "(ah.text) as alarm_text\n,      ah.alert_color as alert_color\n"
+           ",      ah.alert_fore_color as alert_fore_color\n,      ah.alert_font_style as alert_font_style\n"
+           ",      ah.panel as panel\n,      ah.comment_ as alarm_comment" + extraColumns +
+           "\n  FROM ElementIdQuery el\n  INNER JOIN " + qualified("alerthistory") + " ah\n"
+           "    ON el.element_id = ah.element_id\n"
+           "      AND ah.ts >= to_timestamp(:tStart, '" + format + "')\n"
+           "      AND ah.ts < to_timestamp(:tEnd, '" + format + "')\n" + alertJoins +
+           "\n  WHERE 1 = 1\n" + where + "\n)\n)\nORDER BY ts_full\n)\nWHERE rownum <= :rowLimit";
 }
 }

@@ -1,6 +1,7 @@
 #ifndef ORACLETESTSUPPORT_H
 #define ORACLETESTSUPPORT_H
 
+#include "QueryFilterJson.h"
 #include "SourceAndFilter.h"
 
 #include <QMap>
@@ -13,11 +14,15 @@
 // numbers replaced by their order of appearance, so that tables can name them.
 namespace OracleTestSupport
 {
-// A selection holding the rule sets given as the JSON array text. Fails the test
-// (through a warning) when the JSON does not parse.
-SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase = true);
+// Filters read from their JSON form.
+using QueryFilterJson::filterFromSets;
 // "[{"include": <include>, "filters": [<filters>]}]".
 QString ruleSet(const QStringList& filters, bool include = true);
+// A relational-archive request for the systems in the hour from 10:00 to 11:00
+// UTC on 2024-05-01, with the rule sets given as the JSON array text (none when
+// the text is empty).
+SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems,
+                            const QString& sets = QString());
 
 // Replaces every ":Par_<kind>_<n>" by ":P1", ":P2", ... in order of first
 // appearance in text; the same renaming applied to the bind names.
@@ -29,6 +34,14 @@ struct Renamed
 };
 Renamed renameParameters(const QString& text, const QMap<QString, QVariant>& binds);
 QString bindText(const QString& name, const QVariant& value);
+
+// The whole statement of a query over the system Sys1 alone, in an archive
+// under schema and database link (both empty: the default one), with the row
+// limit in the statement: extraColumns stand behind the basic columns of the
+// select list (each "\n,      <expression> as <alias>"), alertJoins behind the
+// join of the alert history, and where behind "WHERE 1 = 1".
+QString sys1Statement(const QString& schema, const QString& link, const QString& extraColumns,
+                      const QString& alertJoins, const QString& where);
 }
 
 #endif // ORACLETESTSUPPORT_H

@@ -58,15 +58,7 @@ void QueryBuilderOracleTest::setSchema(const QStringList& entries)
 
 SourceAndFilter QueryBuilderOracleTest::request(const QStringList& systems, const QString& sets) const
 {
-    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(&m_log, "request") : filterFromSets(&m_log, sets);
-    filter.sourceMode = Constants::ArchiveOracle;
-    filter.systems = systems;
-    TimeRange range(&m_log, Qt::UTC);
-    range.setType(TimeRange::Arbitrary);
-    range.setStartTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    range.setEndTime(QDateTime(QDate(2024, 5, 1), QTime(11, 0), Qt::UTC));
-    filter.timeRange = range;
-    return filter;
+    return hourRequest(&m_log, systems, sets);
 }
 
 QStringList QueryBuilderOracleTest::bindList(const QMap<QString, QVariant>& binds, const QString& prefix)
@@ -115,41 +107,7 @@ void QueryBuilderOracleTest::wholeStatement()
     QStringList warnings;
     QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
     QCOMPARE(warnings, QStringList());
-    const QString format = "YYYY.MM.DD HH24:MI:SS.FF3";
-    const QString expected =
-        "SELECT * FROM\n(\nSELECT * FROM\n(\nSELECT * FROM\n(\n"
-        "  WITH ElementIdQuery AS\n  (\n     SELECT /*+ MATERIALIZE */\n"
-        "       el.sys_id as sys_id,\n       el.element_id as element_id,\n"
-        "       el.element_name as element_name,\n       el.type_ as type_,\n"
-        "       el.valid_since as valid_since,\n       el.valid_till as valid_till,\n"
-        "       dpt.dptname as dpt_name,\n       dpt.dpt_id as dpt_id\n"
-        "     FROM elements_all el\n     INNER JOIN dpt dpt\n         ON el.dpt_id = dpt.dpt_id\n"
-        "         AND el.sys_id = dpt.sys_id\n     INNER JOIN systems syst\n         ON el.sys_id = syst.sys_id\n"
-        "\n     WHERE\n       el.valid_since < to_timestamp(:tEnd, '" + format + "')\n"
-        "         AND NVL(el.valid_till, to_timestamp('3099.12.31 23:59:59.999', '" + format + "')) >= "
-        "to_timestamp(:tStart, '" + format + "')\n"
-        " AND ((el.element_name like :sysName1 ESCAPE '\\'))"
-        "\n  )\n  SELECT\n"
-        "      to_char(ah.ts, '" + format + "') as atime_ts\n"
-        ",      TO_NUMBER(SUBSTR(TO_CHAR(ah.TS,'FF'),4)) as atime_idx\n"
-        ",      el.element_name as element_name\n,      el.dpt_name as dpt_name\n"
-        ",      to_char(ah.element_id, 'TM9') as atime_dpe_id\n,      ah.detail as detail\n"
-        ",      el.dpt_id as dpt_id\n,      ah.ts as ts_full\n,      el.type_ as value_type\n"
-        ",      to_char(ah.value_number, 'TM9') as value_number\n,      ah.value_string as value_string\n"
-        ",      to_char(ah.value_timestamp, '" + format + "') as value_timestamp\n"
-        ",      ah.dest as alarm_dest\n,      ah.direction as alarm_direction\n"
-        ",      to_char(ah.partner, '" + format + "') as partner_time\n,      ah.partn_idx as partner_idx\n"
-        ",      ls.setAsVarchar2(ah.abbr) as abbr\n,      ah.ack_state as ack_state\n"
-        ",      to_char(ah.ack_time, '" + format + "') as ack_time\n,      ah.prio as prio\n"
-        ",      ls.setAsVarchar2(ah.text) as alarm_text\n,      ah.alert_color as alert_color\n"
-        ",      ah.alert_fore_color as alert_fore_color\n,      ah.alert_font_style as alert_font_style\n"
-        ",      ah.panel as panel\n,      ah.comment_ as alarm_comment"
-        "\n  FROM ElementIdQuery el\n  INNER JOIN alerthistory ah\n    ON el.element_id = ah.element_id\n"
-        "      AND ah.ts >= to_timestamp(:tStart, '" + format + "')\n"
-        "      AND ah.ts < to_timestamp(:tEnd, '" + format + "')\n"
-        "\n  WHERE 1 = 1\n"
-        "\n)\n)\nORDER BY ts_full\n)\nWHERE rownum <= :rowLimit";
-    QCOMPARE(builder.getQueryText(), expected);
+    QCOMPARE(builder.getQueryText(), sys1Statement(QString(), QString(), QString(), QString(), QString()));
     QCOMPARE(bindList(builder.getBindParams(), ":"),
              QStringList({":rowLimit=50000(uint)", ":sysName1=Sys1:%(QString)",
                           ":tEnd=2024.05.01 11:00:01.000(QString)", ":tStart=2024.05.01 10:00:00.000(QString)"}));

@@ -1,8 +1,6 @@
 #include "QueryTestSupport.h"
 
-#include "FilterRuleContainer.h"
 #include "FilterRuleSet.h"
-#include "WildcardConfig.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -38,20 +36,6 @@ QStringList valarchAttributes()
 QString selectPart(const QStringList& attributes)
 {
     return QStringLiteral("SELECT ALERT '") + attributes.join(QStringLiteral("', '")) + QStringLiteral("' ");
-}
-
-SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase)
-{
-    const WildcardConfig wildcards(log);
-    if (setsJson.isEmpty())
-        return SourceAndFilter(log, QStringLiteral("test"));
-    const QString json = QStringLiteral(R"({"Version": 1, "matchCase": %1, "filterRulesSets": %2})")
-                             .arg(matchCase ? QStringLiteral("true") : QStringLiteral("false"), setsJson);
-    QString error;
-    SourceAndFilter filter = FilterRuleContainer::createFromJson(wildcards, json, QStringLiteral("test"), error);
-    if (!error.isEmpty() || filter.isNull())
-        qWarning("filter JSON not read: %s (%s)", qPrintable(error), qPrintable(json));
-    return filter;
 }
 
 QList<QSharedPointer<ValueFilter>> valueFilters(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase)

@@ -3,6 +3,7 @@
 
 #include "../core/LogCapture.h"
 
+#include "QueryFilterJson.h"
 #include "SourceAndFilter.h"
 
 #include <QString>
@@ -22,9 +23,8 @@ QStringList valarchAttributes();
 // "SELECT ALERT '...' " with the attributes, as both queries begin.
 QString selectPart(const QStringList& attributes);
 
-// A selection holding the rule sets given as the JSON array text; null container
-// when setsJson is empty. Fails the test when the JSON does not parse.
-SourceAndFilter filterFromSets(const MsgLoggingProducer* log, const QString& setsJson, bool matchCase = true);
+// Filters read from their JSON form (null container for an empty text).
+using QueryFilterJson::filterFromSets;
 // The value filters of the first rule set of a container read from setsJson.
 QList<QSharedPointer<ValueFilter>> valueFilters(const MsgLoggingProducer* log, const QString& setsJson,
                                                 bool matchCase = true);

@@ -21,6 +21,8 @@ public:
     OracleValueFilter* createOracleCriteriaBuilder(const OracleCriteriaData* parent) override;
     ValarchValueFilter* createValarchCriteriaBuilder(const ValarchCriteriaData* parent) override;
 
+    const QString& getTag() const { return m_tag; }
+
 private:
     QString m_tag;
     QVector<AlarmProp> m_props;

@@ -1,0 +1,59 @@
+#include "SystemConnectionsControl.h"
+
+SystemConnectionsControl::SystemConnectionsControl(const MsgLoggingProducer* producer)
+    : MsgLoggingMultiProducer(producer), m_mirror(nullptr)
+{
+}
+
+SystemConnectionsControl::~SystemConnectionsControl() = default;
+
+SystemConnectionsControl::AutoConnection SystemConnectionsControl::getAutoConnection(const QString& system) const
+{
+    auto it = m_autoConnections.find(system);
+    if (it == m_autoConnections.end())
+        it = m_autoConnections.insert(system, NotSet);
+    return it.value();
+}
+
+bool SystemConnectionsControl::setAutoConnection(const QString& system, AutoConnection state)
+{
+    const AutoConnection old = getAutoConnection(system);
+    m_autoConnections.insert(system, state);
+    return old != state;
+}
+
+QStringList SystemConnectionsControl::getConnectedSystems() const
+{
+    return m_connectedSystems.keys();
+}
+
+bool SystemConnectionsControl::isSystemConnected(const QString& system) const
+{
+    return m_connectedSystems.contains(system);
+}
+
+bool SystemConnectionsControl::addConnectedSystem(const QString& system)
+{
+    if (getAutoConnection(system) == Disconnect || m_connectedSystems.contains(system))
+        return false;
+    m_connectedSystems.insert(system, true);
+    return true;
+}
+
+bool SystemConnectionsControl::removeConnectedSystem(const QString& system)
+{
+    return m_connectedSystems.remove(system) > 0;
+}
+
+void SystemConnectionsControl::setMirror(SystemConnectionsControl* mirror)
+{
+    m_mirror = mirror;
+}
+
+QString SystemConnectionsControl::toString() const
+{
+    return QStringLiteral("%1 @%2: requested (%3) connected (%4)")
+        .arg(instanceTypeName(), QString::number(reinterpret_cast<quintptr>(this), 16),
+             QStringList(m_autoConnections.keys()).join(QLatin1Char('|')),
+             QStringList(m_connectedSystems.keys()).join(QLatin1Char('|')));
+}

@@ -1,0 +1,344 @@
+#include "AbstractAlarmSource.h"
+
+#include "AlarmSourceOnline.h"
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+#include "OracleRdbSettings.h"
+#include "QueryBuilderFactory.h"
+#include "TimeRange.h"
+
+const QString AbstractAlarmSource::StatsKeyQueryPrepare = QStringLiteral("timeQueryPrepare");
+const QString AbstractAlarmSource::StatsKeyQueryStart = QStringLiteral("timeQueryStart");
+const QString AbstractAlarmSource::StatsKeyQueryData = QStringLiteral("timeQueryData");
+const QString AbstractAlarmSource::StatsKeyQueryFinish = QStringLiteral("timeQueryFinish");
+const QString AbstractAlarmSource::StatsKeyInFilters = QStringLiteral("inFilters");
+const QString AbstractAlarmSource::StatsKeyQueryFilters = QStringLiteral("queryFilters");
+const QString AbstractAlarmSource::StatsKeyDelayedFiltering = QStringLiteral("delayedFiltering");
+const QString AbstractAlarmSource::StatsKeyOutOfQueryLimit = QStringLiteral("outOfQueryLimit");
+
+AbstractAlarmSource::AbstractAlarmSource(const AlarmSourceConfiguration& configuration,
+                                         const QueryFilterParams& queryFilterParams, Constants::SourceMode mode)
+    : MsgLoggingMultiProducer(&configuration)
+    , m_queryBuilder(QueryBuilderFactory::create(mode, configuration, queryFilterParams))
+    , m_queryFilterParams(queryFilterParams)
+    , m_state(Constants::Idle)
+    , m_arrivedCount(0)
+    , m_processedCount(0)
+{
+    if (m_queryBuilder) {
+        // The configuration handed in may be a caller's temporary: the source logs
+        // through its own copy, the builder, which shares its log buffer.
+        addLogProducer(m_queryBuilder.data());
+        removeLogProducer(&configuration);
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "new AbstractAlarmSource " << MsgLoggingMessage::addressText(this);
+    if (!m_queryBuilder || !m_queryBuilder->isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Created new alarm source (mode " << static_cast<int>(m_queryBuilder ? m_queryBuilder->m_sourceMode : mode)
+            << ") with invalid configuration!!!";
+    }
+}
+
+AbstractAlarmSource::~AbstractAlarmSource()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AbstractAlarmSource " << MsgLoggingMessage::addressText(this);
+    QVector<QWeakPointer<AbstractAlarmSource>>& instances = getAllInstances();
+    for (int index = instances.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AbstractAlarmSource> other = instances.at(index).toStrongRef();
+        if (!other) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "removing (NULL) instance of AbstractAlarmSource at index "
+                                                 << index;
+            instances.remove(index);
+            break;
+        }
+        if (other.data() == this) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "removing (this) instance of AbstractAlarmSource at index "
+                                                 << index;
+            instances.remove(index);
+            break;
+        }
+        MSG_LOG(this, MsgLoggerEnums::Debug)
+            << "destroying AbstractAlarmSource "
+            << QStringLiteral("pointers are different: %1 and %2")
+                   .arg(MsgLoggingMessage::addressText(this), MsgLoggingMessage::addressText(other.data()));
+    }
+}
+
+// ---- registry --------------------------------------------------------------------------
+
+QVector<QWeakPointer<AbstractAlarmSource>>& AbstractAlarmSource::getAllInstances()
+{
+    static QVector<QWeakPointer<AbstractAlarmSource>> instances;
+    return instances;
+}
+
+QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::findInstance(const AbstractAlarmSource* source)
+{
+    QVector<QWeakPointer<AbstractAlarmSource>>& instances = getAllInstances();
+    for (int index = instances.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AbstractAlarmSource> instance = instances.at(index).toStrongRef();
+        if (!instance) {
+            instances.remove(index);
+            continue;
+        }
+        if (instance.data() == source)
+            return instance;
+    }
+    return QSharedPointer<AbstractAlarmSource>();
+}
+
+bool AbstractAlarmSource::canBeUsedTogetherWithMode(Constants::SourceMode mode) const
+{
+    if (mode == Constants::ArchiveOracle)
+        return false;
+    return mode == getSourceMode();
+}
+
+AbstractAlarmSource* AbstractAlarmSource::createByMode(Constants::SourceMode mode,
+                                                       const AlarmModelConfiguration& configuration,
+                                                       const QueryFilterParams& queryFilterParams)
+{
+    switch (mode) {
+    case Constants::Online:
+        return new AlarmSourceOnline(configuration.m_sourceConfig, queryFilterParams);
+    default:
+        break;
+    }
+    MSG_LOG(&configuration, MsgLoggerEnums::Critical)
+        << "request to create alarm source of unexpected mode " << static_cast<int>(mode);
+    return nullptr;
+}
+
+QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getInstance(Constants::SourceMode mode,
+                                                                    const AlarmModelConfiguration& configuration,
+                                                                    const QueryFilterParams& queryFilterParams)
+{
+    QVector<QWeakPointer<AbstractAlarmSource>>& instances = getAllInstances();
+    for (int index = instances.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AbstractAlarmSource> source = instances.at(index).toStrongRef();
+        if (!source) {
+            instances.remove(index);
+            continue;
+        }
+        if (!source->canBeUsedTogetherWithMode(mode) || !source->m_queryBuilder)
+            continue;
+        const AlarmSourceConfiguration& sourceConfiguration = *source->m_queryBuilder;
+        if (!(sourceConfiguration == configuration.m_sourceConfig))
+            continue;
+        const QSharedPointer<AlarmsModel> sharing =
+            source->findLiveTarget([&configuration](const QSharedPointer<AlarmsModel>& target) {
+                return target->getConfiguration().canShareCource(configuration);
+            });
+        if (sharing)
+            return source;
+    }
+    QSharedPointer<AbstractAlarmSource> created(createByMode(mode, configuration, queryFilterParams));
+    if (created)
+        instances.append(created);
+    return created;
+}
+
+QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::getTestInstance(Constants::SourceMode mode,
+                                                                        const AlarmModelConfiguration& configuration)
+{
+    return QSharedPointer<AbstractAlarmSource>(createByMode(mode, configuration, QueryFilterParams()));
+}
+
+// ---- state, counts and batches ---------------------------------------------------------
+
+Constants::SourceMode AbstractAlarmSource::getSourceMode() const
+{
+    return m_queryBuilder ? m_queryBuilder->m_sourceMode : Constants::None;
+}
+
+QueryFilterParams AbstractAlarmSource::getQueryFilterParams() const
+{
+    return m_queryFilterParams;
+}
+
+QVector<QSharedPointer<AlarmsModel>> AbstractAlarmSource::liveTargets() const
+{
+    QVector<QSharedPointer<AlarmsModel>> targets;
+    for (int index = m_targets.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AlarmsModel> target = m_targets.at(index).toStrongRef();
+        if (target)
+            targets.append(target);
+        else
+            m_targets.remove(index);
+    }
+    return targets;
+}
+
+QSharedPointer<AlarmsModel> AbstractAlarmSource::findLiveTarget(
+    const std::function<bool(const QSharedPointer<AlarmsModel>&)>& accept) const
+{
+    for (int index = m_targets.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AlarmsModel> target = m_targets.at(index).toStrongRef();
+        if (!target)
+            m_targets.remove(index);
+        else if (accept(target))
+            return target;
+    }
+    return QSharedPointer<AlarmsModel>();
+}
+
+void AbstractAlarmSource::setState(Constants::SourceState state)
+{
+    m_state = state;
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        target->newSourceState(state);
+}
+
+void AbstractAlarmSource::setCounts(unsigned arrived, unsigned processed)
+{
+    m_arrivedCount = arrived;
+    m_processedCount = processed;
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        target->newSourceCounts(arrived, processed);
+}
+
+void AbstractAlarmSource::resetStatistics()
+{
+    m_statistics.insert(StatsKeyQueryPrepare, QDateTime());
+    m_statistics.insert(StatsKeyQueryStart, QDateTime());
+    m_statistics.insert(StatsKeyQueryData, QDateTime());
+    m_statistics.insert(StatsKeyQueryFinish, QDateTime());
+    m_statistics.insert(StatsKeyInFilters, 0);
+    m_statistics.insert(StatsKeyQueryFilters, 0);
+    m_statistics.insert(StatsKeyDelayedFiltering, false);
+    m_statistics.insert(StatsKeyOutOfQueryLimit, 0);
+}
+
+void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms)
+{
+    if (getSourceMode() == Constants::Online)
+        setState(Constants::Connected);
+    const unsigned count = static_cast<unsigned>(alarms.size());
+    setCounts(m_arrivedCount + count, m_processedCount + count);
+    if (m_queryBuilder) {
+        for (const QSharedPointer<AlarmInstance>& alarm : alarms)
+            m_queryBuilder->extendAlarm(*alarm);
+    }
+    bool copyAlarms = false;
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
+        target->addConnectedSystem(sysName);
+        target->updateAlarms(alarms, copyAlarms);
+        copyAlarms = true;
+    }
+}
+
+bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms)
+{
+    if (!getFilter().alarmMatches(alarm))
+        return false;
+    const auto held = alarms.constFind(alarm->getIdent());
+    if (held != alarms.constEnd()) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "duplicate alarm ID " << alarm->getIdent().toString()
+                                            << ", already have " << held.value()->toString();
+    }
+    alarms.insert(alarm->getIdent(), alarm);
+    return true;
+}
+
+bool AbstractAlarmSource::isRequireDelayedPostFiltering() const
+{
+    return m_queryBuilder && m_queryBuilder->m_delayedPostFiltering;
+}
+
+void AbstractAlarmSource::setQueryFilterParams(const QString& key, const QStringList& values)
+{
+    const QStringList systems = disconnectForReconnect();
+    m_queryFilterParams.insert(key, values);
+    if (m_queryBuilder)
+        m_queryBuilder->setQueryFilterParams(key, values);
+    reconnect(systems);
+}
+
+void AbstractAlarmSource::abortQuery()
+{
+}
+
+QString AbstractAlarmSource::validateArchiveQueryParms(const QDateTime& start, const QDateTime& end,
+                                                       Constants::SourceMode mode) const
+{
+    if (mode == Constants::ArchiveOracle) {
+        const QString missing = OracleRdbSettings::getInstance(this)->getMissingDescr();
+        if (!missing.isEmpty())
+            return QStringLiteral("Archive query is not possible: %1").arg(missing);
+    }
+    // Compared in whole seconds: parts of a second do not make an interval invalid.
+    const QDateTime wholeStart = QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch());
+    const QDateTime wholeEnd = QDateTime::fromSecsSinceEpoch(end.toSecsSinceEpoch());
+    if (wholeEnd < wholeStart) {
+        return QStringLiteral("Start of time interval %1 shall not be after end of interval %2")
+            .arg(start.toString(TimeRange::getDateTimeFormat()), end.toString(TimeRange::getDateTimeFormat()));
+    }
+    return QString();
+}
+
+// ---- targets ---------------------------------------------------------------------------
+
+void AbstractAlarmSource::addTarget(const QSharedPointer<AlarmsModel>& model)
+{
+    if (!model)
+        return;
+    for (const QWeakPointer<AlarmsModel>& target : qAsConst(m_targets)) {
+        if (target.toStrongRef() == model)
+            return;
+    }
+    if (getSourceMode() == Constants::ArchiveOracle && !m_targets.isEmpty()) {
+        MSG_LOG(model.data(), MsgLoggerEnums::Critical)
+            << "attempt to add next target to alarm source with mode " << static_cast<int>(getSourceMode());
+        return;
+    }
+    MSG_LOG(model.data(), MsgLoggerEnums::Debug)
+        << "AbstractAlarmSource::addTarget(): new target " << model->toString();
+    m_targets.append(model.toWeakRef());
+    addLogProducer(model.data());
+}
+
+void AbstractAlarmSource::removeTarget(const AlarmsModel* model)
+{
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target) {
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to remove unknown target model from alarm source";
+        return;
+    }
+    for (const QString& system : target->getConnectedSystems())
+        disconnectFromSystem(model, system);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::removeTarget(): removing " << target->toString();
+    removeLogProducer(model);
+    for (int index = 0; index < m_targets.size(); ++index) {
+        if (m_targets.at(index).toStrongRef() == target) {
+            m_targets.remove(index);
+            break;
+        }
+    }
+}
+
+QSharedPointer<AlarmsModel> AbstractAlarmSource::findTarget(const AlarmsModel* model) const
+{
+    return findLiveTarget([model](const QSharedPointer<AlarmsModel>& target) { return target.data() == model; });
+}
+
+QSharedPointer<AlarmsModel> AbstractAlarmSource::findTheOnlyTarget()
+{
+    const QSharedPointer<AlarmsModel> target = findLiveTarget([](const QSharedPointer<AlarmsModel>&) { return true; });
+    if (!target) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "the only target model was not found";
+    }
+    return target;
+}
+
+QSharedPointer<AlarmsModel> AbstractAlarmSource::getTarget(const AlarmModelConfiguration& configuration)
+{
+    if (getSourceMode() == Constants::ArchiveOracle)
+        return QSharedPointer<AlarmsModel>();
+    return findLiveTarget([this, &configuration](const QSharedPointer<AlarmsModel>& target) {
+        if (target->getConfiguration() == configuration)
+            return true;
+        MSG_LOG(this, MsgLoggerEnums::Debug)
+            << "the difference of existing target is: " << configuration.explainDiff(target->getConfiguration());
+        return false;
+    });
+}

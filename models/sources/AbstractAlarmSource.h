@@ -1,0 +1,137 @@
+#ifndef ABSTRACTALARMSOURCE_H
+#define ABSTRACTALARMSOURCE_H
+
+#include "AlarmInstance.h"
+#include "AlarmModelConfiguration.h"
+#include "AlarmSourceConfiguration.h"
+#include "Constants.h"
+#include "MsgLoggingMultiProducer.h"
+#include "QueryBuilder.h"
+#include "SourceAndFilter.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QWeakPointer>
+
+#include <functional>
+
+class AlarmsModel;
+
+// The base of every alarm source: it fetches alarms from one kind of platform
+// service and hands them to the alarm models that use it, its targets. The source
+// holds its targets weakly, the models hold their source strongly. Its messages reach
+// the log buffers of its configuration and of every target.
+//
+// The class also keeps the process-wide registry through which models with
+// compatible configurations share one live or value-archive source.
+// Everything runs on the GUI thread.
+class AbstractAlarmSource : public MsgLoggingMultiProducer
+{
+public:
+    // The keys of the query statistics.
+    static const QString StatsKeyQueryPrepare;
+    static const QString StatsKeyQueryStart;
+    static const QString StatsKeyQueryData;
+    static const QString StatsKeyQueryFinish;
+    static const QString StatsKeyInFilters;
+    static const QString StatsKeyQueryFilters;
+    static const QString StatsKeyDelayedFiltering;
+    static const QString StatsKeyOutOfQueryLimit;
+
+    AbstractAlarmSource(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams,
+                        Constants::SourceMode mode);
+    ~AbstractAlarmSource() override;
+
+    AbstractAlarmSource(const AbstractAlarmSource&) = delete;
+    AbstractAlarmSource& operator=(const AbstractAlarmSource&) = delete;
+
+    // Registry: a registered source that can serve a model of the configuration in the
+    // mode, or a new registered one; null for a mode without a source.
+    static QSharedPointer<AbstractAlarmSource> getInstance(Constants::SourceMode mode,
+                                                          const AlarmModelConfiguration& configuration,
+                                                          const QueryFilterParams& queryFilterParams);
+    // A new source of the mode that is not registered, to ask it about filters.
+    static QSharedPointer<AbstractAlarmSource> getTestInstance(Constants::SourceMode mode,
+                                                              const AlarmModelConfiguration& configuration);
+    static QVector<QWeakPointer<AbstractAlarmSource>>& getAllInstances();
+    // The registered source at that address, or null.
+    static QSharedPointer<AbstractAlarmSource> findInstance(const AbstractAlarmSource* source);
+    bool canBeUsedTogetherWithMode(Constants::SourceMode mode) const;
+
+    // What each kind of source does.
+    virtual bool connectToSystem(const AlarmsModel* model, const QString& sysName) = 0;
+    virtual bool connectToSystems(const AlarmsModel* model, const QStringList& sysNames) = 0;
+    virtual bool disconnectFromSystem(const AlarmsModel* model, const QString& sysName) = 0;
+    virtual QStringList getConnectedSystems() const = 0;
+    virtual bool connectToDps(const AlarmsModel* model, const QStringList& dpNames) = 0;
+    virtual bool disconnectFromDps(const AlarmsModel* model) = 0;
+    // An empty text when an archive query of the time range is possible.
+    virtual QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end,
+                                              Constants::SourceMode mode) const;
+    virtual QString validateFilter(const SourceAndFilter& filter) const = 0;
+    virtual bool newFilterWillResetData(const SourceAndFilter& filter) const = 0;
+    virtual const QStringList tryFilter(const SourceAndFilter& filter) = 0;
+    virtual void applyFilter(const SourceAndFilter& filter) = 0;
+    // Closes the connections, stores the parameters and opens the same connections again.
+    virtual void setQueryFilterParams(const QString& key, const QStringList& values);
+    virtual void abortQuery();
+    virtual bool isRequireDelayedPostFiltering() const;
+    virtual SourceAndFilter getFilter() const = 0;
+    // Closes every connection; the systems that were connected.
+    virtual QStringList disconnectForReconnect() = 0;
+    virtual void reconnect(const QStringList& sysNames) = 0;
+
+    void setState(Constants::SourceState state);
+    void setCounts(unsigned arrived, unsigned processed);
+    void resetStatistics();
+    // Serves a decoded batch of one system to every target.
+    void updateAlarms(const QString& sysName, const AlarmMap& alarms);
+    // The in-memory filter of archive results: stores a matching alarm in alarms.
+    bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
+
+    Constants::SourceState getState() const { return m_state; }
+    QMap<QString, QVariant> getStatistics() const { return m_statistics; }
+    const QSharedPointer<QueryBuilder>& getQueryBuilder() const { return m_queryBuilder; }
+    QueryFilterParams getQueryFilterParams() const;
+    // The source mode of the builder; None without builder.
+    Constants::SourceMode getSourceMode() const;
+
+    // Targets.
+    void addTarget(const QSharedPointer<AlarmsModel>& model);
+    void removeTarget(const AlarmsModel* model);
+    QSharedPointer<AlarmsModel> findTarget(const AlarmsModel* model) const;
+    // The most recently added target that still exists: the one archive sources serve.
+    QSharedPointer<AlarmsModel> findTheOnlyTarget();
+    // A target with an equal model configuration; never one for an Oracle source.
+    QSharedPointer<AlarmsModel> getTarget(const AlarmModelConfiguration& configuration);
+
+protected:
+    // The live targets from the last added to the first; dead entries are dropped.
+    QVector<QSharedPointer<AlarmsModel>> liveTargets() const;
+    // Walks the targets from the last added to the first, dropping the dead entries it
+    // meets, up to the first live one that accept takes; null when none does.
+    QSharedPointer<AlarmsModel> findLiveTarget(
+        const std::function<bool(const QSharedPointer<AlarmsModel>&)>& accept) const;
+
+    QSharedPointer<QueryBuilder> m_queryBuilder;
+    // Weak, so that a source never keeps a model alive; mutable because every walk,
+    // the const ones included, drops the entries whose model is gone.
+    mutable QVector<QWeakPointer<AlarmsModel>> m_targets;
+    QMap<QString, QVariant> m_statistics;
+    QueryFilterParams m_queryFilterParams;
+    Constants::SourceState m_state;
+    quint32 m_arrivedCount;
+    quint32 m_processedCount;
+
+private:
+    // A new source of the mode, or null with a Critical message for a mode without one.
+    static AbstractAlarmSource* createByMode(Constants::SourceMode mode, const AlarmModelConfiguration& configuration,
+                                             const QueryFilterParams& queryFilterParams);
+};
+
+#endif // ABSTRACTALARMSOURCE_H

@@ -1,0 +1,320 @@
+#include "AlarmSourceOnline.h"
+
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+
+#include <Manager.h>
+
+AlarmSourceOnline::AlarmSourceOnline(const AlarmSourceConfiguration& configuration,
+                                     const QueryFilterParams& queryFilterParams)
+    : AlarmSourceProject(configuration, queryFilterParams, Constants::Online), m_dpMode(false)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmSourceOnline::AlarmSourceOnline] this "
+                                         << MsgLoggingMessage::addressText(this);
+    if (m_queryBuilder && m_queryBuilder->isValid()) {
+        m_threadPool.setMaxThreadCount(m_queryBuilder->getMaxThreadCount());
+    } else {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Created new alarm source with invalid configuration!!!";
+    }
+    qRegisterMetaType<AlarmMap>("AlarmMap");
+}
+
+AlarmSourceOnline::~AlarmSourceOnline()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmSourceOnline::~AlarmSourceOnline] this "
+                                         << MsgLoggingMessage::addressText(this);
+    // A discarded source keeps no query streaming.
+    for (const Connection& connection : qAsConst(m_connections)) {
+        closePlatformConnection(connection);
+        delete connection.m_hotLink;
+    }
+    m_connections.clear();
+}
+
+// ---- connections ---------------------------------------------------------------------
+
+void AlarmSourceOnline::closePlatformConnection(const Connection& connection)
+{
+    if (!Manager::dpQueryDisconnect(connection.m_connectionId, Manager::eventId, nullptr)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "dpQueryDisconnect() failed for system " << connection.m_sysName;
+    }
+}
+
+void AlarmSourceOnline::forgetConnection(const QString& system)
+{
+    const auto connection = m_connections.find(system);
+    if (connection == m_connections.end())
+        return;
+    AlarmsQueryHotLink* hotLink = connection->m_hotLink;
+    m_connections.erase(connection);
+    // Also after a close the platform refused: no result of the connection reaches a
+    // model any more, and the platform forgets the deleted answer object.
+    closeConnection(system);
+    delete hotLink;
+}
+
+bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QString& system,
+                                              const QStringList& dps)
+{
+    const QSharedPointer<AbstractAlarmSource> instance = findInstance(this);
+    if (!instance) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to connect system " << system << " for unknown AlarmSourceOnline instance";
+        return false;
+    }
+    const QSharedPointer<AlarmSourceOnline> self = qSharedPointerDynamicCast<AlarmSourceOnline>(instance);
+    if (!self) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to connect system " << system
+            << ": dynamic cast from AbstractAlarmSource to AlarmSourceOnline did not succeed";
+        return false;
+    }
+    AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
+    setState(Constants::Prepare);
+    setCounts(m_arrivedCount, m_processedCount);
+    const QString text = getQueryText(system, dps);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
+    // The platform's 8-bit encoding is UTF-8.
+    const CharString query(text.toUtf8().constData());
+    unsigned int connectionId = 0;
+    if (!Manager::dpQueryConnectSingle(query, connectionId, true, Manager::eventId, hotLink, false)) {
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): connection failed for "
+                                                 << system;
+        closeConnection(system);
+        delete hotLink;
+        return false;
+    }
+    Connection connection;
+    connection.m_sysName = system;
+    connection.m_queryText = text;
+    connection.m_connectionId = connectionId;
+    connection.m_hotLink = hotLink;
+    m_connections.insert(system, connection);
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
+    setState(Constants::Connect);
+    return true;
+}
+
+QString AlarmSourceOnline::getQueryText(const QString& system, const QStringList& dps) const
+{
+    SourceAndFilter selection(this, QString());
+    if (!dps.isEmpty()) {
+        selection.dpNames = dps;
+        selection.useDpList = true;
+    }
+    QStringList warnings;
+    m_queryBuilder->prepareQuery(selection, system, warnings);
+    return m_queryBuilder->getQueryText();
+}
+
+bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
+{
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect system " << system
+                                                << " from unknown AlarmsModel";
+        return false;
+    }
+    if (m_dpMode)
+        disconnectFromDps(model);
+    if (m_connections.contains(system))
+        return copySystemAlarms(target, system);
+    return addConnectionToSystem(model, system, QStringList());
+}
+
+bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QStringList& systems)
+{
+    bool result = true;
+    for (const QString& system : systems) {
+        if (!connectToSystem(model, system))
+            result = false;
+    }
+    return result;
+}
+
+bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
+{
+    const QSharedPointer<AlarmsModel> donor =
+        findLiveTarget([&model, &system](const QSharedPointer<AlarmsModel>& target) {
+            return target != model && target->isSystemConnected(system);
+        });
+    if (!donor) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the model to copy alarms for system " << system
+                                                << " is not found: " << targetsToString();
+        return false;
+    }
+    model->copyAlarmsOfSystemFromOther(*donor, system);
+    return true;
+}
+
+QString AlarmSourceOnline::targetsToString() const
+{
+    QString text = QStringLiteral("Total %1 targets:").arg(m_targets.size());
+    for (int index = m_targets.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AlarmsModel> target = m_targets.at(index).toStrongRef();
+        if (target) {
+            text += QStringLiteral("\n    ") + target->toString();
+        } else {
+            text += QStringLiteral("\n    NULL model");
+            m_targets.remove(index);
+        }
+    }
+    return text;
+}
+
+QStringList AlarmSourceOnline::getConnectedSystems() const
+{
+    return m_connections.keys();
+}
+
+bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
+{
+    disconnectFromDps(model);
+    if (dps.isEmpty())
+        return true;
+    const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
+    if (bySystem.isEmpty())
+        return false;
+    bool result = true;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
+        if (!addConnectionToSystem(model, it.key(), it.value()))
+            result = false;
+    }
+    m_dpMode = true;
+    return result;
+}
+
+bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
+{
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target) {
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to disconnect system " << system
+                                                 << " from unknown AlarmsModel";
+        return false;
+    }
+    if (!m_connections.contains(system)) {
+        MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system << "): no connection to " << system;
+        return true;
+    }
+    if (m_dpMode)
+        return disconnectFromDps(model);
+    return disconnectFromSystem(target, system);
+}
+
+bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    const QSharedPointer<AlarmsModel> other =
+        findLiveTarget([&model, &system](const QSharedPointer<AlarmsModel>& target) {
+            return target != model && target->getAutoConnection(system) == SystemConnectionsControl::Connect;
+        });
+    if (other) {
+        MSG_LOG(model.data(), MsgLoggerEnums::Debug)
+            << "disconnectFromSystem(): system " << system << " is still needed for others";
+        return true;
+    }
+    const auto connection = m_connections.constFind(system);
+    if (connection != m_connections.constEnd())
+        closePlatformConnection(connection.value());
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
+    return removeSystem(system, true);
+}
+
+bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
+{
+    Q_UNUSED(model)
+    const QStringList systems = m_connections.keys();
+    for (const QString& system : systems) {
+        closePlatformConnection(m_connections.value(system));
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->removeSystem(system, true);
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
+        forgetConnection(system);
+    }
+    m_dpMode = false;
+    return true;
+}
+
+bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "removeSystem(" << system << ", " << (final ? 1 : 0) << ")";
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        target->removeSystem(system, final);
+    if (final && m_connections.contains(system)) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "final disconnect from system " << system;
+        forgetConnection(system);
+    }
+    return true;
+}
+
+QStringList AlarmSourceOnline::disconnectForReconnect()
+{
+    const QStringList systems = m_connections.keys();
+    for (const QString& system : systems) {
+        closePlatformConnection(m_connections.value(system));
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->removeSystem(system, false);
+        forgetConnection(system);
+    }
+    return systems;
+}
+
+void AlarmSourceOnline::reconnect(const QStringList& systems)
+{
+    if (systems.isEmpty())
+        return;
+    if (m_targets.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "attempt to reconnect to " << systems.size()
+                                                << " system(s) without target models";
+        return;
+    }
+    const QSharedPointer<AlarmsModel> model =
+        findLiveTarget([](const QSharedPointer<AlarmsModel>&) { return true; });
+    if (!model) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "attempt to reconnect to " << systems.size()
+                                                << " system(s) without not-NULL target models";
+        return;
+    }
+    for (const QString& system : systems)
+        addConnectionToSystem(model.data(), system, QStringList());
+}
+
+// ---- filters and results ---------------------------------------------------------------
+
+QString AlarmSourceOnline::validateFilter(const SourceAndFilter& filter) const
+{
+    Q_UNUSED(filter)
+    return QString();
+}
+
+bool AlarmSourceOnline::newFilterWillResetData(const SourceAndFilter& filter) const
+{
+    Q_UNUSED(filter)
+    return false;
+}
+
+const QStringList AlarmSourceOnline::tryFilter(const SourceAndFilter& filter)
+{
+    Q_UNUSED(filter)
+    return QStringList();
+}
+
+void AlarmSourceOnline::applyFilter(const SourceAndFilter& filter)
+{
+    Q_UNUSED(filter)
+}
+
+SourceAndFilter AlarmSourceOnline::getFilter() const
+{
+    return SourceAndFilter(this, QString());
+}
+
+void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms)
+{
+    updateAlarms(system, alarms);
+}
+
+void AlarmSourceOnline::processRequestError(const QString& system)
+{
+    removeSystem(system, false);
+}

@@ -1,0 +1,75 @@
+#ifndef ALARMSOURCEONLINE_H
+#define ALARMSOURCEONLINE_H
+
+#include "AlarmSourceProject.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+
+// The live alarm source: one alert query connection per system, through which the
+// platform sends the changed alerts of that system until the connection closes. One
+// source serves every model whose configuration allows sharing: a model that asks for
+// a system that is connected already gets a copy of the alarms another model holds, a
+// connection closes only when no other model still asks for its system, and a changed
+// query filter parameter closes and opens every connection again. The source never
+// filters. Everything runs on the GUI thread.
+class AlarmSourceOnline : public AlarmSourceProject
+{
+    Q_OBJECT
+
+public:
+    // One open connection.
+    struct Connection
+    {
+        QString m_sysName;
+        QString m_queryText;
+        // Given by the platform; closes the connection.
+        quint32 m_connectionId = 0;
+        // The answer object of the connection; the source deletes it when the
+        // connection closes.
+        AlarmsQueryHotLink* m_hotLink = nullptr;
+    };
+
+    AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
+    ~AlarmSourceOnline() override;
+
+    bool connectToSystem(const AlarmsModel* model, const QString& system) override;
+    bool connectToSystems(const AlarmsModel* model, const QStringList& systems) override;
+    bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override;
+    // Closes the system's connection unless another model still asks for the system.
+    bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
+    QStringList getConnectedSystems() const override;
+    bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
+    // Closes every connection of the source, whoever asked for it.
+    bool disconnectFromDps(const AlarmsModel* model) override;
+    QString validateFilter(const SourceAndFilter& filter) const override;
+    bool newFilterWillResetData(const SourceAndFilter& filter) const override;
+    const QStringList tryFilter(const SourceAndFilter& filter) override;
+    void applyFilter(const SourceAndFilter& filter) override;
+    SourceAndFilter getFilter() const override;
+    QStringList disconnectForReconnect() override;
+    void reconnect(const QStringList& systems) override;
+    void processNewAlarms(const QString& system, AlarmMap& alarms) override;
+    void processRequestError(const QString& system) override;
+
+    bool addConnectionToSystem(const AlarmsModel* model, const QString& system, const QStringList& dps);
+    QString getQueryText(const QString& system, const QStringList& dps) const;
+    bool copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const;
+    bool removeSystem(const QString& system, bool final);
+    QString targetsToString() const;
+
+private:
+    // Asks the platform to close the connection; logs a refusal.
+    void closePlatformConnection(const Connection& connection);
+    // Forgets the connection of the system: its results still on their way are
+    // dropped and its answer object is deleted.
+    void forgetConnection(const QString& system);
+
+    QMap<QString, Connection> m_connections;
+    // Set while the connections serve a list of data points rather than whole systems.
+    bool m_dpMode;
+};
+
+#endif // ALARMSOURCEONLINE_H

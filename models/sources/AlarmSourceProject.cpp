@@ -1,0 +1,239 @@
+#include "AlarmSourceProject.h"
+
+#include "HotLinkProcessorRunnable.h"
+#include "MsgLoggingMessage.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QQueue>
+#include <QSet>
+
+// Starts the decoding tasks of one system one after the other, so that their results
+// are sent in the order of the messages; tasks of different systems run side by side.
+// A task tells the queue from its pool thread when it has run.
+class AlarmSourceProject::TaskQueue
+{
+public:
+    explicit TaskQueue(QThreadPool* pool) : m_pool(pool) {}
+
+    ~TaskQueue() { close(); }
+
+    // GUI thread.
+    void start(const QString& sysName, HotLinkProcessorRunnable* task)
+    {
+        task->setFinishedHandler([this, sysName] { taskFinished(sysName); });
+        QMutexLocker lock(&m_mutex);
+        if (m_closed) {
+            lock.unlock();
+            delete task;
+            return;
+        }
+        if (m_running.contains(sysName)) {
+            m_waiting[sysName].enqueue(task);
+            return;
+        }
+        m_running.insert(sysName);
+        m_pool->start(task, 0);
+    }
+
+    // Pool thread, at the end of a task's run.
+    void taskFinished(const QString& sysName)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (m_closed)
+            return;
+        auto waiting = m_waiting.find(sysName);
+        if (waiting == m_waiting.end() || waiting->isEmpty()) {
+            m_waiting.remove(sysName);
+            m_running.remove(sysName);
+            return;
+        }
+        m_pool->start(waiting->dequeue(), 0);
+    }
+
+    // Nothing starts from now on; the tasks that did not start are deleted.
+    void close()
+    {
+        QList<HotLinkProcessorRunnable*> dropped;
+        {
+            QMutexLocker lock(&m_mutex);
+            m_closed = true;
+            for (QQueue<HotLinkProcessorRunnable*>& tasks : m_waiting)
+                dropped += tasks;
+            m_waiting.clear();
+        }
+        qDeleteAll(dropped);
+    }
+
+private:
+    QMutex m_mutex;
+    QThreadPool* m_pool;
+    QMap<QString, QQueue<HotLinkProcessorRunnable*>> m_waiting;
+    QSet<QString> m_running;
+    bool m_closed = false;
+};
+
+// ---- the answer object -------------------------------------------------------------------
+
+AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(const QString& sysName,
+                                                           const QSharedPointer<AlarmSourceProject>& source)
+    : m_sysName(sysName), m_source(source), m_queryId(0), m_connection(0)
+{
+    if (source) {
+        m_queryId = source->currentQueryId();
+        m_connection = source->openConnection(sysName);
+    }
+}
+
+AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()
+{
+    const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
+    if (source) {
+        MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()";
+    }
+}
+
+bool AlarmSourceProject::AlarmsQueryHotLink::isCurrent(const AlarmSourceProject& source, const char* messageKind) const
+{
+    const quint32 current = source.currentQueryId();
+    const bool open = source.isConnectionOpen(m_sysName, m_connection);
+    if (m_queryId == current && open)
+        return true;
+    MSG_LOG(&source, MsgLoggerEnums::Info)
+        << "hotLinkCallBack " << messageKind << " from " << m_sysName << " for queryId " << m_queryId
+        << " while source has ID " << current
+        << (open ? QString() : QStringLiteral(", connection %1 is not open").arg(m_connection));
+    return false;
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer)
+{
+    const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
+    if (!source)
+        return;
+    MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving DpMsgAnswer from " << m_sysName;
+    if (isCurrent(*source, "DpMsgAnswer")) {
+        startProcessing(source,
+                        new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
+    }
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
+{
+    const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
+    if (!source)
+        return;
+    MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving  DpHLGroup from " << m_sysName;
+    if (isCurrent(*source, "DpHLGroup")) {
+        startProcessing(source,
+                        new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr));
+    }
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::startProcessing(const QSharedPointer<AlarmSourceProject>& source,
+                                                             HotLinkProcessorRunnable* runnable)
+{
+    AlarmSourceProject* target = source.data();
+    const quint32 connection = m_connection;
+    // The results travel with the number of the connection they came through, which
+    // the source checks when they arrive.
+    QObject::connect(runnable, &HotLinkProcessorRunnable::resultReady, target,
+                     [target, connection](quint32 queryId, const QString& sysName, const AlarmMap& alarms) {
+                         target->connectionResultReady(connection, queryId, sysName, alarms);
+                     },
+                     Qt::QueuedConnection);
+    QObject::connect(runnable, &HotLinkProcessorRunnable::resultError, target,
+                     [target, connection](quint32 queryId, const QString& sysName) {
+                         target->connectionResultError(connection, queryId, sysName);
+                     },
+                     Qt::QueuedConnection);
+    target->m_taskQueue->start(m_sysName, runnable);
+}
+
+// ---- the source ----------------------------------------------------------------------------
+
+AlarmSourceProject::AlarmSourceProject(const AlarmSourceConfiguration& configuration,
+                                       const QueryFilterParams& queryFilterParams, Constants::SourceMode mode)
+    : QObject(nullptr)
+    , AbstractAlarmSource(configuration, queryFilterParams, mode)
+    , m_lastConnection(0)
+    , m_taskQueue(new TaskQueue(&m_threadPool))
+{
+}
+
+AlarmSourceProject::~AlarmSourceProject()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmSourceProject::~AlarmSourceProject] this "
+                                         << MsgLoggingMessage::addressText(this);
+    // Tasks that did not start are dropped; the running ones are waited for. Their
+    // results, queued for this object, go with it.
+    m_taskQueue->close();
+    m_threadPool.waitForDone();
+}
+
+quint32 AlarmSourceProject::currentQueryId() const
+{
+    return m_queryBuilder ? static_cast<quint32>(m_queryBuilder->m_queryId.load()) : 0;
+}
+
+quint32 AlarmSourceProject::openConnection(const QString& sysName)
+{
+    m_openConnections.insert(sysName, ++m_lastConnection);
+    return m_lastConnection;
+}
+
+void AlarmSourceProject::closeConnection(const QString& sysName)
+{
+    m_openConnections.remove(sysName);
+}
+
+bool AlarmSourceProject::isConnectionOpen(const QString& sysName, quint32 connection) const
+{
+    const auto open = m_openConnections.constFind(sysName);
+    return open != m_openConnections.constEnd() && open.value() == connection;
+}
+
+void AlarmSourceProject::connectionResultReady(quint32 connection, quint32 queryId, const QString& sysName,
+                                               AlarmMap alarms)
+{
+    if (!isConnectionOpen(sysName, connection)) {
+        MSG_LOG(this, MsgLoggerEnums::Info)
+            << "asyncResultReady() is called with queryId " << queryId << " while my query builder has ID "
+            << currentQueryId() << ", connection " << connection << " to " << sysName << " is not open";
+        return;
+    }
+    asyncResultReady(queryId, sysName, alarms);
+}
+
+void AlarmSourceProject::connectionResultError(quint32 connection, quint32 queryId, const QString& sysName)
+{
+    if (!isConnectionOpen(sysName, connection)) {
+        MSG_LOG(this, MsgLoggerEnums::Info)
+            << "asyncResultError() is called with queryId " << queryId << " while my query builder has ID "
+            << currentQueryId() << ", connection " << connection << " to " << sysName << " is not open";
+        return;
+    }
+    asyncResultError(queryId, sysName);
+}
+
+void AlarmSourceProject::asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms)
+{
+    const quint32 current = currentQueryId();
+    if (queryId != current) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "asyncResultReady() is called with queryId " << queryId
+                                            << " while my query builder has ID " << current;
+        return;
+    }
+    processNewAlarms(sysName, alarms);
+}
+
+void AlarmSourceProject::asyncResultError(quint32 queryId, const QString& sysName)
+{
+    const quint32 current = currentQueryId();
+    if (queryId != current) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "asyncResultError() is called with queryId " << queryId
+                                            << " while my query builder has ID " << current;
+        return;
+    }
+    processRequestError(sysName);
+}

@@ -1,0 +1,98 @@
+#ifndef ALARMSOURCEPROJECT_H
+#define ALARMSOURCEPROJECT_H
+
+#include "AbstractAlarmSource.h"
+
+#include <HotLinkWaitForAnswer.h>
+
+#include <QMap>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QThreadPool>
+#include <QWeakPointer>
+
+#include <memory>
+
+class HotLinkProcessorRunnable;
+
+// The common base of the sources that ask the platform's event manager for alerts
+// (the live and the value-archive source). The platform's messages are decoded on
+// the source's own thread pool; the results come back to the GUI thread in the two
+// slots and are handed to the derived source.
+//
+// A result reaches the derived source only when it belongs to the current query (the
+// query id of the builder) and came through the connection that is open now for its
+// system: every answer object opens a new connection of its system, and the derived
+// source closes it when it gives the connection up. Results of one system arrive in
+// the order the platform sent the messages, whatever the size of the pool.
+class AlarmSourceProject : public QObject, public AbstractAlarmSource
+{
+    Q_OBJECT
+
+public:
+    // The answer object handed to the platform with each query, one per system and
+    // query. It holds its source weakly: a message that arrives after the source is
+    // gone is dropped.
+    class AlarmsQueryHotLink : public HotLinkWaitForAnswer
+    {
+    public:
+        AlarmsQueryHotLink(const QString& sysName, const QSharedPointer<AlarmSourceProject>& source);
+        ~AlarmsQueryHotLink() override;
+
+        void hotLinkCallBack(DpMsgAnswer& answer) override;
+        void hotLinkCallBack(DpHLGroup& group) override;
+        // Sends the task's result to the source and starts it on the source's pool.
+        void startProcessing(const QSharedPointer<AlarmSourceProject>& source, HotLinkProcessorRunnable* runnable);
+
+        const QString& getSysName() const { return m_sysName; }
+        quint32 getQueryId() const { return m_queryId; }
+        // The number of the connection this object answers for.
+        quint32 getConnection() const { return m_connection; }
+
+    private:
+        // Whether a message is to be decoded; logs the drop when it is not.
+        bool isCurrent(const AlarmSourceProject& source, const char* messageKind) const;
+
+        QString m_sysName;
+        QWeakPointer<AlarmSourceProject> m_source;
+        quint32 m_queryId;
+        quint32 m_connection;
+    };
+
+    AlarmSourceProject(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams,
+                       Constants::SourceMode mode);
+    ~AlarmSourceProject() override;
+
+    // A decoded result of the current query of the system.
+    virtual void processNewAlarms(const QString& sysName, AlarmMap& alarms) = 0;
+    // The platform reported errors for the current query of the system.
+    virtual void processRequestError(const QString& sysName) = 0;
+
+    // The system has no open connection any more: results of its connections that are
+    // still on their way are dropped.
+    void closeConnection(const QString& sysName);
+    bool isConnectionOpen(const QString& sysName, quint32 connection) const;
+
+public slots:
+    void asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms);
+    void asyncResultError(quint32 queryId, const QString& sysName);
+
+protected:
+    QThreadPool m_threadPool;
+
+private:
+    class TaskQueue;
+
+    // A new connection of the system, which replaces the one open before.
+    quint32 openConnection(const QString& sysName);
+    quint32 currentQueryId() const;
+    void connectionResultReady(quint32 connection, quint32 queryId, const QString& sysName, AlarmMap alarms);
+    void connectionResultError(quint32 connection, quint32 queryId, const QString& sysName);
+
+    QMap<QString, quint32> m_openConnections;
+    quint32 m_lastConnection;
+    std::unique_ptr<TaskQueue> m_taskQueue;
+};
+
+#endif // ALARMSOURCEPROJECT_H

@@ -1,0 +1,219 @@
+#include "LiveValuesSource.h"
+
+#include "AlarmModelConfiguration.h"
+#include "MsgLoggingMessage.h"
+#include "converter.h"
+
+#include <DpMsgAnswer.h>
+#include <ErrHdl.h>
+#include <Manager.h>
+
+namespace {
+// The _online config of an element and its _value attribute.
+const unsigned short onlineConfig = 29;
+const unsigned int valueAttribute = 0x20065;
+const quint32 minimumRefreshPeriod = 5000;
+}
+
+// ---- the answer object -------------------------------------------------------------------
+
+LiveValuesSource::DpGetResponse::DpGetResponse(LiveValuesSource* source,
+                                               QMap<DpIdentifier, QList<AlarmIdent>>& batch)
+    : MsgLoggingProducer(source), m_owner(source), m_requests(batch)
+{
+}
+
+LiveValuesSource::DpGetResponse::~DpGetResponse() = default;
+
+void LiveValuesSource::DpGetResponse::callBack(DpMsgAnswer& answer)
+{
+    if (m_owner)
+        m_owner->processCallbackData(this, m_requests, answer);
+}
+
+// ---- the source ----------------------------------------------------------------------------
+
+LiveValuesSource::LiveValuesSource(const AlarmModelConfiguration& configuration, QObject* parent)
+    : QObject(parent)
+    , MsgLoggingProducer(&configuration)
+    , m_lastPeriodTime(QDateTime::currentDateTime().addYears(-1))
+    , m_refreshPeriod(static_cast<quint32>(configuration.m_liveDpeRefreshPeriod))
+    , m_maxDpesInDpGetRequest(configuration.m_maxDpesInDpGetRequest)
+    , m_maxDpGetRequests(configuration.m_maxDpGetRequests)
+{
+    if (m_refreshPeriod < minimumRefreshPeriod) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "Refresh period for online DPE values " << m_refreshPeriod
+                                               << " is too short, using minimum " << minimumRefreshPeriod;
+        m_refreshPeriod = minimumRefreshPeriod;
+    }
+    connect(&m_timer, &QTimer::timeout, this, &LiveValuesSource::timerTick);
+    m_timer.setSingleShot(false);
+    m_timer.start(100);
+}
+
+LiveValuesSource::~LiveValuesSource() = default;
+
+const QVariant& LiveValuesSource::errorValue()
+{
+    static const QVariant value(QStringLiteral("? dpGet() ?"));
+    return value;
+}
+
+const QString& LiveValuesSource::errorText()
+{
+    static const QString text(QStringLiteral("???"));
+    return text;
+}
+
+QString LiveValuesSource::idToName(const DpIdentifier& id)
+{
+    CharString text;
+    if (id.convertToString(text))
+        return text.toQString();
+    return id.toString().toQString();
+}
+
+QStringList LiveValuesSource::idsToNames(const DpIdentList& ids)
+{
+    QStringList names;
+    for (unsigned int index = 0; index < ids.getNumberOfItems(); ++index)
+        names << idToName(ids.getAt(index));
+    return names;
+}
+
+void LiveValuesSource::addRequest(const AlarmIdent& alarm)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "request for " << alarm.toString();
+    DpIdentifier requestId = alarm.getDpIdentifier();
+    if (requestId.isNull())
+        return;
+    requestId.setConfig(onlineConfig);
+    requestId.setDetail(0);
+    requestId.setAttribute(valueAttribute);
+    const auto system = m_pendingRequests.find(requestId.getSystem());
+    if (system == m_pendingRequests.end()) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "adding new request for " << idToName(requestId);
+        m_pendingRequests[requestId.getSystem()].insert(requestId, QList<AlarmIdent>{alarm});
+    } else {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "adding alarm ID for exiting " << idToName(requestId);
+        (*system)[requestId].append(alarm);
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "finish processing addQuery() for " << alarm.toString();
+}
+
+void LiveValuesSource::timerTick()
+{
+    flushRequests();
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_lastPeriodTime.msecsTo(now) >= static_cast<qint64>(m_refreshPeriod)) {
+        m_lastPeriodTime = now;
+        emit updatePeriodGone();
+    }
+}
+
+void LiveValuesSource::flushRequests()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "start flusing requests: " << m_pendingRequests.size();
+    if (m_pendingRequests.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "no pending requests";
+        return;
+    }
+    int sent = 0;
+    while (!m_pendingRequests.isEmpty() && sent < m_maxDpGetRequests) {
+        // One pass: at most one read per system, in ascending system number.
+        for (auto system = m_pendingRequests.begin(); system != m_pendingRequests.end() && sent < m_maxDpGetRequests;) {
+            QMap<DpIdentifier, QList<AlarmIdent>>& requests = system.value();
+            if (requests.size() > m_maxDpesInDpGetRequest) {
+                QMap<DpIdentifier, QList<AlarmIdent>> batch;
+                while (batch.size() < m_maxDpesInDpGetRequest) {
+                    const auto first = requests.begin();
+                    batch.insert(first.key(), first.value());
+                    requests.erase(first);
+                }
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "flushing request for system " << system.key() << ": "
+                                                     << batch.size() << " DPE(s)";
+                startDpGet(batch);
+                ++sent;
+                ++system;
+            } else if (!requests.isEmpty()) {
+                QMap<DpIdentifier, QList<AlarmIdent>> batch = requests;
+                system = m_pendingRequests.erase(system);
+                startDpGet(batch);
+                ++sent;
+            } else {
+                system = m_pendingRequests.erase(system);
+            }
+        }
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "finish flusing requests, sent " << sent << " remaining "
+                                         << m_pendingRequests.size();
+}
+
+void LiveValuesSource::startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch)
+{
+    if (batch.isEmpty())
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "starting request for " << batch.size() << " DPE(s)";
+    DpIdentList ids;
+    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+        ids.append(it.key());
+    DpGetResponse* response = new DpGetResponse(this, batch);
+    // The platform owns the answer object from here on, also when it refuses the read.
+    if (!Manager::dpGet(ids, Manager::eventId, response, true)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "dpGet() call failed for DPE(s): "
+                                                << idsToNames(ids).join(QStringLiteral(" | "));
+        return;
+    }
+    m_pendingResponses.insert(response);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "request has been sent for " << ids.getNumberOfItems()
+                                         << " DPE(s), waiting for " << m_pendingResponses.size() << " response(s)";
+}
+
+void LiveValuesSource::processCallbackData(const DpGetResponse* response,
+                                           QMap<DpIdentifier, QList<AlarmIdent>>& batch, DpMsgAnswer& answer)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "start processing answer, presumably for " << batch.size() << " DPE(s)";
+    m_pendingResponses.remove(response);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (AnswerGroup* group = answer.getFirstGroup(); group; group = answer.getNextGroup()) {
+        if (const ErrClass* error = group->getError()) {
+            ErrHdl::error(*error);
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "callback for dpGet() brought error: "
+                                                   << error->getErrorText().toQString();
+        }
+        for (AnswerItem* item = group->getFirstItem(); item; item = group->getNextItem()) {
+            const DpIdentifier id = item->getDpIdentifier();
+            const QList<AlarmIdent> alarms = batch.take(id);
+            const Variable* value = item->getValue();
+            if (!value) {
+                MSG_LOG(this, MsgLoggerEnums::Warning) << "NULL value pointer in callback data for " << idToName(id);
+                emit liveValueArrived(alarms, errorValue(), errorText(), now);
+                continue;
+            }
+            const QVariant rawValue = converter::anyVariableToVariant(this, value);
+            QString formatted;
+            CharString format;
+            CharString unit;
+            if (Manager::dpGetFormat(id, format) != 0) {
+                MSG_LOG(this, MsgLoggerEnums::Critical) << "Failed to get format for " << idToName(id);
+            } else if (Manager::dpGetUnit(id, unit) != 0) {
+                MSG_LOG(this, MsgLoggerEnums::Critical) << "Failed to get unit for " << idToName(id);
+            } else {
+                formatted = value->formatValue(format).toQString();
+                if (!unit.isEmpty())
+                    formatted += QLatin1Char(' ') + unit.toQString();
+            }
+            emit liveValueArrived(alarms, rawValue, formatted, now);
+        }
+    }
+    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "No live value arrived for " << idToName(it.key());
+        emit liveValueArrived(it.value(), errorValue(), errorText(), now);
+    }
+    if (m_pendingResponses.isEmpty() && m_pendingRequests.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "emitting updateBatchDone()";
+        m_lastPeriodTime = now;
+        emit updateBatchDone();
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "finish processing answer, remaining " << batch.size() << " DPE(s)";
+}

@@ -1,0 +1,92 @@
+#ifndef LIVEVALUESSOURCE_H
+#define LIVEVALUESSOURCE_H
+
+#include "AlarmIdent.h"
+#include "MsgLoggingProducer.h"
+
+#include <DpIdentList.h>
+#include <DpIdentifier.h>
+#include <WaitForAnswer.h>
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+class AlarmModelConfiguration;
+class DpMsgAnswer;
+
+// Reads the current values of the data point elements of alarms, for an alarm model.
+// Requests are collected per system and element and read in batches on a 100 ms tick;
+// each value is formatted with the element's format and unit and handed back with the
+// identities of all alarms waiting for it. The source also tells its model when the
+// refresh period has passed and when a whole cycle of reads has been answered.
+// Everything runs on the GUI thread.
+class LiveValuesSource : public QObject, public MsgLoggingProducer
+{
+    Q_OBJECT
+
+public:
+    // The answer object of one read. It holds the source by guarded pointer: an answer
+    // that arrives after the source is gone is dropped.
+    class DpGetResponse : public WaitForAnswer, public MsgLoggingProducer
+    {
+    public:
+        DpGetResponse(LiveValuesSource* source, QMap<DpIdentifier, QList<AlarmIdent>>& batch);
+        ~DpGetResponse() override;
+
+        void callBack(DpMsgAnswer& answer) override;
+
+    private:
+        QPointer<LiveValuesSource> m_owner;
+        // The elements of this read with the alarms waiting for each.
+        QMap<DpIdentifier, QList<AlarmIdent>> m_requests;
+    };
+
+    LiveValuesSource(const AlarmModelConfiguration& configuration, QObject* parent);
+    ~LiveValuesSource() override;
+
+    // Queues the read of the alarm's element value; reads start at the next tick.
+    void addRequest(const AlarmIdent& alarm);
+    // Starts the reads of one tick: at most "maxDpGetRequests" reads of at most
+    // "maxDpesInDpGetRequest" elements of one system each.
+    void flushRequests();
+    void startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch);
+    void processCallbackData(const DpGetResponse* response, QMap<DpIdentifier, QList<AlarmIdent>>& batch,
+                             DpMsgAnswer& answer);
+
+    // The identifier as the platform writes it, for log texts.
+    static QString idToName(const DpIdentifier& id);
+    static QStringList idsToNames(const DpIdentList& ids);
+
+signals:
+    void updatePeriodGone();
+    void liveValueArrived(const QList<AlarmIdent>& alarmIds, const QVariant& rawValue, const QString& fmtValue,
+                          const QDateTime& valueTime);
+    void updateBatchDone();
+
+public slots:
+    void timerTick();
+
+private:
+    // What the alarms of a failed read get.
+    static const QVariant& errorValue();
+    static const QString& errorText();
+
+    QTimer m_timer;
+    QMap<SystemNumType, QMap<DpIdentifier, QList<AlarmIdent>>> m_pendingRequests;
+    QDateTime m_lastPeriodTime;
+    quint32 m_refreshPeriod;
+    quint16 m_maxDpesInDpGetRequest;
+    quint16 m_maxDpGetRequests;
+    // Not owned: the platform deletes each answer object after its call-back.
+    QSet<const DpGetResponse*> m_pendingResponses;
+};
+
+#endif // LIVEVALUESSOURCE_H

@@ -1,0 +1,30 @@
+#ifndef TESTCONSUMER_H
+#define TESTCONSUMER_H
+
+#include "SystemConnectionsControl.h"
+
+#include <QStringList>
+
+// A consumer of an alarm model that records what the model tells it:
+// "+<system>" and "-<system>".
+class TestConsumer : public SystemConnectionsControl
+{
+public:
+    explicit TestConsumer(const MsgLoggingProducer* producer) : SystemConnectionsControl(producer) {}
+
+    bool addConnectedSystem(const QString& system) override
+    {
+        m_told << QLatin1Char('+') + system;
+        return SystemConnectionsControl::addConnectedSystem(system);
+    }
+    bool removeConnectedSystem(const QString& system) override
+    {
+        m_told << QLatin1Char('-') + system;
+        return SystemConnectionsControl::removeConnectedSystem(system);
+    }
+    QString instanceTypeName() const override { return QStringLiteral("TestConsumer"); }
+
+    QStringList m_told;
+};
+
+#endif // TESTCONSUMER_H

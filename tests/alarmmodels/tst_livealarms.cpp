@@ -1,0 +1,209 @@
+#include "TestPlant.h"
+#include "EmptyPluginProject.h"
+#include "ModelTestAlarms.h"
+#include "TestConsumer.h"
+
+#include "../core/LogCapture.h"
+
+#include "AbstractAlarmSource.h"
+#include "AlarmsModel.h"
+#include "Manager.h"
+#include "PropertyId.h"
+#include "Sim.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace ModelTestAlarms;
+
+Q_DECLARE_METATYPE(Constants::SourceState)
+
+// Alerts of the simulated platform reaching the shared alarm model through the live
+// source and the answer pipeline.
+class LiveAlarmsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void alertsComeGoAndAreAcknowledged();
+    void secondModelSharesTheConnection();
+    void brokenConnectionDropsTheSystem();
+    void closedConnectionLeavesNoGhost();
+
+private:
+    QSharedPointer<AlarmsModel> model(quint16 blockingTime = 0)
+    {
+        AlarmModelConfiguration configuration(&m_log);
+        configuration.m_blockingTime = blockingTime;
+        QSharedPointer<AlarmsModel> result =
+            AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::Online);
+        if (!result->findChild<QAbstractItemModelTester*>())
+            new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                         result.data());
+        return result;
+    }
+    static bool connect(AlarmsModel& alarms, TestConsumer& consumer, const QString& system)
+    {
+        consumer.setAutoConnection(system, SystemConnectionsControl::Connect);
+        return alarms.connectToSystem(&consumer, system);
+    }
+    static QStringList rows(const AlarmsModel& alarms)
+    {
+        QStringList names;
+        for (int row = 0; row < alarms.rowCount(); ++row)
+            names << name(alarms.getAlarmAtRow(row));
+        return names;
+    }
+    static QDateTime at(int second) { return QDateTime::fromSecsSinceEpoch(second); }
+    static QVariantMap waiting(const QString& text)
+    {
+        return QVariantMap{{"_direction", true}, {"_ackable", true}, {"_ack_type", 2}, {"_text", text},
+                           {"_alert_color", "red"}};
+    }
+
+    LogCapture m_log;
+    EmptyPluginProject m_project;
+};
+
+void LiveAlarmsTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+}
+
+void LiveAlarmsTest::init()
+{
+    QVERIFY(TestPlant::build());
+    QVERIFY(m_project.install());
+    QVERIFY(sim::setAlerts({{QStringLiteral("pump.a"), at(100), 0, waiting(QStringLiteral("high"))},
+                            {QStringLiteral("Sys2:pump2.a"), at(100), 0, waiting(QStringLiteral("other"))}}));
+    m_log.clear();
+}
+
+void LiveAlarmsTest::cleanup()
+{
+    // No connection outlives its source.
+    QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
+    QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void LiveAlarmsTest::alertsComeGoAndAreAcknowledged()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    TestConsumer consumer(&m_log);
+    alarms->addConsumer(&consumer);
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys")));
+    QCOMPARE(alarms->getSourceState(), Constants::Connect);
+    QVERIFY(sim::queryTexts().last().endsWith(QStringLiteral("FROM '*'  REMOTE 'Sys'")));
+    QVERIFY(sim::queryTexts().last().startsWith(QStringLiteral("SELECT ALERT '_alert_hdl.._abbr', ")));
+
+    // The first answer holds the system's pending alerts.
+    QTRY_COMPARE(rows(*alarms), QStringList{"pump.a@100"});
+    QCOMPARE(alarms->getSourceState(), Constants::Connected);
+    QCOMPARE(states.last().at(0).value<Constants::SourceState>(), Constants::Connected);
+    const QSharedPointer<AlarmInstance> came = alarms->getAlarmAtRow(0);
+    QCOMPARE(came->getProperty(PropertyId::Text, Qt::DisplayRole, false), QVariant(QStringLiteral("high")));
+    QCOMPARE(came->getProperty(PropertyId::Direction, Qt::DisplayRole, false), QVariant(QStringLiteral("CAME")));
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys")));
+
+    // Another alert comes; the first one goes and waits for its acknowledgement.
+    QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("low"))}));
+    QTRY_COMPARE(alarms->rowCount(), 2);
+    QVERIFY(sim::alertWent(QStringLiteral("pump.a"), at(100), 0, at(120), 0,
+                           QVariantMap{{"_ackable", true}, {"_ack_type", 2}}));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.b@110", "pump.a@120"}));
+    QCOMPARE(alarms->getAlarmAtRow(0)->getPartnerIdent(), ident("pump.a", 120));
+
+    // Both halves acknowledged: the pair leaves the table.
+    QVERIFY(sim::acknowledgeAlert(QStringLiteral("pump.a"), at(100), 0));
+    QVERIFY(sim::acknowledgeAlert(QStringLiteral("pump.a"), at(120), 0));
+    QTRY_COMPARE(rows(*alarms), QStringList{"pump.b@110"});
+    QVERIFY(sim::removeAlert(QStringLiteral("pump.a"), at(100), 0));
+    QVERIFY(sim::removeAlert(QStringLiteral("pump.a"), at(120), 0));
+
+    // The consumer lets the model go: the connection closes.
+    alarms->removeConsumer(&consumer);
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void LiveAlarmsTest::secondModelSharesTheConnection()
+{
+    const QSharedPointer<AlarmsModel> first = model();
+    TestConsumer firstConsumer(&m_log);
+    first->addConsumer(&firstConsumer);
+    QVERIFY(connect(*first, firstConsumer, QStringLiteral("Sys")));
+    QVERIFY(connect(*first, firstConsumer, QStringLiteral("Sys2")));
+    QTRY_COMPARE(first->rowCount(), 2);
+
+    // A model of another update period shares the source and gets copies of the
+    // first model's alarms instead of a connection of its own.
+    const QSharedPointer<AlarmsModel> second = model(50);
+    QVERIFY(second != first);
+    TestConsumer secondConsumer(&m_log);
+    second->addConsumer(&secondConsumer);
+    QVERIFY(connect(*second, secondConsumer, QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QCOMPARE(rows(*second), rows(*first));
+    QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
+
+    // Later changes reach both.
+    QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("low"))}));
+    QTRY_COMPARE(second->rowCount(), 3);
+    QCOMPARE(first->rowCount(), 3);
+
+    // The first model gives the system up while the second still wants it: it stays.
+    firstConsumer.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
+    QVERIFY(first->disconnectFromSystem(&firstConsumer, QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QCOMPARE(rows(*first), QStringList{"pump2.a@100"});
+    first->removeConsumer(&firstConsumer);
+    second->removeConsumer(&secondConsumer);
+}
+
+void LiveAlarmsTest::brokenConnectionDropsTheSystem()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    TestConsumer consumer(&m_log);
+    alarms->addConsumer(&consumer);
+    QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys")));
+    QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys2")));
+    QTRY_COMPARE(alarms->rowCount(), 2);
+
+    // A broken connection: the system's alarms go, the connection stays.
+    QVERIFY(sim::failQueryConnections(QStringLiteral("Sys2"), 144, QStringLiteral("connection lost")));
+    QTRY_COMPARE(rows(*alarms), QStringList{"pump.a@100"});
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(m_log.messages().filter(QStringLiteral("Error reported in an update")).isEmpty());
+    alarms->removeConsumer(&consumer);
+}
+
+void LiveAlarmsTest::closedConnectionLeavesNoGhost()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    TestConsumer consumer(&m_log);
+    alarms->addConsumer(&consumer);
+    QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys")));
+    QTRY_COMPARE(alarms->rowCount(), 1);
+
+    // A change is being decoded while the system is disconnected: its alarm must
+    // not appear afterwards, since no later change would ever remove it.
+    QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("late"))}));
+    Manager::dispatch(1.0);
+    consumer.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
+    QVERIFY(alarms->disconnectFromSystem(&consumer, QStringLiteral("Sys")));
+    QCOMPARE(alarms->rowCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(alarms->rowCount(), 0);
+    QVERIFY(m_log.messages().filter(QStringLiteral("is not open")).size() == 1);
+    alarms->removeConsumer(&consumer);
+}
+
+QTEST_GUILESS_MAIN(LiveAlarmsTest)
+#include "tst_livealarms.moc"

@@ -1,0 +1,6 @@
+#include "OracleExtAlpha.h"
+
+OracleExtAlpha::OracleExtAlpha()
+    : OracleTestExtension(QStringLiteral("OracleExtAlpha"), QStringLiteral("Alpha"))
+{
+}

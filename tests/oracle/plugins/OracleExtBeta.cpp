@@ -1,0 +1,6 @@
+#include "OracleExtBeta.h"
+
+OracleExtBeta::OracleExtBeta()
+    : OracleTestExtension(QStringLiteral("OracleExtBeta"), QStringLiteral("Beta"))
+{
+}

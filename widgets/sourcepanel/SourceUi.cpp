@@ -1,0 +1,77 @@
+#include "SourceUi.h"
+
+#include "AlarmScreenConfiguration.h"
+
+SourceUi::SourceUi(const AlarmScreenConfiguration& configuration, QWidget* parent)
+    : QWidget(parent)
+    , MsgLoggingProducer(&configuration)
+    , m_archiveMode(configuration.getProxyModelConfig().m_modelConfig.m_sourceConfig.m_archiveSource)
+    , m_timeRange(&configuration, Qt::LocalTime)
+{
+}
+
+SourceUi::~SourceUi() = default;
+
+Qt::TimeSpec SourceUi::getTimeSpec() const
+{
+    return m_timeRange.getTimeSpec();
+}
+
+void SourceUi::setTimeSpec(Qt::TimeSpec spec)
+{
+    m_timeRange.setTimeSpec(spec);
+}
+
+void SourceUi::connectedSystemsChanged(const QStringList& systems)
+{
+    if (&systems != &m_connectedSystems)
+        m_connectedSystems = systems;
+}
+
+void SourceUi::addToFilter(SourceAndFilter& filter) const
+{
+    filter.sourceMode = m_sourceMode;
+    filter.timeRange = m_timeRange;
+}
+
+QString SourceUi::prepareArchiveMode(const QDateTime& from, const QDateTime& to, const QStringList& /*systems*/)
+{
+    m_timeRange.setType(TimeRange::Arbitrary);
+    // Whole seconds of the same instants, shown in the panel's time spec. An
+    // invalid time stays invalid, so that the range refuses it.
+    const auto inTimeSpec = [this](const QDateTime& time) {
+        if (!time.isValid())
+            return QDateTime();
+        return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch()).toTimeSpec(getTimeSpec());
+    };
+    m_timeRange.setStartTime(inTimeSpec(from));
+    m_timeRange.setEndTime(inTimeSpec(to));
+    return QString();
+}
+
+bool SourceUi::mayApplySettings() const
+{
+    return m_mayApplySettings;
+}
+
+void SourceUi::setMayApplySettings(bool may)
+{
+    m_mayApplySettings = may;
+}
+
+QColor SourceUi::findStateColor(Constants::SourceState state) const
+{
+    switch (state)
+    {
+    case Constants::Invalid:
+    case Constants::QueryFailed:
+        return QColor(255, 192, 192);
+    case Constants::Prepare:
+    case Constants::Connect:
+    case Constants::Query:
+    case Constants::QueryResult:
+        return QColor(255, 255, 192);
+    default:
+        return QColor();
+    }
+}

@@ -1,5 +1,6 @@
 #include "AbstractAlarmSource.h"
 
+#include "AlarmSourceArchiveOracle.h"
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "MsgLoggingMessage.h"
@@ -101,6 +102,8 @@ AbstractAlarmSource* AbstractAlarmSource::createByMode(Constants::SourceMode mod
     switch (mode) {
     case Constants::Online:
         return new AlarmSourceOnline(configuration.m_sourceConfig, queryFilterParams);
+    case Constants::ArchiveOracle:
+        return new AlarmSourceArchiveOracle(configuration.m_sourceConfig, queryFilterParams);
     default:
         break;
     }

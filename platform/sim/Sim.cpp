@@ -14,6 +14,7 @@
 #include "Resources.h"
 #include "SimCtrl.h"
 #include "SimFaults.h"
+#include "SimOracle.h"
 #include "SimState.h"
 #include "SimValues.h"
 #include "TextVar.h"
@@ -45,6 +46,7 @@ void reset()
 {
     SimState::instance().reset();
     SimCtrl::instance().reset();
+    SimOracle::instance().reset();
     Resources::pathes_.clear();
 }
 
@@ -362,6 +364,53 @@ QString ctrlText(const Variable* value)
                }) + QLatin1Char(']');
     }
     return QString::fromLatin1(value->getTypeName().c_str());
+}
+
+// ---- relational archive ----------------------------------------------------------------
+
+void setOracleAccount(const QString& userName, const QString& password)
+{
+    SimOracle::instance().setAccount(userName, password);
+}
+
+void addOracleResult(const OracleResult& result)
+{
+    SimOracle::instance().addResult(result);
+}
+
+void failNextOracleOpen(const QString& text)
+{
+    SimOracle::instance().failNextOpen(text);
+}
+
+void failNextOraclePrepare(const QString& text)
+{
+    SimOracle::instance().failNextPrepare(text);
+}
+
+QList<OracleStatement> oracleStatements()
+{
+    return SimOracle::instance().statements();
+}
+
+int oracleOpenConnections()
+{
+    return SimOracle::instance().openConnections();
+}
+
+int oracleCallsInProgress()
+{
+    return SimOracle::instance().callsInProgress();
+}
+
+int oracleBreakCount()
+{
+    return SimOracle::instance().breakCount();
+}
+
+int oracleInterruptedCount()
+{
+    return SimOracle::instance().interruptedCount();
 }
 
 } // namespace sim

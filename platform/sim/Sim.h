@@ -7,6 +7,7 @@
 #include "Variable.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -161,6 +162,54 @@ QString ctrlText(const Variable* value);
 // then the further path of the platform installation. A separator is added to a path
 // that does not end with one. reset() forgets them.
 void setProjectPaths(const QStringList& projectPaths, const QString& installationPath);
+
+// The relational archive behind the Qt SQL driver "QOCI", which the platform library
+// registers when the application starts. Statements are recorded as text with their
+// bind values and never executed: each execution serves the next scripted result.
+// Every function may be called from any thread; reset() forgets the script, the
+// faults, the account and the records.
+struct OracleResult
+{
+    // The rows in order, each a list of column values; an invalid QVariant is NULL.
+    QList<QVariantList> rows;
+    // Each row from the index slowFromRow on is fetched only after this delay;
+    // cmdBreak ends the wait at once.
+    int rowDelayMsec = 0;
+    int slowFromRow = 0;
+    // Fetching the row of this index (from 0) fails with fetchError.
+    int failFetchAtRow = -1;
+    QString fetchError;
+    // Not empty: the execution fails with this text.
+    QString execError;
+};
+// One prepared statement and the connection it was prepared on.
+struct OracleStatement
+{
+    QString databaseName;
+    QString userName;
+    QString connectOptions;
+    QString text;
+    // The values bound at the execution, by placeholder name (with its colon).
+    QMap<QString, QVariant> binds;
+    bool executed = false;
+};
+// Only this user with this password can open a connection; an empty user (the
+// default) lets every login in.
+void setOracleAccount(const QString& userName, const QString& password);
+// Queues the result of a later execution: executions take the queued results in
+// order; an execution with none queued gets no rows.
+void addOracleResult(const OracleResult& result);
+// The next opening of a connection, or the next preparation, fails with the text.
+void failNextOracleOpen(const QString& text);
+void failNextOraclePrepare(const QString& text);
+QList<OracleStatement> oracleStatements();
+// Connections open now.
+int oracleOpenConnections();
+// Executions and fetches in progress on all connections.
+int oracleCallsInProgress();
+// Calls of cmdBreak, and those that interrupted a call in progress.
+int oracleBreakCount();
+int oracleInterruptedCount();
 
 } // namespace sim
 

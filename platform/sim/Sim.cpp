@@ -165,6 +165,30 @@ QList<SimAlert> alerts()
     return SimState::instance().alerts();
 }
 
+bool archiveAlerts(const QList<SimAlert>& alerts)
+{
+    return SimState::instance().archiveAlerts(alerts);
+}
+
+QList<SimAlert> alertHistory()
+{
+    return SimState::instance().alertHistory();
+}
+
+bool disconnectSystem(SystemNumType number)
+{
+    QString name;
+    if (!SimState::instance().systemName(number, name))
+        return false;
+    const ErrClass lost(systemLostError, utf8(QStringLiteral("connection to system %1 lost").arg(name)));
+    return SimState::instance().setSystemReachable(number, false, lost) && setSystemConnected(number, false);
+}
+
+bool reconnectSystem(SystemNumType number)
+{
+    return SimState::instance().setSystemReachable(number, true, ErrClass()) && setSystemConnected(number, true);
+}
+
 bool failQueryConnections(const QString& systemName, int code, const QString& text)
 {
     return SimState::instance().failQueryConnections(systemName, ErrClass(code, utf8(text)));

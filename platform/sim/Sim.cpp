@@ -280,6 +280,11 @@ QList<ErrClass> recordedErrors()
     return SimState::instance().recordedErrors();
 }
 
+QList<QStringList> readRequests()
+{
+    return SimState::instance().readRequests();
+}
+
 void clearRecordedErrors()
 {
     SimState::instance().clearRecordedErrors();

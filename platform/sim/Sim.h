@@ -129,6 +129,9 @@ QList<ErrClass> recordedErrors();
 void clearRecordedErrors();
 // Requests that reached the platform since the last reset, refused ones included.
 int requestCount();
+// The elements of every value read (dpGet) since the last reset, refused ones
+// included, as the platform writes their names.
+QList<QStringList> readRequests();
 int subscriptionCount();
 // Answer objects that belong to the platform now.
 int ownedAnswerCount();

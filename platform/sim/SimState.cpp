@@ -442,6 +442,12 @@ bool SimState::takeRefusal(const ManagerIdentifier& target, const WaitForAnswer*
 bool SimState::requestGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned)
 {
     QMutexLocker lock(&m_mutex);
+    QStringList names;
+    for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
+        QString name;
+        names << (nameOfLocked(ids.getAt(i), name) ? name : QString::fromLatin1(ids.getAt(i).toString().c_str()));
+    }
+    m_readRequests.append(names);
     if (takeRefusal(target, answer)) {
         lock.unlock();
         if (owned)
@@ -656,6 +662,7 @@ void SimState::reset()
         m_nextAnswerError.reset();
         m_errors.clear();
         m_requestCount = 0;
+        m_readRequests.clear();
     }
     SimFaults::refuseAppends(0);
     for (WaitForAnswer* answer : owned)
@@ -886,6 +893,12 @@ int SimState::requestCount()
 {
     QMutexLocker lock(&m_mutex);
     return m_requestCount;
+}
+
+QList<QStringList> SimState::readRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readRequests;
 }
 
 int SimState::pendingCount()

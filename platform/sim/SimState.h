@@ -116,6 +116,7 @@ public:
     QList<ErrClass> recordedErrors();
     void clearRecordedErrors();
     int requestCount();
+    QList<QStringList> readRequests();
     int pendingCount();
     int heldCount();
     int subscriptionCount();
@@ -278,6 +279,7 @@ private:
     std::unique_ptr<ErrClass> m_nextAnswerError;
     QList<ErrClass> m_errors;
     int m_requestCount = 0;
+    QList<QStringList> m_readRequests;
 };
 
 #endif // SIMSTATE_H

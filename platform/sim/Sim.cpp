@@ -180,6 +180,13 @@ bool disconnectSystem(SystemNumType number)
     QString name;
     if (!SimState::instance().systemName(number, name))
         return false;
+    // Without a list yet, every known system was connected until now.
+    if (id(distManagerList).isNull()) {
+        QList<unsigned int> all;
+        for (const auto& system : SimState::instance().allSystems())
+            all << system.first;
+        setConnectedSystems(all);
+    }
     const ErrClass lost(systemLostError, utf8(QStringLiteral("connection to system %1 lost").arg(name)));
     return SimState::instance().setSystemReachable(number, false, lost) && setSystemConnected(number, false);
 }

@@ -81,7 +81,8 @@ QList<SimAlert> alertHistory();
 // Sends a change group carrying the error to every alert query connection that covers
 // the system; false when none does. The connections go on.
 bool failQueryConnections(const QString& systemName, int code, const QString& text);
-// The system's connection breaks: it leaves the distribution manager's list, every
+// The system's connection breaks: it leaves the distribution manager's list (made of
+// every known system when there was none yet), every
 // running alert query connection that covers it gets a change group with error 144,
 // and those that name it in REMOTE end (they deliver nothing more, and are still
 // closed by their owner with dpQueryDisconnect). Until it comes back its alerts reach

@@ -2,6 +2,7 @@
 
 #include "AlarmSourceArchiveOracle.h"
 #include "AlarmSourceOnline.h"
+#include "AlarmSourceValarch.h"
 #include "AlarmsModel.h"
 #include "MsgLoggingMessage.h"
 #include "OracleRdbSettings.h"
@@ -104,6 +105,8 @@ AbstractAlarmSource* AbstractAlarmSource::createByMode(Constants::SourceMode mod
         return new AlarmSourceOnline(configuration.m_sourceConfig, queryFilterParams);
     case Constants::ArchiveOracle:
         return new AlarmSourceArchiveOracle(configuration.m_sourceConfig, queryFilterParams);
+    case Constants::ArchiveValarch:
+        return new AlarmSourceValarch(configuration.m_sourceConfig, queryFilterParams);
     default:
         break;
     }

@@ -167,6 +167,37 @@ QList<SimAlert> alerts()
     return SimState::instance().alerts();
 }
 
+bool archiveAlerts(const QList<SimAlert>& alerts)
+{
+    return SimState::instance().archiveAlerts(alerts);
+}
+
+QList<SimAlert> alertHistory()
+{
+    return SimState::instance().alertHistory();
+}
+
+bool disconnectSystem(SystemNumType number)
+{
+    QString name;
+    if (!SimState::instance().systemName(number, name))
+        return false;
+    // Without a list yet, every known system was connected until now.
+    if (id(distManagerList).isNull()) {
+        QList<unsigned int> all;
+        for (const auto& system : SimState::instance().allSystems())
+            all << system.first;
+        setConnectedSystems(all);
+    }
+    const ErrClass lost(systemLostError, utf8(QStringLiteral("connection to system %1 lost").arg(name)));
+    return SimState::instance().setSystemReachable(number, false, lost) && setSystemConnected(number, false);
+}
+
+bool reconnectSystem(SystemNumType number)
+{
+    return SimState::instance().setSystemReachable(number, true, ErrClass()) && setSystemConnected(number, true);
+}
+
 bool failQueryConnections(const QString& systemName, int code, const QString& text)
 {
     return SimState::instance().failQueryConnections(systemName, ErrClass(code, utf8(text)));
@@ -256,6 +287,11 @@ void refuseAppends(int count)
 QList<ErrClass> recordedErrors()
 {
     return SimState::instance().recordedErrors();
+}
+
+QList<QStringList> readRequests()
+{
+    return SimState::instance().readRequests();
 }
 
 void clearRecordedErrors()

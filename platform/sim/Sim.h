@@ -75,10 +75,29 @@ bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
 // see it.
 bool removeAlert(const QString& dpe, const QDateTime& time, int index);
 QList<SimAlert> alerts();
+// The alert history that value-archive queries (Manager::dpQuery) read: every alert
+// stored with setAlerts (removeAlert does not take it out of the history) and the
+// alerts archived here only, which live queries never see.
+bool archiveAlerts(const QList<SimAlert>& alerts);
+QList<SimAlert> alertHistory();
 // Sends a change group carrying the error to every alert query connection that covers
-// the system (as when the system's connection breaks, code 144); false when none does.
+// the system; false when none does. The connections go on.
 bool failQueryConnections(const QString& systemName, int code, const QString& text);
-// Every alert query text received since the last reset, in order, refused ones included.
+// The system's connection breaks: it leaves the distribution manager's list (made of
+// every known system when there was none yet), every
+// running alert query connection that covers it gets a change group with error 144,
+// and those that name it in REMOTE end (they deliver nothing more, and are still
+// closed by their owner with dpQueryDisconnect). Until it comes back its alerts reach
+// no query (they are still stored), and a query that names it is answered with that
+// error alone: a live one ends at once.
+bool disconnectSystem(SystemNumType number);
+// The system is back in the distribution manager's list and queries reach it again;
+// connections that ended stay ended.
+bool reconnectSystem(SystemNumType number);
+// The code of the error that a lost system's queries get.
+const int systemLostError = 144;
+// Every alert query text received since the last reset (live and value-archive), in
+// order, refused ones included.
 QStringList queryTexts();
 int queryConnectionCount();
 
@@ -114,6 +133,9 @@ QList<ErrClass> recordedErrors();
 void clearRecordedErrors();
 // Requests that reached the platform since the last reset, refused ones included.
 int requestCount();
+// The elements of every value read (dpGet) since the last reset, refused ones
+// included, as the platform writes their names.
+QList<QStringList> readRequests();
 int subscriptionCount();
 // Answer objects that belong to the platform now.
 int ownedAnswerCount();

@@ -85,6 +85,12 @@ bool Manager::dpQueryConnectSingle(const CharString& query, unsigned int& connec
                                                     deleteAnswer);
 }
 
+bool Manager::dpQuery(const CharString& query, const ManagerIdentifier& target, WaitForAnswer* answer,
+                      bool deleteAnswer)
+{
+    return SimState::instance().requestQuery(query.toQString(), target, answer, deleteAnswer);
+}
+
 bool Manager::dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer)
 {
     return SimState::instance().requestQueryDisconnect(connectionId, target, answer);
@@ -115,6 +121,37 @@ int Manager::dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int)
         return -1;
     comment.setValue(LangText(CharString(text.toUtf8().constData())));
     return 0;
+}
+
+bool Manager::getTypeId(const CharString& typeName, DpTypeId& type)
+{
+    return SimState::instance().typeNumber(typeName.toQString(), type);
+}
+
+bool Manager::getIdSet(const CharString& pattern, DpTypeId type, DpIdentifier*& ids, int& count)
+{
+    ids = nullptr;
+    count = 0;
+    QString name;
+    if (!SimState::instance().typeName(type, name))
+        return false;
+    const QList<DpIdentifier> found = SimState::instance().dpsOfType(pattern.toQString(), type);
+    if (found.isEmpty())
+        return true;
+    ids = new DpIdentifier[found.size()];
+    for (int i = 0; i < found.size(); ++i)
+        ids[i] = found.at(i);
+    count = found.size();
+    return true;
+}
+
+bool Manager::getRoot(const DpIdentifier& element, DpIdentifier& dp)
+{
+    DpIdentifier root(element.getSystem(), element.getDp(), 0);
+    if (dpIdentificationPtr()->fillInTypeId(root) != 0)
+        return false;
+    dp = root;
+    return true;
 }
 
 void Manager::dispatch(double maxSeconds)

@@ -52,6 +52,10 @@ public:
     // the alert index) and one value per selected attribute.
     static bool dpQueryConnectSingle(const CharString& query, unsigned int& connectionId, bool wantAnswer,
                                      const ManagerIdentifier& target, WaitForAnswer* answer, bool deleteAnswer);
+    // A value-archive alert query (a text with TIMERANGE, ORDER BY and FIRST parts): one
+    // answer, a table as above, with the alerts of the archive's history.
+    static bool dpQuery(const CharString& query, const ManagerIdentifier& target, WaitForAnswer* answer,
+                        bool deleteAnswer);
     // Closes an alert query connection: nothing more is delivered for it; the platform's
     // own answer object goes with it. answer, when given, gets an empty answer.
     static bool dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);
@@ -61,6 +65,16 @@ public:
     // The format and the unit of an element's value; 0 on success.
     static int dpGetFormat(const DpIdentifier& dpId, CharString& format);
     static int dpGetUnit(const DpIdentifier& dpId, CharString& unit);
+
+    // The number of a data point type of the own system; false when there is none.
+    static bool getTypeId(const CharString& typeName, DpTypeId& type);
+    // The data points of the own system of a type whose names match the pattern ("*"
+    // and "?" as wildcards): a new array (the caller deletes it with delete[]; null
+    // when none matches) and its length. False when the type is unknown.
+    static bool getIdSet(const CharString& pattern, DpTypeId type, DpIdentifier*& ids, int& count);
+    // The data point of an element: system, data point and type, no element part;
+    // false when the data point does not exist.
+    static bool getRoot(const DpIdentifier& element, DpIdentifier& dp);
 
     // Delivers the answers that are due; when none is, waits up to maxSeconds for one.
     static void dispatch(double maxSeconds);

@@ -1178,7 +1178,9 @@ bool SimState::requestQuery(const QString& query, const ManagerIdentifier& targe
     }
     Delivery delivery;
     delivery.target = answer;
-    delivery.answer.reset(queryAnswer(connection, m_history));
+    // An archive query reads the history; one without a time range asks the event
+    // manager for the alerts pending now.
+    delivery.answer.reset(queryAnswer(connection, connection.query.hasTimeRange() ? m_history : m_alerts));
     delivery.deleteAfter = owned;
     if (owned)
         m_owned.insert(answer);

@@ -3,6 +3,7 @@
 
 #include "DpIdentList.h"
 #include "FilterViewConfiguration.h"
+#include "FilterStatisticsWidget.h"
 #include "SourceAndFilter.h"
 #include "SystemConnectionsControl.h"
 
@@ -15,7 +16,6 @@ class AlarmsModel;
 class FilterConfigHotLink;
 class FilterGridViewConfiguration;
 class FilterStatistics;
-class FilterStatisticsWidget;
 class FilterViewItemConfiguration;
 class QGridLayout;
 class WildcardConfig;

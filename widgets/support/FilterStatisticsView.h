@@ -2,6 +2,7 @@
 #define FILTERSTATISTICSVIEW_H
 
 #include "FilterStatisticsViewItem.h"
+#include "FilterStatisticsWidget.h"
 #include "SourceAndFilter.h"
 #include "SystemConnectionsControl.h"
 
@@ -17,7 +18,6 @@
 class AlarmsModel;
 class FilterStatistics;
 class FilterStatisticsTab;
-class FilterStatisticsWidget;
 class Spoiler;
 class WildcardConfig;
 

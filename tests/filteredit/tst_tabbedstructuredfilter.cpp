@@ -185,6 +185,9 @@ void TabbedStructuredFilterTest::filterShownAsTabsAndReadBack()
     TabbedStructuredFilterUi* filterUi = part(m_plain);
     QCOMPARE(tabs(filterUi)->count(), 1);
     QCOMPARE(tabs(filterUi)->tabToolTip(0), QStringLiteral("Add filter set"));
+    QVERIFY(tabs(filterUi)->tabText(0).isEmpty());
+    QVERIFY(!tabs(filterUi)->tabIcon(0).pixmap(16).isNull());
+    QVERIFY(!filterUi->findChild<QToolButton*>(QStringLiteral("buttonFilterMenu"))->icon().pixmap(16).isNull());
     AppliedFilters applied(filterUi);
     const SourceAndFilter shown
         = filter(QStringLiteral("[%1, %2]").arg(ruleSet(true, {pumps, above5}), ruleSet(false, {seven})), true);

@@ -15,6 +15,12 @@
         MsgLoggingMessage((site).logger, (severity)).getStream()                                           \
             << MsgLoggingMessage::funcPrefix((site).logger, (site).prettyFunction, (site).function)
 
+bool ProjectPluginLoader::isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+        && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
 QString ProjectPluginLoader::binFolder(const CharString& path)
 {
     return path.toQString() + QStringLiteral("bin") + QLatin1Char(FileSys::PATH_CHAR);

@@ -27,6 +27,11 @@ struct PluginLogSite
 class ProjectPluginLoader
 {
 public:
+    // Whether a plug-in name from configuration is a plain file name (not empty, no
+    // "/", "\\" or "..", not starting with "."), so that it cannot lead out of the
+    // plugins folder.
+    static bool isPlainFileName(const QString& name);
+
     // The bin folder of a platform path: the path, "bin" and the separator.
     static QString binFolder(const CharString& path);
     // The bin folders of the project paths, the last project path first.

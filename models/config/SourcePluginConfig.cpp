@@ -2,6 +2,7 @@
 
 #include "AlarmExtendedPropertySource.h"
 #include "AlarmSourceExtensionFactory.h"
+#include "MsgLoggingMessage.h"
 #include "ProjectPluginLoader.h"
 
 #include <QDir>
@@ -43,6 +44,13 @@ bool SourcePluginConfig::validateAfterParsing(const QStringList& /*path*/)
     if (m_name.isEmpty())
     {
         m_errorText = QStringLiteral("empty plugin name");
+        m_error = true;
+        m_valid = false;
+        return false;
+    }
+    if (!ProjectPluginLoader::isPlainFileName(m_name))
+    {
+        m_errorText = QStringLiteral("invalid plugin name");
         m_error = true;
         m_valid = false;
         return false;
@@ -89,6 +97,12 @@ bool SourcePluginConfig::operator==(const SourcePluginConfig& other) const
 
 bool SourcePluginConfig::loadPlugin(QDir& dir) const
 {
+    // The name comes from configuration: it must not lead out of the plug-in folder.
+    if (!ProjectPluginLoader::isPlainFileName(m_name))
+    {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid plugin name " << m_name;
+        return false;
+    }
     m_factory = ProjectPluginLoader::loadInterface<AlarmSourceExtensionFactory>(PLUGIN_LOG_SITE(this), dir, m_name);
     return m_factory != nullptr;
 }

@@ -22,8 +22,8 @@ class QObject;
 class ValarchCriteriaData;
 class ValarchValueFilter;
 
-// One configured alarm-source extension plug-in: its name (the file is the name
-// plus ".so"), its free options, and once loaded the plug-in's factory and the
+// One configured alarm-source extension plug-in: its name (a plain file name; the
+// file is the name plus ".so"), its free options, and once loaded the plug-in's factory and the
 // property source made by it. Copies point to the same factory and share the
 // property source.
 class SourcePluginConfig : public JsonParser

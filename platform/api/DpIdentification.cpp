@@ -53,6 +53,15 @@ int DpIdentification::getTypeName(short type, CharString& name, SystemNumType) c
     return answer(ok, text, name);
 }
 
+bool DpIdentification::getElementId(DpTypeId type, const CharString& path, DpElementId& element) const
+{
+    int number = 0;
+    if (!SimState::instance().elementNumber(type, path.toQString(), number))
+        return false;
+    element = static_cast<DpElementId>(number);
+    return true;
+}
+
 int DpIdentification::getDpAlias(const DpIdentifier& dpId, CharString& alias) const
 {
     QString text;

@@ -4,8 +4,8 @@
 #include "DpIdentifier.h"
 
 // The platform's identification service: names and numbers of systems, data points,
-// types and elements. Every call answers 0 for success. It may be called from any
-// thread.
+// types and elements. Every call answers 0 for success, getElementId true. It may be
+// called from any thread.
 class DpIdentification
 {
 public:
@@ -17,6 +17,9 @@ public:
     // Fills the data point type number of the identifier's data point into it.
     int fillInTypeId(DpIdentifier& dpId) const;
     int getTypeName(short type, CharString& name, SystemNumType system) const;
+    // The number of an element of a type of the own system, the path written from the
+    // root (".el.sub" or "el.sub"); false when the type has no such element.
+    bool getElementId(DpTypeId type, const CharString& path, DpElementId& element) const;
     // The alias of the identified element; empty when it has none.
     int getDpAlias(const DpIdentifier& dpId, CharString& alias) const;
     // 0 when the identifier's element exists; its config and attribute parts are not looked at.

@@ -5,6 +5,7 @@
 
 typedef unsigned int SystemNumType;
 typedef short DpTypeId;
+typedef short DpElementId;
 
 // The platform's identifier of a data point, an element, one of its configs, a
 // detail and an attribute, with the number of the data point's type. Every part

@@ -117,6 +117,37 @@ int Manager::dpGetComment(const DpIdentifier& dpId, LangTextVar& comment, int)
     return 0;
 }
 
+bool Manager::getTypeId(const CharString& typeName, DpTypeId& type)
+{
+    return SimState::instance().typeNumber(typeName.toQString(), type);
+}
+
+bool Manager::getIdSet(const CharString& pattern, DpTypeId type, DpIdentifier*& ids, int& count)
+{
+    ids = nullptr;
+    count = 0;
+    QString name;
+    if (!SimState::instance().typeName(type, name))
+        return false;
+    const QList<DpIdentifier> found = SimState::instance().dpsOfType(pattern.toQString(), type);
+    if (found.isEmpty())
+        return true;
+    ids = new DpIdentifier[found.size()];
+    for (int i = 0; i < found.size(); ++i)
+        ids[i] = found.at(i);
+    count = found.size();
+    return true;
+}
+
+bool Manager::getRoot(const DpIdentifier& element, DpIdentifier& dp)
+{
+    DpIdentifier root(element.getSystem(), element.getDp(), 0);
+    if (dpIdentificationPtr()->fillInTypeId(root) != 0)
+        return false;
+    dp = root;
+    return true;
+}
+
 void Manager::dispatch(double maxSeconds)
 {
     SimState::instance().dispatch(static_cast<int>(maxSeconds * 1000.0));

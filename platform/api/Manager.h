@@ -62,6 +62,16 @@ public:
     static int dpGetFormat(const DpIdentifier& dpId, CharString& format);
     static int dpGetUnit(const DpIdentifier& dpId, CharString& unit);
 
+    // The number of a data point type of the own system; false when there is none.
+    static bool getTypeId(const CharString& typeName, DpTypeId& type);
+    // The data points of the own system of a type whose names match the pattern ("*"
+    // and "?" as wildcards): a new array (the caller deletes it with delete[]; null
+    // when none matches) and its length. False when the type is unknown.
+    static bool getIdSet(const CharString& pattern, DpTypeId type, DpIdentifier*& ids, int& count);
+    // The data point of an element: system, data point and type, no element part;
+    // false when the data point does not exist.
+    static bool getRoot(const DpIdentifier& element, DpIdentifier& dp);
+
     // Delivers the answers that are due; when none is, waits up to maxSeconds for one.
     static void dispatch(double maxSeconds);
 };

@@ -236,9 +236,9 @@ void dropAnswers(bool drop)
     SimState::instance().dropAnswers(drop);
 }
 
-void failNextAnswer(int code, const QString& text)
+void failNextAnswer(int code, const QString& text, bool errorOnly)
 {
-    SimState::instance().failNextAnswer(ErrClass(code, utf8(text)));
+    SimState::instance().failNextAnswer(ErrClass(code, utf8(text)), errorOnly);
 }
 
 bool setItemMarker(const QString& dpeName, int marker)

@@ -47,6 +47,7 @@ unsigned int addDp(const QString& name, const QString& typeName, SystemNumType s
 bool setValue(const QString& dpeName, const QVariant& value);
 // The value must be of the element's value type; it is copied.
 bool setValue(const QString& dpeName, const Variable& value);
+// An element whose comment is empty has none: Manager::dpGetComment fails for it.
 bool setComment(const QString& dpeName, const QString& comment);
 bool setAlias(const QString& dpeName, const QString& alias);
 // The format (printf-like, e.g. "%6.2f") and the unit of an element's value.
@@ -99,8 +100,9 @@ int heldCount();
 // While on, answers to requests are dropped: never delivered. Answer objects that
 // belong to the platform stay until reset.
 void dropAnswers(bool drop);
-// The next answer to a request gets a further group carrying this error.
-void failNextAnswer(int code, const QString& text);
+// The next answer to a request gets a further group carrying this error; with
+// errorOnly, that group is all the answer holds (a read that failed as a whole).
+void failNextAnswer(int code, const QString& text, bool errorOnly = false);
 // Items of this element are flagged with the marker in answers (0: not flagged).
 bool setItemMarker(const QString& dpeName, int marker);
 // The next count appends to dynamic arrays are refused.

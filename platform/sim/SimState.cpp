@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -225,11 +226,16 @@ bool SimState::nameOf(const DpIdentifier& dpId, QString& name)
 
 bool SimState::nameOfLocked(const DpIdentifier& dpId, QString& name) const
 {
-    const System* system = findSystem(dpId.getSystem());
-    const Dp* dp = findDp(dpId);
+    // An identifier without system names a data point of the own system; its text
+    // carries no system part then.
+    DpIdentifier inSystem = dpId;
+    if (dpId.getSystem() == 0)
+        inSystem.setSystem(m_ownSystem);
+    const System* system = findSystem(inSystem.getSystem());
+    const Dp* dp = findDp(inSystem);
     if (!system || !dp)
         return false;
-    QString text = system->name + QLatin1Char(':') + dp->name;
+    QString text = dpId.getSystem() == 0 ? dp->name : system->name + QLatin1Char(':') + dp->name;
     if (dpId.getElement() != 0) {
         const DpType* type = findType(dp->type);
         auto def = std::find_if(type->elements.cbegin(), type->elements.cend(),
@@ -319,6 +325,37 @@ bool SimState::typeNumber(const QString& name, DpTypeId& type)
     return false;
 }
 
+bool SimState::elementNumber(DpTypeId type, const QString& path, int& element)
+{
+    QMutexLocker lock(&m_mutex);
+    const DpType* found = findType(type);
+    if (!found)
+        return false;
+    const QString wanted = path.startsWith(QLatin1Char('.')) ? path.mid(1) : path;
+    for (const ElementDef& def : found->elements) {
+        if (def.path == wanted) {
+            element = def.number;
+            return true;
+        }
+    }
+    return false;
+}
+
+QList<DpIdentifier> SimState::dpsOfType(const QString& pattern, DpTypeId type)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<DpIdentifier> result;
+    const System* system = findSystem(m_ownSystem);
+    if (!system)
+        return result;
+    const QRegularExpression names(QRegularExpression::wildcardToRegularExpression(pattern));
+    for (auto it = system->dps.constBegin(); it != system->dps.constEnd(); ++it) {
+        if (it.value().type == type && names.match(it.value().name).hasMatch())
+            result.append(DpIdentifier(m_ownSystem, it.key(), 0, 0, 0, 0, type));
+    }
+    return result;
+}
+
 bool SimState::alias(const DpIdentifier& dpId, QString& text)
 {
     return readElement(dpId, [&text](const ElementState& element) { text = element.alias; });
@@ -326,7 +363,23 @@ bool SimState::alias(const DpIdentifier& dpId, QString& text)
 
 bool SimState::comment(const DpIdentifier& dpId, QString& text)
 {
-    return readElement(dpId, [&text](const ElementState& element) { text = element.comment; });
+    // An element without comment has none to give.
+    bool found = false;
+    readElement(dpId, [&text, &found](const ElementState& element) {
+        text = element.comment;
+        found = !element.comment.isEmpty();
+    });
+    return found;
+}
+
+bool SimState::format(const DpIdentifier& dpId, QString& text)
+{
+    return readElement(dpId, [&text](const ElementState& element) { text = element.format; });
+}
+
+bool SimState::unit(const DpIdentifier& dpId, QString& text)
+{
+    return readElement(dpId, [&text](const ElementState& element) { text = element.unit; });
 }
 
 bool SimState::readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read)
@@ -355,6 +408,14 @@ SystemNumType SimState::ownSystem()
 DpMsgAnswer* SimState::buildAnswer(const DpIdentList& ids)
 {
     DpMsgAnswer* answer = new DpMsgAnswer;
+    if (m_nextAnswerError && m_nextAnswerErrorOnly) {
+        AnswerGroup* errorGroup = new AnswerGroup;
+        errorGroup->setError(*m_nextAnswerError);
+        answer->appendGroup(errorGroup);
+        m_nextAnswerError.reset();
+        m_nextAnswerErrorOnly = false;
+        return answer;
+    }
     AnswerGroup* group = new AnswerGroup;
     for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
         const DpIdentifier dpId = ids.getAt(i);
@@ -647,6 +708,7 @@ void SimState::reset()
         m_hold = false;
         m_drop = false;
         m_nextAnswerError.reset();
+        m_nextAnswerErrorOnly = false;
         m_errors.clear();
         m_requestCount = 0;
     }
@@ -798,16 +860,6 @@ bool SimState::setUnit(const QString& dpeName, const QString& unit)
     return changeElement(dpeName, [&unit](ElementState& element) { element.unit = unit; });
 }
 
-bool SimState::format(const DpIdentifier& dpId, QString& text)
-{
-    return readElement(dpId, [&text](const ElementState& element) { text = element.format; });
-}
-
-bool SimState::unit(const DpIdentifier& dpId, QString& text)
-{
-    return readElement(dpId, [&text](const ElementState& element) { text = element.unit; });
-}
-
 bool SimState::changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change)
 {
     QMutexLocker lock(&m_mutex);
@@ -857,10 +909,11 @@ void SimState::dropAnswers(bool drop)
     m_drop = drop;
 }
 
-void SimState::failNextAnswer(const ErrClass& error)
+void SimState::failNextAnswer(const ErrClass& error, bool errorOnly)
 {
     QMutexLocker lock(&m_mutex);
     m_nextAnswerError.reset(new ErrClass(error));
+    m_nextAnswerErrorOnly = errorOnly;
 }
 
 QList<ErrClass> SimState::recordedErrors()

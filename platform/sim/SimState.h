@@ -51,6 +51,11 @@ public:
     bool dpTypeOf(const DpIdentifier& dpId, DpTypeId& type);
     bool typeName(DpTypeId type, QString& name);
     bool typeNumber(const QString& name, DpTypeId& type);
+    // The number of an element of a type; a leading "." of the path is ignored.
+    bool elementNumber(DpTypeId type, const QString& path, int& element);
+    // The data points of the own system of a type whose names match the wildcard
+    // pattern ("*" any run, "?" any one character), in the order of their numbers.
+    QList<DpIdentifier> dpsOfType(const QString& pattern, DpTypeId type);
     bool alias(const DpIdentifier& dpId, QString& text);
     bool comment(const DpIdentifier& dpId, QString& text);
     bool elementExists(const DpIdentifier& dpId);
@@ -105,7 +110,7 @@ public:
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
     void dropAnswers(bool drop);
-    void failNextAnswer(const ErrClass& error);
+    void failNextAnswer(const ErrClass& error, bool errorOnly = false);
     QList<ErrClass> recordedErrors();
     void clearRecordedErrors();
     int requestCount();
@@ -246,6 +251,8 @@ private:
     bool m_hold = false;
     bool m_drop = false;
     std::unique_ptr<ErrClass> m_nextAnswerError;
+    // The next answer holds only its error group.
+    bool m_nextAnswerErrorOnly = false;
     QList<ErrClass> m_errors;
     int m_requestCount = 0;
 };

@@ -30,10 +30,16 @@ QString PluginProject::addFolder(const QString& folder, const QStringList& plugi
 
 void PluginProject::copyPluginAs(const QString& folder, const QString& source, const QString& target)
 {
-    const QString file = pluginsDir(folder) + target + QStringLiteral(".so");
-    QFile::remove(file);
-    if (!QFile::copy(builtPlugin(source), file))
-        qFatal("cannot copy test plug-in %s", qPrintable(source));
+    copyFileAs(folder, builtPlugin(source), target);
+}
+
+void PluginProject::copyFileAs(const QString& folder, const QString& file, const QString& target)
+{
+    QDir(m_root.path()).mkpath(folder + QStringLiteral("/bin/plugins"));
+    const QString copy = pluginsDir(folder) + target + QStringLiteral(".so");
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        qFatal("cannot copy plug-in %s", qPrintable(file));
 }
 
 void PluginProject::writeBrokenPlugin(const QString& folder, const QString& name)

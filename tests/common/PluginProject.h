@@ -7,7 +7,8 @@
 
 // Project folders on disk for the plug-in loading tests: each folder gets a
 // "bin" folder, optionally with a "plugins" folder holding copies of the test
-// plug-ins; the platform's project paths are set to chosen folders.
+// plug-ins of tests/config or of other plug-in files; the platform's project
+// paths are set to chosen folders.
 class PluginProject
 {
 public:
@@ -21,6 +22,8 @@ public:
     QString addFolder(const QString& folder, const QStringList& plugins, bool withPluginsDir = true);
     // Copies the test plug-in source as the file <target>.so into the folder's plugins folder.
     void copyPluginAs(const QString& folder, const QString& source, const QString& target);
+    // Copies the plug-in file as the file <target>.so into the folder's plugins folder.
+    void copyFileAs(const QString& folder, const QString& file, const QString& target);
     // Writes a file that is no library as <name>.so into the folder's plugins folder.
     void writeBrokenPlugin(const QString& folder, const QString& name);
     // The project paths (first to last) and the installation path of the platform.

@@ -87,6 +87,7 @@ private slots:
     void copiesSharePropertySource();
     void pluginEntries_data();
     void pluginEntries();
+    void invalidNameNeverLoads();
 
 private:
     bool configure(AlarmSourceConfiguration& configuration, const QStringList& plugins);
@@ -411,6 +412,17 @@ void SourcePluginsTest::pluginEntries_data()
     QTest::newRow("unknown key") << QStringLiteral("[{\"name\": \"A\", \"title\": \"x\"}]")
                                  << QStringLiteral("Unexpected key title in src.plugins.0. No parser found for such value.");
     QTest::newRow("not an array") << QStringLiteral("{}") << QStringLiteral("the value of src.plugins is not array");
+    // A name becomes a file name in the plug-in folder: only plain names are taken.
+    QTest::newRow("parent folder") << QStringLiteral("[\"../ExtAlpha\"]")
+                                   << QStringLiteral("error parsing item 0 of src.plugins: invalid plugin name");
+    QTest::newRow("path in object") << QStringLiteral("[{\"name\": \"sub/ExtAlpha\"}]")
+                                    << QStringLiteral("invalid plugin name");
+    QTest::newRow("backslash") << QStringLiteral("[\"sub\\\\ExtAlpha\"]")
+                               << QStringLiteral("error parsing item 0 of src.plugins: invalid plugin name");
+    QTest::newRow("hidden file") << QStringLiteral("[\".ExtAlpha\"]")
+                                 << QStringLiteral("error parsing item 0 of src.plugins: invalid plugin name");
+    QTest::newRow("two dots inside") << QStringLiteral("[\"Ext..Alpha\"]")
+                                     << QStringLiteral("error parsing item 0 of src.plugins: invalid plugin name");
 }
 
 void SourcePluginsTest::pluginEntries()
@@ -429,6 +441,24 @@ void SourcePluginsTest::pluginEntries()
     QCOMPARE(configuration.getPlugins().size(), 2);
     QCOMPARE(configuration.getPlugins().at(0).getName(), QStringLiteral("A"));
     QCOMPARE(configuration.getPlugins().at(1).getName(), QStringLiteral("B"));
+}
+
+void SourcePluginsTest::invalidNameNeverLoads()
+{
+    m_project->addFolder(QStringLiteral("p1"), {QStringLiteral("ExtAlpha")});
+    QDir dir(m_project->pluginsDir(QStringLiteral("p1")));
+    // The name leads back into the same folder, yet is no plain file name.
+    const SourcePluginConfig plugin(&m_log, QStringLiteral("../plugins/ExtAlpha"));
+    QVERIFY(!plugin.isValid());
+    QCOMPARE(plugin.getErrorText(), QStringLiteral("invalid plugin name"));
+    QVERIFY(!plugin.loadPlugin(dir));
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning),
+             QStringList{QStringLiteral("invalid plugin name ../plugins/ExtAlpha")});
+    QVERIFY(plugin.getOracleValueFilter(nullptr) == nullptr);
+
+    const SourcePluginConfig plain(&m_log, QStringLiteral("ExtAlpha"));
+    QVERIFY(plain.isValid());
+    QVERIFY(plain.loadPlugin(dir));
 }
 
 QTEST_GUILESS_MAIN(SourcePluginsTest)

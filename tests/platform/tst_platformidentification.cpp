@@ -24,6 +24,8 @@ private slots:
     void orderAndEquality();
     void identificationCalls();
     void systemsAndComments();
+    void typesElementsAndSets();
+    void formatsAndUnits();
     void namesFromWorkerThreadsWhileValuesChange();
 };
 
@@ -184,6 +186,68 @@ void PlatformIdentificationTest::systemsAndComments()
     QCOMPARE(Manager::dpGetComment(DpIdentifier(1, 1, 2, 23, 0, 0, 1), comment, -2), 0);
     QCOMPARE(comment.getValue().getText().toQString(), QStringLiteral("Temp\u00e9rature"));
     QVERIFY(Manager::dpGetComment(DpIdentifier(1, 1, 9), comment, -2) != 0);
+    // An element without comment has none to give.
+    QVERIFY(Manager::dpGetComment(DpIdentifier(1, 2, 2), comment, -2) != 0);
+}
+
+void PlatformIdentificationTest::typesElementsAndSets()
+{
+    DpTypeId type = 0;
+    QVERIFY(Manager::getTypeId("T", type));
+    QCOMPARE(type, DpTypeId(1));
+    QVERIFY(!Manager::getTypeId("NoType", type));
+
+    DpElementId element = 0;
+    const DpIdentification* ident = Manager::dpIdentificationPtr();
+    QVERIFY(ident->getElementId(1, ".a.b", element));
+    QCOMPARE(element, DpElementId(4));
+    QVERIFY(ident->getElementId(1, "el", element));
+    QCOMPARE(element, DpElementId(2));
+    QVERIFY(!ident->getElementId(1, ".nope", element));
+    QVERIFY(!ident->getElementId(7, ".el", element));
+
+    // Only the own system's data points, in number order.
+    DpIdentifier* ids = nullptr;
+    int count = -1;
+    QVERIFY(Manager::getIdSet("*", 1, ids, count));
+    QCOMPARE(count, 2);
+    QVERIFY(ids[0] == DpIdentifier(1, 1, 0, 0, 0, 0, 1));
+    QVERIFY(ids[1] == DpIdentifier(1, 2, 0, 0, 0, 0, 1));
+    delete[] ids;
+    QVERIFY(Manager::getIdSet("dp?", 1, ids, count));
+    QCOMPARE(count, 1);
+    QCOMPARE(ids[0].getDp(), 2u);
+    delete[] ids;
+    QVERIFY(Manager::getIdSet("x*", 1, ids, count));
+    QCOMPARE(count, 0);
+    QVERIFY(ids == nullptr);
+    QVERIFY(!Manager::getIdSet("*", 9, ids, count));
+
+    DpIdentifier root;
+    QVERIFY(Manager::getRoot(DpIdentifier(2, 1, 3, 23, 1), root));
+    QVERIFY(root == DpIdentifier(2, 1, 0, 0, 0, 0, 1));
+    QVERIFY(!Manager::getRoot(DpIdentifier(2, 5, 3), root));
+
+    // Without system the text names a data point of the own system, without system part.
+    CharString text;
+    QVERIFY(DpIdentifier(0, 2, 0).convertToString(text));
+    QCOMPARE(text.toQString(), QStringLiteral("dp2"));
+}
+
+void PlatformIdentificationTest::formatsAndUnits()
+{
+    QVERIFY(sim::setFormat(QStringLiteral("dp2.el"), QStringLiteral("%5.1f")));
+    QVERIFY(sim::setUnit(QStringLiteral("dp2.el"), QStringLiteral("bar")));
+    QVERIFY(!sim::setUnit(QStringLiteral("dp2.nope"), QStringLiteral("bar")));
+    CharString format;
+    CharString unit;
+    QCOMPARE(Manager::dpGetFormat(DpIdentifier(1, 2, 2, 23), format), 0);
+    QCOMPARE(format.toQString(), QStringLiteral("%5.1f"));
+    QCOMPARE(Manager::dpGetUnit(DpIdentifier(1, 2, 2), unit), 0);
+    QCOMPARE(unit.toQString(), QStringLiteral("bar"));
+    QVERIFY(Manager::dpGetFormat(DpIdentifier(1, 2, 9), format) != 0);
+    QVERIFY(Manager::dpGetUnit(DpIdentifier(1, 9, 2), unit) != 0);
+    QCOMPARE(IntegerVar(42).formatValue("%5.1f").toQString(), QStringLiteral(" 42.0"));
 }
 
 void PlatformIdentificationTest::namesFromWorkerThreadsWhileValuesChange()

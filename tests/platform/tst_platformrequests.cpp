@@ -218,6 +218,14 @@ void PlatformRequestsTest::errorGroupAndMarkers()
     QVERIFY(Manager::dpGet(ids({"dp.a", "dp.b"}), &answer, false));
     QVERIFY(sim::waitForIdle());
     QCOMPARE(log, QStringList{"answer:1,2*|!broken"});
+
+    // An answer of the error group alone, once.
+    log.clear();
+    sim::failNextAnswer(56, QStringLiteral("gone"), true);
+    QVERIFY(Manager::dpGet(ids({"dp.a"}), &answer, false));
+    QVERIFY(Manager::dpGet(ids({"dp.a"}), &answer, false));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(log, QStringList({"answer:!gone", "answer:1"}));
 }
 
 void PlatformRequestsTest::unknownElementAnswersWithError()

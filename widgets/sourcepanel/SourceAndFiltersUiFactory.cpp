@@ -114,8 +114,7 @@ bool SourceAndFiltersUiFactory::isAcceptedName(const QString& name) const
 {
     // The name comes from configuration and becomes a file name: it must not lead
     // out of the plugins folder.
-    const bool plain = !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QStringLiteral("..")) && !name.startsWith(QLatin1Char('.'));
+    const bool plain = ProjectPluginLoader::isPlainFileName(name);
     if (!plain)
     {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "plugin name refused, it is no plain file name: " << name;

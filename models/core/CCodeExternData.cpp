@@ -32,3 +32,15 @@ bool CCodeExternData::buildUsesScript(const QString& library, QString& script)
     script = QStringLiteral("#uses \"%1\"").arg(library);
     return true;
 }
+
+QString CCodeExternData::printableName(const QString& name)
+{
+    QString result;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return result;
+}

@@ -22,6 +22,8 @@ public:
     // for a name that could change what the script does: one holding a double quote,
     // a backslash or a control character.
     static bool buildUsesScript(const QString& library, QString& script);
+    // A configured name as it can be logged: control characters written as \uXXXX.
+    static QString printableName(const QString& name);
 
 private:
     QString m_fileName;

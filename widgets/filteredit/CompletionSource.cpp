@@ -13,19 +13,6 @@ QList<QSharedPointer<CompletionSource> > CompletionSource::m_instances;
 
 namespace {
 const QString scriptIdentity = QStringLiteral("CompletionSource");
-
-// A configured name as it can be logged: control characters written as \uXXXX.
-QString printable(const QString& text)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            result += c;
-    }
-    return result;
-}
 }
 
 QSharedPointer<CompletionSource> CompletionSource::getInstance(const MsgLoggingProducer* owner,
@@ -174,7 +161,7 @@ bool CompletionSource::loadCtrlLib()
         // The name is pasted into the script text: one that could change the script is not checked in.
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "CTRL library name holds a double quote, a backslash or a control character, not checked in: "
-            << printable(m_completerLib);
+            << CCodeExternData::printableName(m_completerLib);
         return false;
     }
     Controller* ctrl = Controller::thisPtr;

@@ -126,11 +126,13 @@ bool SourcePluginConfig::isExtenstionLoaded()
 
 bool SourcePluginConfig::connectPluginSignals(const QObject* receiver, const char* slot)
 {
+    // Copies of a configuration share the property source: a receiver that connects
+    // through several copies is still called once per signal.
     if (!isExtenstionLoaded())
         return false;
     QObject::connect(m_propertySource.data(),
                      SIGNAL(extendedPropertiesReady(const QList<AlarmIdent>&, const PropertiesSet&)), receiver, slot,
-                     Qt::AutoConnection);
+                     static_cast<Qt::ConnectionType>(Qt::AutoConnection | Qt::UniqueConnection));
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "AbstractAlarmSource.h"
 
+#include "AlarmSourceArchiveOracle.h"
 #include "AlarmSourceOnline.h"
+#include "AlarmSourceValarch.h"
 #include "AlarmsModel.h"
 #include "MsgLoggingMessage.h"
 #include "OracleRdbSettings.h"
@@ -101,6 +103,10 @@ AbstractAlarmSource* AbstractAlarmSource::createByMode(Constants::SourceMode mod
     switch (mode) {
     case Constants::Online:
         return new AlarmSourceOnline(configuration.m_sourceConfig, queryFilterParams);
+    case Constants::ArchiveOracle:
+        return new AlarmSourceArchiveOracle(configuration.m_sourceConfig, queryFilterParams);
+    case Constants::ArchiveValarch:
+        return new AlarmSourceValarch(configuration.m_sourceConfig, queryFilterParams);
     default:
         break;
     }

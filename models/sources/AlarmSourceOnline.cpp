@@ -70,18 +70,29 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
         return false;
     }
     AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
+    // A connection that is not made takes its answer object with it.
+    const auto dropHotLink = [this, &system, hotLink] {
+        closeConnection(system);
+        delete hotLink;
+    };
     setState(Constants::Prepare);
     setCounts(m_arrivedCount, m_processedCount);
     const QString text = getQueryText(system, dps);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
+    if (text.isEmpty()) {
+        // The builder refused a data point name or the text: nothing is sent.
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): query not prepared for "
+                                                 << system << ": " << m_queryBuilder->getErrorText();
+        dropHotLink();
+        return false;
+    }
     // The platform's 8-bit encoding is UTF-8.
     const CharString query(text.toUtf8().constData());
     unsigned int connectionId = 0;
     if (!Manager::dpQueryConnectSingle(query, connectionId, true, Manager::eventId, hotLink, false)) {
         MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): connection failed for "
                                                  << system;
-        closeConnection(system);
-        delete hotLink;
+        dropHotLink();
         return false;
     }
     Connection connection;
@@ -89,6 +100,7 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     connection.m_queryText = text;
     connection.m_connectionId = connectionId;
     connection.m_hotLink = hotLink;
+    connection.m_dpNames = dps;
     m_connections.insert(system, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
     setState(Constants::Connect);
@@ -103,7 +115,9 @@ QString AlarmSourceOnline::getQueryText(const QString& system, const QStringList
         selection.useDpList = true;
     }
     QStringList warnings;
-    m_queryBuilder->prepareQuery(selection, system, warnings);
+    // A refused preparation leaves no text to send.
+    if (!m_queryBuilder->prepareQuery(selection, system, warnings))
+        return QString();
     return m_queryBuilder->getQueryText();
 }
 
@@ -249,8 +263,12 @@ bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
 QStringList AlarmSourceOnline::disconnectForReconnect()
 {
     const QStringList systems = m_connections.keys();
+    m_reconnectDps.clear();
     for (const QString& system : systems) {
-        closePlatformConnection(m_connections.value(system));
+        const Connection connection = m_connections.value(system);
+        if (!connection.m_dpNames.isEmpty())
+            m_reconnectDps.insert(system, connection.m_dpNames);
+        closePlatformConnection(connection);
         MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
         for (const QSharedPointer<AlarmsModel>& target : liveTargets())
             target->removeSystem(system, false);
@@ -261,6 +279,9 @@ QStringList AlarmSourceOnline::disconnectForReconnect()
 
 void AlarmSourceOnline::reconnect(const QStringList& systems)
 {
+    // Each connection comes back as it was: for its data points, or for the whole system.
+    const QMap<QString, QStringList> dps = m_reconnectDps;
+    m_reconnectDps.clear();
     if (systems.isEmpty())
         return;
     if (m_targets.isEmpty()) {
@@ -276,7 +297,7 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
         return;
     }
     for (const QString& system : systems)
-        addConnectionToSystem(model.data(), system, QStringList());
+        addConnectionToSystem(model.data(), system, dps.value(system));
 }
 
 // ---- filters and results ---------------------------------------------------------------

@@ -30,6 +30,8 @@ public:
         // The answer object of the connection; the source deletes it when the
         // connection closes.
         AlarmsQueryHotLink* m_hotLink = nullptr;
+        // The data points the connection was made for; empty for the whole system.
+        QStringList m_dpNames;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -70,6 +72,9 @@ private:
     QMap<QString, Connection> m_connections;
     // Set while the connections serve a list of data points rather than whole systems.
     bool m_dpMode;
+    // Between the two halves of a reconnection: the data points of the connections
+    // that were made for data points, by system.
+    QMap<QString, QStringList> m_reconnectDps;
 };
 
 #endif // ALARMSOURCEONLINE_H

@@ -120,29 +120,34 @@ void LiveValuesSource::flushRequests()
     }
     int sent = 0;
     while (!m_pendingRequests.isEmpty() && sent < m_maxDpGetRequests) {
-        // One pass: at most one read per system, in ascending system number.
-        for (auto system = m_pendingRequests.begin(); system != m_pendingRequests.end() && sent < m_maxDpGetRequests;) {
+        // One pass: at most one read per system, in ascending system number. Each
+        // system is looked up afresh: a read refused at once hands its alarms their
+        // values before the next one starts, and their listener may add requests.
+        const QList<SystemNumType> systems = m_pendingRequests.keys();
+        for (const SystemNumType systemNumber : systems) {
+            if (sent >= m_maxDpGetRequests)
+                break;
+            const auto system = m_pendingRequests.find(systemNumber);
+            if (system == m_pendingRequests.end())
+                continue;
             QMap<DpIdentifier, QList<AlarmIdent>>& requests = system.value();
+            QMap<DpIdentifier, QList<AlarmIdent>> batch;
             if (requests.size() > m_maxDpesInDpGetRequest) {
-                QMap<DpIdentifier, QList<AlarmIdent>> batch;
                 while (batch.size() < m_maxDpesInDpGetRequest) {
                     const auto first = requests.begin();
                     batch.insert(first.key(), first.value());
                     requests.erase(first);
                 }
-                MSG_LOG(this, MsgLoggerEnums::Debug) << "flushing request for system " << system.key() << ": "
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "flushing request for system " << systemNumber << ": "
                                                      << batch.size() << " DPE(s)";
-                startDpGet(batch);
-                ++sent;
-                ++system;
-            } else if (!requests.isEmpty()) {
-                QMap<DpIdentifier, QList<AlarmIdent>> batch = requests;
-                system = m_pendingRequests.erase(system);
-                startDpGet(batch);
-                ++sent;
             } else {
-                system = m_pendingRequests.erase(system);
+                batch = requests;
+                m_pendingRequests.erase(system);
+                if (batch.isEmpty())
+                    continue;
             }
+            startDpGet(batch);
+            ++sent;
         }
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "finish flusing requests, sent " << sent << " remaining "
@@ -162,6 +167,11 @@ void LiveValuesSource::startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch)
     if (!Manager::dpGet(ids, Manager::eventId, response, true)) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "dpGet() call failed for DPE(s): "
                                                 << idsToNames(ids).join(QStringLiteral(" | "));
+        // Its alarms learn that no value comes, and a cycle that ends with it ends here.
+        const QDateTime now = QDateTime::currentDateTime();
+        for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+            emit liveValueArrived(it.value(), errorValue(), errorText(), now);
+        finishCycleIfDone(now);
         return;
     }
     m_pendingResponses.insert(response);
@@ -210,10 +220,15 @@ void LiveValuesSource::processCallbackData(const DpGetResponse* response,
         MSG_LOG(this, MsgLoggerEnums::Warning) << "No live value arrived for " << idToName(it.key());
         emit liveValueArrived(it.value(), errorValue(), errorText(), now);
     }
-    if (m_pendingResponses.isEmpty() && m_pendingRequests.isEmpty()) {
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "emitting updateBatchDone()";
-        m_lastPeriodTime = now;
-        emit updateBatchDone();
-    }
+    finishCycleIfDone(now);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "finish processing answer, remaining " << batch.size() << " DPE(s)";
+}
+
+void LiveValuesSource::finishCycleIfDone(const QDateTime& now)
+{
+    if (!m_pendingResponses.isEmpty() || !m_pendingRequests.isEmpty())
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "emitting updateBatchDone()";
+    m_lastPeriodTime = now;
+    emit updateBatchDone();
 }

@@ -78,6 +78,8 @@ private:
     // What the alarms of a failed read get.
     static const QVariant& errorValue();
     static const QString& errorText();
+    // Ends the cycle of reads when none is outstanding and no request is pending.
+    void finishCycleIfDone(const QDateTime& now);
 
     QTimer m_timer;
     QMap<SystemNumType, QMap<DpIdentifier, QList<AlarmIdent>>> m_pendingRequests;

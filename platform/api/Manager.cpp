@@ -85,6 +85,12 @@ bool Manager::dpQueryConnectSingle(const CharString& query, unsigned int& connec
                                                     deleteAnswer);
 }
 
+bool Manager::dpQuery(const CharString& query, const ManagerIdentifier& target, WaitForAnswer* answer,
+                      bool deleteAnswer)
+{
+    return SimState::instance().requestQuery(query.toQString(), target, answer, deleteAnswer);
+}
+
 bool Manager::dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer)
 {
     return SimState::instance().requestQueryDisconnect(connectionId, target, answer);

@@ -52,6 +52,10 @@ public:
     // the alert index) and one value per selected attribute.
     static bool dpQueryConnectSingle(const CharString& query, unsigned int& connectionId, bool wantAnswer,
                                      const ManagerIdentifier& target, WaitForAnswer* answer, bool deleteAnswer);
+    // A value-archive alert query (a text with TIMERANGE, ORDER BY and FIRST parts): one
+    // answer, a table as above, with the alerts of the archive's history.
+    static bool dpQuery(const CharString& query, const ManagerIdentifier& target, WaitForAnswer* answer,
+                        bool deleteAnswer);
     // Closes an alert query connection: nothing more is delivered for it; the platform's
     // own answer object goes with it. answer, when given, gets an empty answer.
     static bool dpQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);

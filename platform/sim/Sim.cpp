@@ -14,6 +14,7 @@
 #include "Resources.h"
 #include "SimCtrl.h"
 #include "SimFaults.h"
+#include "SimOracle.h"
 #include "SimState.h"
 #include "SimValues.h"
 #include "TextVar.h"
@@ -45,6 +46,7 @@ void reset()
 {
     SimState::instance().reset();
     SimCtrl::instance().reset();
+    SimOracle::instance().reset();
     Resources::pathes_.clear();
 }
 
@@ -165,6 +167,37 @@ QList<SimAlert> alerts()
     return SimState::instance().alerts();
 }
 
+bool archiveAlerts(const QList<SimAlert>& alerts)
+{
+    return SimState::instance().archiveAlerts(alerts);
+}
+
+QList<SimAlert> alertHistory()
+{
+    return SimState::instance().alertHistory();
+}
+
+bool disconnectSystem(SystemNumType number)
+{
+    QString name;
+    if (!SimState::instance().systemName(number, name))
+        return false;
+    // Without a list yet, every known system was connected until now.
+    if (id(distManagerList).isNull()) {
+        QList<unsigned int> all;
+        for (const auto& system : SimState::instance().allSystems())
+            all << system.first;
+        setConnectedSystems(all);
+    }
+    const ErrClass lost(systemLostError, utf8(QStringLiteral("connection to system %1 lost").arg(name)));
+    return SimState::instance().setSystemReachable(number, false, lost) && setSystemConnected(number, false);
+}
+
+bool reconnectSystem(SystemNumType number)
+{
+    return SimState::instance().setSystemReachable(number, true, ErrClass()) && setSystemConnected(number, true);
+}
+
 bool failQueryConnections(const QString& systemName, int code, const QString& text)
 {
     return SimState::instance().failQueryConnections(systemName, ErrClass(code, utf8(text)));
@@ -254,6 +287,11 @@ void refuseAppends(int count)
 QList<ErrClass> recordedErrors()
 {
     return SimState::instance().recordedErrors();
+}
+
+QList<QStringList> readRequests()
+{
+    return SimState::instance().readRequests();
 }
 
 void clearRecordedErrors()
@@ -362,6 +400,53 @@ QString ctrlText(const Variable* value)
                }) + QLatin1Char(']');
     }
     return QString::fromLatin1(value->getTypeName().c_str());
+}
+
+// ---- relational archive ----------------------------------------------------------------
+
+void setOracleAccount(const QString& userName, const QString& password)
+{
+    SimOracle::instance().setAccount(userName, password);
+}
+
+void addOracleResult(const OracleResult& result)
+{
+    SimOracle::instance().addResult(result);
+}
+
+void failNextOracleOpen(const QString& text)
+{
+    SimOracle::instance().failNextOpen(text);
+}
+
+void failNextOraclePrepare(const QString& text)
+{
+    SimOracle::instance().failNextPrepare(text);
+}
+
+QList<OracleStatement> oracleStatements()
+{
+    return SimOracle::instance().statements();
+}
+
+int oracleOpenConnections()
+{
+    return SimOracle::instance().openConnections();
+}
+
+int oracleCallsInProgress()
+{
+    return SimOracle::instance().callsInProgress();
+}
+
+int oracleBreakCount()
+{
+    return SimOracle::instance().breakCount();
+}
+
+int oracleInterruptedCount()
+{
+    return SimOracle::instance().interruptedCount();
 }
 
 } // namespace sim

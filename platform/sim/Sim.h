@@ -7,6 +7,7 @@
 #include "Variable.h"
 
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -75,10 +76,29 @@ bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
 // see it.
 bool removeAlert(const QString& dpe, const QDateTime& time, int index);
 QList<SimAlert> alerts();
+// The alert history that value-archive queries (Manager::dpQuery) read: every alert
+// stored with setAlerts (removeAlert does not take it out of the history) and the
+// alerts archived here only, which live queries never see.
+bool archiveAlerts(const QList<SimAlert>& alerts);
+QList<SimAlert> alertHistory();
 // Sends a change group carrying the error to every alert query connection that covers
-// the system (as when the system's connection breaks, code 144); false when none does.
+// the system; false when none does. The connections go on.
 bool failQueryConnections(const QString& systemName, int code, const QString& text);
-// Every alert query text received since the last reset, in order, refused ones included.
+// The system's connection breaks: it leaves the distribution manager's list (made of
+// every known system when there was none yet), every
+// running alert query connection that covers it gets a change group with error 144,
+// and those that name it in REMOTE end (they deliver nothing more, and are still
+// closed by their owner with dpQueryDisconnect). Until it comes back its alerts reach
+// no query (they are still stored), and a query that names it is answered with that
+// error alone: a live one ends at once.
+bool disconnectSystem(SystemNumType number);
+// The system is back in the distribution manager's list and queries reach it again;
+// connections that ended stay ended.
+bool reconnectSystem(SystemNumType number);
+// The code of the error that a lost system's queries get.
+const int systemLostError = 144;
+// Every alert query text received since the last reset (live and value-archive), in
+// order, refused ones included.
 QStringList queryTexts();
 int queryConnectionCount();
 
@@ -114,6 +134,9 @@ QList<ErrClass> recordedErrors();
 void clearRecordedErrors();
 // Requests that reached the platform since the last reset, refused ones included.
 int requestCount();
+// The elements of every value read (dpGet) since the last reset, refused ones
+// included, as the platform writes their names.
+QList<QStringList> readRequests();
 int subscriptionCount();
 // Answer objects that belong to the platform now.
 int ownedAnswerCount();
@@ -165,6 +188,54 @@ QString ctrlText(const Variable* value);
 // then the further path of the platform installation. A separator is added to a path
 // that does not end with one. reset() forgets them.
 void setProjectPaths(const QStringList& projectPaths, const QString& installationPath);
+
+// The relational archive behind the Qt SQL driver "QOCI", which the platform library
+// registers when the application starts. Statements are recorded as text with their
+// bind values and never executed: each execution serves the next scripted result.
+// Every function may be called from any thread; reset() forgets the script, the
+// faults, the account and the records.
+struct OracleResult
+{
+    // The rows in order, each a list of column values; an invalid QVariant is NULL.
+    QList<QVariantList> rows;
+    // Each row from the index slowFromRow on is fetched only after this delay;
+    // cmdBreak ends the wait at once.
+    int rowDelayMsec = 0;
+    int slowFromRow = 0;
+    // Fetching the row of this index (from 0) fails with fetchError.
+    int failFetchAtRow = -1;
+    QString fetchError;
+    // Not empty: the execution fails with this text.
+    QString execError;
+};
+// One prepared statement and the connection it was prepared on.
+struct OracleStatement
+{
+    QString databaseName;
+    QString userName;
+    QString connectOptions;
+    QString text;
+    // The values bound at the execution, by placeholder name (with its colon).
+    QMap<QString, QVariant> binds;
+    bool executed = false;
+};
+// Only this user with this password can open a connection; an empty user (the
+// default) lets every login in.
+void setOracleAccount(const QString& userName, const QString& password);
+// Queues the result of a later execution: executions take the queued results in
+// order; an execution with none queued gets no rows.
+void addOracleResult(const OracleResult& result);
+// The next opening of a connection, or the next preparation, fails with the text.
+void failNextOracleOpen(const QString& text);
+void failNextOraclePrepare(const QString& text);
+QList<OracleStatement> oracleStatements();
+// Connections open now.
+int oracleOpenConnections();
+// Executions and fetches in progress on all connections.
+int oracleCallsInProgress();
+// Calls of cmdBreak, and those that interrupted a call in progress.
+int oracleBreakCount();
+int oracleInterruptedCount();
 
 } // namespace sim
 

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QRegExp>
 
+#include <algorithm>
+
 struct SimAlertQuery::Node
 {
     enum Kind
@@ -23,6 +25,8 @@ struct SimAlertQuery::Node
     {
         DpName,
         SystemName,
+        Comment,
+        Alias,
         Attribute
     };
 
@@ -92,6 +96,18 @@ bool tokenize(const QString& text, QList<Token>& tokens, QString& error)
         }
     }
     return true;
+}
+
+// The words of the query language, which a plain word in a condition cannot be.
+bool isKeyword(const QString& word)
+{
+    static const QStringList keywords{
+        QStringLiteral("ALERT"), QStringLiteral("ALL"),    QStringLiteral("AND"),       QStringLiteral("ASC"),
+        QStringLiteral("BY"),    QStringLiteral("DESC"),   QStringLiteral("FIRST"),     QStringLiteral("FROM"),
+        QStringLiteral("IN"),    QStringLiteral("LIKE"),   QStringLiteral("NOT"),       QStringLiteral("OR"),
+        QStringLiteral("ORDER"), QStringLiteral("REMOTE"), QStringLiteral("SELECT"),    QStringLiteral("TIMERANGE"),
+        QStringLiteral("WHERE")};
+    return keywords.contains(word, Qt::CaseInsensitive);
 }
 
 class ConditionReader
@@ -187,9 +203,16 @@ private:
         } else if (token.kind == Token::Word) {
             bool isNumber = false;
             const double number = token.text.toDouble(&isNumber);
-            if (!isNumber)
+            if (isNumber)
+                value = number;
+            else if (token.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+                value = true;
+            else if (token.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+                value = false;
+            else if (!isKeyword(token.text) && !token.text.startsWith(QLatin1Char('_')))
+                value = token.text;
+            else
                 return false;
-            value = number;
         } else {
             return false;
         }
@@ -208,8 +231,12 @@ private:
             node->operand = SimAlertQuery::Node::DpName;
         } else if (operand.kind == Token::Word && operand.text == QLatin1String("_SYS")) {
             node->operand = SimAlertQuery::Node::SystemName;
+        } else if (operand.kind == Token::Word && operand.text == QLatin1String("_COMMENT")) {
+            node->operand = SimAlertQuery::Node::Comment;
+        } else if (operand.kind == Token::Word && operand.text == QLatin1String("_ALIAS")) {
+            node->operand = SimAlertQuery::Node::Alias;
         } else {
-            return fail(QStringLiteral("_DP, _SYS or an attribute"));
+            return fail(QStringLiteral("_DP, _SYS, _COMMENT, _ALIAS or an attribute"));
         }
         ++m_pos;
         if (isWord(QStringLiteral("LIKE"))) {
@@ -253,18 +280,48 @@ private:
     QString& m_error;
 };
 
-QVariant operandValue(const SimAlertQuery::Node& node, const SimAlertQuery::Subject& subject)
+// The values a comparison reads of an alert; it holds when it holds for one of them.
+QVariantList operandValues(const SimAlertQuery::Node& node, const SimAlertQuery::Subject& subject)
 {
     switch (node.operand) {
-    case SimAlertQuery::Node::DpName: return subject.dpName;
-    case SimAlertQuery::Node::SystemName: return subject.systemName;
-    case SimAlertQuery::Node::Attribute: return SimAlertQuery::attributeValue(node.attribute, subject.attributes);
+    case SimAlertQuery::Node::DpName:
+        if (subject.elementPath.isEmpty())
+            return {subject.dpName};
+        return {subject.dpName, subject.dpName + QLatin1Char('.') + subject.elementPath};
+    case SimAlertQuery::Node::SystemName: return {subject.systemName};
+    case SimAlertQuery::Node::Comment: return {subject.comment};
+    case SimAlertQuery::Node::Alias: return {subject.alias};
+    case SimAlertQuery::Node::Attribute: return {SimAlertQuery::attributeValue(node.attribute, subject.attributes)};
     }
-    return QVariant();
+    return QVariantList();
+}
+
+// A value read as a boolean: true, false, their texts in any case, or a number.
+bool toBool(const QVariant& value, bool& result)
+{
+    if (value.type() == QVariant::Bool) {
+        result = value.toBool();
+        return true;
+    }
+    const QString text = value.toString();
+    if (text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+        text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0) {
+        result = text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        return true;
+    }
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    result = number != 0.0;
+    return isNumber;
 }
 
 bool equalValues(const QVariant& a, const QVariant& b)
 {
+    if (a.type() == QVariant::Bool || b.type() == QVariant::Bool) {
+        bool x = false;
+        bool y = false;
+        return toBool(a, x) && toBool(b, y) && x == y;
+    }
     bool aNumber = false;
     bool bNumber = false;
     const double x = a.toDouble(&aNumber);
@@ -275,6 +332,8 @@ bool equalValues(const QVariant& a, const QVariant& b)
 // -1, 0 or 1 as a is less than, equal to or greater than b: as numbers when both are.
 int compareValues(const QVariant& a, const QVariant& b)
 {
+    if (a.type() == QVariant::DateTime && b.type() == QVariant::DateTime)
+        return a.toDateTime() < b.toDateTime() ? -1 : (b.toDateTime() < a.toDateTime() ? 1 : 0);
     bool aNumber = false;
     bool bNumber = false;
     const double x = a.toDouble(&aNumber);
@@ -285,6 +344,33 @@ int compareValues(const QVariant& a, const QVariant& b)
     return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
+bool compareHolds(const SimAlertQuery::Node& node, const QVariant& value)
+{
+    switch (node.kind) {
+    case SimAlertQuery::Node::Like:
+        return QRegExp(node.literal.toString(), Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(value.toString());
+    case SimAlertQuery::Node::In:
+        for (const QVariant& item : node.list) {
+            if (equalValues(value, item))
+                return true;
+        }
+        return false;
+    default: break;
+    }
+    if (node.op == QLatin1String("=") || node.op == QLatin1String("=="))
+        return equalValues(value, node.literal);
+    if (node.op == QLatin1String("!=") || node.op == QLatin1String("<>"))
+        return !equalValues(value, node.literal);
+    const int order = compareValues(value, node.literal);
+    if (node.op == QLatin1String("<"))
+        return order < 0;
+    if (node.op == QLatin1String("<="))
+        return order <= 0;
+    if (node.op == QLatin1String(">"))
+        return order > 0;
+    return order >= 0;
+}
+
 bool evaluate(const SimAlertQuery::Node& node, const SimAlertQuery::Subject& subject)
 {
     switch (node.kind) {
@@ -292,33 +378,90 @@ bool evaluate(const SimAlertQuery::Node& node, const SimAlertQuery::Subject& sub
     case SimAlertQuery::Node::Or: return evaluate(*node.left, subject) || evaluate(*node.right, subject);
     case SimAlertQuery::Node::Not: return !evaluate(*node.left, subject);
     case SimAlertQuery::Node::Like:
-        return QRegExp(node.literal.toString(), Qt::CaseSensitive, QRegExp::Wildcard)
-            .exactMatch(operandValue(node, subject).toString());
-    case SimAlertQuery::Node::In: {
-        const QVariant value = operandValue(node, subject);
-        for (const QVariant& item : node.list) {
-            if (equalValues(value, item))
-                return true;
-        }
-        return false;
-    }
+    case SimAlertQuery::Node::In:
     case SimAlertQuery::Node::Compare: {
-        const QVariant value = operandValue(node, subject);
-        if (node.op == QLatin1String("=") || node.op == QLatin1String("=="))
-            return equalValues(value, node.literal);
-        if (node.op == QLatin1String("!=") || node.op == QLatin1String("<>"))
-            return !equalValues(value, node.literal);
-        const int order = compareValues(value, node.literal);
-        if (node.op == QLatin1String("<"))
-            return order < 0;
-        if (node.op == QLatin1String("<="))
-            return order <= 0;
-        if (node.op == QLatin1String(">"))
-            return order > 0;
-        return order >= 0;
+        // "Differs" holds when no value equals; every other comparison when one value passes.
+        const bool differs =
+            node.kind == SimAlertQuery::Node::Compare && (node.op == QLatin1String("!=") || node.op == QLatin1String("<>"));
+        for (const QVariant& value : operandValues(node, subject)) {
+            if (differs ? equalValues(value, node.literal) : compareHolds(node, value))
+                return !differs;
+        }
+        return differs;
     }
     }
     return false;
+}
+
+bool readTimeRange(const QList<Token>& tokens, int& pos, QDateTime& startTime, QDateTime& endTime, QString& error)
+{
+    // ("<start>", "<end>", <mode>, <bonus>)
+    static const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+    const auto tokenIs = [&tokens, &pos](Token::Kind kind, const QString& text) {
+        return pos < tokens.size() && tokens.at(pos).kind == kind && (text.isNull() || tokens.at(pos).text == text);
+    };
+    const int start = pos;
+    QDateTime times[2];
+    bool ok = tokenIs(Token::Symbol, QStringLiteral("("));
+    for (int part = 0; ok && part < 4; ++part) {
+        ++pos;
+        if (part < 2) {
+            ok = tokenIs(Token::Double, QString());
+            if (ok) {
+                times[part] = QDateTime::fromString(tokens.at(pos).text, format);
+                ok = times[part].isValid();
+            }
+        } else {
+            bool isNumber = false;
+            ok = tokenIs(Token::Word, QString()) && (tokens.at(pos).text.toInt(&isNumber), isNumber);
+        }
+        ++pos;
+        ok = ok && tokenIs(Token::Symbol, part < 3 ? QStringLiteral(",") : QStringLiteral(")"));
+    }
+    if (!ok) {
+        error = QStringLiteral("TIMERANGE(\"<start>\", \"<end>\", <mode>, <bonus>) expected at token %1").arg(start);
+        return false;
+    }
+    ++pos;
+    startTime = times[0];
+    endTime = times[1];
+    return true;
+}
+
+bool readOrder(const QList<Token>& tokens, int& pos, const QStringList& attributes,
+               QList<SimAlertQuery::OrderKey>& keys, QString& error)
+{
+    const auto isWord = [&tokens, &pos](const QString& word) {
+        return pos < tokens.size() && tokens.at(pos).kind == Token::Word &&
+               tokens.at(pos).text.compare(word, Qt::CaseInsensitive) == 0;
+    };
+    if (!isWord(QStringLiteral("BY"))) {
+        error = QStringLiteral("BY expected after ORDER at token %1").arg(pos);
+        return false;
+    }
+    forever {
+        ++pos;
+        SimAlertQuery::OrderKey key;
+        bool isNumber = false;
+        const int column = pos < tokens.size() && tokens.at(pos).kind == Token::Word ? tokens.at(pos).text.toInt(&isNumber)
+                                                                                      : -1;
+        if (isNumber && column >= 0 && column <= attributes.size()) {
+            key.attribute = column == 0 ? QString() : SimAlertQuery::attributeName(attributes.at(column - 1));
+        } else if (pos < tokens.size() && tokens.at(pos).kind == Token::Single) {
+            key.attribute = SimAlertQuery::attributeName(tokens.at(pos).text);
+        } else {
+            error = QStringLiteral("sort key expected at token %1").arg(pos);
+            return false;
+        }
+        ++pos;
+        if (isWord(QStringLiteral("DESC")) || isWord(QStringLiteral("ASC"))) {
+            key.descending = isWord(QStringLiteral("DESC"));
+            ++pos;
+        }
+        keys.append(key);
+        if (pos >= tokens.size() || tokens.at(pos).kind != Token::Symbol || tokens.at(pos).text != QLatin1String(","))
+            return true;
+    }
 }
 
 // The platform types of the alert attributes.
@@ -388,6 +531,7 @@ bool SimAlertQuery::parse(const QString& text, QString& error)
     }
     m_fromPattern = tokens.at(pos++).text;
     bool whereRead = false;
+    bool orderRead = false;
     while (pos < tokens.size()) {
         if (isWord(QStringLiteral("REMOTE")) && m_scope == OwnSystem) {
             ++pos;
@@ -412,6 +556,22 @@ bool SimAlertQuery::parse(const QString& text, QString& error)
                 error = QStringLiteral("unexpected '%1' in the condition at token %2").arg(tokens.at(pos).text).arg(pos);
                 return false;
             }
+        } else if (isWord(QStringLiteral("TIMERANGE")) && !m_timeStart.isValid()) {
+            if (!readTimeRange(tokens, ++pos, m_timeStart, m_timeEnd, error))
+                return false;
+        } else if (isWord(QStringLiteral("ORDER")) && !orderRead) {
+            orderRead = true;
+            if (!readOrder(tokens, ++pos, m_attributes, m_order, error))
+                return false;
+        } else if (isWord(QStringLiteral("FIRST")) && m_first < 0) {
+            ++pos;
+            bool isNumber = false;
+            m_first = isKind(Token::Word) ? tokens.at(pos).text.toInt(&isNumber) : -1;
+            if (!isNumber || m_first < 0) {
+                error = QStringLiteral("count expected after FIRST at token %1").arg(pos);
+                return false;
+            }
+            ++pos;
         } else {
             error = QStringLiteral("unexpected '%1' at token %2").arg(tokens.at(pos).text).arg(pos);
             return false;
@@ -429,7 +589,35 @@ bool SimAlertQuery::matches(const Subject& subject) const
         element = subject.systemName + QLatin1Char(':') + element;
     if (!QRegExp(m_fromPattern, Qt::CaseSensitive, QRegExp::Wildcard).exactMatch(element))
         return false;
+    if (m_timeStart.isValid() && (subject.time < m_timeStart || m_timeEnd < subject.time))
+        return false;
     return !m_where || evaluate(*m_where, subject);
+}
+
+QList<SimAlertQuery::Row> SimAlertQuery::arrange(const QList<Row>& rows) const
+{
+    QList<Row> result = rows;
+    if (!m_order.isEmpty()) {
+        std::stable_sort(result.begin(), result.end(), [this](const Row& a, const Row& b) {
+            for (const OrderKey& key : m_order) {
+                int order = 0;
+                if (key.attribute.isEmpty()) {
+                    const qint64 x = a.time.getSeconds() * 1000000000LL + a.time.getNanoSeconds();
+                    const qint64 y = b.time.getSeconds() * 1000000000LL + b.time.getNanoSeconds();
+                    order = x < y ? -1 : (x > y ? 1 : 0);
+                } else {
+                    order = compareValues(attributeValue(key.attribute, a.attributes),
+                                          attributeValue(key.attribute, b.attributes));
+                }
+                if (order != 0)
+                    return key.descending ? order > 0 : order < 0;
+            }
+            return false;
+        });
+    }
+    if (m_first >= 0 && result.size() > m_first)
+        result = result.mid(0, m_first);
+    return result;
 }
 
 DynVar* SimAlertQuery::buildTable(const QList<Row>& rows) const

@@ -430,13 +430,18 @@ DpMsgAnswer* SimState::buildAnswer(const DpIdentList& ids)
         group->appendItem(dpId, element->value ? element->value->clone() : nullptr, element->marker);
     }
     answer->appendGroup(group);
-    if (m_nextAnswerError) {
-        AnswerGroup* errorGroup = new AnswerGroup;
-        errorGroup->setError(*m_nextAnswerError);
-        answer->appendGroup(errorGroup);
-        m_nextAnswerError.reset();
-    }
+    appendNextAnswerError(*answer);
     return answer;
+}
+
+void SimState::appendNextAnswerError(DpMsgAnswer& answer)
+{
+    if (!m_nextAnswerError)
+        return;
+    AnswerGroup* errorGroup = new AnswerGroup;
+    errorGroup->setError(*m_nextAnswerError);
+    answer.appendGroup(errorGroup);
+    m_nextAnswerError.reset();
 }
 
 void SimState::queue(Delivery delivery)
@@ -498,6 +503,12 @@ bool SimState::takeRefusal(const ManagerIdentifier& target, const WaitForAnswer*
 bool SimState::requestGet(const DpIdentList& ids, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned)
 {
     QMutexLocker lock(&m_mutex);
+    QStringList names;
+    for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
+        QString name;
+        names << (nameOfLocked(ids.getAt(i), name) ? name : QString::fromLatin1(ids.getAt(i).toString().c_str()));
+    }
+    m_readRequests.append(names);
     if (takeRefusal(target, answer)) {
         lock.unlock();
         if (owned)
@@ -698,6 +709,8 @@ void SimState::reset()
         m_nextType = 1;
         m_subscriptions.clear();
         m_alerts.clear();
+        m_history.clear();
+        m_unreachable.clear();
         m_queryConnections.clear();
         m_nextQueryConnection = 1;
         m_queryTexts.clear();
@@ -711,6 +724,7 @@ void SimState::reset()
         m_nextAnswerErrorOnly = false;
         m_errors.clear();
         m_requestCount = 0;
+        m_readRequests.clear();
     }
     SimFaults::refuseAppends(0);
     for (WaitForAnswer* answer : owned)
@@ -934,6 +948,12 @@ int SimState::requestCount()
     return m_requestCount;
 }
 
+QList<QStringList> SimState::readRequests()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_readRequests;
+}
+
 int SimState::pendingCount()
 {
     QMutexLocker lock(&m_mutex);
@@ -977,6 +997,43 @@ bool SimState::resolveAlert(const SimAlert& alert, StoredAlert& stored) const
     return true;
 }
 
+bool SimState::resolveAlerts(const QList<SimAlert>& alerts, QList<StoredAlert>& resolved) const
+{
+    for (const SimAlert& alert : alerts) {
+        StoredAlert stored;
+        if (!resolveAlert(alert, stored))
+            return false;
+        stored.attributes = alert.attributes;
+        resolved.append(stored);
+    }
+    return true;
+}
+
+SimState::AlertKey SimState::keyOf(const StoredAlert& alert)
+{
+    return AlertKey(alert.time.toMSecsSinceEpoch(), alert.config.getSystem(), alert.config.getDp(),
+                    alert.config.getElement(), alert.index);
+}
+
+QList<SimState::AlertKey> SimState::storeAlerts(QMap<AlertKey, StoredAlert>& store, const QList<StoredAlert>& alerts)
+{
+    QList<AlertKey> keys;
+    for (const StoredAlert& alert : alerts) {
+        const AlertKey key = keyOf(alert);
+        auto it = store.find(key);
+        if (it == store.end()) {
+            store.insert(key, alert);
+        } else {
+            for (auto attribute = alert.attributes.cbegin(); attribute != alert.attributes.cend(); ++attribute)
+                it->attributes.insert(attribute.key(), attribute.value());
+        }
+        if (!keys.contains(key))
+            keys.append(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 bool SimState::queryCovers(const QueryConnection& connection, SystemNumType system) const
 {
     switch (connection.query.scope()) {
@@ -987,15 +1044,35 @@ bool SimState::queryCovers(const QueryConnection& connection, SystemNumType syst
     return system == m_ownSystem;
 }
 
-DynVar* SimState::alertTable(const QueryConnection& connection, const QList<AlertKey>& keys, int& rowCount) const
+bool SimState::readQuery(const QString& text, QueryConnection& connection) const
+{
+    QString error;
+    if (!connection.query.parse(text, error))
+        return false;
+    if (connection.query.scope() != SimAlertQuery::NamedSystem)
+        return true;
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+        if (it.value().name == connection.query.remoteSystem()) {
+            connection.system = it.key();
+            return true;
+        }
+    }
+    return false;
+}
+
+DynVar* SimState::alertTable(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store,
+                             const QList<AlertKey>& keys, int& rowCount) const
 {
     QList<SimAlertQuery::Row> rows;
     for (const AlertKey& key : keys) {
-        const StoredAlert& alert = m_alerts[key];
+        const auto stored = store.constFind(key);
+        if (stored == store.constEnd())
+            continue;
+        const StoredAlert& alert = stored.value();
         const DpIdentifier& id = alert.config;
         const System* system = findSystem(id.getSystem());
         const Dp* dp = findDp(id);
-        if (!system || !dp || !queryCovers(connection, id.getSystem()))
+        if (!system || !dp || !queryCovers(connection, id.getSystem()) || m_unreachable.contains(id.getSystem()))
             continue;
         SimAlertQuery::Subject subject;
         subject.systemName = system->name;
@@ -1004,6 +1081,12 @@ DynVar* SimState::alertTable(const QueryConnection& connection, const QList<Aler
             if (def.number == static_cast<int>(id.getElement()))
                 subject.elementPath = def.path;
         }
+        const auto element = dp->elements.constFind(static_cast<int>(id.getElement()));
+        if (element != dp->elements.constEnd()) {
+            subject.comment = element->comment;
+            subject.alias = element->alias;
+        }
+        subject.time = alert.time;
         subject.attributes = alert.attributes;
         if (!connection.query.matches(subject))
             continue;
@@ -1014,8 +1097,25 @@ DynVar* SimState::alertTable(const QueryConnection& connection, const QList<Aler
         row.attributes = alert.attributes;
         rows.append(row);
     }
+    rows = connection.query.arrange(rows);
     rowCount = rows.size();
     return connection.query.buildTable(rows);
+}
+
+DpMsgAnswer* SimState::queryAnswer(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store)
+{
+    DpMsgAnswer* answer = new DpMsgAnswer;
+    AnswerGroup* group = new AnswerGroup;
+    const auto lost = m_unreachable.constFind(connection.system);
+    if (connection.query.scope() == SimAlertQuery::NamedSystem && lost != m_unreachable.constEnd()) {
+        group->setError(lost.value());
+    } else {
+        int rowCount = 0;
+        group->appendItem(DpIdentifier(), alertTable(connection, store, store.keys(), rowCount));
+    }
+    answer->appendGroup(group);
+    appendNextAnswerError(*answer);
+    return answer;
 }
 
 bool SimState::requestQueryConnect(const QString& query, unsigned int& connectionId, bool wantAnswer,
@@ -1023,19 +1123,9 @@ bool SimState::requestQueryConnect(const QString& query, unsigned int& connectio
 {
     QMutexLocker lock(&m_mutex);
     m_queryTexts.append(query);
-    QueryConnection connection{0, answer, dynamic_cast<HotLinkWaitForAnswer*>(answer), SimAlertQuery(), 0};
-    QString error;
-    bool refused = takeRefusal(target, answer) || !connection.query.parse(query, error);
-    if (!refused && connection.query.scope() == SimAlertQuery::NamedSystem) {
-        refused = true;
-        for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
-            if (it.value().name == connection.query.remoteSystem()) {
-                connection.system = it.key();
-                refused = false;
-            }
-        }
-    }
-    if (refused) {
+    QueryConnection connection{0, answer, dynamic_cast<HotLinkWaitForAnswer*>(answer), SimAlertQuery(), 0, false};
+    // A live query has no time range: that belongs to the archive.
+    if (takeRefusal(target, answer) || !readQuery(query, connection) || connection.query.hasTimeRange()) {
         lock.unlock();
         if (owned)
             delete answer;
@@ -1043,25 +1133,41 @@ bool SimState::requestQueryConnect(const QString& query, unsigned int& connectio
     }
     connection.id = m_nextQueryConnection++;
     connectionId = connection.id;
+    // A connection to a system that is not reachable ends with its first answer.
+    connection.ended =
+        connection.query.scope() == SimAlertQuery::NamedSystem && m_unreachable.contains(connection.system);
     m_queryConnections.append(connection);
     if (owned)
         m_owned.insert(answer);
     if (wantAnswer) {
         Delivery delivery;
         delivery.target = answer;
-        delivery.answer = std::make_shared<DpMsgAnswer>();
-        AnswerGroup* group = new AnswerGroup;
-        int rowCount = 0;
-        group->appendItem(DpIdentifier(), alertTable(connection, m_alerts.keys(), rowCount));
-        delivery.answer->appendGroup(group);
-        if (m_nextAnswerError) {
-            AnswerGroup* errorGroup = new AnswerGroup;
-            errorGroup->setError(*m_nextAnswerError);
-            delivery.answer->appendGroup(errorGroup);
-            m_nextAnswerError.reset();
-        }
+        delivery.answer.reset(queryAnswer(connection, m_alerts));
         queueAnswer(std::move(delivery));
     }
+    lock.unlock();
+    notifyQueued();
+    return true;
+}
+
+bool SimState::requestQuery(const QString& query, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queryTexts.append(query);
+    QueryConnection connection{0, answer, nullptr, SimAlertQuery(), 0, false};
+    if (takeRefusal(target, answer) || !readQuery(query, connection)) {
+        lock.unlock();
+        if (owned)
+            delete answer;
+        return false;
+    }
+    Delivery delivery;
+    delivery.target = answer;
+    delivery.answer.reset(queryAnswer(connection, m_history));
+    delivery.deleteAfter = owned;
+    if (owned)
+        m_owned.insert(answer);
+    queueAnswer(std::move(delivery));
     lock.unlock();
     notifyQueued();
     return true;
@@ -1109,33 +1215,15 @@ bool SimState::setAlerts(const QList<SimAlert>& alerts)
     {
         QMutexLocker lock(&m_mutex);
         QList<StoredAlert> resolved;
-        for (const SimAlert& alert : alerts) {
-            StoredAlert stored;
-            if (!resolveAlert(alert, stored))
-                return false;
-            stored.attributes = alert.attributes;
-            resolved.append(stored);
-        }
-        QList<AlertKey> changed;
-        for (const StoredAlert& alert : resolved) {
-            const AlertKey key(alert.time.toMSecsSinceEpoch(), alert.config.getSystem(), alert.config.getDp(),
-                               alert.config.getElement(), alert.index);
-            auto it = m_alerts.find(key);
-            if (it == m_alerts.end()) {
-                m_alerts.insert(key, alert);
-            } else {
-                for (auto attribute = alert.attributes.cbegin(); attribute != alert.attributes.cend(); ++attribute)
-                    it->attributes.insert(attribute.key(), attribute.value());
-            }
-            if (!changed.contains(key))
-                changed.append(key);
-        }
-        std::sort(changed.begin(), changed.end());
+        if (!resolveAlerts(alerts, resolved))
+            return false;
+        storeAlerts(m_history, resolved);
+        const QList<AlertKey> changed = storeAlerts(m_alerts, resolved);
         for (const QueryConnection& connection : qAsConst(m_queryConnections)) {
-            if (!connection.hotLink)
+            if (!connection.hotLink || connection.ended)
                 continue;
             int rowCount = 0;
-            std::unique_ptr<DynVar> table(alertTable(connection, changed, rowCount));
+            std::unique_ptr<DynVar> table(alertTable(connection, m_alerts, changed, rowCount));
             if (rowCount == 0)
                 continue;
             Delivery delivery;
@@ -1151,21 +1239,41 @@ bool SimState::setAlerts(const QList<SimAlert>& alerts)
     return true;
 }
 
+bool SimState::archiveAlerts(const QList<SimAlert>& alerts)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<StoredAlert> resolved;
+    if (!resolveAlerts(alerts, resolved))
+        return false;
+    storeAlerts(m_history, resolved);
+    return true;
+}
+
 bool SimState::removeAlert(const QString& dpe, const QDateTime& time, int index)
 {
     QMutexLocker lock(&m_mutex);
     StoredAlert stored;
     if (!resolveAlert(SimAlert{dpe, time, index, QVariantMap()}, stored))
         return false;
-    return m_alerts.remove(AlertKey(time.toMSecsSinceEpoch(), stored.config.getSystem(), stored.config.getDp(),
-                                    stored.config.getElement(), index)) > 0;
+    return m_alerts.remove(keyOf(stored)) > 0;
 }
 
 QList<SimAlert> SimState::alerts()
 {
     QMutexLocker lock(&m_mutex);
+    return listAlerts(m_alerts);
+}
+
+QList<SimAlert> SimState::alertHistory()
+{
+    QMutexLocker lock(&m_mutex);
+    return listAlerts(m_history);
+}
+
+QList<SimAlert> SimState::listAlerts(const QMap<AlertKey, StoredAlert>& store) const
+{
     QList<SimAlert> result;
-    for (const StoredAlert& alert : qAsConst(m_alerts)) {
+    for (const StoredAlert& alert : store) {
         SimAlert entry;
         const DpIdentifier& id = alert.config;
         nameOfLocked(DpIdentifier(id.getSystem(), id.getDp(), id.getElement()), entry.dpe);
@@ -1187,20 +1295,48 @@ bool SimState::failQueryConnections(const QString& systemName, const ErrClass& e
             if (it.value().name == systemName)
                 system = it.key();
         }
-        for (const QueryConnection& connection : qAsConst(m_queryConnections)) {
-            if (!connection.hotLink || system == 0 || !queryCovers(connection, system))
-                continue;
-            Delivery delivery;
-            delivery.target = connection.target;
-            delivery.group = std::make_shared<DpHLGroup>();
-            delivery.group->setError(error);
-            queue(std::move(delivery));
-            queued = true;
-        }
+        queued = system != 0 && sendConnectionError(system, error, false);
     }
     if (queued)
         notifyQueued();
     return queued;
+}
+
+bool SimState::sendConnectionError(SystemNumType system, const ErrClass& error, bool end)
+{
+    bool queued = false;
+    for (QueryConnection& connection : m_queryConnections) {
+        if (!connection.hotLink || connection.ended || !queryCovers(connection, system))
+            continue;
+        Delivery delivery;
+        delivery.target = connection.target;
+        delivery.group = std::make_shared<DpHLGroup>();
+        delivery.group->setError(error);
+        queue(std::move(delivery));
+        queued = true;
+        if (end && connection.query.scope() == SimAlertQuery::NamedSystem)
+            connection.ended = true;
+    }
+    return queued;
+}
+
+bool SimState::setSystemReachable(SystemNumType system, bool reachable, const ErrClass& error)
+{
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_systems.contains(system))
+            return false;
+        if (reachable) {
+            m_unreachable.remove(system);
+        } else if (!m_unreachable.contains(system)) {
+            m_unreachable.insert(system, error);
+            queued = sendConnectionError(system, error, true);
+        }
+    }
+    if (queued)
+        notifyQueued();
+    return true;
 }
 
 QStringList SimState::queryTexts()

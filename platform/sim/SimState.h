@@ -71,6 +71,8 @@ public:
     bool requestQueryConnect(const QString& query, unsigned int& connectionId, bool wantAnswer,
                              const ManagerIdentifier& target, WaitForAnswer* answer, bool owned);
     bool requestQueryDisconnect(unsigned int connectionId, const ManagerIdentifier& target, WaitForAnswer* answer);
+    // A value-archive alert query: one answer with the query's result over the alert history.
+    bool requestQuery(const QString& query, const ManagerIdentifier& target, WaitForAnswer* answer, bool owned);
     void forget(WaitForAnswer* answer);
     // Queues a call that is made on the GUI thread in turn with the answers (held
     // back and dropped like them); the stand-in's CTRL interpreter completes its
@@ -102,7 +104,12 @@ public:
     bool setAlerts(const QList<SimAlert>& alerts);
     bool removeAlert(const QString& dpe, const QDateTime& time, int index);
     QList<SimAlert> alerts();
+    // The alert history: stores alerts there only.
+    bool archiveAlerts(const QList<SimAlert>& alerts);
+    QList<SimAlert> alertHistory();
     bool failQueryConnections(const QString& systemName, const ErrClass& error);
+    // A system whose connection breaks or comes back (see sim::disconnectSystem).
+    bool setSystemReachable(SystemNumType system, bool reachable, const ErrClass& error);
     QStringList queryTexts();
     int queryConnectionCount();
     void setAnswerDelay(int msec);
@@ -114,6 +121,7 @@ public:
     QList<ErrClass> recordedErrors();
     void clearRecordedErrors();
     int requestCount();
+    QList<QStringList> readRequests();
     int pendingCount();
     int heldCount();
     int subscriptionCount();
@@ -188,6 +196,8 @@ private:
         SimAlertQuery query;
         // The system of a query with a named REMOTE system.
         SystemNumType system;
+        // Ended by the loss of its system: it delivers nothing more until it is closed.
+        bool ended;
     };
     struct Delivering
     {
@@ -207,14 +217,32 @@ private:
     bool parseNameLocked(const QString& name, DpIdentifier& dpId) const;
     bool nameOfLocked(const DpIdentifier& dpId, QString& name) const;
     bool resolveAlert(const SimAlert& alert, StoredAlert& stored) const;
+    static AlertKey keyOf(const StoredAlert& alert);
+    // Stores the alerts in the store, merging their attributes into those of an alert
+    // stored before; the keys of the alerts.
+    static QList<AlertKey> storeAlerts(QMap<AlertKey, StoredAlert>& store, const QList<StoredAlert>& alerts);
+    bool resolveAlerts(const QList<SimAlert>& alerts, QList<StoredAlert>& resolved) const;
     bool queryCovers(const QueryConnection& connection, SystemNumType system) const;
-    // The result table of a query for the stored alerts of the keys that it selects;
-    // rowCount tells how many it selected. The caller owns the table.
-    DynVar* alertTable(const QueryConnection& connection, const QList<AlertKey>& keys, int& rowCount) const;
+    // Reads a query and finds its REMOTE system; false when it cannot be read or the
+    // system is unknown.
+    bool readQuery(const QString& text, QueryConnection& connection) const;
+    // The result table of a query for the alerts of the keys in the store that it
+    // selects; rowCount tells how many it selected. The caller owns the table.
+    DynVar* alertTable(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store,
+                       const QList<AlertKey>& keys, int& rowCount) const;
+    // A new answer holding the table, with the error of failNextAnswer, if any; or,
+    // for a query of an unreachable system, a group carrying the error of its loss.
+    DpMsgAnswer* queryAnswer(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store);
+    QList<SimAlert> listAlerts(const QMap<AlertKey, StoredAlert>& store) const;
+    // Sends a change group carrying the error to every running alert query connection
+    // that covers the system; with end, the connections to it by name end.
+    bool sendConnectionError(SystemNumType system, const ErrClass& error, bool end);
     bool isKnownElement(const DpIdentifier& dpId) const;
     bool readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read);
     bool changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change);
     DpMsgAnswer* buildAnswer(const DpIdentList& ids);
+    // Adds the group with the error that failNextAnswer asked for, if any.
+    void appendNextAnswerError(DpMsgAnswer& answer);
     void queueAnswer(Delivery delivery);
     void queue(Delivery delivery);
     void notifyQueued();
@@ -238,6 +266,9 @@ private:
 
     QList<Subscription> m_subscriptions;
     QMap<AlertKey, StoredAlert> m_alerts;
+    QMap<AlertKey, StoredAlert> m_history;
+    // Systems whose connection broke, with the error their queries get.
+    QMap<SystemNumType, ErrClass> m_unreachable;
     QList<QueryConnection> m_queryConnections;
     unsigned int m_nextQueryConnection = 1;
     QStringList m_queryTexts;
@@ -255,6 +286,7 @@ private:
     bool m_nextAnswerErrorOnly = false;
     QList<ErrClass> m_errors;
     int m_requestCount = 0;
+    QList<QStringList> m_readRequests;
 };
 
 #endif // SIMSTATE_H

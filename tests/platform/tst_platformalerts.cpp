@@ -74,10 +74,15 @@ private:
         QStringList entry{kind};
         for (AnswerItem* item = group.getFirstItem(); item; item = group.getNextItem())
             entry << tableText(item->getValue());
-        if (group.getError())
+        if (group.getError()) {
             entry << QLatin1Char('!') + group.getError()->getErrorText().toQString();
+            m_errorIds << group.getError()->getErrorId();
+        }
         m_log.append(entry);
     }
+
+public:
+    QList<int> m_errorIds;
 };
 
 int AlertRecorder::m_alive = 0;
@@ -111,9 +116,32 @@ private slots:
     void formatAndUnit();
     void formatValue_data();
     void formatValue();
+    void archiveQuery_data();
+    void archiveQuery();
+    void archiveQueryRefused_data();
+    void archiveQueryRefused();
+    void archiveAnswerObjects();
+    void lostSystemEndsItsConnections();
 
 private:
     static QDateTime at(int seconds) { return QDateTime::fromSecsSinceEpoch(1000000 + seconds); }
+    // The TIMERANGE part for the seconds given, as the value-archive queries write it.
+    static QString timeRange(int from, int to)
+    {
+        static const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+        return QStringLiteral(" TIMERANGE(\"%1\", \"%2\", 1, 0)").arg(at(from).toString(format), at(to).toString(format));
+    }
+    // The rows of a recorded table as "<element>@<second>".
+    static QStringList alertsOf(const QStringList& entry)
+    {
+        QStringList rows;
+        for (const QString& row : entry.mid(2)) {
+            const QString element = row.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1, 1);
+            const int second = row.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('#'), 0, 0).toInt() - 1000000;
+            rows << QStringLiteral("%1@%2").arg(element).arg(second);
+        }
+        return rows;
+    }
 };
 
 void PlatformAlertsTest::init()
@@ -349,6 +377,179 @@ void PlatformAlertsTest::formatValue()
     default: variable.reset(new TextVar(value.toString().toUtf8().constData())); break;
     }
     QCOMPARE(variable->formatValue(format.toUtf8().constData()).toQString(), text);
+}
+
+void PlatformAlertsTest::archiveQuery_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QStringList>("selected");
+
+    const QString all = timeRange(-10, 10);
+    QTest::newRow("time range, both ends included")
+        << " REMOTE 'Sys1'" + timeRange(1, 2) << QStringList{"pump1.a@1", "valve2.b@2"};
+    // The history keeps removed alerts and holds archived ones that live queries never see.
+    QTest::newRow("whole history") << " REMOTE 'Sys1'" + all << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    QTest::newRow("all systems, by attribute descending")
+        << " REMOTE ALL " + all + " ORDER BY '_alert_hdl.._prior' DESC"
+        << QStringList{"pump2.a@3", "pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    QTest::newRow("by the first attribute, first two")
+        << " REMOTE ALL " + all + "  ORDER BY 1 FIRST 2" << QStringList{"valve2.b@2", "pump1.a@1"};
+    QTest::newRow("by time, first one") << " REMOTE ALL " + all + "  ORDER BY 0 FIRST 1" << QStringList{"pump1.a@-5"};
+    QTest::newRow("first none") << " REMOTE ALL " + all + " FIRST 0" << QStringList();
+    QTest::newRow("the builder's form") << " REMOTE 'Sys1' WHERE  (((('_alert_hdl.._prior' > 10))))" + all +
+                                               "  ORDER BY 0 FIRST 1000"
+                                        << QStringList{"pump1.a@-5", "pump1.a@1"};
+    QTest::newRow("boolean texts and plain words")
+        << " REMOTE 'Sys1' WHERE (('_alert_hdl.._direction' = \"TRUE\") AND ('_alert_hdl.._text' = high))" + all
+        << QStringList{"pump1.a@1"};
+    QTest::newRow("boolean words") << " REMOTE 'Sys1' WHERE ('_alert_hdl.._direction' = false)" + all
+                                   << QStringList{"valve2.b@2"};
+    QTest::newRow("comment and alias") << " REMOTE 'Sys1' WHERE (_COMMENT LIKE \"Main*\") OR (_ALIAS = \"V2\")" + all
+                                       << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    QTest::newRow("data point or element name")
+        << " REMOTE 'Sys1' WHERE (_DP = \"valve2.b\") OR (_DP IN (\"pump1\"))" + all
+        << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    QTest::newRow("differs from every name") << " REMOTE 'Sys1' WHERE (_DP != \"pump1\")" + all
+                                             << QStringList{"valve2.b@2"};
+}
+
+void PlatformAlertsTest::archiveQuery()
+{
+    QFETCH(QString, tail);
+    QFETCH(QStringList, selected);
+    QVERIFY(sim::archiveAlerts({{QStringLiteral("pump1.a"), at(-5), 0, {{"_direction", true}, {"_prior", 70}}}}));
+    QVERIFY(sim::setAlert({QStringLiteral("valve2.b"), at(2), 0, {{"_direction", false}}}));
+    QVERIFY(sim::removeAlert(QStringLiteral("valve2.b"), at(2), 0));
+    QVERIFY(sim::setComment(QStringLiteral("pump1.a"), QStringLiteral("Main pump")));
+    QVERIFY(sim::setAlias(QStringLiteral("valve2.b"), QStringLiteral("V2")));
+    QCOMPARE(sim::alertHistory().size(), 4);
+    QCOMPARE(sim::alerts().size(), 2);
+
+    AlertRecorder recorder;
+    const QString query = QStringLiteral("SELECT ALERT '_alert_hdl.._prior', '_alert_hdl.._text' FROM '*'") + tail;
+    QVERIFY2(Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, &recorder, false), qPrintable(query));
+    QCOMPARE(sim::queryTexts(), QStringList{query});
+    QVERIFY(recorder.m_log.isEmpty());
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(recorder.m_log.size(), 1);
+    QCOMPARE(recorder.m_log.at(0).value(1), QStringLiteral(" _time _alert_hdl.._prior _alert_hdl.._text"));
+    QCOMPARE(alertsOf(recorder.m_log.at(0)), selected);
+    // An archive query is no connection: later changes do not reach it.
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(sim::setAlert({QStringLiteral("pump1.a"), at(1), 1, {{"_text", "changed"}}}));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(recorder.m_log.size(), 1);
+}
+
+void PlatformAlertsTest::archiveQueryRefused_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("time range without its numbers") << timeRange(0, 1).replace(", 1, 0)", ")");
+    QTest::newRow("time that is no time") << " TIMERANGE(\"yesterday\", \"today\", 1, 0)";
+    QTest::newRow("two time ranges") << timeRange(0, 1) + timeRange(0, 1);
+    QTest::newRow("order without by") << " ORDER 0";
+    QTest::newRow("order by a column that is not selected") << " ORDER BY 2";
+    QTest::newRow("first without count") << " FIRST";
+    QTest::newRow("first negative") << " FIRST -1";
+    QTest::newRow("keyword as value") << " WHERE '_alert_hdl.._text' = ORDER";
+    QTest::newRow("unknown system") << " REMOTE 'Sys9'";
+}
+
+void PlatformAlertsTest::archiveQueryRefused()
+{
+    QFETCH(QString, tail);
+    const QString query = QStringLiteral("SELECT ALERT '_alert_hdl.._prior' FROM '*'") + tail;
+    AlertRecorder* owned = new AlertRecorder;
+    QVERIFY(!Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, owned, true));
+    QCOMPARE(AlertRecorder::m_alive, 0);
+    QCOMPARE(sim::queryTexts(), QStringList{query});
+}
+
+void PlatformAlertsTest::archiveAnswerObjects()
+{
+    // The platform deletes an answer object it owns after the answer.
+    const QString query = QStringLiteral("SELECT ALERT '_alert_hdl.._prior' FROM '*' REMOTE 'Sys2'") + timeRange(0, 9);
+    AlertRecorder* owned = new AlertRecorder;
+    QVERIFY(Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, owned, true));
+    QCOMPARE(sim::ownedAnswerCount(), 1);
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(AlertRecorder::m_alive, 0);
+    QCOMPARE(sim::ownedAnswerCount(), 0);
+
+    // Faults asked for hold for archive queries too: a refusal, an error group.
+    sim::refuseRequests(1);
+    AlertRecorder recorder;
+    QVERIFY(!Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, &recorder, false));
+    sim::failNextAnswer(7, QStringLiteral("archive broken"));
+    QVERIFY(Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, &recorder, false));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(recorder.m_log.size(), 2);
+    QCOMPARE(alertsOf(recorder.m_log.at(0)), QStringList{"pump2.a@3"});
+    QCOMPARE(recorder.m_log.at(1), (QStringList{"answer", "!archive broken"}));
+
+    // A time range belongs to archive queries: a live connection with one is refused.
+    unsigned int id = 0;
+    QVERIFY(!Manager::dpQueryConnectSingle(query.toUtf8().constData(), id, true, Manager::eventId, &recorder, false));
+    QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void PlatformAlertsTest::lostSystemEndsItsConnections()
+{
+    const QByteArray sys1 = (selectPart + QStringLiteral(" REMOTE 'Sys1'")).toUtf8();
+    const QByteArray sys2 = (selectPart + QStringLiteral(" REMOTE 'Sys2'")).toUtf8();
+    const QByteArray all = (selectPart + QStringLiteral(" REMOTE ALL ")).toUtf8();
+    AlertRecorder named;
+    AlertRecorder everywhere;
+    AlertRecorder own;
+    unsigned int namedId = 0;
+    unsigned int everywhereId = 0;
+    unsigned int ownId = 0;
+    QVERIFY(Manager::dpQueryConnectSingle(sys2.constData(), namedId, false, Manager::eventId, &named, false));
+    QVERIFY(Manager::dpQueryConnectSingle(all.constData(), everywhereId, false, Manager::eventId, &everywhere, false));
+    QVERIFY(Manager::dpQueryConnectSingle(sys1.constData(), ownId, false, Manager::eventId, &own, false));
+
+    // Every connection that covers the lost system hears error 144 once.
+    QVERIFY(sim::disconnectSystem(2));
+    QVERIFY(sim::disconnectSystem(2));
+    QVERIFY(!sim::disconnectSystem(9));
+    QVERIFY(sim::waitForIdle());
+    const QStringList lost{"group", "!connection to system Sys2 lost"};
+    QCOMPARE(named.m_log, QList<QStringList>{lost});
+    QCOMPARE(everywhere.m_log, QList<QStringList>{lost});
+    QCOMPARE(named.m_errorIds, QList<int>{sim::systemLostError});
+    QVERIFY(own.m_log.isEmpty());
+
+    // While it is lost its alerts are stored but reach nobody, and queries that name
+    // it get the error alone.
+    QVERIFY(sim::setAlert({QStringLiteral("Sys2:pump2.a"), at(3), 0, {{"_text", "while lost"}}}));
+    AlertRecorder late;
+    unsigned int lateId = 0;
+    QVERIFY(Manager::dpQueryConnectSingle(sys2.constData(), lateId, true, Manager::eventId, &late, false));
+    AlertRecorder archive;
+    QVERIFY(Manager::dpQuery(QByteArray(sys2 + timeRange(0, 9).toUtf8()).constData(), Manager::eventId, &archive,
+                             false));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(named.m_log.size(), 1);
+    QCOMPARE(everywhere.m_log.size(), 1);
+    const QStringList lostAnswer{"answer", "!connection to system Sys2 lost"};
+    QCOMPARE(late.m_log, QList<QStringList>{lostAnswer});
+    QCOMPARE(archive.m_log, QList<QStringList>{lostAnswer});
+
+    // Back again: connections over all systems go on, those that named it stay ended
+    // until their owner closes them; a new connection sees the alert as it is now.
+    QVERIFY(sim::reconnectSystem(2));
+    QVERIFY(sim::setAlert({QStringLiteral("Sys2:pump2.a"), at(3), 0, {{"_text", "back"}}}));
+    AlertRecorder fresh;
+    unsigned int freshId = 0;
+    QVERIFY(Manager::dpQueryConnectSingle(sys2.constData(), freshId, true, Manager::eventId, &fresh, false));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(named.m_log.size(), 1);
+    QCOMPARE(late.m_log.size(), 1);
+    QCOMPARE(everywhere.m_log.size(), 2);
+    QVERIFY(fresh.m_log.value(0).value(2).endsWith(QStringLiteral("true back 7")));
+    for (unsigned int id : {namedId, everywhereId, ownId, lateId, freshId})
+        QVERIFY(Manager::dpQueryDisconnect(id, Manager::eventId, nullptr));
+    QCOMPARE(sim::queryConnectionCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(PlatformAlertsTest)

@@ -25,11 +25,39 @@ private slots:
     void firstTickReportsThePeriod();
     void answersReachTheListener();
     void answerForAGoneSourceIsIgnored();
+    void readsPerTick_data();
+    void readsPerTick();
+    void missingValuesGetTheErrorValue();
+    void refusedReadsEndTheirWait();
+    void cycleEndsWithTheLastAnswer();
 
 private:
     static AlarmIdent alarm(const QString& dpe, int second)
     {
         return AlarmIdent(sim::id(dpe + QStringLiteral(":_alert_hdl..")), QDateTime::fromSecsSinceEpoch(second), 0);
+    }
+    static AlarmModelConfiguration limits(LogCapture* log, int perRead, int perFlush)
+    {
+        AlarmModelConfiguration configuration(log);
+        configuration.m_maxDpesInDpGetRequest = static_cast<quint16>(perRead);
+        configuration.m_maxDpGetRequests = static_cast<quint16>(perFlush);
+        return configuration;
+    }
+    // Each read sent since the count given, as "<system>:<number of elements>".
+    static QStringList readsSince(int first)
+    {
+        QStringList reads;
+        for (const QStringList& elements : sim::readRequests().mid(first))
+            reads << elements.value(0).section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + QString::number(elements.size());
+        return reads;
+    }
+    // The texts of the values the spy saw.
+    static QStringList texts(const QSignalSpy& values)
+    {
+        QStringList result;
+        for (const QList<QVariant>& value : values)
+            result << value.at(2).toString();
+        return result;
     }
 
     LogCapture m_log;
@@ -39,6 +67,12 @@ void LiveValuesSourceTest::initTestCase()
 {
     qRegisterMetaType<QList<AlarmIdent>>();
     QVERIFY(TestPlant::build());
+    // Seven elements in each of three systems for the batch tests.
+    QVERIFY(sim::addSystem(3, QStringLiteral("Sys3")));
+    for (SystemNumType system = 1; system <= 3; ++system) {
+        for (int dp = 0; dp < 7; ++dp)
+            QVERIFY(sim::addDp(QStringLiteral("d%1").arg(dp), QStringLiteral("T"), system));
+    }
     quietFunctionNames(m_log);
 }
 
@@ -113,6 +147,109 @@ void LiveValuesSourceTest::answerForAGoneSourceIsIgnored()
     QCOMPARE(sim::releaseHeldAnswers(), 1);
     QVERIFY(sim::waitForIdle());
     QCOMPARE(sim::ownedAnswerCount(), 0);
+}
+
+void LiveValuesSourceTest::readsPerTick_data()
+{
+    QTest::addColumn<int>("systems");
+    QTest::addColumn<int>("perRead");
+    QTest::addColumn<int>("perFlush");
+    QTest::addColumn<QStringList>("reads");
+
+    QTest::newRow("one system over three passes") << 1 << 3 << 16 << QStringList{"Sys:3", "Sys:3", "Sys:1"};
+    QTest::newRow("one read per system and pass")
+        << 3 << 3 << 16 << QStringList{"Sys:3", "Sys2:3", "Sys3:3", "Sys:3", "Sys2:3", "Sys3:3", "Sys:1", "Sys2:1", "Sys3:1"};
+    QTest::newRow("reads per flush") << 3 << 3 << 4 << QStringList{"Sys:3", "Sys2:3", "Sys3:3", "Sys:3"};
+    QTest::newRow("whole systems") << 2 << 7 << 16 << QStringList{"Sys:7", "Sys2:7"};
+}
+
+void LiveValuesSourceTest::readsPerTick()
+{
+    QFETCH(int, systems);
+    QFETCH(int, perRead);
+    QFETCH(int, perFlush);
+    QFETCH(QStringList, reads);
+    sim::holdAnswers(true);
+    LiveValuesSource source(limits(&m_log, perRead, perFlush), nullptr);
+    const QStringList names{"Sys", "Sys2", "Sys3"};
+    for (int system = systems - 1; system >= 0; --system) {
+        for (int dp = 6; dp >= 0; --dp)
+            source.addRequest(alarm(QStringLiteral("%1:d%2.a").arg(names.at(system)).arg(dp), 100));
+    }
+    const int first = sim::readRequests().size();
+    source.flushRequests();
+    QCOMPARE(readsSince(first), reads);
+    // Reads still outstanding do not hold the next tick back.
+    if (reads.size() < systems * 7 / perRead)
+        QTRY_VERIFY(sim::readRequests().size() > first + reads.size());
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    QVERIFY(sim::waitForIdle());
+}
+
+void LiveValuesSourceTest::missingValuesGetTheErrorValue()
+{
+    LiveValuesSource source(AlarmModelConfiguration(&m_log), nullptr);
+    QSignalSpy values(&source, &LiveValuesSource::liveValueArrived);
+    QSignalSpy done(&source, &LiveValuesSource::updateBatchDone);
+    sim::clearRecordedErrors();
+    const AlarmIdent unknown(DpIdentifier(1, 999, 2, 23, 0, 0, 1), QDateTime::fromSecsSinceEpoch(100), 0);
+    source.addRequest(unknown);
+    source.addRequest(alarm(QStringLiteral("pump.b"), 100));
+    QTRY_COMPARE(done.size(), 1);
+    // The element the platform does not know comes after those it answered.
+    QCOMPARE(texts(values), (QStringList{"7", "???"}));
+    QCOMPARE(values.at(1).at(0).value<QList<AlarmIdent>>(), QList<AlarmIdent>{unknown});
+    QCOMPARE(values.at(1).at(1), QVariant(QStringLiteral("? dpGet() ?")));
+    QCOMPARE(sim::recordedErrors().size(), 1);
+    QCOMPARE(m_log.messages().filter(QStringLiteral("2|callback for dpGet() brought error: ")).size(), 1);
+    QCOMPARE(m_log.messages().filter(QStringLiteral("2|No live value arrived for ")).size(), 1);
+}
+
+void LiveValuesSourceTest::refusedReadsEndTheirWait()
+{
+    LiveValuesSource source(limits(&m_log, 1, 16), nullptr);
+    QSignalSpy values(&source, &LiveValuesSource::liveValueArrived);
+    QSignalSpy done(&source, &LiveValuesSource::updateBatchDone);
+
+    // Refused alone: its alarms get the error value at once, and the cycle ends.
+    sim::refuseRequests(1);
+    source.addRequest(alarm(QStringLiteral("pump.a"), 100));
+    source.flushRequests();
+    QCOMPARE(texts(values), QStringList{"???"});
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(m_log.messages().filter(QStringLiteral("3|dpGet() call failed for DPE(s): ")).size(), 1);
+
+    // Refused beside a read that is sent: the cycle ends with that read's answer.
+    values.clear();
+    sim::refuseRequests(1);
+    source.addRequest(alarm(QStringLiteral("pump.a"), 100));
+    source.addRequest(alarm(QStringLiteral("pump.b"), 100));
+    source.flushRequests();
+    QCOMPARE(texts(values), QStringList{"???"});
+    QCOMPARE(done.size(), 1);
+    QTRY_COMPARE(done.size(), 2);
+    QCOMPARE(texts(values), (QStringList{"???", "7"}));
+}
+
+void LiveValuesSourceTest::cycleEndsWithTheLastAnswer()
+{
+    sim::holdAnswers(true);
+    LiveValuesSource source(AlarmModelConfiguration(&m_log), nullptr);
+    QSignalSpy values(&source, &LiveValuesSource::liveValueArrived);
+    QSignalSpy done(&source, &LiveValuesSource::updateBatchDone);
+    source.addRequest(alarm(QStringLiteral("pump.a"), 100));
+    source.flushRequests();
+    // A request added while a read is outstanding postpones the end to its own answer.
+    source.addRequest(alarm(QStringLiteral("pump.b"), 100));
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QTRY_COMPARE(values.size(), 1);
+    QCOMPARE(done.size(), 0);
+    // The next tick may have sent its read while answers were held.
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    QTRY_COMPARE(done.size(), 1);
+    QCOMPARE(texts(values), (QStringList{"12.50 bar", "7"}));
 }
 
 QTEST_GUILESS_MAIN(LiveValuesSourceTest)

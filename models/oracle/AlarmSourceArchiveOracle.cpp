@@ -1,0 +1,432 @@
+#include "AlarmSourceArchiveOracle.h"
+
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+#include "OracleRdbSettings.h"
+#include "TimeRange.h"
+
+#include <QThreadPool>
+
+namespace
+{
+const char* const extendedPropertiesSlot = "1applyExtendedProperties(const QList<AlarmIdent>&, const PropertiesSet&)";
+const QString connectOptions = QStringLiteral("OCI_ATTR_PREFETCH_ROWS=10000;OCI_ATTR_PREFETCH_MEMORY=5000000");
+}
+
+AlarmSourceArchiveOracle::AlarmSourceArchiveOracle(const AlarmSourceConfiguration& configuration,
+                                                   const QMap<QString, QStringList>& queryFilterParams)
+    : QObject(nullptr)
+    , AbstractAlarmSource(configuration, queryFilterParams, Constants::ArchiveOracle)
+    , m_filter(this, QString())
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, "2timeout()", this, "1timerTick()");
+    if (m_queryBuilder)
+        m_queryBuilder->connectPluginSignals(this, extendedPropertiesSlot);
+}
+
+AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmSourceArchiveOracle::~AlarmSourceArchiveOracle] this "
+                                         << MsgLoggingMessage::addressText(this);
+    // Nobody takes the batches any more: a runnable still reading must stop rather
+    // than wait for room in the queue for ever.
+    abortQuery();
+}
+
+// ---- systems and data points -------------------------------------------------------------
+
+bool AlarmSourceArchiveOracle::connectToSystem(const AlarmsModel* model, const QString& sysName)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to connect to system: " << sysName;
+    if (!m_connectedSystems.contains(sysName))
+        m_connectedSystems.append(sysName);
+    return true;
+}
+
+bool AlarmSourceArchiveOracle::connectToSystems(const AlarmsModel* model, const QStringList& sysNames)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to connect to " << sysNames.size() << " systems: "
+                                          << sysNames.join(QLatin1Char(' '));
+    for (const QString& name : sysNames)
+        connectToSystem(model, name);
+    return true;
+}
+
+bool AlarmSourceArchiveOracle::disconnectFromSystem(const AlarmsModel* model, const QString& sysName)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to disconnect from system: " << sysName;
+    m_connectedSystems.removeAll(sysName);
+    return true;
+}
+
+QStringList AlarmSourceArchiveOracle::getConnectedSystems() const
+{
+    return m_connectedSystems;
+}
+
+bool AlarmSourceArchiveOracle::connectToDps(const AlarmsModel* model, const QStringList& dpNames)
+{
+    Q_UNUSED(dpNames)
+    MSG_LOG(model, MsgLoggerEnums::Warning) << "AlarmSourceArchiveOracle::connectToDps(): not implemented yet";
+    return false;
+}
+
+bool AlarmSourceArchiveOracle::disconnectFromDps(const AlarmsModel* model)
+{
+    MSG_LOG(model, MsgLoggerEnums::Warning) << "AlarmSourceArchiveOracle::disconnectFromDps(): not implemented yet";
+    return false;
+}
+
+QStringList AlarmSourceArchiveOracle::disconnectForReconnect()
+{
+    for (const QString& system : qAsConst(m_connectedSystems)) {
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->removeSystem(system, false);
+    }
+    const QStringList systems = m_connectedSystems;
+    m_connectedSystems.clear();
+    return systems;
+}
+
+void AlarmSourceArchiveOracle::reconnect(const QStringList& sysNames)
+{
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        connectToSystems(target.data(), sysNames);
+}
+
+// ---- filters -----------------------------------------------------------------------------
+
+bool AlarmSourceArchiveOracle::newFilterWillResetData(const SourceAndFilter& filter) const
+{
+    if (filter.sourceMode != Constants::ArchiveOracle) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "calling newFilterWillResetData of ORACLE archive source with"
+                                                << " filter for source " << static_cast<int>(filter.sourceMode);
+    }
+    return true;
+}
+
+QString AlarmSourceArchiveOracle::validateFilter(const SourceAndFilter& filter) const
+{
+    const OracleRdbSettings* settings = OracleRdbSettings::getInstance(this);
+    if (!settings->isFilled())
+        return QStringLiteral("archive query is not possible: %1").arg(settings->getMissingDescr());
+    if (filter.isNull())
+        return QStringLiteral("INTERNAL: request to execute query without filter");
+    if (!filter.timeRange.isValid())
+        return QStringLiteral("time range is not valid for query");
+    if (filter.systems.isEmpty() && filter.dpNames.isEmpty())
+        return QStringLiteral("neither system(s) nor DP(s) are selected");
+    return QString();
+}
+
+const QStringList AlarmSourceArchiveOracle::tryFilter(const SourceAndFilter& filter)
+{
+    QStringList warnings;
+    if (filter.isEmpty() || !newFilterWillResetData(filter))
+        return warnings;
+    const QString reason = validateFilter(filter);
+    if (!reason.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << reason;
+        return warnings;
+    }
+    if (filter.isEqual(m_filter))
+        return warnings;
+    const QSharedPointer<QueryBuilder> trial(m_queryBuilder->clone());
+    if (!trial->prepareQuery(filter, QString(), warnings)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "prepare query failed: " << trial->getErrorText();
+        warnings.append(trial->getErrorText());
+    }
+    return warnings;
+}
+
+void AlarmSourceArchiveOracle::applyFilter(const SourceAndFilter& filter)
+{
+    const bool resetsData = newFilterWillResetData(filter);
+    m_filter = filter;
+    const QStringList& names = m_filter.useDpList ? m_filter.dpNames : m_filter.systems;
+    if (!names.isEmpty() && resetsData)
+        executeQuery();
+}
+
+SourceAndFilter AlarmSourceArchiveOracle::getFilter() const
+{
+    return m_filter;
+}
+
+// ---- query start and abort ---------------------------------------------------------------
+
+bool AlarmSourceArchiveOracle::executeQuery()
+{
+    resetStatistics();
+    setStatisticsTime(StatsKeyQueryPrepare);
+    m_statistics.insert(StatsKeyInFilters, m_filter.getFilterCount());
+    const QString reason = validateFilter(m_filter);
+    if (!reason.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << reason;
+        return true;
+    }
+    const OracleRdbSettings* settings = OracleRdbSettings::getInstance(this);
+    // A builder whose runnable may still write to it is never prepared again: an
+    // aborted query's runnable runs on until it notices the abort.
+    const bool retire = m_queryBuilder->m_abort ||
+                        (m_queryBuilder->m_running && (!m_queryBuilder->m_finished || m_queryBuilder->m_failed));
+    if (retire) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "abort query for previous builder, create new one";
+        m_queryBuilder->m_abort = true;
+        m_queryBuilder->m_running = false;
+        const QSharedPointer<QueryBuilder> previous = m_queryBuilder;
+        m_queryBuilder.reset(previous->clone());
+        addLogProducer(m_queryBuilder.data());
+        removeLogProducer(previous.data());
+        m_queryBuilder->connectPluginSignals(this, extendedPropertiesSlot);
+    }
+    // Alarms of an earlier query never reach this one's model.
+    dropPendingAlarms();
+    setState(Constants::Prepare);
+    setCounts(0, 0);
+    m_queryBuilder->m_rowsRead = 0;
+    QStringList warnings;
+    if (!m_queryBuilder->prepareQuery(m_filter, QString(), warnings)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "prepare query failed: " << m_queryBuilder->getErrorText();
+        setState(Constants::Invalid);
+        return false;
+    }
+    m_statistics.insert(StatsKeyQueryFilters, m_queryBuilder->m_queryFilterCount);
+    m_statistics.insert(StatsKeyDelayedFiltering, m_queryBuilder->m_delayedPostFiltering);
+    m_statistics.insert(StatsKeyOutOfQueryLimit, static_cast<unsigned int>(m_queryBuilder->m_clientLimit));
+
+    OracleQueryRunnable::DatabaseParameters dbParams;
+    dbParams.databaseName = settings->getConnect();
+    dbParams.userName = settings->getUser();
+    dbParams.password = settings->getPass();
+    dbParams.connectOptions = connectOptions;
+    const OracleQueryRunnable::QueryParameters queryParams(QStringList(), m_filter,
+                                                           static_cast<int>(settings->getBatchSize()),
+                                                           static_cast<int>(settings->getMaxBatches()));
+    if (m_runnableInterruption && m_runnableInterruption->isRunnableAlive()) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "Stopping query runnable for "
+                                             << m_runnableInterruption->getRunnableAddress();
+        m_runnableInterruption->abortQuery();
+    }
+    OracleQueryRunnable* runnable = new OracleQueryRunnable(m_queryBuilder, dbParams, queryParams, nullptr);
+    m_runnableInterruption = runnable->getInterruption();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(pool->maxThreadCount() + 1);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "Starting query runnable"
+                                         << QStringLiteral(" for %1").arg(m_runnableInterruption->getRunnableAddress());
+    // The pool owns the runnable from here on.
+    pool->start(runnable, 0);
+    setStatisticsTime(StatsKeyQueryStart);
+    m_queryBuilder->m_running = true;
+    m_timer.start(50);
+    setState(Constants::Query);
+    return true;
+}
+
+void AlarmSourceArchiveOracle::abortQuery()
+{
+    if (!m_queryBuilder)
+        return;
+    // The flag first: the runnable must see it once its interrupted call returns.
+    m_queryBuilder->m_abort = true;
+    m_queryBuilder->m_running = false;
+    if (m_runnableInterruption)
+        m_runnableInterruption->abortQuery();
+}
+
+// ---- result intake -----------------------------------------------------------------------
+
+void AlarmSourceArchiveOracle::setStatisticsTime(const QString& key)
+{
+    m_statistics.insert(key, QDateTime::currentDateTime());
+}
+
+void AlarmSourceArchiveOracle::dropPendingAlarms()
+{
+    m_pendingAlarms.clear();
+    m_waitStart = QDateTime();
+}
+
+void AlarmSourceArchiveOracle::dropQueuedBatches()
+{
+    m_queryBuilder->addToQueue(QList<QSharedPointer<AlarmInstance>>());
+}
+
+void AlarmSourceArchiveOracle::timerTick()
+{
+    if (isQueryFailedOrAborted() || stillWaitingForDelayed())
+        return;
+    const QList<QSharedPointer<AlarmInstance>> batch = getNextBatchOfQueryResults();
+    if (batch.isEmpty())
+        return;
+    const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
+    if (!target) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "slot timerTick(): no target model found";
+        setState(Constants::QueryFailed);
+        // Nobody takes the batches any more: the runnable must not wait for room.
+        abortQuery();
+        dropPendingAlarms();
+        return;
+    }
+    AlarmMap passed;
+    for (const QSharedPointer<AlarmInstance>& alarm : batch) {
+        if (!m_queryBuilder->finalizeAlarm(alarm))
+            continue;
+        alarm->postProcess(Constants::ArchiveOracle);
+        m_queryBuilder->extendAlarm(*alarm);
+        if (m_queryBuilder->m_delayedPostFiltering && !alarm->getIdent().isDeleted(Qt::DisplayRole).toBool())
+            m_pendingAlarms.insert(alarm->getIdent(), alarm);
+        else
+            applyFinalFilter(alarm, passed);
+    }
+    if (passAlarmsToModelCheckForCompletion(target, passed, batch.size())) {
+        dropPendingAlarms();
+        return;
+    }
+    passed.clear();
+    if (m_pendingAlarms.isEmpty()) {
+        m_timer.start(0);
+        return;
+    }
+    AlarmMap ready;
+    if (m_queryBuilder->queryExtendedProperties(Constants::ArchiveOracle, m_pendingAlarms, ready)) {
+        for (auto it = ready.constBegin(); it != ready.constEnd(); ++it) {
+            applyFinalFilter(it.value(), passed);
+            m_pendingAlarms.remove(it.key());
+        }
+        // Properties delivered during the request may have ended the query already.
+        if (m_queryBuilder->m_abort) {
+            dropPendingAlarms();
+            return;
+        }
+        if (passAlarmsToModelCheckForCompletion(target, passed, 0)) {
+            dropPendingAlarms();
+            return;
+        }
+        m_waitStart = QDateTime::currentDateTime();
+        m_timer.start(100);
+        return;
+    }
+    for (const QSharedPointer<AlarmInstance>& alarm : qAsConst(m_pendingAlarms))
+        applyFinalFilter(alarm, passed);
+    dropPendingAlarms();
+    if (passAlarmsToModelCheckForCompletion(target, passed, 0))
+        return;
+    m_timer.start(0);
+}
+
+bool AlarmSourceArchiveOracle::isQueryFailedOrAborted()
+{
+    if (m_queryBuilder->m_abort) {
+        setState(Constants::QueryAborted);
+    } else if (m_queryBuilder->m_failed) {
+        setState(Constants::QueryFailed);
+    } else {
+        return false;
+    }
+    setStatisticsTime(StatsKeyQueryFinish);
+    dropPendingAlarms();
+    return true;
+}
+
+bool AlarmSourceArchiveOracle::stillWaitingForDelayed()
+{
+    if (m_pendingAlarms.isEmpty())
+        return false;
+    const qint64 elapsed = m_waitStart.secsTo(QDateTime::currentDateTime());
+    if (elapsed > m_queryBuilder->m_maxWaitForDpGet) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Timeout occured while waiting for results of dpGet() call, no response after " << elapsed
+            << " second(s)";
+        abortQuery();
+        setState(Constants::QueryFailed);
+        setStatisticsTime(StatsKeyQueryFinish);
+        dropQueuedBatches();
+        dropPendingAlarms();
+        return true;
+    }
+    m_timer.start(100);
+    return true;
+}
+
+QList<QSharedPointer<AlarmInstance>> AlarmSourceArchiveOracle::getNextBatchOfQueryResults()
+{
+    // The finished flag is read before the queue: a batch queued just before the
+    // runnable finished is then still found in the queue.
+    const bool finished = m_queryBuilder->m_finished;
+    const QList<QSharedPointer<AlarmInstance>> batch = m_queryBuilder->takeFromQueue();
+    if (batch.isEmpty()) {
+        if (!finished) {
+            m_timer.start(100);
+            return batch;
+        }
+        setState(m_queryBuilder->m_abort || m_queryBuilder->m_failed ? Constants::QueryAborted
+                                                                     : Constants::QueryFinished);
+        setStatisticsTime(StatsKeyQueryFinish);
+        return batch;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "got from queue rows: " << batch.size();
+    setState(Constants::QueryResult);
+    setCounts(static_cast<unsigned>(m_queryBuilder->m_rowsRead.load()), m_processedCount);
+    if (!m_statistics.value(StatsKeyQueryData).toDateTime().isValid())
+        setStatisticsTime(StatsKeyQueryData);
+    return batch;
+}
+
+bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QSharedPointer<AlarmsModel>& model,
+                                                                   const AlarmMap& passed, int receivedCount)
+{
+    if (passed.isEmpty())
+        return false;
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "Alarms passed to model: " << passed.size() << "/" << receivedCount;
+    model->updateAlarmsBypassAnalyze(passed);
+    setCounts(m_arrivedCount, m_processedCount + static_cast<unsigned>(passed.size()));
+    const int limit = m_queryBuilder->m_clientLimit;
+    if (limit != 0 && m_processedCount > static_cast<unsigned>(limit)) {
+        abortQuery();
+        setState(Constants::QueryFinished);
+        setStatisticsTime(StatsKeyQueryFinish);
+        dropQueuedBatches();
+        return true;
+    }
+    return false;
+}
+
+void AlarmSourceArchiveOracle::applyExtendedProperties(const QList<AlarmIdent>& alarmIds,
+                                                       const PropertiesSet& alarmValues)
+{
+    if (m_pendingAlarms.isEmpty())
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "received extended props for " << alarmIds.size();
+    AlarmMap passed;
+    for (const AlarmIdent& ident : alarmIds) {
+        if (m_pendingAlarms.isEmpty())
+            break;
+        const auto pending = m_pendingAlarms.find(ident);
+        if (pending == m_pendingAlarms.end())
+            continue;
+        const QSharedPointer<AlarmInstance> alarm = pending.value();
+        alarm->copyProperties(alarmValues);
+        applyFinalFilter(alarm, passed);
+        m_pendingAlarms.erase(pending);
+    }
+    const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
+    if (target) {
+        if (!passAlarmsToModelCheckForCompletion(target, passed, 0)) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "Pending alarms remain " << m_pendingAlarms.size();
+            return;
+        }
+        // The row limit ended the query: its state stays QueryFinished.
+        dropPendingAlarms();
+        m_timer.stop();
+        return;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "applyExtendedProperties(): no target model found";
+    abortQuery();
+    setState(Constants::QueryFailed);
+    setStatisticsTime(StatsKeyQueryFinish);
+    dropQueuedBatches();
+    dropPendingAlarms();
+    m_timer.stop();
+}

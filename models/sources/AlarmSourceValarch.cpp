@@ -1,0 +1,495 @@
+#include "AlarmSourceValarch.h"
+
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+
+#include <Manager.h>
+
+namespace {
+// Poll period while alarms wait for plug-in properties.
+const int waitPollMsec = 100;
+
+bool isRunning(AlarmSourceValarch::SysQueryState state)
+{
+    switch (state) {
+    case AlarmSourceValarch::SysQueryNew:
+    case AlarmSourceValarch::SysQuerySent:
+    case AlarmSourceValarch::SysProcessing:
+    case AlarmSourceValarch::SysWaitingExtended: return true;
+    default: return false;
+    }
+}
+}
+
+// ---- the record of one system ----------------------------------------------------------
+
+bool AlarmSourceValarch::SystemQueryInfo::needMoreAlarms() const
+{
+    return m_limit == 0 || m_passedCount < m_limit;
+}
+
+bool AlarmSourceValarch::SystemQueryInfo::addPassedAlarms(unsigned int count)
+{
+    m_passedCount += count;
+    return needMoreAlarms();
+}
+
+bool AlarmSourceValarch::SystemQueryInfo::removeRawAlarm(const AlarmIdent& id, bool passed)
+{
+    if (passed)
+        ++m_passedCount;
+    if (!needMoreAlarms()) {
+        m_waitingAlarms.clear();
+        m_state = SysDone;
+        return false;
+    }
+    m_waitingAlarms.remove(id);
+    return !m_waitingAlarms.isEmpty();
+}
+
+// ---- the source ------------------------------------------------------------------------
+
+AlarmSourceValarch::AlarmSourceValarch(const AlarmSourceConfiguration& configuration,
+                                       const QueryFilterParams& queryFilterParams)
+    : AlarmSourceProject(configuration, queryFilterParams, Constants::ArchiveValarch), m_filter(this, QString())
+{
+    // The decoded answers travel to this thread by queued signals, also when no live
+    // source was made before.
+    qRegisterMetaType<AlarmMap>("AlarmMap");
+    m_waitTimer.setSingleShot(true);
+    connect(&m_waitTimer, &QTimer::timeout, this, &AlarmSourceValarch::timerTick);
+    m_queryBuilder->connectPluginSignals(this, SLOT(applyExtendedProperties(QList<AlarmIdent>, PropertiesSet)));
+}
+
+AlarmSourceValarch::~AlarmSourceValarch() = default;
+
+quint32 AlarmSourceValarch::currentQueryId() const
+{
+    return static_cast<quint32>(m_queryBuilder->m_queryId.load());
+}
+
+bool AlarmSourceValarch::isCurrent(quint32 queryId, const QString& system) const
+{
+    return queryId == currentQueryId() && m_systemQueries.contains(system);
+}
+
+// ---- connected systems -----------------------------------------------------------------
+
+bool AlarmSourceValarch::connectToSystem(const AlarmsModel* model, const QString& system)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to connect to system: " << system;
+    if (!m_connectedSystems.contains(system))
+        m_connectedSystems.append(system);
+    return true;
+}
+
+bool AlarmSourceValarch::connectToSystems(const AlarmsModel* model, const QStringList& systems)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to connect to " << systems.size()
+                                          << " systems: " << systems.join(QLatin1Char(' '));
+    for (const QString& system : systems)
+        connectToSystem(model, system);
+    return true;
+}
+
+bool AlarmSourceValarch::disconnectFromSystem(const AlarmsModel* model, const QString& system)
+{
+    MSG_LOG(model, MsgLoggerEnums::Debug) << "request to disconnect from system: " << system;
+    m_connectedSystems.removeAll(system);
+    return true;
+}
+
+QStringList AlarmSourceValarch::getConnectedSystems() const
+{
+    return m_connectedSystems;
+}
+
+bool AlarmSourceValarch::connectToDps(const AlarmsModel* model, const QStringList& dps)
+{
+    Q_UNUSED(model)
+    Q_UNUSED(dps)
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "AlarmSourceValarch::connectToDps(): not implemented yet";
+    return false;
+}
+
+bool AlarmSourceValarch::disconnectFromDps(const AlarmsModel* model)
+{
+    Q_UNUSED(model)
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "AlarmSourceValarch::disconnectFromDps(): not implemented yet";
+    return false;
+}
+
+QStringList AlarmSourceValarch::disconnectForReconnect()
+{
+    for (const QString& system : qAsConst(m_connectedSystems)) {
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->removeSystem(system, false);
+    }
+    const QStringList systems = m_connectedSystems;
+    m_connectedSystems.clear();
+    return systems;
+}
+
+void AlarmSourceValarch::reconnect(const QStringList& systems)
+{
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        connectToSystems(target.data(), systems);
+}
+
+// ---- filter ----------------------------------------------------------------------------
+
+QString AlarmSourceValarch::validateFilter(const SourceAndFilter& filter) const
+{
+    if (filter.isNull())
+        return QStringLiteral("INTERNAL: request to execute query without filter");
+    if (!filter.timeRange.isValid())
+        return QStringLiteral("time range is not valid for query");
+    if (filter.systems.isEmpty() && filter.dpNames.isEmpty())
+        return QStringLiteral("neither system(s) nor DP(s) are selected");
+    return QString();
+}
+
+const QStringList AlarmSourceValarch::tryFilter(const SourceAndFilter& filter)
+{
+    const QString error = validateFilter(filter);
+    if (!error.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+    }
+    return QStringList();
+}
+
+bool AlarmSourceValarch::newFilterWillResetData(const SourceAndFilter& filter) const
+{
+    if (filter.sourceMode != Constants::ArchiveValarch) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "calling newFilterWillResetData of valarch archive source with"
+                                                << " filter for source " << static_cast<int>(filter.sourceMode);
+    }
+    return true;
+}
+
+void AlarmSourceValarch::applyFilter(const SourceAndFilter& filter)
+{
+    const bool reset = newFilterWillResetData(filter);
+    m_filter = filter;
+    const QStringList& names = filter.useDpList ? filter.dpNames : filter.systems;
+    if (!names.isEmpty() && reset)
+        executeQuery();
+}
+
+SourceAndFilter AlarmSourceValarch::getFilter() const
+{
+    return m_filter;
+}
+
+// ---- starting a query ------------------------------------------------------------------
+
+bool AlarmSourceValarch::executeQuery()
+{
+    resetStatistics();
+    m_statistics.insert(StatsKeyQueryPrepare, QDateTime::currentDateTime());
+    m_statistics.insert(StatsKeyInFilters, m_filter.getFilterCount());
+    const QString error = validateFilter(m_filter);
+    if (!error.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        return false;
+    }
+    // Answers of every query sent before are dropped from now on.
+    ++m_queryBuilder->m_queryId;
+    m_systemQueries.clear();
+    m_waitTimer.stop();
+    setState(Constants::Prepare);
+    setCounts(0, 0);
+    m_queryBuilder->m_rowsRead = 0;
+    return m_filter.dpNames.isEmpty() ? executeQueryForSystems() : executeQueryForDps();
+}
+
+bool AlarmSourceValarch::prepareSystemQuery(const QString& system)
+{
+    m_systemQueries.insert(system, SystemQueryInfo());
+    QStringList errors;
+    if (!m_queryBuilder->prepareQuery(m_filter, system, errors)) {
+        ++m_queryBuilder->m_queryId;
+        setSysQueryState(system, SysPrepareFailed, false);
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "prepare query failed: " << m_queryBuilder->getErrorText();
+        return false;
+    }
+    // The limit the preparation computed for this very system.
+    m_systemQueries[system].m_limit = static_cast<quint32>(qMax(0, m_queryBuilder->m_clientLimit));
+    m_statistics.insert(StatsKeyQueryFilters, m_queryBuilder->m_queryFilterCount);
+    m_statistics.insert(StatsKeyDelayedFiltering, m_queryBuilder->m_delayedPostFiltering);
+    m_statistics.insert(StatsKeyOutOfQueryLimit, static_cast<uint>(qMax(0, m_queryBuilder->m_clientLimit)));
+    return true;
+}
+
+bool AlarmSourceValarch::executeQueryForSystems()
+{
+    if (m_filter.systems.isEmpty()) {
+        setState(Constants::QueryFailed);
+        return false;
+    }
+    bool sent = false;
+    const QStringList systems = m_filter.systems;
+    for (const QString& system : systems) {
+        if (!prepareSystemQuery(system)) {
+            setState(Constants::QueryFailed);
+            return false;
+        }
+        if (startQuery(system))
+            sent = true;
+    }
+    setState(sent ? Constants::Query : Constants::QueryFailed);
+    return sent;
+}
+
+bool AlarmSourceValarch::executeQueryForDps()
+{
+    const QStringList dpNames = m_filter.dpNames;
+    const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dpNames);
+    if (bySystem.isEmpty()) {
+        m_filter.useDpList = true;
+        setState(Constants::Invalid);
+        return false;
+    }
+    bool sent = false;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
+        m_filter.useDpList = true;
+        m_filter.dpNames = it.value();
+        if (!prepareSystemQuery(it.key())) {
+            m_filter.useDpList = true;
+            m_filter.dpNames = dpNames;
+            setState(Constants::Invalid);
+            return false;
+        }
+        if (startQuery(it.key()))
+            sent = true;
+    }
+    m_filter.useDpList = true;
+    m_filter.dpNames = dpNames;
+    setState(sent ? Constants::Query : Constants::Invalid);
+    return sent;
+}
+
+bool AlarmSourceValarch::startQuery(const QString& system)
+{
+    const QSharedPointer<AbstractAlarmSource> instance = findInstance(this);
+    if (!instance) {
+        setSysQueryState(system, SysSendFailed, false);
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to query archived alarms for system " << system
+                                                << " for unknown AlarmSourceValarch instance";
+        return false;
+    }
+    const QSharedPointer<AlarmSourceValarch> self = qSharedPointerDynamicCast<AlarmSourceValarch>(instance);
+    if (!self) {
+        setSysQueryState(system, SysSendFailed, false);
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to query archived alarms for system " << system
+            << ": dynamic cast from AbstractAlarmSource to AlarmSourceValarch did not succeed";
+        return false;
+    }
+    // Handed to the platform, which deletes it after the answer (or at once when it
+    // refuses the query).
+    AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
+    const QString text = m_queryBuilder->getQueryText();
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
+    // The platform's 8-bit encoding is UTF-8.
+    const CharString query(text.toUtf8().constData());
+    if (Manager::dpQuery(query, Manager::eventId, hotLink, true)) {
+        setSysQueryState(system, SysQuerySent, false);
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "query for " << system << " has been sent to Data Manager";
+        return true;
+    }
+    setSysQueryState(system, SysSendFailed, false);
+    MSG_LOG(this, MsgLoggerEnums::Critical) << "query failed for " << system;
+    return false;
+}
+
+// ---- system states ---------------------------------------------------------------------
+
+void AlarmSourceValarch::setSysQueryState(const QString& system, SysQueryState state, bool recompute)
+{
+    SystemQueryInfo& record = m_systemQueries[system];
+    record.m_state = state;
+    if (state == SysDone)
+        record.m_waitingAlarms.clear();
+    if (recompute)
+        setState(findOverallState());
+}
+
+Constants::SourceState AlarmSourceValarch::findOverallState() const
+{
+    if (m_systemQueries.isEmpty())
+        return Constants::Idle;
+    bool failed = false;
+    bool finished = false;
+    for (const SystemQueryInfo& record : m_systemQueries) {
+        if (isRunning(record.m_state))
+            return Constants::Query;
+        if (record.m_state == SysDone)
+            finished = true;
+        else
+            failed = true;
+    }
+    // A history with a failed system is incomplete, whatever the others delivered.
+    if (failed)
+        return Constants::QueryFailed;
+    return finished ? Constants::QueryFinished : Constants::Idle;
+}
+
+void AlarmSourceValarch::processRequestError(const QString& system)
+{
+    setSysQueryState(system, SysResultFailed, true);
+}
+
+// ---- results ---------------------------------------------------------------------------
+
+void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarms)
+{
+    // Only the systems of the current query have records; a lookup never makes one.
+    if (!m_systemQueries.contains(system)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "processNewAlarms(): no query of system " << system;
+        return;
+    }
+    const quint32 queryId = currentQueryId();
+    setSysQueryState(system, SysProcessing, true);
+    if (!isCurrent(queryId, system))
+        return;
+    const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
+    if (!target) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "processNewAlarms(): no target model found";
+        setSysQueryState(system, SysResultFailed, true);
+        return;
+    }
+    const quint32 total = m_arrivedCount + static_cast<quint32>(alarms.size());
+    SystemQueryInfo* record = &m_systemQueries[system];
+    const bool delayed = m_queryBuilder->m_delayedPostFiltering;
+    AlarmMap passed;
+    AlarmMap held;
+    for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
+        const QSharedPointer<AlarmInstance>& alarm = it.value();
+        alarm->postProcess(Constants::ArchiveValarch);
+        m_queryBuilder->extendAlarm(*alarm);
+        if (delayed) {
+            held.insert(it.key(), alarm);
+            continue;
+        }
+        if (applyFinalFilter(alarm, passed) && !record->addPassedAlarms(1))
+            break;
+    }
+    const quint32 passedTotal = m_processedCount + static_cast<quint32>(passed.size());
+    if (!passed.isEmpty())
+        target->updateAlarmsBypassAnalyze(passed);
+    passed.clear();
+    // The model's listeners may have started another query meanwhile.
+    if (!isCurrent(queryId, system))
+        return;
+    setCounts(total, passedTotal);
+    record = &m_systemQueries[system];
+    if (!record->needMoreAlarms() || held.isEmpty()) {
+        setSysQueryState(system, SysDone, true);
+        return;
+    }
+
+    record->m_waitingAlarms = held;
+    AlarmMap ready;
+    // A plug-in may answer at once, from inside this call.
+    const bool later = m_queryBuilder->queryExtendedProperties(Constants::ArchiveValarch, held, ready);
+    if (!isCurrent(queryId, system))
+        return;
+    record = &m_systemQueries[system];
+    SysQueryState newState = SysDone;
+    if (!later) {
+        // No plug-in answers later: the held alarms are filtered as they are.
+        record->m_waitingAlarms.clear();
+        for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
+            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1))
+                break;
+        }
+    } else {
+        newState = SysWaitingExtended;
+        for (auto it = ready.constBegin(); it != ready.constEnd(); ++it) {
+            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
+                newState = SysDone;
+                break;
+            }
+            held.remove(it.key());
+            record->m_waitingAlarms.remove(it.key());
+        }
+        if (newState == SysWaitingExtended) {
+            if (record->m_waitingAlarms.isEmpty()) {
+                newState = SysDone;
+            } else {
+                record->m_waitStart = QDateTime::currentDateTime();
+                if (!m_waitTimer.isActive())
+                    m_waitTimer.start(waitPollMsec);
+            }
+        }
+    }
+    if (!passed.isEmpty()) {
+        const quint32 passedCount = m_processedCount + static_cast<quint32>(passed.size());
+        target->updateAlarmsBypassAnalyze(passed);
+        if (!isCurrent(queryId, system))
+            return;
+        setCounts(m_arrivedCount, passedCount);
+    }
+    setSysQueryState(system, newState, true);
+}
+
+void AlarmSourceValarch::timerTick()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    bool waiting = false;
+    const QStringList systems = m_systemQueries.keys();
+    for (const QString& system : systems) {
+        const auto record = m_systemQueries.find(system);
+        if (record == m_systemQueries.end() || record->m_waitingAlarms.isEmpty() || !record->m_waitStart.isValid())
+            continue;
+        const qint64 elapsed = record->m_waitStart.secsTo(now);
+        if (elapsed <= m_queryBuilder->m_maxWaitForDpGet) {
+            waiting = true;
+            continue;
+        }
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "Timeout occured while waiting for results of dpGet() call, no response after " << elapsed
+            << " second(s) for system " << system;
+        record->m_waitingAlarms.clear();
+        setSysQueryState(system, SysResultFailed, true);
+    }
+    if (waiting)
+        m_waitTimer.start(waitPollMsec);
+}
+
+void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "received extended props for " << alarmIds.size();
+    AlarmMap passed;
+    for (const AlarmIdent& id : alarmIds) {
+        const QString system = id.getSystemName(Qt::DisplayRole).toString();
+        const auto record = m_systemQueries.find(system);
+        if (record == m_systemQueries.end())
+            continue;
+        const auto waiting = record->m_waitingAlarms.constFind(id);
+        // Not waiting: handled already, dropped, or of an older query.
+        if (waiting == record->m_waitingAlarms.constEnd())
+            continue;
+        const QSharedPointer<AlarmInstance> alarm = waiting.value();
+        alarm->copyProperties(alarmValues);
+        const bool passes = applyFinalFilter(alarm, passed);
+        // A system that is done waits for nothing more; the identities of other
+        // systems in the list still count.
+        if (!record->removeRawAlarm(id, passes))
+            setSysQueryState(system, SysDone, false);
+    }
+    if (!passed.isEmpty()) {
+        setCounts(m_arrivedCount, m_processedCount + static_cast<quint32>(passed.size()));
+        const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
+        if (target) {
+            target->updateAlarmsBypassAnalyze(passed);
+        } else {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "applyExtendedProperties(): no target model found";
+        }
+    }
+    const Constants::SourceState state = findOverallState();
+    setState(state);
+    if (state == Constants::QueryFinished || state == Constants::QueryFailed || state == Constants::QueryAborted)
+        m_waitTimer.stop();
+}

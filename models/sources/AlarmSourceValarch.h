@@ -1,0 +1,118 @@
+#ifndef ALARMSOURCEVALARCH_H
+#define ALARMSOURCEVALARCH_H
+
+#include "AlarmSourceProject.h"
+#include "PropertiesSet.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// The value-archive alarm source: the alarm history of a time range, read with one
+// value-archive alert query per system of the filter it is given. The source keeps one
+// record per queried system and reports the state those records add up to. Each answer
+// is completed with the derived properties and those of the extension plug-ins,
+// filtered in memory up to the system's limit, and appended to the one target model;
+// alarms whose filtering needs properties that plug-ins deliver later wait for them
+// a limited time. Connecting systems only keeps their names. Everything runs on the
+// GUI thread.
+class AlarmSourceValarch : public AlarmSourceProject
+{
+    Q_OBJECT
+
+public:
+    // How far the query of one system has come. States 0, 3, 5 and 6 count as running,
+    // 1, 2, 4 and 7 as failed, 8 as finished.
+    enum SysQueryState
+    {
+        SysQueryNew = 0,
+        SysPrepareFailed = 1,
+        SysSendFailed = 2,
+        SysQuerySent = 3,
+        SysResultFailed = 4,
+        SysProcessing = 5,
+        SysWaitingExtended = 6,
+        SysAborted = 7,
+        SysDone = 8
+    };
+
+    // The query of one system.
+    struct SystemQueryInfo
+    {
+        // Whether the system may deliver further alarms.
+        bool needMoreAlarms() const;
+        // Counts passed alarms; whether the system may deliver further ones.
+        bool addPassedAlarms(unsigned int count);
+        // The alarm has been handled after waiting (passed tells whether it passed the
+        // filter): false when the limit is reached (the system is then done and waits
+        // for nothing more) or when nothing is left waiting.
+        bool removeRawAlarm(const AlarmIdent& id, bool passed);
+
+        SysQueryState m_state = SysQueryNew;
+        // The most alarms the system may deliver; 0 for no limit.
+        quint32 m_limit = 0;
+        quint32 m_passedCount = 0;
+        // Alarms held back until the plug-ins deliver their properties.
+        AlarmMap m_waitingAlarms;
+        // When the current wait for plug-in properties began; null before.
+        QDateTime m_waitStart;
+    };
+
+    AlarmSourceValarch(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
+    ~AlarmSourceValarch() override;
+
+    bool connectToSystem(const AlarmsModel* model, const QString& system) override;
+    bool connectToSystems(const AlarmsModel* model, const QStringList& systems) override;
+    bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override;
+    QStringList getConnectedSystems() const override;
+    bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
+    bool disconnectFromDps(const AlarmsModel* model) override;
+    QString validateFilter(const SourceAndFilter& filter) const override;
+    bool newFilterWillResetData(const SourceAndFilter& filter) const override;
+    const QStringList tryFilter(const SourceAndFilter& filter) override;
+    // Stores the filter and starts its query when it names systems or data points.
+    void applyFilter(const SourceAndFilter& filter) override;
+    SourceAndFilter getFilter() const override;
+    QStringList disconnectForReconnect() override;
+    void reconnect(const QStringList& systems) override;
+    void processNewAlarms(const QString& system, AlarmMap& alarms) override;
+    void processRequestError(const QString& system) override;
+
+    // Starts the query of the current filter: by its data point names, else by its systems.
+    bool executeQuery();
+    bool executeQueryForSystems();
+    bool executeQueryForDps();
+    // Sends the query the builder prepared for the system.
+    bool startQuery(const QString& system);
+    // Sets the state of the system's record (made when there is none); with
+    // recompute, the source state follows.
+    void setSysQueryState(const QString& system, SysQueryState state, bool recompute);
+    Constants::SourceState findOverallState() const;
+
+    const QMap<QString, SystemQueryInfo>& getSystemQueries() const { return m_systemQueries; }
+
+private slots:
+    // Ends the waits for plug-in properties that took too long.
+    void timerTick();
+    // Properties that a plug-in delivers later for the alarms named.
+    void applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues);
+
+private:
+    // The steps every system's query starts with: a fresh record, the preparation
+    // and, when that succeeds, the system's limit and the query statistics. A failed
+    // preparation drops the answers of the systems sent before and is logged.
+    bool prepareSystemQuery(const QString& system);
+    quint32 currentQueryId() const;
+    // Whether the query is still the current one and has the system.
+    bool isCurrent(quint32 queryId, const QString& system) const;
+
+    QStringList m_connectedSystems;
+    SourceAndFilter m_filter;
+    QMap<QString, SystemQueryInfo> m_systemQueries;
+    QTimer m_waitTimer;
+};
+
+#endif // ALARMSOURCEVALARCH_H

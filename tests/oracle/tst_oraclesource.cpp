@@ -1,0 +1,530 @@
+#include "OracleTestSupport.h"
+
+#include "../core/LogCapture.h"
+
+#include "AbstractAlarmSource.h"
+#include "AlarmModelConfiguration.h"
+#include "AlarmSourceArchiveOracle.h"
+#include "AlarmsModel.h"
+#include "OracleRdbSettings.h"
+#include "PropertyId.h"
+#include "Sim.h"
+#include "SysOracleArchive.h"
+#include "TestPlant.h"
+
+#include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtTest>
+
+using namespace OracleTestSupport;
+
+namespace
+{
+const QString accessElement = QStringLiteral("_TovuAdmin.ArchiveAccess");
+const QString connectOptions = QStringLiteral("OCI_ATTR_PREFETCH_ROWS=10000;OCI_ATTR_PREFETCH_MEMORY=5000000");
+const QString secret = QStringLiteral("s3cr3t-pass");
+const QDateTime hour = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+
+// The rows of alerts of pump.a, one second apart, with the texts.
+QList<QVariantList> pumpRows(const QStringList& texts, int firstSecond = 0)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < texts.size(); ++i) {
+        rows << archiveRow(hour.addSecs(firstSecond + i), 0, QStringLiteral("Sys:pump.a"), QStringLiteral("T"),
+                           packedElementId(sim::id(QStringLiteral("pump.a"))), texts.at(i));
+    }
+    return rows;
+}
+
+QStringList repeated(const QString& text, int count)
+{
+    QStringList texts;
+    for (int i = 0; i < count; ++i)
+        texts << QStringLiteral("%1 %2").arg(text).arg(i);
+    return texts;
+}
+
+// A result of ten rows with the text: one batch of three comes at once, then a
+// row that takes far longer than any test may wait.
+void queueSlowAfterOneBatch(const QString& text)
+{
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(text, 10));
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 3;
+    sim::addOracleResult(result);
+}
+}
+
+// Alarm history read from the relational archive through the stand-in driver:
+// the query on its pool thread, the batches taken in on the GUI thread with
+// back-pressure, the row limit, abort, failures of the database, a query that
+// replaces a running one, and the properties that an extension plug-in
+// delivers later, merged before the filter in memory decides.
+class OracleSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void batchesReachTheModelInOrder();
+    void emptyResult();
+    void rowLimitOfTheSource();
+    void abortDuringSlowFetch();
+    void newQueryRightAfterAbort();
+    void databaseFailures_data();
+    void databaseFailures();
+    void secondQueryWhileOneRuns();
+    void pluginPropertiesBeforeTheFilter();
+    void unattendedQueryEnds_data();
+    void unattendedQueryEnds();
+    void filterChecksAndBookkeeping();
+
+private:
+    // Access settings with the row limit, the batch size and the waiting batches.
+    void setAccess(int maxAlarms, int batchSize, int maxBatches);
+    QSharedPointer<AlarmsModel> model(const QStringList& plugins = QStringList());
+    // The request of the hour over Sys, with the rule sets as JSON array text.
+    SourceAndFilter request(const QString& sets = QString()) const
+    {
+        return hourRequest(&m_log, {QStringLiteral("Sys")}, sets.isEmpty() ? QStringLiteral("[]") : sets);
+    }
+    static QStringList texts(const AlarmsModel& alarms);
+    // The messages of Warning and Critical.
+    QStringList problems() const { return m_log.messages().filter(QRegularExpression(QStringLiteral("^[23]\\|"))); }
+    static bool waitForRunnables() { return QThreadPool::globalInstance()->waitForDone(5000); }
+
+    LogCapture m_log;
+    QTemporaryDir m_project;
+};
+
+void OracleSourceTest::setAccess(int maxAlarms, int batchSize, int maxBatches)
+{
+    const QJsonObject access{{"connect", "archive-db"}, {"user", "reader"}, {"pass", "ENCODED"},
+                             {"maxAlarms", maxAlarms}, {"batchSize", batchSize}, {"maxBatches", maxBatches}};
+    QVERIFY(sim::setValue(accessElement, QString::fromUtf8(QJsonDocument(access).toJson(QJsonDocument::Compact))));
+    QVERIFY(sim::waitForIdle());
+    OracleRdbSettings::getInstance(&m_log)->setPassWord(secret);
+    QVERIFY(OracleRdbSettings::getInstance(&m_log)->isFilled());
+}
+
+QSharedPointer<AlarmsModel> OracleSourceTest::model(const QStringList& plugins)
+{
+    AlarmModelConfiguration configuration(&m_log);
+    if (!plugins.isEmpty()) {
+        const QString json = QStringLiteral(R"({"plugins": [%1]})").arg(plugins.join(QStringLiteral(", ")));
+        configuration.m_sourceConfig.parse(QStringList{QStringLiteral("src")},
+                                           QJsonDocument::fromJson(json.toUtf8()).object());
+    }
+    QSharedPointer<AlarmsModel> alarms =
+        AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::ArchiveOracle);
+    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    return alarms;
+}
+
+QStringList OracleSourceTest::texts(const AlarmsModel& alarms)
+{
+    QStringList result;
+    for (int row = 0; row < alarms.rowCount(); ++row)
+        result << alarms.getAlarmAtRow(row)->getProperty(PropertyId::Text, Qt::DisplayRole, false).toString();
+    return result;
+}
+
+void OracleSourceTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    // Queries log much at Debug: the buffer keeps the messages that matter here.
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    QVERIFY(TestPlant::build());
+    QVERIFY(sim::setConnectedSystems({1}));
+    QVERIFY(sim::addType("_RDBArchive", {{"schema", DYNTEXT_VAR}}) != 0);
+    QVERIFY(sim::addDp("_RDBArchive", "_RDBArchive") != 0);
+    QVERIFY(sim::setValue(QStringLiteral("_RDBArchive.schema"), QVariant(QStringList{"1:Sys:ARCH"})));
+    QVERIFY(sim::addType("_TovuAdmin", {{"ArchiveAccess", TEXT_VAR}}) != 0);
+    QVERIFY(sim::addDp("_TovuAdmin", "_TovuAdmin") != 0);
+    SysOracleArchive::init(&m_log);
+    OracleRdbSettings::init(&m_log);
+    QVERIFY(sim::waitForIdle());
+
+    QVERIFY(m_project.isValid());
+    const QString plugins = m_project.path() + QStringLiteral("/project/bin/plugins/");
+    QVERIFY(QDir().mkpath(plugins));
+    QVERIFY(QDir().mkpath(m_project.path() + QStringLiteral("/installation/bin")));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/oracle/plugins/OracleExtGamma.so"),
+                        plugins + QStringLiteral("OracleExtGamma.so")));
+    sim::setProjectPaths({m_project.path() + QStringLiteral("/project/")},
+                         m_project.path() + QStringLiteral("/installation/"));
+}
+
+void OracleSourceTest::cleanupTestCase()
+{
+    QVERIFY(waitForRunnables());
+    sim::reset();
+}
+
+void OracleSourceTest::init()
+{
+    setAccess(50, 3, 2);
+    sim::setOracleAccount(QStringLiteral("reader"), secret);
+    m_log.clear();
+}
+
+void OracleSourceTest::cleanup()
+{
+    // Every query ends and gives its connection back.
+    QVERIFY(waitForRunnables());
+    QCOMPARE(sim::oracleOpenConnections(), 0);
+    // The password reaches the database and nothing else.
+    for (const QString& message : m_log.messages())
+        QVERIFY2(!message.contains(secret), qPrintable(message));
+    QTest::qWait(0);
+}
+
+void OracleSourceTest::batchesReachTheModelInOrder()
+{
+    QList<QVariantList> rows = pumpRows(repeated(QStringLiteral("Pump"), 8));
+    // A row without a valid time gives no alarm.
+    rows[4][0] = QStringLiteral("2024.05.01 10:00:04");
+    sim::OracleResult result;
+    result.rows = rows;
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    const int statementsBefore = sim::oracleStatements().size();
+
+    alarms->applySourceAndFilter(request());
+    QCOMPARE(alarms->getSourceState(), Constants::Query);
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+
+    QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 5", "Pump 6", "Pump 7"}));
+    for (int row = 0; row < alarms->rowCount(); ++row) {
+        const QSharedPointer<AlarmInstance> alarm = alarms->getAlarmAtRow(row);
+        QVERIFY(alarm->getIdent().isValid());
+        QCOMPARE(alarm->getProperty(PropertyId::Value, Qt::DisplayRole, false), QVariant(1.5));
+        QCOMPARE(alarm->getProperty(PropertyId::Direction, Qt::DisplayRole, false), QVariant("CAME"));
+    }
+    QList<Constants::SourceState> seen;
+    for (const QList<QVariant>& state : qAsConst(states)) {
+        const Constants::SourceState value = state.at(0).value<Constants::SourceState>();
+        if (seen.isEmpty() || seen.last() != value)
+            seen << value;
+    }
+    QCOMPARE(seen, (QList<Constants::SourceState>{Constants::Prepare, Constants::Query, Constants::QueryResult,
+                                                  Constants::QueryFinished}));
+    // Seven alarms in batches of three: the passed count grows by batch.
+    QList<uint> passed;
+    for (const QList<QVariant>& count : qAsConst(counts)) {
+        if (passed.isEmpty() || passed.last() != count.at(1).toUInt())
+            passed << count.at(1).toUInt();
+    }
+    QCOMPARE(passed, (QList<uint>{0, 3, 6, 7}));
+    QCOMPARE(counts.last(), (QList<QVariant>{7u, 7u}));
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    QVERIFY(source);
+    QCOMPARE(source->getQueryBuilder()->m_rowsRead.load(), 7);
+    const QMap<QString, QVariant> statistics = alarms->getSourceStatistics();
+    for (const QString& key : {AbstractAlarmSource::StatsKeyQueryPrepare, AbstractAlarmSource::StatsKeyQueryStart,
+                               AbstractAlarmSource::StatsKeyQueryData, AbstractAlarmSource::StatsKeyQueryFinish})
+        QVERIFY2(statistics.value(key).toDateTime().isValid(), qPrintable(key));
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 0u);
+
+    // One statement, prepared as the builder wrote it, with its bind values.
+    const QList<sim::OracleStatement> statements = sim::oracleStatements().mid(statementsBefore);
+    QCOMPARE(statements.size(), 1);
+    const sim::OracleStatement& statement = statements.first();
+    QVERIFY(statement.executed);
+    QCOMPARE(statement.text, source->getQueryBuilder()->getQueryText());
+    QCOMPARE(statement.databaseName, QStringLiteral("archive-db"));
+    QCOMPARE(statement.userName, QStringLiteral("reader"));
+    QCOMPARE(statement.connectOptions, connectOptions);
+    QCOMPARE(statement.binds, source->getQueryBuilder()->getBindParams());
+    QCOMPARE(statement.binds.value(QStringLiteral(":tStart")).toString(), QStringLiteral("2024.05.01 10:00:00.000"));
+    QCOMPARE(statement.binds.value(QStringLiteral(":rowLimit")).toUInt(), 50u);
+    QCOMPARE(problems(), QStringList{"2|parseQueryResultRow(): invalid date+time resulted from 2024.05.01 10:00:04"});
+}
+
+void OracleSourceTest::emptyResult()
+{
+    sim::addOracleResult(sim::OracleResult());
+    const QSharedPointer<AlarmsModel> alarms = model();
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(counts.first(), (QList<QVariant>{0u, 0u}));
+    QVERIFY(problems().isEmpty());
+}
+
+void OracleSourceTest::rowLimitOfTheSource()
+{
+    // A filter the statement cannot express: the source limits the rows that pass it.
+    setAccess(4, 3, 2);
+    sim::OracleResult result;
+    result.rows = pumpRows({"Pump 0", "Pump 1", "Valve 2", "Pump 3", "Pump 4", "Pump 5", "Pump 6", "Pump 7"});
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    m_log.clear();
+    alarms->applySourceAndFilter(
+        request('[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) + ']'));
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    // Two pass the first batch, three the second: more than four ends the query.
+    QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4", "Pump 5"}));
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 4u);
+    QVERIFY(!sim::oracleStatements().last().binds.contains(QStringLiteral(":rowLimit")));
+    // It stays finished.
+    QTest::qWait(150);
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QCOMPARE(alarms->rowCount(), 5);
+}
+
+void OracleSourceTest::abortDuringSlowFetch()
+{
+    queueSlowAfterOneBatch(QStringLiteral("Slow"));
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(alarms->rowCount(), 3);
+    QTRY_COMPARE(sim::oracleCallsInProgress(), 1);
+    const int interruptedBefore = sim::oracleInterruptedCount();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    alarms->abortSourceQuery();
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryAborted);
+    QVERIFY(waitForRunnables());
+    // The fetch in progress was interrupted, not waited for.
+    QVERIFY2(elapsed.elapsed() < 2000, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(sim::oracleInterruptedCount(), interruptedBefore + 1);
+    QTest::qWait(200);
+    QCOMPARE(alarms->rowCount(), 3);
+    QCOMPARE(alarms->getSourceState(), Constants::QueryAborted);
+    // The operator's own abort is no error.
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::newQueryRightAfterAbort()
+{
+    queueSlowAfterOneBatch(QStringLiteral("First"));
+    sim::OracleResult second;
+    second.rows = pumpRows(repeated(QStringLiteral("Second"), 5), 1000);
+    sim::addOracleResult(second);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(sim::oracleCallsInProgress(), 1);
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    const QSharedPointer<QueryBuilder> aborted = source->getQueryBuilder();
+
+    // The aborted runnable may still be running: its builder is not prepared again.
+    alarms->abortSourceQuery();
+    SourceAndFilter again = request();
+    again.name = QStringLiteral("again");
+    alarms->applySourceAndFilter(again);
+    QVERIFY(source->getQueryBuilder() != aborted);
+    QVERIFY(aborted->m_abort);
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY(waitForRunnables());
+    QTest::qWait(150);
+    QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 5));
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::databaseFailures_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("log");
+
+    QTest::newRow("no listener") << "open" << QStringList{"2|DB connection failed: ORA-12541: TNS:no listener"};
+    QTest::newRow("wrong password") << "password"
+                                    << QStringList{"2|DB connection failed: ORA-01017: invalid username/password; "
+                                                   "logon denied"};
+    QTest::newRow("execution") << "exec" << QStringList{"3|Query execution error: ORA-00942: table or view does not exist"};
+    QTest::newRow("preparation") << "prepare" << QStringList{"3|Query execution error: ORA-00904: invalid identifier"};
+    QTest::newRow("fetch in the middle") << "fetch"
+                                         << QStringList{"3|Query fetch error: ORA-03113: end-of-file on communication "
+                                                        "channel"};
+}
+
+void OracleSourceTest::databaseFailures()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, log);
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(QStringLiteral("Pump"), 8));
+    if (fault == QLatin1String("open")) {
+        sim::failNextOracleOpen(QStringLiteral("ORA-12541: TNS:no listener"));
+    } else if (fault == QLatin1String("password")) {
+        sim::setOracleAccount(QStringLiteral("reader"), QStringLiteral("another"));
+    } else if (fault == QLatin1String("prepare")) {
+        sim::failNextOraclePrepare(QStringLiteral("ORA-00904: invalid identifier"));
+    } else if (fault == QLatin1String("exec")) {
+        result.execError = QStringLiteral("ORA-00942: table or view does not exist");
+        sim::addOracleResult(result);
+    } else {
+        result.failFetchAtRow = 5;
+        result.fetchError = QStringLiteral("ORA-03113: end-of-file on communication channel");
+        sim::addOracleResult(result);
+    }
+    const QSharedPointer<AlarmsModel> alarms = model();
+    m_log.clear();
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFailed);
+    QVERIFY(waitForRunnables());
+    QTest::qWait(150);
+    // Reported as failed, never as finished.
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFailed);
+    QStringList reported = problems();
+    // An execution error also shows the statement.
+    if (fault == QLatin1String("exec") || fault == QLatin1String("prepare")) {
+        QCOMPARE(reported.size(), 2);
+        QVERIFY(reported.takeLast().startsWith(QStringLiteral("2|SELECT * FROM")));
+    }
+    QCOMPARE(reported, log);
+}
+
+void OracleSourceTest::secondQueryWhileOneRuns()
+{
+    queueSlowAfterOneBatch(QStringLiteral("First"));
+    sim::OracleResult second;
+    second.rows = pumpRows(repeated(QStringLiteral("Second"), 4), 1000);
+    sim::addOracleResult(second);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE(alarms->rowCount(), 3);
+    QTRY_COMPARE(sim::oracleCallsInProgress(), 1);
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    const QSharedPointer<QueryBuilder> firstBuilder = source->getQueryBuilder();
+    const int poolMaximum = QThreadPool::globalInstance()->maxThreadCount();
+    const int interruptedBefore = sim::oracleInterruptedCount();
+
+    SourceAndFilter again = request();
+    again.name = QStringLiteral("again");
+    alarms->applySourceAndFilter(again);
+    // The running query gave its builder up to a fresh one.
+    QVERIFY(source->getQueryBuilder() != firstBuilder);
+    QVERIFY(firstBuilder->m_abort);
+    QVERIFY(!firstBuilder->m_running);
+    QCOMPARE(QThreadPool::globalInstance()->maxThreadCount(), poolMaximum + 1);
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY(waitForRunnables());
+    QCOMPARE(sim::oracleInterruptedCount(), interruptedBefore + 1);
+    QTest::qWait(150);
+    // Nothing of the first query reaches the model after the reset.
+    QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 4));
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::pluginPropertiesBeforeTheFilter()
+{
+    const QString gone = packedElementId(DpIdentifier(1, 4000, 1));
+    sim::OracleResult result;
+    // The note column of the plug-in follows the basic columns.
+    result.rows << archiveRow(hour, 0, "Sys:pump.a", "T", packedElementId(sim::id("pump.a")), "waits") + QVariantList{"1"}
+                << archiveRow(hour.addSecs(1), 0, "Sys:gone.a", "T", gone, "deleted, low") + QVariantList{"1"}
+                << archiveRow(hour.addSecs(2), 0, "Sys:gone.a", "T", gone, "deleted, high") + QVariantList{"9"}
+                << archiveRow(hour.addSecs(3), 0, "Sys:pump.a", "T", packedElementId(sim::id("pump.a")), "waits too")
+                       + QVariantList{QVariant()};
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms =
+        model({QStringLiteral(R"({"name": "OracleExtGamma", "options": {"source": "ops"}})")});
+    m_log.clear();
+    // Only the note decides, and the plug-in reads it later for the elements that exist.
+    alarms->applySourceAndFilter(
+        request('[' + ruleSet({R"({"filter": {"valueId": "GammaNote", "numbers": ">5"}})"}) + ']'));
+    QTRY_COMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), true);
+    QCOMPARE(sim::oracleStatements().last().binds.values().count(QVariant(QStringLiteral("ops"))), 1);
+    // A deleted element is decided at once with the row's note; the others waited
+    // and got the note "7" from the plug-in.
+    QCOMPARE(texts(*alarms), (QStringList{"deleted, high", "waits", "waits too"}));
+    QCOMPARE(alarms->getAlarmAtRow(1)->getProperty("GammaNote", Qt::DisplayRole, false), QVariant("7"));
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::unattendedQueryEnds_data()
+{
+    QTest::addColumn<bool>("sourceGone");
+
+    QTest::newRow("model gone") << false;
+    QTest::newRow("source gone") << true;
+}
+
+void OracleSourceTest::unattendedQueryEnds()
+{
+    QFETCH(bool, sourceGone);
+    // Far more rows than may wait in the queue.
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(QStringLiteral("Pump"), 60));
+    sim::addOracleResult(result);
+    QSharedPointer<AlarmsModel> alarms = model();
+    QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    alarms->applySourceAndFilter(request());
+    // No tick runs meanwhile: the runnable fills the queue and waits for room.
+    QDeadlineTimer deadline(5000);
+    while (source->getQueryBuilder()->getQueueSize() < 3 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QCOMPARE(source->getQueryBuilder()->getQueueSize(), 3);
+    QThread::msleep(120);
+    QCOMPARE(source->getQueryBuilder()->getQueueSize(), 3);
+    alarms.reset();
+    if (sourceGone) {
+        source.reset();
+    } else {
+        QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+        QVERIFY(m_log.messages().contains(QStringLiteral("2|slot timerTick(): no target model found")));
+    }
+    // Nobody takes the batches: the runnable stops instead of waiting for ever.
+    QVERIFY(waitForRunnables());
+}
+
+void OracleSourceTest::filterChecksAndBookkeeping()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    SourceAndFilter noSystems = request();
+    noSystems.systems.clear();
+    QCOMPARE(source->validateFilter(noSystems), QStringLiteral("neither system(s) nor DP(s) are selected"));
+    SourceAndFilter noContainer(&m_log, QStringLiteral("none"));
+    noContainer.reset();
+    QCOMPARE(source->validateFilter(noContainer), QStringLiteral("INTERNAL: request to execute query without filter"));
+    QCOMPARE(source->validateFilter(request()), QString());
+
+    // No names to query: the filter is taken, nothing starts.
+    const int statements = sim::oracleStatements().size();
+    alarms->applySourceAndFilter(noSystems);
+    QCOMPARE(alarms->getSourceState(), Constants::Idle);
+    QVERIFY(source->getFilter().isEqual(noSystems));
+    // A filter the builder cannot prepare.
+    SourceAndFilter unknown = request('[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">50"}})"}) + ']');
+    unknown.systems = QStringList{QStringLiteral("Nowhere")};
+    const QStringList warnings = source->tryFilter(unknown);
+    QVERIFY(!warnings.isEmpty());
+    QCOMPARE(warnings.last(), QStringLiteral("no archive schema known for systems Nowhere"));
+    QCOMPARE(sim::oracleStatements().size(), statements);
+
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(source->getConnectedSystems(), QStringList{QStringLiteral("Sys")});
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));
+    QVERIFY(source->getConnectedSystems().isEmpty());
+    m_log.clear();
+    QVERIFY(!source->connectToDps(alarms.data(), QStringList{QStringLiteral("pump")}));
+    QCOMPARE(problems(), QStringList{"2|AlarmSourceArchiveOracle::connectToDps(): not implemented yet"});
+}
+
+QTEST_GUILESS_MAIN(OracleSourceTest)
+#include "tst_oraclesource.moc"

@@ -1,0 +1,414 @@
+#include "TestPlant.h"
+#include "QueryTestSupport.h"
+#include "EmptyPluginProject.h"
+#include "RegisteredSource.h"
+
+#include "AlarmSourceOnline.h"
+#include "AlarmsModel.h"
+#include "Sim.h"
+
+#include <QtTest>
+
+using namespace QueryTestSupport;
+
+Q_DECLARE_METATYPE(Constants::SourceState)
+
+// The live source on the simulated platform: one alert query connection per system,
+// shared by the models of the source, closed when no model needs it any more and
+// opened again when the query filter parameters change.
+class AlarmSourceOnlineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectsSeveralSystems();
+    void secondModelGetsACopy();
+    void connectionStaysWhileOthersNeedIt();
+    void requestsThatFail();
+    void dataPointConnections();
+    void reconnectionRenewsEveryConnection();
+    void lostSystemComesBack();
+    void refusedCloseForgetsTheConnection();
+    void destroyedSourceClosesItsConnections();
+    void targetList();
+
+private:
+    // With a condition template, whose parameter is "0" at first; a source of such a
+    // configuration is never shared.
+    AlarmModelConfiguration configuration(quint16 blockingTime = 0, bool withTemplate = false) const
+    {
+        AlarmModelConfiguration result(&m_log);
+        result.m_blockingTime = blockingTime;
+        if (withTemplate) {
+            result.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::onlineWhere(),
+                                                       QStringLiteral("'_alert_hdl.._prior' > %1"));
+        }
+        return result;
+    }
+    // A model of a live source; models of other update periods share it.
+    QSharedPointer<AlarmsModel> model(quint16 blockingTime = 0, bool withTemplate = false) const
+    {
+        QueryFilterParams params;
+        params.insert(AlarmSourceConfiguration::onlineWhere(), QStringList{"0"});
+        return AlarmsModel::getInstance(configuration(blockingTime, withTemplate), params, Constants::Online);
+    }
+    static QSharedPointer<AlarmSourceOnline> sourceOf(const QSharedPointer<AlarmsModel>& target)
+    {
+        return RegisteredSource::serving<AlarmSourceOnline>(target);
+    }
+    static QStringList rows(const AlarmsModel& alarms)
+    {
+        QStringList names;
+        for (int row = 0; row < alarms.rowCount(); ++row) {
+            const AlarmIdent& id = alarms.getAlarmAtRow(row)->getIdent();
+            names << id.getDataPointName(Qt::DisplayRole).toString() + QLatin1Char('@') +
+                         QString::number(id.getTime(Qt::EditRole).toDateTime().toSecsSinceEpoch());
+        }
+        names.sort();
+        return names;
+    }
+    // The live query of a system, with the condition of the template's parameter and
+    // of the data points when given.
+    static QString liveQuery(const QString& system, const QString& prior = QString(), const QString& dps = QString())
+    {
+        QString text = selectPart(liveAttributes()) + QStringLiteral("FROM '*'  REMOTE '%1'").arg(system);
+        if (!prior.isEmpty())
+            text += QStringLiteral(" WHERE '_alert_hdl.._prior' > ") + prior;
+        if (!dps.isEmpty())
+            text += (prior.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+                    QStringLiteral(" (_DP IN (%1)) ").arg(dps);
+        return text;
+    }
+    QStringList messages(const QString& part) const { return m_log.messages().filter(part); }
+    static SimAlert waiting(const QString& dpe, int second)
+    {
+        return SimAlert{dpe, QDateTime::fromSecsSinceEpoch(second), 0,
+                        QVariantMap{{"_direction", true}, {"_ackable", true}, {"_ack_type", 2}, {"_prior", 10}, {"_value", 1.5}}};
+    }
+
+    mutable LogCapture m_log;
+    EmptyPluginProject m_project;
+};
+
+void AlarmSourceOnlineTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    quietFunctionNames(m_log);
+}
+
+void AlarmSourceOnlineTest::init()
+{
+    QVERIFY(TestPlant::build());
+    QVERIFY(m_project.install());
+    QVERIFY(sim::addSystem(3, QStringLiteral("Sys3")));
+    QVERIFY(sim::addDp(QStringLiteral("pump3"), QStringLiteral("T"), 3));
+    QVERIFY(sim::setAlerts({waiting(QStringLiteral("pump.a"), 100), waiting(QStringLiteral("Sys2:pump2.a"), 100),
+                            waiting(QStringLiteral("Sys3:pump3.b"), 100)}));
+    m_log.clear();
+}
+
+void AlarmSourceOnlineTest::cleanup()
+{
+    // No source outlives its models, and no connection outlives its source.
+    QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
+    QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void AlarmSourceOnlineTest::connectsSeveralSystems()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source);
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys2", "Sys"}));
+    QCOMPARE(sim::queryTexts(), (QStringList{liveQuery("Sys2"), liveQuery("Sys")}));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    // Every attempt passes Prepare, with the counts told again, and ends in Connect.
+    QCOMPARE(states.size(), 4);
+    QCOMPARE(states.at(0).at(0).value<Constants::SourceState>(), Constants::Prepare);
+    QCOMPARE(states.at(1).at(0).value<Constants::SourceState>(), Constants::Connect);
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(messages("connected to ").size(), 2);
+    QCOMPARE(messages("0|query to tun is: ").size(), 2);
+
+    // The first answers make the source connected and the systems connected in the model.
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QCOMPARE(alarms->getSourceState(), Constants::Connected);
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys")) && alarms->isSystemConnected(QStringLiteral("Sys2")));
+
+    // The live source takes every filter and keeps none.
+    SourceAndFilter filter(&m_log, QStringLiteral("any"));
+    QVERIFY(source->validateFilter(filter).isEmpty());
+    QVERIFY(source->tryFilter(filter).isEmpty());
+    QVERIFY(!source->newFilterWillResetData(filter));
+    source->applyFilter(filter);
+    QVERIFY(source->getFilter().isNull());
+    QVERIFY(source->getFilter().name.isEmpty());
+}
+
+void AlarmSourceOnlineTest::secondModelGetsACopy()
+{
+    sim::holdAnswers(true);
+    const QSharedPointer<AlarmsModel> first = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(first);
+    QVERIFY(source->connectToSystem(first.data(), QStringLiteral("Sys")));
+
+    // The only model that holds the system is never its own donor.
+    QVERIFY(!source->connectToSystem(first.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|INTERNAL: the model to copy alarms for system Sys is not found: "),
+             QStringList{"3|INTERNAL: the model to copy alarms for system Sys is not found: Total 1 targets:\n    " +
+                         first->toString()});
+
+    // A second model asking before the first answer gets nothing.
+    const QSharedPointer<AlarmsModel> second = model(50);
+    QVERIFY(second != first);
+    QCOMPARE(sourceOf(second), source);
+    QVERIFY(!source->connectToSystem(second.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|INTERNAL:").size(), 2);
+    QVERIFY(messages("3|INTERNAL:").last().endsWith(QStringLiteral("Total 2 targets:\n    ") + second->toString() +
+                                                    QStringLiteral("\n    ") + first->toString()));
+
+    // Once the first answer is in, it gets a copy and no connection of its own.
+    sim::holdAnswers(false);
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QTRY_COMPARE(rows(*first), QStringList{"pump@100"});
+    QVERIFY(source->connectToSystem(second.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE(rows(*second), QStringList{"pump@100"});
+    QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
+    QCOMPARE(sim::queryConnectionCount(), 1);
+    QCOMPARE(sim::queryTexts().size(), 1);
+}
+
+void AlarmSourceOnlineTest::connectionStaysWhileOthersNeedIt()
+{
+    const QSharedPointer<AlarmsModel> a = model();
+    const QSharedPointer<AlarmsModel> b = model(50);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(a);
+    a->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
+    b->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
+    QVERIFY(source->connectToSystem(a.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE(rows(*b), QStringList{"pump@100"});
+    QVERIFY(source->connectToSystem(b.data(), QStringLiteral("Sys")));
+
+    // A gives the system up while B still asks for it: nothing closes, nothing goes.
+    QVERIFY(source->disconnectFromSystem(a.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("0|disconnectFromSystem(): system Sys is still needed for others").size(), 1);
+    QCOMPARE(sim::queryConnectionCount(), 1);
+    QCOMPARE(rows(*a), QStringList{"pump@100"});
+
+    // B gives it up while A no longer asks: the connection closes and every model drops
+    // the system for good.
+    a->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
+    QVERIFY(source->disconnectFromSystem(b.data(), QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(source->getConnectedSystems().isEmpty());
+    QCOMPARE(a->rowCount(), 0);
+    QCOMPARE(b->rowCount(), 0);
+    QVERIFY(!a->isSystemConnected(QStringLiteral("Sys")) && !b->isSystemConnected(QStringLiteral("Sys")));
+    QCOMPARE(messages("AlarmSource::disconnectFromSystem(): disconnected from Sys").size(), 1);
+    QCOMPARE(messages("1|final disconnect from system Sys").size(), 1);
+
+    // A system without connection, and a model that is no target.
+    QVERIFY(source->disconnectFromSystem(b.data(), QStringLiteral("Sys3")));
+    QCOMPARE(messages("0|disconnectFromSystem(Sys3): no connection to Sys3").size(), 1);
+    const QSharedPointer<AlarmsModel> stranger(new AlarmsModel(configuration(), nullptr));
+    QVERIFY(!source->disconnectFromSystem(stranger.data(), QStringLiteral("Sys")));
+    QVERIFY(!source->connectToSystem(stranger.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|Request to disconnect system Sys from unknown AlarmsModel").size(), 1);
+    QCOMPARE(messages("3|Request to connect system Sys from unknown AlarmsModel").size(), 1);
+}
+
+void AlarmSourceOnlineTest::requestsThatFail()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+
+    // One refused system does not stop the others.
+    sim::refuseRequests(1);
+    QVERIFY(!source->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2"}));
+    QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): connection failed for ").size(), 1);
+    QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): connection failed for Sys").size(), 1);
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
+    QCOMPARE(sim::queryTexts().size(), 2);
+
+    // A data point name that cannot stand in the query: nothing is sent.
+    QVERIFY(sim::addDp(QStringLiteral("odd\"name"), QStringLiteral("T"), 3));
+    QVERIFY(!source->connectToDps(alarms.data(), QStringList{"Sys3:odd\"name.a"}));
+    QCOMPARE(sim::queryTexts().size(), 2);
+    QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): query not prepared for Sys3: data point name").size(),
+             1);
+    QVERIFY(source->getConnectedSystems().isEmpty());
+
+    // A source that is not registered cannot hand itself to the platform.
+    const QSharedPointer<AbstractAlarmSource> unregistered =
+        AbstractAlarmSource::getTestInstance(Constants::Online, configuration());
+    unregistered->addTarget(alarms);
+    QVERIFY(!unregistered->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|Request to connect system Sys for unknown AlarmSourceOnline instance").size(), 1);
+    QCOMPARE(sim::queryTexts().size(), 2);
+}
+
+void AlarmSourceOnlineTest::dataPointConnections()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
+
+    // Data points of two systems: every connection closes first, then one opens per system.
+    QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b", "Sys2:pump2", "nope"}));
+    QCOMPARE(sim::queryTexts().mid(1),
+             (QStringList{liveQuery("Sys", QString(), "\"pump\""), liveQuery("Sys2", QString(), "\"pump2\"")}));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+
+    // A whole system asked for ends the data point connections first.
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
+    QCOMPARE(sim::queryTexts().last(), liveQuery("Sys2"));
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
+    QCOMPARE(sim::queryConnectionCount(), 1);
+
+    // Any system given up while in data point mode ends every connection.
+    QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QCOMPARE(alarms->rowCount(), 0);
+
+    // Names that no system knows: every connection is closed, none opens.
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QVERIFY(!source->connectToDps(alarms.data(), QStringList{"nope.a"}));
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(source->connectToDps(alarms.data(), QStringList()));
+    QVERIFY(source->disconnectFromDps(nullptr));
+}
+
+void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
+{
+    QSharedPointer<AlarmsModel> alarms = model(0, true);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys3", "Sys", "Sys2"}));
+    QCOMPARE(sim::queryTexts().first(), liveQuery("Sys3", "0"));
+    QTRY_COMPARE(alarms->rowCount(), 3);
+    const QStringList before = rows(*alarms);
+
+    // A new parameter: the three close, their alarms go (the systems stay connected) and
+    // they open again, in name order, with the new text.
+    sim::holdAnswers(true);
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"5"});
+    QCOMPARE(sim::queryTexts().mid(3), (QStringList{liveQuery("Sys", "5"), liveQuery("Sys2", "5"),
+                                                    liveQuery("Sys3", "5")}));
+    QCOMPARE(sim::queryConnectionCount(), 3);
+    QCOMPARE(alarms->rowCount(), 0);
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys3")));
+    sim::holdAnswers(false);
+    QCOMPARE(sim::releaseHeldAnswers(), 3);
+    QTRY_COMPARE(rows(*alarms), before);
+
+    // Connections made for data points come back for the same data points.
+    QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"7"});
+    QCOMPARE(sim::queryTexts().mid(8), (QStringList{liveQuery("Sys", "7", "\"pump\""),
+                                                    liveQuery("Sys2", "7", "\"pump2\"")}));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+
+    // Without a live target no connection opens again.
+    const QStringList systems = source->disconnectForReconnect();
+    QCOMPARE(systems, (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    alarms.reset();
+    source->reconnect(systems);
+    QCOMPARE(messages("3|attempt to reconnect to 2 system(s) without not-NULL target models").size(), 1);
+    source->reconnect(systems);
+    QCOMPARE(messages("3|attempt to reconnect to 2 system(s) without target models").size(), 1);
+    QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void AlarmSourceOnlineTest::lostSystemComesBack()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Connect);
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2"}));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+
+    // The system's connection breaks: its alarms go quietly, the other system's stay.
+    QVERIFY(sim::disconnectSystem(2));
+    QTRY_COMPARE(rows(*alarms), QStringList{"pump@100"});
+    QCOMPARE(messages("3|"), QStringList());
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+
+    // What happens meanwhile is not lost: while the system is away its user takes it
+    // out, and connects it once it is back.
+    QVERIFY(sim::setAlerts({waiting(QStringLiteral("Sys2:pump2.b"), 200), waiting(QStringLiteral("pump.b"), 200)}));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump@100", "pump@200"}));
+    alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Disconnect);
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys2")));
+    QVERIFY(sim::reconnectSystem(2));
+    alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Connect);
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
+    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump2@200", "pump@100", "pump@200"}));
+    QCOMPARE(messages("3|"), QStringList());
+    QCOMPARE(sim::queryConnectionCount(), 2);
+}
+
+void AlarmSourceOnlineTest::refusedCloseForgetsTheConnection()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE(alarms->rowCount(), 1);
+
+    sim::refuseRequests(1);
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|dpQueryDisconnect() failed for system Sys").size(), 1);
+    QVERIFY(source->getConnectedSystems().isEmpty());
+    QCOMPARE(alarms->rowCount(), 0);
+    // The source deleted the connection's answer object: the platform forgot it, and
+    // nothing of that connection reaches the model any more.
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(sim::setAlert(waiting(QStringLiteral("pump.b"), 200)));
+    QVERIFY(sim::waitForIdle());
+    QTest::qWait(50);
+    QCOMPARE(alarms->rowCount(), 0);
+}
+
+void AlarmSourceOnlineTest::destroyedSourceClosesItsConnections()
+{
+    QSharedPointer<AlarmsModel> alarms = model();
+    QVERIFY(sourceOf(alarms)->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2"}));
+    sim::holdAnswers(true);
+    QVERIFY(sim::setAlert(waiting(QStringLiteral("pump.b"), 200)));
+    const int requests = sim::requestCount();
+    alarms.reset();
+    // Both connections were closed at the platform, not just forgotten.
+    QCOMPARE(sim::requestCount(), requests + 2);
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(messages("3|").isEmpty());
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    QVERIFY(sim::waitForIdle());
+}
+
+void AlarmSourceOnlineTest::targetList()
+{
+    const QSharedPointer<AlarmsModel> a = model();
+    QSharedPointer<AlarmsModel> b = model(50);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(a);
+    b.reset();
+    // A gone model is shown once and dropped by the walk.
+    QCOMPARE(source->targetsToString(), QStringLiteral("Total 2 targets:\n    NULL model\n    ") + a->toString());
+    QCOMPARE(source->targetsToString(), QStringLiteral("Total 1 targets:\n    ") + a->toString());
+}
+
+QTEST_GUILESS_MAIN(AlarmSourceOnlineTest)
+#include "tst_alarmsourceonline.moc"

@@ -1,0 +1,537 @@
+#include "TestPlant.h"
+#include "PluginProject.h"
+#include "QueryTestSupport.h"
+#include "RegisteredSource.h"
+
+#include "AlarmSourceValarch.h"
+#include "AlarmsModel.h"
+#include "Sim.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+using namespace QueryTestSupport;
+
+Q_DECLARE_METATYPE(Constants::SourceState)
+
+namespace
+{
+const QString p50 = QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": ">50"}}]}])");
+// A pattern that ignores case stays out of the query: it is applied in memory.
+const QString pumpText = QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}])");
+// Applied once the extension plug-in has read the element's value.
+const QString laterAbove10 = QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Later", "numbers": ">10"}}]}])");
+const QString laterAndP50 = QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Later", "numbers": ">10"}},
+    {"filter": {"valueId": "Priority", "numbers": ">50"}}]}])");
+
+QDateTime at(int second)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::LocalTime).addSecs(second);
+}
+}
+
+// The value-archive source on the simulated platform with a real extension plug-in:
+// the queries it sends per system, the records and states of a query, the in-memory
+// filter with its limit, and the properties the plug-in delivers later.
+class AlarmSourceValarchTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void queryTexts_data();
+    void queryTexts();
+    void everyQueryTakesItsOwnLimit();
+    void resultsReachTheModel();
+    void limitStopsTheSystem();
+    void pluginPropertiesArriveLater();
+    void pluginThatNeverAnswers();
+    void propertiesForSeveralSystems();
+    void filterChecks();
+    void failedSystems();
+    void noTargetModel();
+    void newQueryDropsTheOld();
+    void connectedSystems();
+    void sharedSourceFeedsTheLastModel();
+
+private:
+    AlarmModelConfiguration configuration(int maxValarchValues = 1000, int maxWait = 10) const
+    {
+        AlarmModelConfiguration result(&m_log);
+        result.m_sourceConfig.parse(QStringList{"src"},
+                                    QJsonDocument::fromJson(R"({"plugins": ["ValarchTestExt"]})").object());
+        result.m_sourceConfig.m_maxValarchValues = maxValarchValues;
+        result.m_sourceConfig.m_maxWaitForDpGet = maxWait;
+        return result;
+    }
+    QSharedPointer<AlarmsModel> model(const AlarmModelConfiguration& configuration) const
+    {
+        return AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::ArchiveValarch);
+    }
+    SourceAndFilter filter(const QString& sets, const QStringList& systems, bool matchCase = true) const
+    {
+        SourceAndFilter result = filterFromSets(&m_log, sets, matchCase);
+        TimeRange range(&m_log, Qt::LocalTime);
+        range.setType(TimeRange::Arbitrary);
+        range.setStartTime(at(0));
+        range.setEndTime(at(3600));
+        result.timeRange = range;
+        result.systems = systems;
+        result.sourceMode = Constants::ArchiveValarch;
+        return result;
+    }
+    static QString query(const QString& system, const QString& where, bool first)
+    {
+        return selectPart(valarchAttributes()) + QStringLiteral("FROM '*'  REMOTE '%1'").arg(system) + where +
+               QStringLiteral(R"( TIMERANGE("2024.05.01 10:00:00.000", "2024.05.01 11:00:00.000", 1, 0)  ORDER BY 0)") +
+               (first ? QStringLiteral(" FIRST 1000") : QString());
+    }
+    static QStringList rows(const AlarmsModel& alarms)
+    {
+        QStringList names;
+        for (int row = 0; row < alarms.rowCount(); ++row) {
+            const AlarmIdent& id = alarms.getAlarmAtRow(row)->getIdent();
+            names << id.getDataPointName(Qt::DisplayRole).toString() + id.getElementName(Qt::DisplayRole).toString() +
+                         QLatin1Char('@') + QString::number(at(0).secsTo(id.getTime(Qt::EditRole).toDateTime()));
+        }
+        return names;
+    }
+    static QMap<QString, int> states(const AlarmSourceValarch& source)
+    {
+        QMap<QString, int> result;
+        const QMap<QString, AlarmSourceValarch::SystemQueryInfo>& records = source.getSystemQueries();
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+            result.insert(it.key(), it->m_state);
+        return result;
+    }
+    static SimAlert alert(const QString& dpe, int second, int priority, const QString& text)
+    {
+        return SimAlert{dpe, at(second), 0,
+                        QVariantMap{{"_direction", true}, {"_prior", priority}, {"_text", text}, {"_value", 1.0}}};
+    }
+    QStringList messages(const QString& part) const { return m_log.messages().filter(part); }
+
+    mutable LogCapture m_log;
+    PluginProject m_project{QStringLiteral("sources/plugins")};
+};
+
+void AlarmSourceValarchTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    quietFunctionNames(m_log);
+    m_project.addFolder(QStringLiteral("project"), QStringList{"ValarchTestExt"});
+    m_project.addFolder(QStringLiteral("installation"), QStringList(), false);
+}
+
+void AlarmSourceValarchTest::init()
+{
+    QVERIFY(TestPlant::build());
+    m_project.usePaths(QStringList{"project"}, QStringLiteral("installation"));
+    QVERIFY(sim::archiveAlerts({alert(QStringLiteral("pump.a"), -100, 90, QStringLiteral("Pump before")),
+                                alert(QStringLiteral("pump.a"), 10, 60, QStringLiteral("Pump high")),
+                                alert(QStringLiteral("pump.b"), 20, 10, QStringLiteral("pump low")),
+                                alert(QStringLiteral("Sys2:pump2.a"), 30, 70, QStringLiteral("other"))}));
+    m_log.clear();
+}
+
+void AlarmSourceValarchTest::cleanup()
+{
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    QVERIFY(sim::waitForIdle());
+    QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
+}
+
+void AlarmSourceValarchTest::queryTexts_data()
+{
+    QTest::addColumn<QString>("sets");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QStringList>("dpNames");
+    QTest::addColumn<QStringList>("texts");
+
+    const QStringList systems{"Sys2", "Sys"};
+    QTest::newRow("no filter, systems in their order")
+        << "[]" << true << QStringList() << QStringList{query("Sys2", QString(), true), query("Sys", QString(), true)};
+    const QString p50Where = QStringLiteral(" WHERE  (((('_alert_hdl.._prior' > 50))))");
+    QTest::newRow("filter in the query") << p50 << true << QStringList()
+                                         << QStringList{query("Sys2", p50Where, true), query("Sys", p50Where, true)};
+    QTest::newRow("filter in memory") << pumpText << false << QStringList()
+                                      << QStringList{query("Sys2", QString(), false), query("Sys", QString(), false)};
+    QTest::newRow("data points, by system name")
+        << "[]" << true << QStringList{"Sys2:pump2.a", "pump.b", "nope.a"}
+        << QStringList{query("Sys", " WHERE  (_DP IN (\"pump\")) ", true),
+                       query("Sys2", " WHERE  (_DP IN (\"pump2\")) ", true)};
+}
+
+void AlarmSourceValarchTest::queryTexts()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, matchCase);
+    QFETCH(QStringList, dpNames);
+    QFETCH(QStringList, texts);
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QVERIFY(source);
+    SourceAndFilter wanted = filter(sets, QStringList{"Sys2", "Sys"}, matchCase);
+    wanted.dpNames = dpNames;
+    source->applyFilter(wanted);
+    QCOMPARE(sim::queryTexts(), texts);
+    QCOMPARE(source->getState(), Constants::Query);
+    QCOMPARE(states(*source).values().count(AlarmSourceValarch::SysQuerySent), texts.size());
+    QCOMPARE(messages("0|query to tun is: ").size(), texts.size());
+    // A query by data points keeps them, marked as such.
+    QCOMPARE(source->getFilter().dpNames, dpNames);
+    QCOMPARE(source->getFilter().useDpList, !dpNames.isEmpty());
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+}
+
+void AlarmSourceValarchTest::everyQueryTakesItsOwnLimit()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(5));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    const auto limits = [&source] {
+        QList<quint32> result;
+        for (const AlarmSourceValarch::SystemQueryInfo& record : source->getSystemQueries())
+            result << record.m_limit;
+        return result;
+    };
+
+    // The query limits itself with FIRST: no limit of the source's own.
+    source->applyFilter(filter(p50, QStringList{"Sys", "Sys2"}));
+    QCOMPARE(limits(), (QList<quint32>{0, 0}));
+    QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 0u);
+    QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyQueryFilters).toInt(), 1);
+
+    // A filter applied in memory: every system, the first included, gets the limit.
+    source->applyFilter(filter(pumpText, QStringList{"Sys", "Sys2"}, false));
+    QCOMPARE(limits(), (QList<quint32>{5, 5}));
+    const QMap<QString, QVariant> statistics = source->getStatistics();
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 5u);
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyQueryFilters).toInt(), 0);
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyInFilters).toInt(), 1);
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), false);
+    QVERIFY(statistics.value(AbstractAlarmSource::StatsKeyQueryPrepare).toDateTime().isValid());
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+}
+
+void AlarmSourceValarchTest::resultsReachTheModel()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy stateSpy(alarms.data(), &AlarmsModel::sourceStateChanged);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+
+    source->applyFilter(filter(pumpText, QStringList{"Sys", "Sys2"}, false));
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    // Only the time range's alarms were answered, and the filter kept those of pumps.
+    QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
+    QCOMPARE(counts.last(), (QList<QVariant>{3u, 2u}));
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}, {"Sys2", 8}}));
+    QList<Constants::SourceState> seen;
+    for (const QList<QVariant>& state : stateSpy)
+        seen << state.at(0).value<Constants::SourceState>();
+    QCOMPARE(seen.first(), Constants::Prepare);
+    QVERIFY(seen.contains(Constants::Query));
+    QCOMPARE(seen.last(), Constants::QueryFinished);
+
+    // Each alarm is complete: derived properties and those the plug-in gives at once.
+    const QSharedPointer<AlarmInstance> first = alarms->getAlarmAtRow(0);
+    QCOMPARE(first->getProperty(QStringLiteral("Origin"), Qt::DisplayRole, false), QVariant("valarch test"));
+    // The abort of the value archive does nothing: the query had ended anyway.
+    source->abortQuery();
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+}
+
+void AlarmSourceValarchTest::limitStopsTheSystem()
+{
+    QVERIFY(sim::archiveAlerts({alert(QStringLiteral("pump.b"), 40, 1, QStringLiteral("pump again")),
+                                alert(QStringLiteral("pump.a"), 50, 1, QStringLiteral("pump more"))}));
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(3));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    source->applyFilter(filter(pumpText, QStringList{"Sys"}, false));
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    // The alarm that reaches the limit is delivered; the rest of the answer is not.
+    QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20", "pump.b@40"}));
+    QCOMPARE(counts.last(), (QList<QVariant>{4u, 3u}));
+    QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, 3u);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
+}
+
+void AlarmSourceValarchTest::pluginPropertiesArriveLater()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    sim::holdAnswers(true);
+    source->applyFilter(filter(laterAbove10, QStringList{"Sys"}));
+    QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), true);
+    QVERIFY(source->isRequireDelayedPostFiltering());
+
+    // The answer is in; the plug-in reads the element values and the alarms wait.
+    const int reads = sim::readRequests().size();
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QTRY_COMPARE(sim::readRequests().size(), reads + 1);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", AlarmSourceValarch::SysWaitingExtended}}));
+    QCOMPARE(source->getState(), Constants::Query);
+    QCOMPARE(source->getSystemQueries().value("Sys").m_waitingAlarms.size(), 2);
+    QVERIFY(source->getSystemQueries().value("Sys").m_waitStart.isValid());
+    QCOMPARE(alarms->rowCount(), 0);
+
+    // Its values come: pump.a (12.5) passes, pump.b (7) does not.
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QCOMPARE(rows(*alarms), QStringList{"pump.a@10"});
+    QCOMPARE(alarms->getAlarmAtRow(0)->getProperty(QStringLiteral("Later"), Qt::DisplayRole, false), QVariant(12.5));
+    QCOMPARE(counts.last(), (QList<QVariant>{2u, 1u}));
+    QVERIFY(source->getSystemQueries().value("Sys").m_waitingAlarms.isEmpty());
+
+    // The plug-in knows the values now: the next query waits for nothing.
+    sim::holdAnswers(false);
+    source->applyFilter(filter(laterAbove10, QStringList{"Sys"}));
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QCOMPARE(sim::readRequests().size(), reads + 1);
+    QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, 1u);
+
+    // Properties of an alarm of a system this query did not ask make no record for it.
+    PropertiesSet values(&m_log, Constants::ArchiveValarch);
+    values.setProperty(QStringLiteral("Later"), 20, Qt::DisplayRole, false);
+    const AlarmIdent stranger(sim::id("Sys2:pump2.a:_alert_hdl.."), at(30), 0);
+    QVERIFY(QMetaObject::invokeMethod(source.data(), "applyExtendedProperties",
+                                      Q_ARG(QList<AlarmIdent>, QList<AlarmIdent>{stranger}),
+                                      Q_ARG(PropertiesSet, values)));
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+}
+
+void AlarmSourceValarchTest::pluginThatNeverAnswers()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(1000, 0));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    sim::holdAnswers(true);
+    source->applyFilter(filter(laterAbove10, QStringList{"Sys"}));
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QTRY_COMPARE(sim::heldCount(), 1);
+    // More than the longest wait (0 whole seconds here) has passed: the system failed.
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 3000);
+    QCOMPARE(messages("2|Timeout occured while waiting for results of dpGet() call, no response after 1 second(s) "
+                      "for system Sys").size(),
+             1);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", AlarmSourceValarch::SysResultFailed}}));
+    // Values that come too late are not delivered.
+    QCOMPARE(sim::releaseHeldAnswers(), 1);
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(alarms->rowCount(), 0);
+}
+
+void AlarmSourceValarchTest::propertiesForSeveralSystems()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    sim::holdAnswers(true);
+    // One alarm of each system waits: the query itself keeps those above priority 50.
+    source->applyFilter(filter(laterAndP50, QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::releaseHeldAnswers(), 2);
+    QTRY_COMPARE(sim::heldCount(), 2);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 6}, {"Sys2", 6}}));
+
+    // One delivery for alarms of two systems: the first system is done with it, and the
+    // second still gets its share.
+    PropertiesSet values(&m_log, Constants::ArchiveValarch);
+    values.setProperty(QStringLiteral("Later"), 20, Qt::DisplayRole, false);
+    const QList<AlarmIdent> ids{source->getSystemQueries().value("Sys").m_waitingAlarms.firstKey(),
+                                source->getSystemQueries().value("Sys2").m_waitingAlarms.firstKey()};
+    QVERIFY(QMetaObject::invokeMethod(source.data(), "applyExtendedProperties", Q_ARG(QList<AlarmIdent>, ids),
+                                      Q_ARG(PropertiesSet, values)));
+    QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump2.a@30"}));
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}, {"Sys2", 8}}));
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+}
+
+void AlarmSourceValarchTest::filterChecks()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy stateSpy(alarms.data(), &AlarmsModel::sourceStateChanged);
+
+    // Not queryable: logged, nothing sent, the state and the records stay.
+    SourceAndFilter invalidRange = filter("[]", QStringList{"Sys"});
+    invalidRange.timeRange.setEndTime(at(-3600));
+    source->applyFilter(invalidRange);
+    QCOMPARE(messages("2|time range is not valid for query").size(), 1);
+    QVERIFY(source->tryFilter(SourceAndFilter(&m_log, QString())).isEmpty());
+    QCOMPARE(messages("2|INTERNAL: request to execute query without filter").size(), 1);
+    QVERIFY(source->tryFilter(filter("[]", QStringList())).isEmpty());
+    QCOMPARE(messages("2|neither system(s) nor DP(s) are selected").size(), 1);
+    QVERIFY(source->validateFilter(filter("[]", QStringList{"Sys"})).isEmpty());
+    // Data point names alone do not start a query unless marked as the list to use.
+    SourceAndFilter unmarked = filter("[]", QStringList());
+    unmarked.dpNames = QStringList{"pump.a"};
+    source->applyFilter(unmarked);
+    QVERIFY(sim::queryTexts().isEmpty());
+    QVERIFY(stateSpy.isEmpty());
+    QVERIFY(source->getSystemQueries().isEmpty());
+    QCOMPARE(source->getFilter().dpNames, QStringList{"pump.a"});
+
+    // A filter of another mode is taken, with a complaint.
+    SourceAndFilter live = filter("[]", QStringList());
+    live.sourceMode = Constants::Online;
+    QVERIFY(source->newFilterWillResetData(live));
+    QCOMPARE(messages("3|calling newFilterWillResetData of valarch archive source with filter for source 1").size(), 1);
+
+    // No data point connections.
+    QVERIFY(!source->connectToDps(alarms.data(), QStringList{"pump.a"}));
+    QVERIFY(!source->disconnectFromDps(alarms.data()));
+    QCOMPARE(messages("2|AlarmSourceValarch::connectToDps(): not implemented yet").size(), 1);
+    QCOMPARE(messages("2|AlarmSourceValarch::disconnectFromDps(): not implemented yet").size(), 1);
+}
+
+void AlarmSourceValarchTest::failedSystems()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+
+    // One system answered, one the platform refused: the history is incomplete.
+    source->applyFilter(filter("[]", QStringList{"Sys", "Nowhere"}));
+    QCOMPARE(source->getState(), Constants::Query);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Nowhere", 2}, {"Sys", 3}}));
+    QCOMPARE(messages("3|query failed for Nowhere").size(), 1);
+    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Nowhere", 2}, {"Sys", 8}}));
+    QCOMPARE(alarms->rowCount(), 2);
+
+    // An answer with errors fails its system.
+    sim::failNextAnswer(7, QStringLiteral("archive broken"));
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 4}}));
+
+    // Data points that no system knows, and one that cannot stand in a query.
+    const int sent = sim::queryTexts().size();
+    SourceAndFilter byElement = filter("[]", QStringList());
+    byElement.dpNames = QStringList{"nope.a"};
+    byElement.useDpList = true;
+    source->applyFilter(byElement);
+    QCOMPARE(source->getState(), Constants::Invalid);
+    QVERIFY(source->getSystemQueries().isEmpty());
+    QVERIFY(sim::addDp(QStringLiteral("odd\"name"), QStringLiteral("T"), 1));
+    byElement.dpNames = QStringList{"odd\"name.a"};
+    source->applyFilter(byElement);
+    QCOMPARE(source->getState(), Constants::Invalid);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 1}}));
+    QCOMPARE(messages("2|prepare query failed: data point name 'odd\"name' refused for query").size(), 1);
+    QCOMPARE(source->getFilter().dpNames, QStringList{"odd\"name.a"});
+    QCOMPARE(sim::queryTexts().size(), sent);
+
+    // A source that is not registered cannot hand itself to the platform.
+    const QSharedPointer<AbstractAlarmSource> unregistered =
+        AbstractAlarmSource::getTestInstance(Constants::ArchiveValarch, configuration());
+    unregistered->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(unregistered->getState(), Constants::QueryFailed);
+    QCOMPARE(messages("3|Request to query archived alarms for system Sys for unknown AlarmSourceValarch instance").size(),
+             1);
+    QCOMPARE(sim::queryTexts().size(), sent);
+}
+
+void AlarmSourceValarchTest::noTargetModel()
+{
+    AlarmModelConfiguration broken = configuration();
+    broken.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::onlineWhere(), QStringLiteral("(_SYS = \"x\""));
+    QSharedPointer<AlarmsModel> alarms = model(broken);
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+
+    // A query the builder cannot prepare is not sent.
+    const quint32 queryId = source->getQueryBuilder()->m_queryId;
+    source->applyFilter(filter("[]", QStringList{"Sys", "Sys2"}));
+    QCOMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 1}}));
+    QCOMPARE(messages("2|prepare query failed: query text refused: ").size(), 1);
+    QCOMPARE(source->getQueryBuilder()->m_queryId, queryId + 2);
+    QVERIFY(sim::queryTexts().isEmpty());
+
+    // The answer finds no model: the system fails and nothing is counted.
+    source->getQueryBuilder()->m_queryFilter.clear();
+    sim::holdAnswers(true);
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    alarms.reset();
+    sim::releaseHeldAnswers();
+    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(messages("2|processNewAlarms(): no target model found").size(), 1);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 4}}));
+}
+
+void AlarmSourceValarchTest::newQueryDropsTheOld()
+{
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    sim::holdAnswers(true);
+    source->applyFilter(filter("[]", QStringList{"Sys2"}));
+    // The abort of the value archive does nothing: the query runs on.
+    source->abortQuery();
+    QCOMPARE(source->getState(), Constants::Query);
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(sim::releaseHeldAnswers(), 2);
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QVERIFY(sim::waitForIdle());
+    QTest::qWait(20);
+    // Only the new query's alarms arrive; the old answer was dropped.
+    QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
+    QCOMPARE(messages("1|hotLinkCallBack DpMsgAnswer from Sys2").size(), 1);
+}
+
+void AlarmSourceValarchTest::connectedSystems()
+{
+    QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2", "Sys"}));
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(messages("0|request to connect to 3 systems: Sys Sys2 Sys").size(), 1);
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys2")));
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys"});
+    QVERIFY(sim::queryTexts().isEmpty());
+
+    // A reconnection drops the systems' alarms from the models and keeps the list.
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QTRY_COMPARE(alarms->rowCount(), 2);
+    const QStringList systems = source->disconnectForReconnect();
+    QCOMPARE(systems, QStringList{"Sys"});
+    QVERIFY(source->getConnectedSystems().isEmpty());
+    QCOMPARE(alarms->rowCount(), 0);
+    source->reconnect(systems);
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys"});
+    QCOMPARE(sim::queryTexts().size(), 1);
+
+    // Without a live model nothing comes back.
+    source->disconnectForReconnect();
+    alarms.reset();
+    source->reconnect(systems);
+    QVERIFY(source->getConnectedSystems().isEmpty());
+}
+
+void AlarmSourceValarchTest::sharedSourceFeedsTheLastModel()
+{
+    const QSharedPointer<AlarmsModel> first = model(configuration());
+    AlarmModelConfiguration other = configuration();
+    other.m_blockingTime = 50;
+    const QSharedPointer<AlarmsModel> second = model(other);
+    QVERIFY(first != second);
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(first);
+    QCOMPARE(RegisteredSource::serving<AlarmSourceValarch>(second), source);
+    // A live request never takes the value-archive source.
+    const QSharedPointer<AbstractAlarmSource> live =
+        AbstractAlarmSource::getInstance(Constants::Online, configuration(), QueryFilterParams());
+    QVERIFY(live && live != source);
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE(second->rowCount(), 2);
+    QCOMPARE(first->rowCount(), 0);
+}
+
+QTEST_GUILESS_MAIN(AlarmSourceValarchTest)
+#include "tst_alarmsourcevalarch.moc"

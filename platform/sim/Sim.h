@@ -76,9 +76,9 @@ bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
 // see it.
 bool removeAlert(const QString& dpe, const QDateTime& time, int index);
 QList<SimAlert> alerts();
-// The alert history that value-archive queries (Manager::dpQuery) read: every alert
-// stored with setAlerts (removeAlert does not take it out of the history) and the
-// alerts archived here only, which live queries never see.
+// The alert history that value-archive queries (Manager::dpQuery with a time range)
+// read: every alert stored with setAlerts (removeAlert does not take it out of the
+// history) and the alerts archived here only, which live queries never see.
 bool archiveAlerts(const QList<SimAlert>& alerts);
 QList<SimAlert> alertHistory();
 // Sends a change group carrying the error to every alert query connection that covers

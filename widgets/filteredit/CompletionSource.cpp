@@ -2,7 +2,6 @@
 
 #include "CompletionSourceDoneCb.h"
 #include "Controller.h"
-#include "DynVar.h"
 #include "MsgLoggingMessage.h"
 #include "RecVar.h"
 #include "converter.h"
@@ -164,12 +163,7 @@ bool CompletionSource::loadCtrlLib()
             << CCodeExternData::printableName(m_completerLib);
         return false;
     }
-    Controller* ctrl = Controller::thisPtr;
-    if (ctrl) {
-        const DynVar noArguments;
-        m_scriptId = ctrl->checkIn(CharString(script.toLatin1().constData()), noArguments, &m_scriptData, nullptr,
-                                   false, false, false);
-    }
+    m_scriptId = m_scriptData.checkIn(script);
     if (m_scriptId < 0) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Failed to check in script: " << script;
         return false;

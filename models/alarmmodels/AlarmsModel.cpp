@@ -123,6 +123,10 @@ QVariant AlarmsModel::data(const QSharedPointer<AlarmInstance>& alarm, const QSt
 {
     if (role == Qt::UserRole + 1)
         return alarm->getIdent().dpExists();
+    // Alarms hold values of the item data roles only; any other number (views and
+    // testers ask for -1) has none and is no valid Qt::ItemDataRole.
+    if (role < 0 || role > Qt::UserRole)
+        return QVariant();
     return alarm->getProperty(valueSource, propertyId, static_cast<Qt::ItemDataRole>(role), old);
 }
 
@@ -160,6 +164,11 @@ QSharedPointer<AlarmInstance> AlarmsModel::getAlarmAtRow(int row) const
 QSharedPointer<AlarmInstance> AlarmsModel::getAlarmByIdent(const AlarmIdent& ident) const
 {
     return m_alarms.value(ident);
+}
+
+bool AlarmsModel::isHiddenPartOfPair(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    return alarm->isHiddenPartOfPair() && m_alarms.contains(alarm->getPartnerIdent());
 }
 
 QVector<AlarmProp> AlarmsModel::getAlarmProperties() const

@@ -64,6 +64,8 @@ public:
     bool removeConnectedSystem(const QString& system) override;
     // Makes engine the final target of the model's colour usage counter.
     virtual void setColorEngine(QSharedPointer<ColorUsageCounter> engine);
+    // The final target of the model's colour usage counter; null when none was set.
+    QSharedPointer<ColorUsageCounter> getColorEngine() const { return m_colorUsage.getFinalTarget(); }
     QString instanceTypeName() const override;
 
     // The value of a property of the alarm for a value source (Constants::ValueSource);
@@ -80,6 +82,11 @@ public:
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row) const;
     // The alarm held under that identity, with or without a row; null when none.
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
+    // Every alarm the model holds, with or without a row (a shared copy).
+    AlarmMap getAlarmMap() const { return m_alarms; }
+    // Whether one-row-per-pair views hide the alarm: a came alarm whose went
+    // partner the model holds (a came alarm without its partner stays visible).
+    bool isHiddenPartOfPair(const QSharedPointer<AlarmInstance>& alarm) const;
     // A copy of the alarm property descriptors, one per column, in column order.
     QVector<AlarmProp> getAlarmProperties() const;
     const AlarmModelConfiguration& getConfiguration() const { return m_configuration; }

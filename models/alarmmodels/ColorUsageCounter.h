@@ -24,6 +24,7 @@ public:
 
     // Withdraws every colour from the old target and announces it to the new one.
     virtual void setFinalTarget(QSharedPointer<ColorUsageCounter> target);
+    QSharedPointer<ColorUsageCounter> getFinalTarget() const { return m_finalTarget; }
     virtual void incrementColorUsage(const QString& color);
     virtual void decrementColorUsage(const QString& color);
     virtual bool isColorUsed(const QString& color) const;

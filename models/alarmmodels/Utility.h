@@ -8,7 +8,9 @@ class Utility
 {
 public:
     // The system's order of two values of possibly different types: texts by
-    // UTF-16 code units, date-times by time, everything else as numbers.
+    // UTF-16 code units, date-times by time, other values as numbers. A text
+    // orders after any value that is not a text, so that a column mixing texts
+    // and numbers sorts consistently.
     static bool isQVariantLessThan(QVariant a, QVariant b);
 };
 

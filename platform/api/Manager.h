@@ -52,8 +52,9 @@ public:
     // the alert index) and one value per selected attribute.
     static bool dpQueryConnectSingle(const CharString& query, unsigned int& connectionId, bool wantAnswer,
                                      const ManagerIdentifier& target, WaitForAnswer* answer, bool deleteAnswer);
-    // A value-archive alert query (a text with TIMERANGE, ORDER BY and FIRST parts): one
-    // answer, a table as above, with the alerts of the archive's history.
+    // A one-shot alert query: one answer, a table as above. A value-archive query (a
+    // text with TIMERANGE, ORDER BY and FIRST parts) reads the alerts of the archive's
+    // history; a query without TIMERANGE reads the alerts pending now.
     static bool dpQuery(const CharString& query, const ManagerIdentifier& target, WaitForAnswer* answer,
                         bool deleteAnswer);
     // Closes an alert query connection: nothing more is delivered for it; the platform's

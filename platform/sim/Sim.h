@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class ExternData;
 class RecVar;
 
 // Control of the simulated platform, for tests and the host program. Names of
@@ -75,9 +76,9 @@ bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
 // see it.
 bool removeAlert(const QString& dpe, const QDateTime& time, int index);
 QList<SimAlert> alerts();
-// The alert history that value-archive queries (Manager::dpQuery) read: every alert
-// stored with setAlerts (removeAlert does not take it out of the history) and the
-// alerts archived here only, which live queries never see.
+// The alert history that value-archive queries (Manager::dpQuery with a time range)
+// read: every alert stored with setAlerts (removeAlert does not take it out of the
+// history) and the alerts archived here only, which live queries never see.
 bool archiveAlerts(const QList<SimAlert>& alerts);
 QList<SimAlert> alertHistory();
 // Sends a change group carrying the error to every alert query connection that covers
@@ -152,6 +153,8 @@ void addCtrlLibrary(const QString& library);
 void addCtrlFunction(const QString& library, const QString& function, const CtrlFunction& body);
 // A check-in: the script text, its identity (file name and location of its
 // ExternData), the libraries it loads and the identifier returned (negative: failed).
+// identity is the ExternData object the check-in was given: the interpreter may refer
+// to it while the script is loaded; the stand-in reads it only during the check-in.
 struct CtrlScript
 {
     int id = -1;
@@ -159,6 +162,7 @@ struct CtrlScript
     QString fileName;
     QString location;
     QStringList libraries;
+    const ExternData* identity = nullptr;
 };
 QList<CtrlScript> ctrlScripts();
 // A call of Controller::startFunc: script, function name, a copy of the argument

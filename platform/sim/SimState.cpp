@@ -537,9 +537,10 @@ bool SimState::requestConnect(const DpIdentList& ids, const ManagerIdentifier& t
             delete answer;
         return false;
     }
+    const unsigned int connection = m_nextSubscription++;
     for (unsigned int i = 0; i < ids.getNumberOfItems(); ++i) {
         if (isKnownElement(ids.getAt(i)))
-            m_subscriptions.append(Subscription{answer, ids.getAt(i)});
+            m_subscriptions.append(Subscription{answer, ids.getAt(i), connection});
     }
     if (owned)
         m_owned.insert(answer);
@@ -713,6 +714,7 @@ void SimState::reset()
         m_unreachable.clear();
         m_queryConnections.clear();
         m_nextQueryConnection = 1;
+        m_nextSubscription = 1;
         m_queryTexts.clear();
         queued.swap(m_queue);
         held.swap(m_held);
@@ -825,13 +827,26 @@ bool SimState::setValue(const QString& dpeName, Variable* value)
         if (!parseNameLocked(dpeName, dpId))
             return false;
         findElement(dpId, false)->value.reset(owner.release());
+        QList<QPair<HotLinkWaitForAnswer*, unsigned int>> served;
         for (const Subscription& subscription : m_subscriptions) {
             if (!sameElement(subscription.dpId, dpId))
                 continue;
+            const QPair<HotLinkWaitForAnswer*, unsigned int> connection(subscription.target, subscription.connection);
+            if (served.contains(connection))
+                continue;
+            served.append(connection);
+            // As the platform does, the group of a connection to several elements
+            // carries the current values of all of them, not only the changed one.
             Delivery delivery;
             delivery.target = subscription.target;
             delivery.group = std::make_shared<DpHLGroup>();
-            delivery.group->appendItem(subscription.dpId, value->clone());
+            for (const Subscription& member : qAsConst(m_subscriptions)) {
+                if (member.target != subscription.target || member.connection != subscription.connection)
+                    continue;
+                const ElementState* element = findElement(member.dpId, true);
+                delivery.group->appendItem(member.dpId, element && element->value ? element->value->clone() : nullptr,
+                                           element ? element->marker : 0);
+            }
             queue(std::move(delivery));
             queued = true;
         }
@@ -1163,7 +1178,9 @@ bool SimState::requestQuery(const QString& query, const ManagerIdentifier& targe
     }
     Delivery delivery;
     delivery.target = answer;
-    delivery.answer.reset(queryAnswer(connection, m_history));
+    // An archive query reads the history; one without a time range asks the event
+    // manager for the alerts pending now.
+    delivery.answer.reset(queryAnswer(connection, connection.query.hasTimeRange() ? m_history : m_alerts));
     delivery.deleteAfter = owned;
     if (owned)
         m_owned.insert(answer);

@@ -166,6 +166,8 @@ private:
     {
         HotLinkWaitForAnswer* target;
         DpIdentifier dpId;
+        // The dpConnect call that made it: a change reports every element of that call.
+        unsigned int connection;
     };
     struct Delivery
     {
@@ -271,6 +273,7 @@ private:
     QMap<SystemNumType, ErrClass> m_unreachable;
     QList<QueryConnection> m_queryConnections;
     unsigned int m_nextQueryConnection = 1;
+    unsigned int m_nextSubscription = 1;
     QStringList m_queryTexts;
     std::deque<Delivery> m_queue;
     QList<Delivery> m_held;

@@ -389,6 +389,8 @@ void PlatformAlertsTest::archiveQuery_data()
         << " REMOTE 'Sys1'" + timeRange(1, 2) << QStringList{"pump1.a@1", "valve2.b@2"};
     // The history keeps removed alerts and holds archived ones that live queries never see.
     QTest::newRow("whole history") << " REMOTE 'Sys1'" + all << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    // Without a time range the event manager answers with the alerts pending now.
+    QTest::newRow("no time range: pending alerts") << " REMOTE ALL" << QStringList{"pump1.a@1", "pump2.a@3"};
     QTest::newRow("all systems, by attribute descending")
         << " REMOTE ALL " + all + " ORDER BY '_alert_hdl.._prior' DESC"
         << QStringList{"pump2.a@3", "pump1.a@-5", "pump1.a@1", "valve2.b@2"};

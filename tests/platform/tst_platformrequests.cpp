@@ -25,6 +25,7 @@ private slots:
     void refusedOwnedAnswerIsDeletedAtOnce();
     void destroyedAnswerIsForgotten();
     void subscriptionDeliversFirstAnswerAndChanges();
+    void changeOfOneElementCarriesAllOfItsConnection();
     void disconnectInsideOwnCallbackIsSafe();
     void nestedDispatchKeepsOrder();
     void holdReleaseAndDrop();
@@ -153,6 +154,31 @@ void PlatformRequestsTest::subscriptionDeliversFirstAnswerAndChanges()
     QCOMPARE(RecordingAnswer::m_alive, 2);
     QVERIFY(Manager::dpDisconnect(sim::id("dp.b"), Manager::eventId, owned));
     QCOMPARE(RecordingAnswer::m_alive, 1);
+}
+
+void PlatformRequestsTest::changeOfOneElementCarriesAllOfItsConnection()
+{
+    QStringList log;
+    RecordingAnswer both(&log);
+    RecordingAnswer single(&log);
+    QVERIFY(sim::setValue(QStringLiteral("dp.a"), 1));
+    QVERIFY(sim::setValue(QStringLiteral("dp.b"), 2));
+    QVERIFY(Manager::dpConnect(ids({"dp.a", "dp.b"}), Manager::eventId, &both, false));
+    QVERIFY(sim::waitForIdle());
+    QVERIFY(Manager::dpConnect(sim::id("dp.b"), Manager::eventId, &single, false));
+    QVERIFY(sim::waitForIdle());
+    log.clear();
+    // The connection to both elements gets both values, the other one its own.
+    QVERIFY(sim::setValue(QStringLiteral("dp.b"), 5));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(log, (QStringList{"group:1,5", "group:5"}));
+    // An element left by a disconnect is no longer reported.
+    QVERIFY(Manager::dpDisconnect(sim::id("dp.a"), Manager::eventId, &both));
+    QVERIFY(sim::setValue(QStringLiteral("dp.b"), 6));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(log.mid(2), (QStringList{"group:6", "group:6"}));
+    QVERIFY(Manager::dpDisconnect(sim::id("dp.b"), Manager::eventId, &both));
+    QVERIFY(Manager::dpDisconnect(sim::id("dp.b"), Manager::eventId, &single));
 }
 
 void PlatformRequestsTest::disconnectInsideOwnCallbackIsSafe()

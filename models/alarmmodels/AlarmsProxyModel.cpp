@@ -1,0 +1,1417 @@
+#include "AlarmsProxyModel.h"
+
+#include "AbstractAlarmSource.h"
+#include "AlarmViewColumn.h"
+#include "AlarmsModel.h"
+#include "ModelRowSelection.h"
+#include "MsgLoggingMessage.h"
+#include "PropertyId.h"
+#include "Utility.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+namespace {
+int flag(bool value)
+{
+    return value ? 1 : 0;
+}
+
+quintptr number(const void* address)
+{
+    return reinterpret_cast<quintptr>(address);
+}
+
+// The styling source a column names for a role; null for other roles and when none is configured.
+const AlarmsModelColumn* stylingSource(const AlarmsModelColumn& column, int role)
+{
+    switch (role) {
+    case Qt::FontRole:
+        return column.m_fontStyle.data();
+    case Qt::BackgroundRole:
+        return column.m_backColor.data();
+    case Qt::ForegroundRole:
+        return column.m_foreColor.data();
+    default:
+        return nullptr;
+    }
+}
+}
+
+// ---- collection state ---------------------------------------------------------------------
+
+AlarmsProxyModel::AlarmCollectingParams::AlarmCollectingParams(const ModelRowSelection* selection,
+                                                               bool forAcknowledgement,
+                                                               SelectionForAck selectionForAck, int role)
+    : m_selection(selection)
+    , m_forAcknowledgement(forAcknowledgement)
+    , m_selectionForAck(selectionForAck)
+    , m_role(role)
+{
+}
+
+// ---- construction and binding ---------------------------------------------------------------
+
+AlarmsProxyModel::AlarmsProxyModel(const ProxyModelConfiguration& configuration, QObject* parent)
+    : QSortFilterProxyModel(parent)
+    , SystemConnectionsControl(&configuration)
+    , m_groupingModel(nullptr)
+    , m_innerProxy(nullptr)
+    , m_configuration(configuration)
+    , m_statistics(&m_configuration, QString(), SourceAndFilter(&m_configuration, QString()), false)
+    , m_singleRowPerPair(false)
+    , m_oldDataVisible(false)
+    , m_connectedToDps(false)
+    , m_quickFilter(this)
+    , m_structuredFilter(this, QString())
+{
+    // The configuration handed in may be a caller's temporary: log through the own copy.
+    addLogProducer(&m_configuration);
+    removeLogProducer(&configuration);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsProxyModel::AlarmsProxyModel] this " << number(this);
+    setDynamicSortFilter(true);
+    m_alarmsModel = AlarmsModel::getInstance(m_configuration.m_modelConfig, QueryFilterParams(), Constants::Online);
+    connectToAlarmsModel();
+    configureForFiltering();
+    connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
+}
+
+AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
+    : QSortFilterProxyModel(outer.QObject::parent())
+    , SystemConnectionsControl(&outer)
+    , m_groupingModel(nullptr)
+    , m_innerProxy(nullptr)
+    , m_alarmsModel(outer.m_alarmsModel)
+    , m_configuration(outer.m_configuration)
+    , m_statistics(&outer, outer.m_statistics.m_name, outer.m_statistics.getFilter(), true)
+    , m_singleRowPerPair(false)
+    , m_oldDataVisible(outer.m_oldDataVisible)
+    , m_connectedToDps(false)
+    , m_quickFilter(this)
+    , m_structuredFilter(this, QString())
+{
+    connectToAlarmsModel();
+    for (const QString& system : outer.getConnectedSystems()) {
+        SystemConnectionsControl::addConnectedSystem(system);
+        setAutoConnection(system, Connect);
+    }
+    if (!outer.m_structuredFilter.isNull())
+        m_structuredFilter = outer.m_structuredFilter;
+    if (!outer.m_quickFilter.isEmpty())
+        setQuickFilter(outer.m_quickFilter);
+    configureForFiltering();
+    invalidateFilter();
+    connect(this, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testMyDataChanged);
+}
+
+AlarmsProxyModel::~AlarmsProxyModel()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AlarmsProxyModel " << MsgLoggingMessage::addressText(this);
+    if (!m_innerProxy)
+        m_alarmsModel->removeConsumer(this);
+    // Nothing of the model may reach the proxy or its statistics while the members go.
+    disconnectFromAlarmsModel();
+    m_statistics.setModel(QSharedPointer<AlarmsModel>());
+}
+
+void AlarmsProxyModel::connectToAlarmsModel()
+{
+    AlarmsModel* model = m_alarmsModel.data();
+    connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
+    // Before the model becomes the source model: the appended alarms are kept before
+    // the base class inserts the proxy's rows.
+    connect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
+}
+
+void AlarmsProxyModel::disconnectFromAlarmsModel()
+{
+    AlarmsModel* model = m_alarmsModel.data();
+    disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
+    disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
+}
+
+void AlarmsProxyModel::configureForFiltering()
+{
+    // The statistics count only alarms of systems this proxy asked for.
+    m_statistics.setMirror(this);
+    m_statistics.setModel(m_alarmsModel);
+    connect(&m_statistics, &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
+    connect(this, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::filterResetModel);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::filterRrowsInserted);
+    connect(this, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::filterRrowsRemoved);
+    m_alarmsModel->addConsumer(this);
+    buildIndexConversionRules(UserSettings(this));
+    setSourceModel(m_alarmsModel.data());
+}
+
+void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
+{
+    if (m_alarmsModel->getSourceMode() == mode)
+        return;
+    const QStringList systems = getConnectedSystems();
+    const QueryFilterParams params = m_alarmsModel->getQueryFilterParams();
+    // Alive until the end: its alarms and colours are released after the switch.
+    const QSharedPointer<AlarmsModel> oldModel = m_alarmsModel;
+    disconnectFromAlarmsModel();
+    oldModel->removeConsumer(this);
+
+    m_alarmsModel = AlarmsModel::getInstance(m_configuration.m_modelConfig, params, mode);
+    connectToAlarmsModel();
+    m_statistics.setModel(m_alarmsModel);
+    m_alarmsModel->addConsumer(this);
+    setSourceModel(m_alarmsModel.data());
+    const QSharedPointer<ColorUsageCounter> engine = oldModel->getColorEngine();
+    if (engine)
+        m_alarmsModel->setColorEngine(engine);
+
+    if (m_connectedToDps)
+        setConnectedToDps(QStringList(), false);
+    else if (!systems.isEmpty())
+        m_alarmsModel->connectToSystems(this, systems);
+
+    if (columnVisibilityDependsOnSourceMode()) {
+        UserSettings settings(this);
+        collectUserSettings(settings);
+        if (m_innerProxy)
+            m_innerProxy->buildIndexConversionRules(settings);
+        buildIndexConversionRules(settings);
+    }
+}
+
+AlarmsProxyModel* AlarmsProxyModel::innermost()
+{
+    AlarmsProxyModel* proxy = this;
+    while (proxy->m_innerProxy)
+        proxy = proxy->m_innerProxy;
+    return proxy;
+}
+
+const AlarmsProxyModel* AlarmsProxyModel::innermost() const
+{
+    const AlarmsProxyModel* proxy = this;
+    while (proxy->m_innerProxy)
+        proxy = proxy->m_innerProxy;
+    return proxy;
+}
+
+// ---- services of the alarm model --------------------------------------------------------------
+
+Constants::SourceMode AlarmsProxyModel::getSourceMode() const
+{
+    return m_alarmsModel->getSourceMode();
+}
+
+Constants::SourceState AlarmsProxyModel::getSourceState() const
+{
+    return m_alarmsModel->getSourceState();
+}
+
+void AlarmsProxyModel::abortSourceQuery() const
+{
+    m_alarmsModel->abortSourceQuery();
+}
+
+void AlarmsProxyModel::setQueryFilterParams(const QString& key, const QStringList& params)
+{
+    m_alarmsModel->setQueryFilterParams(key, params);
+}
+
+QString AlarmsProxyModel::validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const
+{
+    return m_alarmsModel->validateArchiveQueryParms(start, end);
+}
+
+QVariantMap AlarmsProxyModel::getSourceStatistics() const
+{
+    return m_alarmsModel->getSourceStatistics();
+}
+
+QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmByIdent(const AlarmIdent& ident) const
+{
+    return m_alarmsModel->getAlarmByIdent(ident);
+}
+
+QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex& index) const
+{
+    return m_alarmsModel->getAlarmAtRow(mapToSource(index).row());
+}
+
+bool AlarmsProxyModel::isSystemToBeAutoConnected(const QString& system) const
+{
+    return m_alarmsModel->getConfiguration().m_sourceConfig.m_autoConnectionFilter.isSystemToBeAutoConnected(system);
+}
+
+const AutoConnectionFilter& AlarmsProxyModel::getAutoConnectFilter() const
+{
+    return m_configuration.m_modelConfig.m_sourceConfig.m_autoConnectionFilter;
+}
+
+QString AlarmsProxyModel::instanceTypeName() const
+{
+    return QStringLiteral("AlarmsProxyModel");
+}
+
+// ---- system and data point connections ----------------------------------------------------------
+
+bool AlarmsProxyModel::connectToSystem(const QString& system)
+{
+    if (m_innerProxy)
+        return m_innerProxy->connectToSystem(system);
+    if (m_connectedToDps)
+        disconnectFromDps();
+    if (isSystemConnected(system)) {
+        // Connected for another view only: this view wants it from now on.
+        if (setAutoConnection(system, Connect)) {
+            m_statistics.connectedSystemsChanged();
+            invalidateFilter();
+        }
+        return true;
+    }
+    setAutoConnection(system, Connect);
+    const bool connected = m_alarmsModel->connectToSystem(this, system);
+    if (connected)
+        addConnectedSystem(system);
+    return connected;
+}
+
+bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
+{
+    if (m_innerProxy)
+        return m_innerProxy->disconnectFromSystem(system);
+    setAutoConnection(system, Disconnect);
+    m_alarmsModel->disconnectFromSystem(this, system);
+    // A model that dropped the system has told this proxy already.
+    removeConnectedSystem(system);
+    return !isSystemConnected(system);
+}
+
+bool AlarmsProxyModel::connectToDps(const QStringList& dps)
+{
+    if (m_innerProxy)
+        return m_innerProxy->connectToDps(dps);
+    const bool connected = m_alarmsModel->connectToDps(this, dps);
+    if (connected)
+        setConnectedToDps(dps, true);
+    return connected;
+}
+
+bool AlarmsProxyModel::disconnectFromDps()
+{
+    if (m_innerProxy)
+        return m_innerProxy->disconnectFromDps();
+    if (m_alarmsModel->disconnectFromDps(this))
+        setConnectedToDps(QStringList(), false);
+    return true;
+}
+
+void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
+{
+    m_connectedToDps = connected;
+    m_statistics.m_connectedToDps = connected;
+    if (connected) {
+        m_autoConnections.clear();
+        m_connectedSystems.clear();
+        m_structuredFilter.useDpList = true;
+        m_structuredFilter.dpNames = dps;
+    } else {
+        m_structuredFilter.useDpList = false;
+        m_structuredFilter.systems = m_autoConnections.keys();
+    }
+}
+
+bool AlarmsProxyModel::addConnectedSystem(const QString& system)
+{
+    if (m_innerProxy)
+        return m_innerProxy->addConnectedSystem(system);
+    const bool added = SystemConnectionsControl::addConnectedSystem(system);
+    if (added) {
+        emit connectedSystemsChanged();
+        m_statistics.connectedSystemsChanged();
+        invalidateFilter();
+    }
+    return added;
+}
+
+bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
+{
+    if (m_innerProxy)
+        return m_innerProxy->removeConnectedSystem(system);
+    if (!SystemConnectionsControl::removeConnectedSystem(system))
+        return false;
+    emit connectedSystemsChanged();
+    m_statistics.connectedSystemsChanged();
+    // A system the model dropped has lost its rows already; one it keeps for another
+    // view is hidden here by the row test.
+    if (m_alarmsModel->isSystemConnected(system)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "invalidating filter because of system disconnect";
+        invalidateFilter();
+    }
+    return true;
+}
+
+bool AlarmsProxyModel::isSystemConnected(const QString& system) const
+{
+    if (m_innerProxy)
+        return m_innerProxy->isSystemConnected(system);
+    return SystemConnectionsControl::isSystemConnected(system);
+}
+
+QStringList AlarmsProxyModel::getConnectedSystems() const
+{
+    if (m_innerProxy)
+        return m_innerProxy->getConnectedSystems();
+    return SystemConnectionsControl::getConnectedSystems();
+}
+
+// ---- filtering ----------------------------------------------------------------------------------
+
+bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    // The grouping model holds only rows the inner proxy accepted.
+    if (m_innerProxy)
+        return true;
+    const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(sourceRow);
+    bool accepted = false;
+    if (alarm && (!m_pauseTime.isValid() || alarm->getCameTime() < m_pauseTime)) {
+        accepted = allFiltersAcceptAlarm(alarm);
+        alarm->setAcceptedByFilters(accepted);
+    }
+    // A rejected new alarm is never announced: its data does not stay.
+    if (!accepted && !m_appendedAlarms.isEmpty())
+        m_appendedAlarms.remove(m_alarmsModel->index(sourceRow, 0));
+    return accepted;
+}
+
+bool AlarmsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex&) const
+{
+    if (m_innerProxy)
+        return true;
+    return sourceColumn < m_modelColumns.size();
+}
+
+bool AlarmsProxyModel::allFiltersAcceptAlarm(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    if (m_singleRowPerPair && m_alarmsModel->isHiddenPartOfPair(alarm))
+        return false;
+    if (!m_connectedToDps && m_alarmsModel->getSourceMode() == Constants::Online) {
+        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+        if (getAutoConnection(system) != Connect)
+            return false;
+    }
+    if (!filterAcceptsAlarm(alarm))
+        return false;
+    return m_quickFilter.isEmpty() || quickFilterAcceptsAlarm(alarm);
+}
+
+bool AlarmsProxyModel::filterAcceptsAlarm(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    return m_structuredFilter.isNull() || m_structuredFilter->alarmMatches(alarm);
+}
+
+bool AlarmsProxyModel::quickFilterAcceptsAlarm(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    if (m_quickFilter.isEmpty())
+        return true;
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_modelColumns) {
+        if (!isColumnVisible(*column))
+            continue;
+        // The text the cell shows: the value of the column's half of the pair.
+        const QString text =
+            alarm->getProperty(column->m_source, column->m_id, Qt::DisplayRole, column->m_old).toString();
+        if (m_quickFilter.matches(text))
+            return true;
+    }
+    return false;
+}
+
+void AlarmsProxyModel::setQuickFilter(const QuickCellFilter& quickFilter)
+{
+    AlarmsProxyModel* target = innermost();
+    if (target->m_quickFilter == quickFilter)
+        return;
+    target->m_quickFilter = quickFilter;
+    target->invalidateFilter();
+}
+
+void AlarmsProxyModel::setPauseMode(bool pause)
+{
+    AlarmsProxyModel* target = innermost();
+    target->m_pauseTime = pause ? QDateTime::currentDateTime() : QDateTime();
+    target->invalidateFilter();
+}
+
+void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
+{
+    if (singleRowPerPair == m_singleRowPerPair)
+        return;
+    m_singleRowPerPair = singleRowPerPair;
+    if (m_innerProxy) {
+        m_innerProxy->setSingleRowPerPair(singleRowPerPair);
+        return;
+    }
+    invalidateFilter();
+    m_statistics.setSingleRowPerPair(singleRowPerPair);
+}
+
+SourceAndFilter AlarmsProxyModel::getStructuredFilter() const
+{
+    return innermost()->m_structuredFilter;
+}
+
+void AlarmsProxyModel::setActiveFilter(const QString& name)
+{
+    if (m_innerProxy)
+        m_innerProxy->setActiveFilter(name);
+    m_statistics.m_name = name;
+}
+
+QString AlarmsProxyModel::getActiveFilter() const
+{
+    return innermost()->m_statistics.m_name;
+}
+
+QString AlarmsProxyModel::getActiveFilterName() const
+{
+    const QString name = getActiveFilter();
+    if (!name.isEmpty())
+        return name;
+    return getStructuredFilter().getFilterCount() == 0 ? QStringLiteral("No Filter") : QStringLiteral("Custom Filter");
+}
+
+QString AlarmsProxyModel::validateFilter(const SourceAndFilter& filter) const
+{
+    if (filter.isNull())
+        return QString();
+    const QSharedPointer<AbstractAlarmSource> source =
+        AbstractAlarmSource::getTestInstance(filter.sourceMode, m_configuration.m_modelConfig);
+    return source ? source->validateFilter(filter) : QString();
+}
+
+QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool force)
+{
+    if (!filters.isNull() && !force && !filters.isEqual(getStructuredFilter())) {
+        const QSharedPointer<AbstractAlarmSource> source =
+            AbstractAlarmSource::getTestInstance(filters.sourceMode, m_configuration.m_modelConfig);
+        if (source) {
+            const QStringList errors = source->tryFilter(filters);
+            if (!errors.isEmpty())
+                return errors;
+        }
+    }
+    if (filters.sourceMode != getSourceMode()) {
+        UserSettings settings(this);
+        collectUserSettings(settings);
+        if (m_innerProxy) {
+            m_innerProxy->setSourceMode(filters.sourceMode);
+            m_alarmsModel = m_innerProxy->m_alarmsModel;
+        } else {
+            setSourceMode(filters.sourceMode);
+        }
+        QString error;
+        if (!applyUserSettings(settings, error)) {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "error applying user setting after changing source mode to "
+                                                   << static_cast<int>(filters.sourceMode) << ": " << error;
+        }
+    }
+    if (m_innerProxy) {
+        m_innerProxy->applyFilters(filters, force);
+        return QStringList();
+    }
+    if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter)) {
+        m_structuredFilter = filters;
+        return QStringList();
+    }
+    m_structuredFilter = filters;
+    switch (filters.sourceMode) {
+    case Constants::Online:
+        if (filters.useDpList)
+            connectToDps(m_structuredFilter.dpNames);
+        break;
+    case Constants::ArchiveOracle:
+    case Constants::ArchiveValarch:
+        m_alarmsModel->applySourceAndFilter(filters);
+        break;
+    default:
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "INTERNAL: applying filter with source mode None";
+        break;
+    }
+    invalidateFilter();
+    return QStringList();
+}
+
+void AlarmsProxyModel::clearFilters()
+{
+    AlarmsProxyModel* target = innermost();
+    if (target->m_structuredFilter.isEmpty())
+        return;
+    target->m_structuredFilter.reset();
+    target->invalidateFilter();
+}
+
+void AlarmsProxyModel::traceDataChanged(const char* text, const QModelIndex& topLeft,
+                                        const QModelIndex& bottomRight) const
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << text << number(this) << ", group model is " << number(m_groupingModel)
+                                         << "): topLeft " << modelIndexToString(topLeft) << ", bottomRight "
+                                         << modelIndexToString(bottomRight);
+}
+
+void AlarmsProxyModel::testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    traceDataChanged("src data changed (this ", topLeft, bottomRight);
+}
+
+void AlarmsProxyModel::groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    traceDataChanged("group src data changed (this ", topLeft, bottomRight);
+}
+
+void AlarmsProxyModel::testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+{
+    traceDataChanged("my data changed (this ", topLeft, bottomRight);
+}
+
+// ---- counts, footer and new alarms ------------------------------------------------------------------
+
+int AlarmsProxyModel::getTotalAlarmsCount() const
+{
+    return innermost()->m_statistics.getAlarmCount(FilterStatistics::Total);
+}
+
+int AlarmsProxyModel::getAlarmsCount() const
+{
+    return (m_innerProxy ? m_innerProxy : this)->rowCount(QModelIndex());
+}
+
+int AlarmsProxyModel::getUnacknowledgedAlarmsCount() const
+{
+    return innermost()->m_statistics.getAlarmCount(FilterStatistics::NotAck);
+}
+
+void AlarmsProxyModel::debugPrintCounts() const
+{
+    m_alarmsModel->debugPrintCounts();
+}
+
+void AlarmsProxyModel::viewFooterUpdated(QStringList names)
+{
+    if (names != m_footerParameters)
+        m_footerParameters = names;
+    emit footerDataChanged(composeFooterData());
+}
+
+QVariantMap AlarmsProxyModel::composeFooterData()
+{
+    QVariantMap footer;
+    const QMap<QString, Constants::AlarmStatistic>& statistics = Constants::getFilterStatisticsMap();
+    for (const QString& name : qAsConst(m_footerParameters)) {
+        QVariant value;
+        switch (statistics.value(name, Constants::ForceFilteredCount)) {
+        case Constants::TotalAlarmsCount:
+            value = getTotalAlarmsCount();
+            break;
+        case Constants::FilteredAlarmsCount:
+            value = getAlarmsCount();
+            break;
+        case Constants::UnackTotalCount:
+            value = getUnacknowledgedAlarmsCount();
+            break;
+        case Constants::FilterName:
+            value = getActiveFilterName();
+            break;
+        default:
+            // Unknown names, and the force-filtered count, which the proxy does not keep.
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "Invalid parameter: " << name;
+            value = QStringLiteral("invalid-parameter");
+            break;
+        }
+        footer.insert(name, value);
+    }
+    return footer;
+}
+
+void AlarmsProxyModel::filterResetModel()
+{
+    emit footerDataChanged(composeFooterData());
+}
+
+void AlarmsProxyModel::filterRrowsInserted(const QModelIndex& parent, int first, int last)
+{
+    emit footerDataChanged(composeFooterData());
+    flushBufferedAlarms(parent, first, last);
+}
+
+void AlarmsProxyModel::filterRrowsRemoved(const QModelIndex&, int, int)
+{
+    emit footerDataChanged(composeFooterData());
+}
+
+QVariantMap AlarmsProxyModel::collectAlarmData(QSharedPointer<AlarmInstance> alarm)
+{
+    QVariantMap alarmData;
+    const QVector<AlarmProp> properties = getAlarmProperties();
+    for (const AlarmProp& prop : properties)
+        alarmData.insert(prop.m_id, alarm->getProperty(prop, Qt::DisplayRole));
+    return alarmData;
+}
+
+void AlarmsProxyModel::bufferAppendedAlarms(const QModelIndex& parent, int first, int last)
+{
+    if (m_pauseTime.isValid() || m_groupingModel || last < first)
+        return;
+    // Data left over from an earlier delivery belongs to no row of this one.
+    m_appendedAlarms.clear();
+    for (int row = first; row <= last; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(row);
+        if (alarm)
+            m_appendedAlarms.insert(m_alarmsModel->index(row, 0, parent), collectAlarmData(alarm));
+    }
+}
+
+void AlarmsProxyModel::flushBufferedAlarms(const QModelIndex& parent, int first, int last)
+{
+    // One insertion of the model may arrive as several insertions of sorted proxy
+    // rows: each takes only its own alarms out. Rejected alarms were dropped by the
+    // row test, so the map is empty when the whole delivery is done.
+    for (int row = first; row <= last && !m_appendedAlarms.isEmpty(); ++row) {
+        const QModelIndex proxyIndex = index(row, 0, parent);
+        const QModelIndex sourceIndex = QSortFilterProxyModel::mapToSource(proxyIndex);
+        const auto appended = m_appendedAlarms.find(m_alarmsModel->index(sourceIndex.row(), 0));
+        if (appended == m_appendedAlarms.end())
+            continue;
+        const QVariantMap alarmData = appended.value();
+        m_appendedAlarms.erase(appended);
+        emit newAlarmAppended(alarmData, proxyIndex);
+    }
+}
+
+void AlarmsProxyModel::evalFinalIdxForAppendedAlarm(const QVariantMap& alarmData, const QModelIndex& groupingIdx)
+{
+    emit newAlarmAppended(alarmData, mapFromSource(groupingIdx));
+}
+
+// ---- row collection -----------------------------------------------------------------------------------
+
+QList<QVariant> AlarmsProxyModel::getForAcknowledgement(SelectionForAck selectionForAck,
+                                                        const ModelRowSelection* selection) const
+{
+    const ModelRowSelection all;
+    const ModelRowSelection* rows = selection ? selection : &all;
+    AlarmCollectingParams params(rows, true, selectionForAck, Qt::EditRole);
+    addRowsOfParentIndex(params, rows, QList<QVariant>(), QModelIndex());
+    std::sort(params.m_rowsData.begin(), params.m_rowsData.end(), compareAlarmsForAck);
+    return params.m_rowsData;
+}
+
+QList<QVariant> AlarmsProxyModel::getAllRowsData(int role, const ModelRowSelection* selection) const
+{
+    if (role != Qt::DisplayRole && role != Qt::EditRole) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected role value " << role << " for request of all rows data";
+        return QList<QVariant>();
+    }
+    const ModelRowSelection all;
+    const ModelRowSelection* rows = selection ? selection : &all;
+    AlarmCollectingParams params(rows, false, All, role);
+    addRowsOfParentIndex(params, rows, QList<QVariant>(), QModelIndex());
+    return params.m_rowsData;
+}
+
+AlarmMap AlarmsProxyModel::getAlarmMap() const
+{
+    return m_alarmsModel->getAlarmMap();
+}
+
+void AlarmsProxyModel::addRowsOfParentIndex(AlarmCollectingParams& params, const ModelRowSelection* selection,
+                                            const QList<QVariant>& path, const QModelIndex& parent) const
+{
+    for (int row = 0; row < rowCount(parent); ++row) {
+        const ModelRowSelection* rowSelection = selection->getChildRowSelection(row);
+        if (!rowSelection)
+            continue;
+        QList<QVariant> rowPath = path;
+        rowPath.append(row);
+        const QModelIndex rowIndex = index(row, 0, parent);
+        if (hasChildren(rowIndex))
+            addRowsOfParentIndex(params, rowSelection, rowPath, rowIndex);
+        else
+            addAlarmsOfIndex(params, rowPath, rowIndex);
+    }
+}
+
+void AlarmsProxyModel::addAlarmsOfIndex(AlarmCollectingParams& params, const QList<QVariant>& path,
+                                        const QModelIndex& index) const
+{
+    const QSharedPointer<AlarmInstance> alarm = getAlarmAtRow(index);
+    if (!alarm) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: NULL alarm for " << indicesToString(path);
+        return;
+    }
+    if (params.m_forAcknowledgement)
+        addAlarmDataForAcknowledgement(alarm, params, path);
+    else
+        addAlarmDataToCollection(alarm, params, path, true, false);
+}
+
+void AlarmsProxyModel::addAlarmDataForAcknowledgement(const QSharedPointer<AlarmInstance>& alarm,
+                                                      AlarmCollectingParams& params,
+                                                      const QList<QVariant>& path) const
+{
+    if (params.m_selectionForAck != AllGone) {
+        if (alarm->isSuitableForAcknowledgement())
+            addAlarmDataToCollection(alarm, params, path, true, false);
+        return;
+    }
+    const bool came = alarm->getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
+    // A came alarm without partner has not gone.
+    if (came && !alarm->getPartnerIdent().isValid())
+        return;
+    const QSharedPointer<AlarmInstance> partner = m_alarmsModel->getAlarmByIdent(alarm->getPartnerIdent());
+    if (!partner) {
+        addAlarmDataToCollection(alarm, params, path, alarm->isSuitableForAcknowledgement(), true);
+        return;
+    }
+    if (alarm->isSuitableForAcknowledgement())
+        addAlarmDataToCollection(alarm, params, path, true, false);
+    if (partner->isSuitableForAcknowledgement())
+        addAlarmDataToCollection(partner, params, path, true, false);
+}
+
+void AlarmsProxyModel::addAlarmDataToCollection(const QSharedPointer<AlarmInstance>& alarm,
+                                                AlarmCollectingParams& params, const QList<QVariant>& path,
+                                                bool thisToAck, bool noPartnerData) const
+{
+    if (params.m_forAcknowledgement) {
+        // Once per request, also when the alarm is a row and the partner of another row.
+        if (params.m_collectedAlarms.contains(alarm->getIdent()))
+            return;
+        params.m_collectedAlarms.insert(alarm->getIdent(), true);
+    }
+    const Constants::SourceMode mode = getSourceMode();
+    const bool useOldMetaData = m_alarmsModel->isUseOldMetaData();
+    const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(params.m_role);
+    QVariantMap alarmData;
+    const QVector<AlarmProp> properties = getAlarmProperties();
+    for (const AlarmProp& prop : properties) {
+        if (!prop.isAvailableForMode(mode) || (prop.m_isOld && !useOldMetaData))
+            continue;
+        QVariant value = alarm->getProperty(prop, role);
+        if (role == Qt::EditRole && !value.isValid())
+            value = alarm->getProperty(prop, Qt::DisplayRole);
+        alarmData.insert(prop.m_isOld ? QStringLiteral("%1_old").arg(prop.m_id) : prop.m_id, value);
+    }
+    if (params.m_forAcknowledgement) {
+        alarmData.insert(PropertyId::ThisToAck, thisToAck);
+        alarmData.insert(PropertyId::NoPartnerData, noPartnerData);
+    }
+    alarmData.insert(QStringLiteral("row"), QVariantList(path));
+    params.m_rowsData.append(alarmData);
+}
+
+bool AlarmsProxyModel::compareAlarmsForAck(const QVariant& a, const QVariant& b)
+{
+    const QVariantMap first = a.toMap();
+    const QVariantMap second = b.toMap();
+    const QDateTime firstTime = first.value(PropertyId::AlarmTime).toDateTime();
+    const QDateTime secondTime = second.value(PropertyId::AlarmTime).toDateTime();
+    // One order of (time, index): maps without a valid time come first, so that the
+    // comparison stays a strict weak ordering.
+    if (firstTime.isValid() != secondTime.isValid())
+        return !firstTime.isValid();
+    if (firstTime.isValid() && firstTime != secondTime)
+        return firstTime < secondTime;
+    return first.value(PropertyId::Index).toInt() < second.value(PropertyId::Index).toInt();
+}
+
+QString AlarmsProxyModel::indicesToString(const QList<QVariant>& path) const
+{
+    QString text;
+    for (const QVariant& row : path)
+        text += row.toString() + QLatin1Char(' ');
+    return text;
+}
+
+QString AlarmsProxyModel::modelIndexToString(const QModelIndex& index)
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model())
+        return QStringLiteral("[invalid]");
+    return QStringLiteral("[ r: %1, c: %2, int: %3 (parent %4)]")
+        .arg(QString::number(index.row()), QString::number(index.column()), QString::number(index.internalId(), 16),
+             modelIndexToString(index.parent()));
+}
+
+// ---- columns --------------------------------------------------------------------------------------
+
+int AlarmsProxyModel::columnCount(const QModelIndex& parent) const
+{
+    if (m_groupingModel)
+        return sourceModel() ? sourceModel()->columnCount(mapToSource(parent)) : 0;
+    return m_modelColumns.size();
+}
+
+Qt::ItemFlags AlarmsProxyModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (m_groupingModel && sourceModel())
+        return sourceModel()->flags(index);
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QModelIndex AlarmsProxyModel::mapToSource(const QModelIndex& proxyIndex) const
+{
+    const QModelIndex base = QSortFilterProxyModel::mapToSource(proxyIndex);
+    if (m_innerProxy || !proxyIndex.isValid())
+        return base;
+    return mapIndexColumnToSource(base);
+}
+
+QModelIndex AlarmsProxyModel::mapIndexColumnToSource(const QModelIndex& index) const
+{
+    const int column = index.column();
+    if (!index.isValid() || column >= m_proxyToSourceColumn.size())
+        return index;
+    return m_alarmsModel->createIndexForMapping(index.row(), m_proxyToSourceColumn.at(column),
+                                                m_modelColumns.at(column)->m_source);
+}
+
+QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) const
+{
+    const bool debug = isLogged(MsgLoggerEnums::Debug);
+    if (debug) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: original: " << modelIndexToString(sourceIndex);
+    }
+    // The base proxy maps the rows; the columns of a plain proxy are translated here,
+    // so its row is found through the first column.
+    const bool translate = !m_innerProxy;
+    const QModelIndex rowSource =
+        translate && sourceIndex.isValid() ? sourceIndex.sibling(sourceIndex.row(), 0) : sourceIndex;
+    const QModelIndex base = QSortFilterProxyModel::mapFromSource(rowSource);
+    if (base.isValid()) {
+        if (debug) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: new: " << modelIndexToString(base);
+        }
+        if (!translate)
+            return base;
+        const int sourceColumn = sourceIndex.column();
+        const int column = sourceColumn >= 0 && sourceColumn < m_sourceToProxyColumn.size()
+                               ? m_sourceToProxyColumn.at(sourceColumn)
+                               : -1;
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "   final result: [" << base.row() << " " << column << "]";
+        return createIndex(base.row(), column, base.internalPointer());
+    }
+    if (sourceIndex.isValid()) {
+        const QAbstractItemModel* source = sourceModel();
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "invalid index resulted from source: " << modelIndexToString(sourceIndex) << ", source header is "
+            << (source ? source->headerData(sourceIndex.column(), Qt::Horizontal, Qt::DisplayRole).toString()
+                       : QString())
+            << ", model " << number(sourceIndex.model()) << ", this " << number(this) << " sourceModel "
+            << number(source) << " source rows " << (source ? source->rowCount(QModelIndex()) : 0) << ", this is "
+            << (m_groupingModel ? "GROUP" : "FILTER");
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "new is invalid";
+    return QModelIndex();
+}
+
+bool AlarmsProxyModel::isColumnVisible(const AlarmsModelColumn& column) const
+{
+    const Constants::SourceMode mode = getSourceMode();
+    if (!column.isAvailableForMode(mode))
+        return false;
+    switch (column.m_visibility) {
+    case Constants::VisibleAlways:
+        return true;
+    case Constants::VisibleOnline:
+        return mode == Constants::Online;
+    case Constants::VisibleHistory:
+        return mode == Constants::ArchiveOracle || mode == Constants::ArchiveValarch;
+    case Constants::VisibleOldMeta:
+        return m_oldDataVisible && mode == Constants::ArchiveOracle;
+    default:
+        return false;
+    }
+}
+
+bool AlarmsProxyModel::columnVisibilityDependsOnSourceMode() const
+{
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_modelColumns) {
+        if (column->m_visibility == Constants::VisibleOnline || column->m_visibility == Constants::VisibleHistory)
+            return true;
+    }
+    return false;
+}
+
+int AlarmsProxyModel::proxyColumnOfSection(int section) const
+{
+    // Section 0 of an outer proxy is the grouping tree column.
+    const int column = m_groupingModel ? section - 1 : section;
+    return column >= 0 && column < m_modelColumns.size() ? column : -1;
+}
+
+void AlarmsProxyModel::modifyColumnWidth(int section, int width)
+{
+    const int column = proxyColumnOfSection(section);
+    if (column >= 0 && width > 0)
+        m_modelColumns.at(column)->m_width = width;
+}
+
+void AlarmsProxyModel::modifyColumnVisibility(int section, bool visible)
+{
+    const int column = proxyColumnOfSection(section);
+    if (column >= 0)
+        m_modelColumns.at(column)->m_visibility = visible ? Constants::VisibleAlways : Constants::VisibleNever;
+}
+
+bool AlarmsProxyModel::setOldDataVisibility(bool visible)
+{
+    if (visible == m_oldDataVisible)
+        return false;
+    m_oldDataVisible = visible;
+    UserSettings settings(this);
+    collectUserSettings(settings);
+    if (m_innerProxy) {
+        m_innerProxy->m_oldDataVisible = visible;
+        m_innerProxy->buildIndexConversionRules(settings);
+    }
+    buildIndexConversionRules(settings);
+    return true;
+}
+
+void AlarmsProxyModel::oldColumnSetHasChanged()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmsProxyModel::oldColumnSetHasChanged(): oldColumnsVisible "
+                                         << flag(m_oldDataVisible) << ", number of old columns "
+                                         << m_alarmsModel->getOldColumnPropertyIds().size();
+    if (!m_oldDataVisible)
+        return;
+    UserSettings settings(this);
+    collectUserSettings(settings);
+    if (m_innerProxy)
+        m_innerProxy->buildIndexConversionRules(settings);
+    buildIndexConversionRules(settings);
+}
+
+bool AlarmsProxyModel::columnTitleIsValid(const QString& title, QString& error) const
+{
+    if (title.isEmpty()) {
+        error = QStringLiteral("title is empty");
+        return false;
+    }
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_configuration.getColumns()) {
+        if (column->m_title == title)
+            return true;
+    }
+    error = QStringLiteral("title '%1' is not known to proxy model").arg(title);
+    return false;
+}
+
+bool AlarmsProxyModel::validateColumnTitles(const UserSettings& settings, QString& error) const
+{
+    QString reason;
+    for (int position = 0; position < settings.m_visibleColumns.size(); ++position) {
+        if (!columnTitleIsValid(settings.m_visibleColumns.at(position)->m_title, reason)) {
+            error = QStringLiteral("title in visible column # %1 is not valid: %2").arg(position).arg(reason);
+            return false;
+        }
+    }
+    for (int position = 0; position < settings.m_sortingOrder.size(); ++position) {
+        if (!columnTitleIsValid(settings.m_sortingOrder.at(position)->m_title, reason)) {
+            error = QStringLiteral("title in sorting column # %1 is not valid: %2").arg(position).arg(reason);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool AlarmsProxyModel::validateUserSettings(const UserSettings& settings, QString& error) const
+{
+    const AlarmsProxyModel* titles = m_innerProxy ? m_innerProxy : this;
+    if (!titles->validateColumnTitles(settings, error))
+        return false;
+    if (settings.m_groupingConfig.getGroupingRules().isEmpty())
+        return true;
+    return settings.m_groupingConfig.validate(m_alarmsModel.data(), error);
+}
+
+bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& error)
+{
+    if (!validateUserSettings(settings, error))
+        return false;
+    setSingleRowPerPair(settings.m_singleRowPerPair);
+    applyUserSettingWithoutGrouping(settings);
+    return true;
+}
+
+void AlarmsProxyModel::applyUserSettingWithoutGrouping(const UserSettings& settings)
+{
+    buildIndexConversionRules(settings);
+    setSingleRowPerPair(settings.m_singleRowPerPair);
+}
+
+void AlarmsProxyModel::collectUserSettings(UserSettings& settings)
+{
+    const QVector<QSharedPointer<AlarmsModelColumn>> columns = getColumnsDefinition(false);
+    for (const QSharedPointer<AlarmsModelColumn>& column : columns) {
+        if (!column->m_old)
+            settings.m_visibleColumns.append(QSharedPointer<AlarmViewColumn>(
+                new AlarmViewColumn(&settings, column->m_title, column->m_width, column->m_visibility)));
+    }
+    settings.m_sortingOrder.append(getSort());
+    if (m_groupingModel)
+        settings.m_groupingConfig = getGroupingConfiguration();
+    settings.m_singleRowPerPair = m_singleRowPerPair;
+}
+
+void AlarmsProxyModel::buildIndexConversionRules(const UserSettings& settings)
+{
+    emit layoutAboutToBeChanged();
+    m_proxyToSourceColumn.clear();
+    m_sourceToProxyColumn.clear();
+    m_coloredColumns.clear();
+    const int previousCount = m_modelColumns.size();
+    buildModelColumns(settings);
+    if (m_alarmsModel && !m_innerProxy && !m_modelColumns.isEmpty()) {
+        m_sourceToProxyColumn.fill(-1, m_alarmsModel->columnCount(QModelIndex()));
+        m_proxyToSourceColumn.fill(-1, m_modelColumns.size());
+        for (int column = m_modelColumns.size() - 1; column >= 0; --column) {
+            const QSharedPointer<AlarmsModelColumn>& definition = m_modelColumns.at(column);
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "building rules: column " << column << ", visible "
+                                                 << flag(isColumnVisible(*definition)) << ", width "
+                                                 << definition->m_width << ", title " << definition->m_title;
+            const int sourceColumn = m_alarmsModel->getColumnIndex(definition);
+            if (sourceColumn < 0) {
+                MSG_LOG(this, MsgLoggerEnums::Critical) << "column definition not found in alarms model: "
+                                                        << definition->toString();
+                continue;
+            }
+            m_sourceToProxyColumn[sourceColumn] = column;
+            m_proxyToSourceColumn[column] = sourceColumn;
+            if (definition->m_backColor || definition->m_foreColor)
+                m_coloredColumns.insert(column, definition);
+        }
+    }
+    if (m_modelColumns.size() != previousCount && !m_innerProxy) {
+        // The base proxy keeps the number of columns it maps; with another number it
+        // must map anew. Its private slot drops the mappings (keeping persistent
+        // indexes) like invalidate(), inside the layout change announced here.
+        if (!QMetaObject::invokeMethod(this, "_q_clearMapping", Qt::DirectConnection))
+            invalidate();
+    }
+    emit layoutChanged();
+}
+
+void AlarmsProxyModel::buildModelColumns(const UserSettings& settings)
+{
+    QList<QSharedPointer<AlarmsModelColumn>> configColumns;
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_configuration.getColumns())
+        configColumns.append(QSharedPointer<AlarmsModelColumn>(new AlarmsModelColumn(*column)));
+    QList<QSharedPointer<AlarmViewColumn>> userColumns;
+    for (const QSharedPointer<AlarmViewColumn>& column : settings.m_visibleColumns)
+        userColumns.append(QSharedPointer<AlarmViewColumn>(
+            new AlarmViewColumn(this, column->m_title, column->m_width, column->m_visibility)));
+    m_modelColumns.clear();
+    while (!userColumns.isEmpty()) {
+        const QSharedPointer<AlarmViewColumn> userColumn = userColumns.takeFirst();
+        addConfigColumnsUpToUserColumn(configColumns, userColumn, userColumns);
+    }
+    // The configured columns that no user column placed.
+    addConfigColumnsUpToUserColumn(configColumns,
+                                   QSharedPointer<AlarmViewColumn>(
+                                       new AlarmViewColumn(this, QString(), 0, Constants::VisibleAlways)),
+                                   QList<QSharedPointer<AlarmViewColumn>>());
+    addColumnsForOldValues();
+}
+
+void AlarmsProxyModel::addConfigColumnsUpToUserColumn(QList<QSharedPointer<AlarmsModelColumn>>& configColumns,
+                                                      const QSharedPointer<AlarmViewColumn>& userColumn,
+                                                      const QList<QSharedPointer<AlarmViewColumn>>& laterUserColumns)
+{
+    int position = 0;
+    while (position < configColumns.size()) {
+        const QSharedPointer<AlarmsModelColumn> column = configColumns.at(position);
+        const bool placed = column->m_title == userColumn->m_title;
+        bool waits = false;
+        if (!placed) {
+            for (const QSharedPointer<AlarmViewColumn>& later : laterUserColumns) {
+                if (later->m_title == column->m_title) {
+                    waits = true;
+                    break;
+                }
+            }
+        }
+        if (waits) {
+            ++position;
+            continue;
+        }
+        configColumns.removeAt(position);
+        if (placed)
+            column->applyUserSettings(userColumn, m_configuration.m_modelConfig.m_sourceConfig.m_archiveSource);
+        m_modelColumns.append(column);
+        if (placed)
+            return;
+    }
+}
+
+void AlarmsProxyModel::addColumnsForOldValues()
+{
+    if (!m_oldDataVisible || !m_alarmsModel)
+        return;
+    const QMap<QString, bool> oldPropertyIds = m_alarmsModel->getOldColumnPropertyIds();
+    if (oldPropertyIds.isEmpty())
+        return;
+    QString format = m_configuration.m_oldColumnHeaderFormat;
+    if (format.isEmpty())
+        format = tr("Old %1");
+    for (int column = m_modelColumns.size() - 1; column >= 0; --column) {
+        const QSharedPointer<AlarmsModelColumn> original = m_modelColumns.at(column);
+        if (!oldPropertyIds.value(original->m_id, false))
+            continue;
+        const QSharedPointer<AlarmsModelColumn> old(new AlarmsModelColumn(*original, true));
+        if (m_alarmsModel->getColumnIndex(old) < 0)
+            continue;
+        old->m_title = format.arg(original->m_title);
+        m_modelColumns.insert(column, old);
+    }
+}
+
+QVector<QSharedPointer<AlarmsModelColumn>> AlarmsProxyModel::getColumnsDefinition(bool withGroupingColumn) const
+{
+    // The grouping tree column comes first only on an outer proxy, whose grouping
+    // model defines it.
+    Q_UNUSED(withGroupingColumn)
+    return m_modelColumns;
+}
+
+QVector<AlarmProp> AlarmsProxyModel::getAlarmProperties() const
+{
+    return m_alarmsModel->getAlarmProperties();
+}
+
+GroupingConfiguration AlarmsProxyModel::getGroupingConfiguration() const
+{
+    return GroupingConfiguration(this, QString());
+}
+
+const QMap<int, QSharedPointer<AlarmsModelColumn>>& AlarmsProxyModel::getColoredColumns() const
+{
+    return innermost()->m_coloredColumns;
+}
+
+// ---- header and cell data -------------------------------------------------------------------------
+
+QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QSortFilterProxyModel::headerData(section, orientation, role);
+    if (m_groupingModel && section == 0)
+        return sourceModel() ? sourceModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole) : QVariant();
+    const int column = proxyColumnOfSection(section);
+    if (column < 0)
+        return QSortFilterProxyModel::headerData(m_groupingModel ? section - 1 : section, Qt::Horizontal,
+                                                 Qt::DisplayRole);
+    static const QString ascending(QChar(0x2191));
+    static const QString descending(QChar(0x2193));
+    const AlarmsModelColumn& definition = *m_modelColumns.at(column);
+    int position = 1;
+    for (const QSharedPointer<SortingColumn>& sorting : m_sortColumns) {
+        const AlarmsModelColumn* bound = sorting->m_modelColumn.data();
+        if (bound && bound->m_id == definition.m_id && bound->m_source == definition.m_source &&
+            bound->m_old == definition.m_old) {
+            QString text = sorting->m_ascending ? ascending : descending;
+            if (position >= 2)
+                text += QStringLiteral("[%1]").arg(position);
+            return text + QLatin1Char(' ') + definition.m_title;
+        }
+        ++position;
+    }
+    return definition.m_title;
+}
+
+QVariant AlarmsProxyModel::data(const QModelIndex& index, int role) const
+{
+    if (m_groupingModel)
+        return sourceModel() ? sourceModel()->data(mapToSource(index), role) : QVariant();
+    QVariant result;
+    const int column = index.column();
+    if (column >= 0 && column < m_modelColumns.size()) {
+        if (role == Qt::FontRole || role == Qt::BackgroundRole || role == Qt::ForegroundRole)
+            result = getCellStylingData(index, role, stylingSource(*m_modelColumns.at(column), role));
+        else
+            result = QSortFilterProxyModel::data(index, role);
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsProxyModel::data()]: " << modelIndexToString(index) << ", role "
+                                         << role << ", result: " << result.toString();
+    return result;
+}
+
+QVariant AlarmsProxyModel::data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const
+{
+    QVariant result;
+    if (column >= 0 && column < m_modelColumns.size()) {
+        const AlarmsModelColumn& definition = *m_modelColumns.at(column);
+        // Styled as in a plain table: the styling source with its own half of the pair.
+        const AlarmsModelColumn* source = stylingSource(definition, role);
+        if (source)
+            result = m_alarmsModel->data(alarm, source->m_id, source->m_source, Qt::DisplayRole, source->m_old);
+        else
+            result = m_alarmsModel->data(alarm, definition.m_id, definition.m_source, role, definition.m_old);
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsProxyModel::data()]: alarm " << alarm->toString() << ", column "
+                                         << column << ", role " << role << ", result: " << result.toString();
+    return result;
+}
+
+QVariant AlarmsProxyModel::getCellStylingData(const QModelIndex& index, int role, const AlarmsModelColumn* source) const
+{
+    if (!source)
+        return QSortFilterProxyModel::data(index, role);
+    const QSharedPointer<AlarmInstance> alarm = getAlarmAtRow(index);
+    if (!alarm)
+        return QSortFilterProxyModel::data(index, role);
+    return m_alarmsModel->data(alarm, source->m_id, source->m_source, Qt::DisplayRole, source->m_old);
+}
+
+bool AlarmsProxyModel::colorUsedByCell(const QModelIndex& index, const AlarmsModelColumn& column,
+                                       const QString& colorName) const
+{
+    const QSharedPointer<AlarmInstance> alarm = getAlarmAtRow(index);
+    if (!alarm)
+        return false;
+    for (const AlarmsModelColumn* source : {column.m_backColor.data(), column.m_foreColor.data()}) {
+        if (source && m_alarmsModel->data(alarm, source->m_id, source->m_source, Qt::DisplayRole, source->m_old)
+                              .toString() == colorName)
+            return true;
+    }
+    return false;
+}
+
+// ---- sorting --------------------------------------------------------------------------------------
+
+void AlarmsProxyModel::setSort(const QList<QSharedPointer<SortingColumn>>& sortColumns)
+{
+    m_sortColumns.clear();
+    for (const QSharedPointer<SortingColumn>& sorting : sortColumns) {
+        if (!sorting)
+            continue;
+        QSharedPointer<AlarmsModelColumn> bound;
+        for (const QSharedPointer<AlarmsModelColumn>& column : qAsConst(m_modelColumns)) {
+            if (column->m_title == sorting->m_title) {
+                bound = column;
+                break;
+            }
+        }
+        if (!bound) {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "column not found for sort: '" << sorting->m_title << "'";
+            continue;
+        }
+        sorting->m_modelColumn = bound;
+        m_sortColumns.append(sorting);
+    }
+    applyNewSort();
+}
+
+void AlarmsProxyModel::modifySort(int section, bool multi)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "modifySort(" << section << ", " << flag(multi) << ")";
+    const int column = proxyColumnOfSection(section);
+    if (column < 0)
+        return;
+    const QSharedPointer<AlarmsModelColumn>& definition = m_modelColumns.at(column);
+    for (const QSharedPointer<SortingColumn>& sorting : qAsConst(m_sortColumns)) {
+        if (sorting->m_title != definition->m_title)
+            continue;
+        sorting->m_ascending = !sorting->m_ascending;
+        if (!multi)
+            m_sortColumns = QList<QSharedPointer<SortingColumn>>{sorting};
+        applyNewSort();
+        return;
+    }
+    const QSharedPointer<SortingColumn> sorting(new SortingColumn(this, definition->m_title, true));
+    sorting->m_modelColumn = definition;
+    if (!multi)
+        m_sortColumns.clear();
+    m_sortColumns.append(sorting);
+    applyNewSort();
+}
+
+QList<QSharedPointer<SortingColumn>> AlarmsProxyModel::getSort() const
+{
+    return m_sortColumns;
+}
+
+void AlarmsProxyModel::applyNewSort()
+{
+    const int count = columnCount(QModelIndex());
+    if (count > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, count - 1);
+    // The base proxy skips a request for its current column and order: asking for the
+    // next column makes it sort again (lessThan does not look at the column).
+    int column = sortColumn() + 1;
+    if (column >= count)
+        column = 0;
+    if (column == sortColumn())
+        QSortFilterProxyModel::sort(-1, Qt::AscendingOrder);
+    QSortFilterProxyModel::sort(column, Qt::AscendingOrder);
+}
+
+void AlarmsProxyModel::sort(int column, Qt::SortOrder order)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "sort(" << column << "," << static_cast<int>(order) << ")";
+    QSortFilterProxyModel::sort(column, order);
+}
+
+bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return lessThanForSpecialSort(left, right);
+}
+
+bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const
+{
+    const bool debug = isLogged(MsgLoggerEnums::Debug);
+    if (debug) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "comparing indices: " << modelIndexToString(left) << " and "
+                                             << modelIndexToString(right);
+    }
+    const QSharedPointer<AlarmInstance> leftAlarm = m_alarmsModel->getAlarmAtRow(left.row());
+    const QSharedPointer<AlarmInstance> rightAlarm = m_alarmsModel->getAlarmAtRow(right.row());
+    if (!leftAlarm) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for left source index (" << left.row() << ", "
+                                               << left.column() << ")";
+        return !rightAlarm.isNull();
+    }
+    if (!rightAlarm) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for right source index (" << right.row() << ", "
+                                               << right.column() << ")";
+        return false;
+    }
+    const Qt::ItemDataRole role = static_cast<Qt::ItemDataRole>(sortRole());
+    for (const QSharedPointer<SortingColumn>& sorting : m_sortColumns) {
+        const AlarmsModelColumn* column = sorting->m_modelColumn.data();
+        if (!column)
+            continue;
+        const QVariant leftValue = leftAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
+        const QVariant rightValue = rightAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
+        if (debug) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "comapring for " << column->m_id << " ("
+                                                 << static_cast<int>(column->m_source)
+                                                 << "): " << leftValue.toString() << " and " << rightValue.toString();
+        }
+        // Values that neither orders before the other are equal here, so that the
+        // comparison stays a strict weak ordering in both directions.
+        const bool less = Utility::isQVariantLessThan(leftValue, rightValue);
+        const bool greater = !less && Utility::isQVariantLessThan(rightValue, leftValue);
+        if (!less && !greater)
+            continue;
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "     not equal, result is " << flag(less);
+        return sorting->m_ascending ? less : greater;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "Rows content is equal, comparing row numbers";
+    return left.row() < right.row();
+}

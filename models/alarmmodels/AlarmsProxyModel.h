@@ -1,0 +1,265 @@
+#ifndef ALARMSPROXYMODEL_H
+#define ALARMSPROXYMODEL_H
+
+#include "AlarmIdent.h"
+#include "AlarmInstance.h"
+#include "AlarmProp.h"
+#include "AlarmsModelColumn.h"
+#include "AutoConnectionFilter.h"
+#include "Constants.h"
+#include "FilterStatistics.h"
+#include "GroupingConfiguration.h"
+#include "ProxyModelConfiguration.h"
+#include "QueryBuilder.h"
+#include "QuickCellFilter.h"
+#include "SortingColumn.h"
+#include "SourceAndFilter.h"
+#include "SystemConnectionsControl.h"
+#include "UserSettings.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QModelIndex>
+#include <QSharedPointer>
+#include <QSortFilterProxyModel>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class AlarmsModel;
+class GroupingAlarmsProxyModel;
+class ModelRowSelection;
+
+// The model an alarm view shows: a filtering and sorting proxy of the shared alarm
+// model, with its own columns (each a property of the alarm itself, its partner, its
+// came or its went half), counts for the footer, the announcement of new alarms and
+// the collection of rows for acknowledgement and export. It takes part in the alarm
+// model's system connections as one of its consumers.
+//
+// With grouping the view's proxy becomes the outer proxy of a chain (alarm model,
+// inner proxy, grouping model, outer proxy): filtering, pausing, connections and
+// counts are then carried out by the inner proxy, which the outer one reaches through
+// m_innerProxy. GUI thread only.
+class AlarmsProxyModel : public QSortFilterProxyModel, public SystemConnectionsControl
+{
+    Q_OBJECT
+
+public:
+    // Which alarms an acknowledgement request takes.
+    enum SelectionForAck : int
+    {
+        All = 0,
+        Selected = 1,
+        AllGone = 2
+    };
+
+    // The state of one collection of rows.
+    class AlarmCollectingParams
+    {
+    public:
+        AlarmCollectingParams(const ModelRowSelection* selection, bool forAcknowledgement,
+                              SelectionForAck selectionForAck, int role);
+
+        const ModelRowSelection* m_selection;
+        bool m_forAcknowledgement;
+        SelectionForAck m_selectionForAck;
+        int m_role;
+        QList<QVariant> m_rowsData;
+        QMap<AlarmIdent, bool> m_collectedAlarms;
+    };
+
+    // A plain proxy bound to the shared live alarm model of the configuration.
+    AlarmsProxyModel(const ProxyModelConfiguration& configuration, QObject* parent);
+    // The inner proxy of a grouping chain, made from the outer proxy.
+    AlarmsProxyModel(const AlarmsProxyModel& outer);
+    ~AlarmsProxyModel() override;
+
+    AlarmsProxyModel& operator=(const AlarmsProxyModel&) = delete;
+
+    // Item model.
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // No flags for the invalid index; selectable and enabled for every valid one.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
+    // The value of proxy column column for the alarm, without an index.
+    virtual QVariant data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const;
+
+    // System connections; handed to the inner proxy when there is one.
+    bool addConnectedSystem(const QString& system) override;
+    bool removeConnectedSystem(const QString& system) override;
+    bool isSystemConnected(const QString& system) const override;
+    QStringList getConnectedSystems() const override;
+    QString instanceTypeName() const override;
+
+    // ---- binding and source ----
+    void connectToAlarmsModel();
+    void configureForFiltering();
+    // Rebinds the proxy to the alarm model of another source mode.
+    void setSourceMode(Constants::SourceMode mode);
+    QSharedPointer<AlarmsModel> getAlarmsModel() const { return m_alarmsModel; }
+    Constants::SourceMode getSourceMode() const;
+    Constants::SourceState getSourceState() const;
+    void abortSourceQuery() const;
+    void setQueryFilterParams(const QString& key, const QStringList& params);
+    QString validateArchiveQueryParms(const QDateTime& start, const QDateTime& end) const;
+    QVariantMap getSourceStatistics() const;
+    QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
+    QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
+    bool isSystemToBeAutoConnected(const QString& system) const;
+    const AutoConnectionFilter& getAutoConnectFilter() const;
+
+    // ---- connections ----
+    bool connectToSystem(const QString& system);
+    // True when the system is no longer connected for this view.
+    bool disconnectFromSystem(const QString& system);
+    bool connectToDps(const QStringList& dps);
+    bool disconnectFromDps();
+    void setConnectedToDps(const QStringList& dps, bool connected);
+
+    // ---- filtering ----
+    // The structured filter alone.
+    bool filterAcceptsAlarm(const QSharedPointer<AlarmInstance>& alarm) const;
+    // Every test but the pause.
+    bool allFiltersAcceptAlarm(const QSharedPointer<AlarmInstance>& alarm) const;
+    bool quickFilterAcceptsAlarm(const QSharedPointer<AlarmInstance>& alarm) const;
+    void setQuickFilter(const QuickCellFilter& quickFilter);
+    void setPauseMode(bool pause);
+    void setSingleRowPerPair(bool singleRowPerPair);
+    bool isSingleRowPerPair() const { return m_singleRowPerPair; }
+    SourceAndFilter getStructuredFilter() const;
+    void setActiveFilter(const QString& name);
+    QString getActiveFilter() const;
+    QString getActiveFilterName() const;
+
+    // ---- counts and footer ----
+    int getTotalAlarmsCount() const;
+    int getAlarmsCount() const;
+    int getUnacknowledgedAlarmsCount() const;
+    void debugPrintCounts() const;
+    void viewFooterUpdated(QStringList names);
+    QVariantMap composeFooterData();
+    QVariantMap collectAlarmData(QSharedPointer<AlarmInstance> alarm);
+
+    // ---- row collection ----
+    QList<QVariant> getForAcknowledgement(SelectionForAck selectionForAck, const ModelRowSelection* selection) const;
+    QList<QVariant> getAllRowsData(int role, const ModelRowSelection* selection) const;
+    AlarmMap getAlarmMap() const;
+    void addRowsOfParentIndex(AlarmCollectingParams& params, const ModelRowSelection* selection,
+                              const QList<QVariant>& path, const QModelIndex& parent) const;
+    void addAlarmsOfIndex(AlarmCollectingParams& params, const QList<QVariant>& path, const QModelIndex& index) const;
+    void addAlarmDataForAcknowledgement(const QSharedPointer<AlarmInstance>& alarm, AlarmCollectingParams& params,
+                                        const QList<QVariant>& path) const;
+    void addAlarmDataToCollection(const QSharedPointer<AlarmInstance>& alarm, AlarmCollectingParams& params,
+                                  const QList<QVariant>& path, bool thisToAck, bool noPartnerData) const;
+    QString indicesToString(const QList<QVariant>& path) const;
+    // Oldest first, alarms of one moment by alert index.
+    static bool compareAlarmsForAck(const QVariant& a, const QVariant& b);
+
+    // ---- columns and user settings ----
+    QModelIndex mapIndexColumnToSource(const QModelIndex& index) const;
+    bool isColumnVisible(const AlarmsModelColumn& column) const;
+    bool columnVisibilityDependsOnSourceMode() const;
+    void modifyColumnWidth(int section, int width);
+    void modifyColumnVisibility(int section, bool visible);
+    bool setOldDataVisibility(bool visible);
+    bool columnTitleIsValid(const QString& title, QString& error) const;
+    bool validateColumnTitles(const UserSettings& settings, QString& error) const;
+    bool validateUserSettings(const UserSettings& settings, QString& error) const;
+    // Applies validated settings: pair mode and columns. The sort order is applied
+    // by the caller afterwards with setSort.
+    bool applyUserSettings(const UserSettings& settings, QString& error);
+    void applyUserSettingWithoutGrouping(const UserSettings& settings);
+    void collectUserSettings(UserSettings& settings);
+    void buildIndexConversionRules(const UserSettings& settings);
+    void buildModelColumns(const UserSettings& settings);
+    void addConfigColumnsUpToUserColumn(QList<QSharedPointer<AlarmsModelColumn>>& configColumns,
+                                        const QSharedPointer<AlarmViewColumn>& userColumn,
+                                        const QList<QSharedPointer<AlarmViewColumn>>& laterUserColumns);
+    void addColumnsForOldValues();
+    QVector<QSharedPointer<AlarmsModelColumn>> getColumnsDefinition(bool withGroupingColumn) const;
+    QVector<AlarmProp> getAlarmProperties() const;
+    GroupingConfiguration getGroupingConfiguration() const;
+    const QMap<int, QSharedPointer<AlarmsModelColumn>>& getColoredColumns() const;
+
+    // ---- cell data ----
+    QVariant getCellStylingData(const QModelIndex& index, int role, const AlarmsModelColumn* source) const;
+    bool colorUsedByCell(const QModelIndex& index, const AlarmsModelColumn& column, const QString& colorName) const;
+
+    // ---- sorting ----
+    void setSort(const QList<QSharedPointer<SortingColumn>>& sortColumns);
+    void modifySort(int section, bool multi);
+    QList<QSharedPointer<SortingColumn>> getSort() const;
+    void applyNewSort();
+    bool lessThanForSpecialSort(const QModelIndex& left, const QModelIndex& right) const;
+
+signals:
+    void statsChanged(const FilterStatistics* stats);
+    void footerDataChanged(QVariantMap footerData);
+    void connectedSystemsChanged();
+    void sourceStateChanged(Constants::SourceState state);
+    void sourceCountsChanged(quint32 nArrived, quint32 nProcessed);
+    void newAlarmAppended(const QVariantMap& alarmData, const QModelIndex& proxyIdx);
+
+public slots:
+    QString validateFilter(const SourceAndFilter& filter) const;
+    QStringList applyFilters(const SourceAndFilter& filters, bool force);
+    void clearFilters();
+    static QString modelIndexToString(const QModelIndex& index);
+
+private slots:
+    void filterResetModel();
+    void filterRrowsInserted(const QModelIndex& parent, int first, int last);
+    void filterRrowsRemoved(const QModelIndex& parent, int first, int last);
+    void oldColumnSetHasChanged();
+    void bufferAppendedAlarms(const QModelIndex& parent, int first, int last);
+    void flushBufferedAlarms(const QModelIndex& parent, int first, int last);
+    void evalFinalIdxForAppendedAlarm(const QVariantMap& alarmData, const QModelIndex& groupingIdx);
+    void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+
+protected:
+    // The base proxy maps rows and, by identity, as many columns as the proxy has.
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
+
+    // Undoes connectToAlarmsModel.
+    void disconnectFromAlarmsModel();
+    // The proxy that filters: the inner proxy of a chain, else this one.
+    AlarmsProxyModel* innermost();
+    const AlarmsProxyModel* innermost() const;
+    // The proxy column of a header section (section 0 of an outer proxy is the tree column).
+    int proxyColumnOfSection(int section) const;
+    void traceDataChanged(const char* text, const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
+
+    // Data of alarms the model appended, until the proxy has inserted their rows;
+    // the row test drops the data of an alarm it rejects.
+    mutable QMap<QModelIndex, QVariantMap> m_appendedAlarms;
+    QDateTime m_pauseTime;
+    GroupingAlarmsProxyModel* m_groupingModel;
+    AlarmsProxyModel* m_innerProxy;
+    QSharedPointer<AlarmsModel> m_alarmsModel;
+    ProxyModelConfiguration m_configuration;
+    FilterStatistics m_statistics;
+    QVector<QSharedPointer<AlarmsModelColumn>> m_modelColumns;
+    QMap<int, QSharedPointer<AlarmsModelColumn>> m_coloredColumns;
+    QList<QSharedPointer<SortingColumn>> m_sortColumns;
+    bool m_singleRowPerPair;
+    bool m_oldDataVisible;
+    bool m_connectedToDps;
+    QVector<int> m_proxyToSourceColumn;
+    QVector<int> m_sourceToProxyColumn;
+    QuickCellFilter m_quickFilter;
+    SourceAndFilter m_structuredFilter;
+    QStringList m_footerParameters;
+};
+
+#endif // ALARMSPROXYMODEL_H

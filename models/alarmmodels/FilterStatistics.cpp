@@ -1,0 +1,500 @@
+#include "FilterStatistics.h"
+
+#include "AlarmsModel.h"
+#include "MsgLoggingMessage.h"
+#include "PropertyId.h"
+
+namespace {
+int flag(bool value)
+{
+    return value ? 1 : 0;
+}
+}
+
+// ---- record of one alarm ------------------------------------------------------------------
+
+FilterStatistics::AlarmStatsData::AlarmStatsData()
+    : m_priority(0), m_typeFlags{false, false, false, false, false}, m_isEmpty(true)
+{
+}
+
+FilterStatistics::AlarmStatsData::AlarmStatsData(const QSharedPointer<AlarmInstance>& alarm)
+    : m_time(alarm->getIdent().getTime(Qt::EditRole).toDateTime())
+    , m_backColor(alarm->getProperty(PropertyId::AlertColor, Qt::DisplayRole, false).toString())
+    , m_foreColor(alarm->getProperty(PropertyId::AlertForeColor, Qt::DisplayRole, false).toString())
+    , m_priority(alarm->getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt())
+    , m_typeFlags{true, false, false, false, false}
+    , m_isEmpty(false)
+{
+    const bool came = alarm->PropertiesSet::getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
+    m_typeFlags[Came] = came;
+    m_typeFlags[Went] = !came;
+    // The comments count of a went alarm plays no part.
+    m_typeFlags[New] = came && alarm->getProperty(PropertyId::CommentsCount, Qt::DisplayRole, false).toInt() == 0;
+    m_typeFlags[NotAck] = !alarm->isAckNotNeeded();
+}
+
+void FilterStatistics::AlarmStatsData::clear()
+{
+    m_isEmpty = true;
+    m_priority = 0;
+    m_backColor.clear();
+    m_foreColor.clear();
+    m_time.setDate(QDate());
+}
+
+bool FilterStatistics::AlarmStatsData::operator==(const AlarmStatsData& other) const
+{
+    return m_isEmpty == other.m_isEmpty && m_priority == other.m_priority &&
+           m_typeFlags[Came] == other.m_typeFlags[Came] && m_typeFlags[NotAck] == other.m_typeFlags[NotAck] &&
+           m_typeFlags[New] == other.m_typeFlags[New];
+}
+
+bool FilterStatistics::AlarmStatsData::operator>(const AlarmStatsData& other) const
+{
+    if (m_isEmpty != other.m_isEmpty)
+        return !m_isEmpty;
+    if (m_priority != other.m_priority)
+        return m_priority > other.m_priority;
+    if (m_typeFlags[Came] != other.m_typeFlags[Came])
+        return m_typeFlags[Came];
+    if (m_typeFlags[NotAck] != other.m_typeFlags[NotAck])
+        return m_typeFlags[NotAck];
+    return false;
+}
+
+QString FilterStatistics::AlarmStatsData::toString() const
+{
+    if (m_isEmpty)
+        return QStringLiteral("empty");
+    return QStringLiteral("priority %1 back %2 fore %3 time %4")
+        .arg(m_priority)
+        .arg(m_backColor, m_foreColor, m_time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")));
+}
+
+// ---- statistics of one type -----------------------------------------------------------------
+
+FilterStatistics::Statistics::Statistics(const MsgLoggingProducer* logOwner, StatisticsType type, bool onlyAlarmCount)
+    : MsgLoggingProducer(logOwner), m_type(type), m_count(0), m_onlyAlarmCount(onlyAlarmCount)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "new Statistics, type " << static_cast<int>(m_type) << ", onlyAlarmCount"
+                                         << flag(m_onlyAlarmCount);
+}
+
+FilterStatistics::Statistics::~Statistics() = default;
+
+bool FilterStatistics::Statistics::newMatchingAlarm(const AlarmStatsData& data)
+{
+    const int type = static_cast<int>(m_type);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm, my type " << type << ": " << data.toString();
+    if (!isOfMyType(data)) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm does not match my type " << type;
+        return false;
+    }
+    if (!m_onlyAlarmCount) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type << ": not only count";
+        if (m_worstAlarm.m_isEmpty) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type
+                                                 << ": the worst alarm is empty, count " << m_count;
+            // With alarms counted already, the colour search will find the worst one.
+            if (m_count == 0) {
+                m_worstAlarm = data;
+                m_lastTime = data.m_time;
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type
+                                                     << ": set worst alarm to " << m_worstAlarm.toString();
+            }
+        } else {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type
+                                                 << ": the worst alarm is NOT empty, count " << m_count
+                                                 << ", worts alarm is " << m_worstAlarm.toString();
+            if (data > m_worstAlarm) {
+                m_worstAlarm = data;
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type
+                                                     << ": set new worts alarm";
+            }
+            if (m_lastTime < data.m_time) {
+                m_lastTime = data.m_time;
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type
+                                                     << ": set new lastTs";
+            }
+        }
+    }
+    ++m_count;
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "new matching alarm for my type " << type << ", new count " << m_count;
+    return true;
+}
+
+bool FilterStatistics::Statistics::removeAlarm(const AlarmStatsData& data)
+{
+    if (!isOfMyType(data))
+        return false;
+    --m_count;
+    if (!m_onlyAlarmCount && (data == m_worstAlarm || data.m_time == m_lastTime)) {
+        // Searched again by the next colour search.
+        m_worstAlarm.clear();
+        m_lastTime = QDateTime();
+    }
+    return true;
+}
+
+bool FilterStatistics::Statistics::updateExistingAlarm(const AlarmStatsData& newData, const AlarmStatsData& oldData)
+{
+    if (!isOfMyType(newData))
+        return removeAlarm(oldData);
+    if (!isOfMyType(oldData))
+        return newMatchingAlarm(newData);
+    if (m_worstAlarm.m_isEmpty)
+        return false;
+    if (newData > m_worstAlarm) {
+        m_worstAlarm = newData;
+        if (m_lastTime < newData.m_time)
+            m_lastTime = newData.m_time;
+        return true;
+    }
+    if (oldData == m_worstAlarm) {
+        m_worstAlarm.clear();
+        m_lastTime = QDateTime();
+        return true;
+    }
+    return false;
+}
+
+bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& records)
+{
+    const int type = static_cast<int>(m_type);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type;
+    if (m_onlyAlarmCount) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                             << ": returning because only alarm count is " << flag(m_onlyAlarmCount);
+        return false;
+    }
+    if (records.isEmpty()) {
+        const bool result = !m_worstAlarm.m_isEmpty;
+        m_worstAlarm.clear();
+        m_lastTime = QDateTime();
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                             << ": all alarms data is empty, result " << flag(result);
+        return result;
+    }
+    bool result = false;
+    if (m_worstAlarm.m_isEmpty) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                             << ": the worst alarm is empty, searching for new in " << records.size()
+                                             << "alarms";
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
+            const AlarmStatsData& record = it.value();
+            if (!isOfMyType(record))
+                continue;
+            if (record > m_worstAlarm) {
+                m_worstAlarm = record;
+                result = true;
+            }
+            if (!m_lastTime.isValid() || m_lastTime < record.m_time) {
+                m_lastTime = record.m_time;
+                result = true;
+            }
+        }
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                             << ": new worst alarm is: " << m_worstAlarm.toString();
+    }
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type << ": final result is "
+                                         << flag(result) << ", te worst alarm is: " << m_worstAlarm.toString();
+    return result;
+}
+
+void FilterStatistics::Statistics::reset()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "reset Statistics, type " << static_cast<int>(m_type) << ", onlyAlarmCount"
+                                         << flag(m_onlyAlarmCount) << "before clear: count " << m_count
+                                         << ", wortsAlarm " << m_worstAlarm.toString();
+    m_worstAlarm.clear();
+    m_lastTime = QDateTime();
+    m_count = 0;
+}
+
+// ---- filter statistics --------------------------------------------------------------------
+
+FilterStatistics::FilterStatistics(const MsgLoggingProducer* logOwner, const QString& name,
+                                   const SourceAndFilter& filter, bool onlyAlarmCount)
+    : QObject(nullptr)
+    , SystemConnectionsControl(logOwner)
+    , m_name(name)
+    , m_connectedToDps(false)
+    , m_filter(filter)
+    , m_singleRowPerPair(false)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[FilterStatistics::FilterStatistics] this "
+                                         << MsgLoggingMessage::addressText(this);
+    if (onlyAlarmCount) {
+        for (StatisticsType type : {Total, NotAck, New})
+            m_statistics.append(Statistics(this, type, true));
+    } else {
+        for (StatisticsType type : {Total, Came, Went, NotAck, New})
+            m_statistics.append(Statistics(this, type, false));
+    }
+}
+
+FilterStatistics::~FilterStatistics()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[FilterStatistics::~FilterStatistics] this "
+                                         << MsgLoggingMessage::addressText(this);
+    if (m_model)
+        m_model->removeConsumer(this);
+}
+
+QString FilterStatistics::instanceTypeName() const
+{
+    return QStringLiteral("FilterStatistics");
+}
+
+void FilterStatistics::setModel(const QSharedPointer<AlarmsModel>& model)
+{
+    if (model == m_model)
+        return;
+    if (m_model) {
+        AlarmsModel* old = m_model.data();
+        disconnect(old, &AlarmsModel::updateBatchCompleted, this, &FilterStatistics::calculateColorsIfNeeded);
+        disconnect(old, &QAbstractItemModel::rowsInserted, this, &FilterStatistics::rowsInserted);
+        disconnect(old, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterStatistics::rowsAboutToBeRemoved);
+        disconnect(old, &QAbstractItemModel::dataChanged, this, &FilterStatistics::dataChanged);
+        disconnect(old, &QAbstractItemModel::modelReset, this, &FilterStatistics::modelReset);
+        old->removeConsumer(this);
+    }
+    m_model = model;
+    if (m_model) {
+        AlarmsModel* current = m_model.data();
+        current->addConsumer(this);
+        connect(current, &QAbstractItemModel::rowsInserted, this, &FilterStatistics::rowsInserted);
+        connect(current, &QAbstractItemModel::rowsAboutToBeRemoved, this, &FilterStatistics::rowsAboutToBeRemoved);
+        connect(current, &QAbstractItemModel::dataChanged, this, &FilterStatistics::dataChanged);
+        connect(current, &QAbstractItemModel::modelReset, this, &FilterStatistics::modelReset);
+        connect(current, &AlarmsModel::updateBatchCompleted, this, &FilterStatistics::calculateColorsIfNeeded);
+    }
+    modelReset();
+}
+
+void FilterStatistics::setSingleRowPerPair(bool singleRowPerPair)
+{
+    if (singleRowPerPair == m_singleRowPerPair)
+        return;
+    m_singleRowPerPair = singleRowPerPair;
+    modelReset();
+}
+
+void FilterStatistics::connectedSystemsChanged()
+{
+    modelReset();
+}
+
+const FilterStatistics::Statistics* FilterStatistics::findStatistics(StatisticsType type) const
+{
+    for (const Statistics& statistics : m_statistics) {
+        if (statistics.m_type == type)
+            return &statistics;
+    }
+    return nullptr;
+}
+
+int FilterStatistics::getAlarmCount(StatisticsType type) const
+{
+    const Statistics* statistics = findStatistics(type);
+    return statistics ? statistics->m_count : 0;
+}
+
+QString FilterStatistics::getAlarmBackColor(StatisticsType type) const
+{
+    const Statistics* statistics = findStatistics(type);
+    return statistics ? statistics->m_worstAlarm.m_backColor : QString();
+}
+
+QString FilterStatistics::getAlarmForeColor(StatisticsType type) const
+{
+    const Statistics* statistics = findStatistics(type);
+    return statistics ? statistics->m_worstAlarm.m_foreColor : QString();
+}
+
+QDateTime FilterStatistics::getLastTime(StatisticsType type) const
+{
+    const Statistics* statistics = findStatistics(type);
+    return statistics ? statistics->m_lastTime : QDateTime();
+}
+
+QMap<QString, QVariant> FilterStatistics::getAsMap() const
+{
+    return QMap<QString, QVariant>{
+        {QStringLiteral("%{name}"), m_name},
+        {QStringLiteral("%{total}"), getAlarmCount(Total)},
+        {QStringLiteral("%{totalTime}"), getLastTime(Total)},
+        {QStringLiteral("%{notAck}"), getAlarmCount(NotAck)},
+        {QStringLiteral("%{notAckTime}"), getLastTime(NotAck)},
+        {QStringLiteral("%{new}"), getAlarmCount(New)},
+        {QStringLiteral("%{newTime}"), getLastTime(New)},
+    };
+}
+
+// ---- matching and counting ------------------------------------------------------------------
+
+bool FilterStatistics::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
+{
+    if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps) {
+        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+        if (m_mirror->getAutoConnection(system) != Connect)
+            return false;
+    }
+    // The same rule as the views' pair mode: a came alarm is left out while its went
+    // partner is held; a came alarm without partner in the model still counts.
+    if (m_singleRowPerPair && m_model && m_model->isHiddenPartOfPair(alarm))
+        return false;
+    if (!m_filter.isNull())
+        return m_filter->alarmMatches(alarm);
+    return true;
+}
+
+bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const AlarmStatsData record(alarm);
+    bool changed = false;
+    for (Statistics& statistics : m_statistics)
+        changed = statistics.newMatchingAlarm(record) || changed;
+    m_alarmsData.insert(alarm->getIdent(), record);
+    return changed;
+}
+
+bool FilterStatistics::removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator record)
+{
+    bool changed = false;
+    for (Statistics& statistics : m_statistics)
+        changed = statistics.removeAlarm(record.value()) || changed;
+    m_alarmsData.erase(record);
+    return changed;
+}
+
+bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const auto record = m_alarmsData.find(alarm->getIdent());
+    if (record == m_alarmsData.end())
+        return false;
+    return removeRecord(record);
+}
+
+bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches)
+{
+    const auto record = m_alarmsData.find(alarm->getIdent());
+    if (record == m_alarmsData.end())
+        return matches && addNewMatch(alarm);
+    if (!matches)
+        return removeRecord(record);
+    const AlarmStatsData newRecord(alarm);
+    bool changed = false;
+    for (Statistics& statistics : m_statistics)
+        changed = statistics.updateExistingAlarm(newRecord, record.value()) || changed;
+    record.value() = newRecord;
+    return changed;
+}
+
+void FilterStatistics::reset()
+{
+    for (Statistics& statistics : m_statistics)
+        statistics.reset();
+    m_alarmsData.clear();
+}
+
+// ---- model signals --------------------------------------------------------------------------
+
+void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "FilterStatistics::rowsInserted() start " << first << "..." << last;
+    if (!m_model) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "rowsInserted() is called with NULL model";
+        return;
+    }
+    bool changed = false;
+    for (int row = first; row <= last; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of inserted range " << first
+                                                    << "..." << last;
+            break;
+        }
+        if (alarmMatches(alarm))
+            changed = addNewMatch(alarm) || changed;
+    }
+    if (changed)
+        emit this->changed(this);
+}
+
+void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int last)
+{
+    if (!m_model) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "rowsAboutToBeRemoved() is called with NULL model";
+        return;
+    }
+    bool changed = false;
+    for (int row = first; row <= last; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range to be removed "
+                                                    << first << "..." << last;
+            break;
+        }
+        changed = removeAlarm(alarm) || changed;
+    }
+    if (changed)
+        emit this->changed(this);
+}
+
+void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QVector<int>&)
+{
+    if (!m_model) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "dataChanged() is called with NULL model";
+        return;
+    }
+    bool changed = false;
+    const int top = topLeft.row();
+    const int bottom = bottomRight.row();
+    for (int row = top; row <= bottom; ++row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range of changed " << top
+                                                    << "..." << bottom;
+            break;
+        }
+        changed = updateExistingAlarm(alarm, alarmMatches(alarm)) || changed;
+    }
+    if (!changed)
+        return;
+    for (Statistics& statistics : m_statistics)
+        statistics.calculateColorsIfNeeded(m_alarmsData);
+    emit this->changed(this);
+}
+
+void FilterStatistics::modelReset()
+{
+    reset();
+    if (!m_model) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "modelReset() is called with NULL model";
+        return;
+    }
+    const int count = m_model->rowCount(QModelIndex());
+    // From the last row down: among equally bad alarms the highest row stays the worst.
+    for (int row = count - 1; row >= 0; --row) {
+        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        if (!alarm) {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of " << count;
+            break;
+        }
+        if (alarmMatches(alarm))
+            addNewMatch(alarm);
+    }
+    calculateColorsIfNeeded();
+    emit changed(this);
+}
+
+void FilterStatistics::calculateColorsIfNeeded()
+{
+    bool changed = false;
+    for (Statistics& statistics : m_statistics)
+        changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
+    if (changed)
+        emit this->changed(this);
+}

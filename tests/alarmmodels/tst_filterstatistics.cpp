@@ -1,0 +1,360 @@
+#include "EmptyPluginProject.h"
+#include "ModelTestAlarms.h"
+#include "ProxyTestSupport.h"
+#include "SourcedModel.h"
+#include "TestConsumer.h"
+#include "TestPlant.h"
+#include "TestProjectSource.h"
+
+#include "../core/LogCapture.h"
+
+#include "AlarmsModel.h"
+#include "FilterRuleContainer.h"
+#include "FilterStatistics.h"
+#include "FilterStatisticsValueColor.h"
+#include "FilterStatisticsValueCount.h"
+#include "FilterStatisticsValueName.h"
+#include "FilterStatisticsValueTime.h"
+#include "PropertyId.h"
+#include "Sim.h"
+#include "WildcardConfig.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+using namespace ModelTestAlarms;
+
+Q_DECLARE_METATYPE(Constants::SourceMode)
+Q_DECLARE_METATYPE(SystemConnectionsControl::AutoConnection)
+Q_DECLARE_METATYPE(const FilterStatistics*)
+
+// Counts, worst-alarm colours and latest times of the alarms of a model that pass a
+// filter, the pair rule and the owner's connection wishes, and the values that
+// statistics displays read from them.
+class FilterStatisticsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void countsColoursAndTimesPerType();
+    void removedWorstAlarmWaitsForTheBatchEnd();
+    void equallyBadAlarms();
+    void changedAlarms();
+    void matchingRules_data();
+    void matchingRules();
+    void countsOnly();
+    void bindingAndBrokenRanges();
+    void valuesOfTemplates();
+
+private:
+    QSharedPointer<AlarmsModel> model(Constants::SourceMode mode = Constants::Online)
+    {
+        m_source.reset(new TestProjectSource(AlarmSourceConfiguration(&m_log), mode));
+        const QSharedPointer<AlarmsModel> result = SourcedModel::create(AlarmModelConfiguration(&m_log), m_source);
+        new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     result.data());
+        return result;
+    }
+    QSharedPointer<AlarmInstance> alarm(const AlarmSpec& spec, const QVariantMap& values = QVariantMap())
+    {
+        return ProxyTestSupport::alarm(&m_log, spec, values);
+    }
+    void feed(const QSharedPointer<AlarmsModel>& alarms, const QList<QSharedPointer<AlarmInstance>>& list)
+    {
+        alarms->updateAlarms(ProxyTestSupport::batch(list), false);
+    }
+    // A statistics object on the model whose owner wants Sys.
+    std::unique_ptr<FilterStatistics> statistics(const QSharedPointer<AlarmsModel>& alarms, bool onlyCount = false,
+                                                 const SourceAndFilter* filter = nullptr)
+    {
+        std::unique_ptr<FilterStatistics> result(
+            new FilterStatistics(&m_log, QStringLiteral("stats"), filter ? *filter : SourceAndFilter(&m_log, QString()),
+                                 onlyCount));
+        m_owner.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
+        result->setMirror(&m_owner);
+        result->setModel(alarms);
+        return result;
+    }
+    // "<count> <back>/<fore> <last second>" of a type.
+    static QString describe(const FilterStatistics& stats, FilterStatistics::StatisticsType type)
+    {
+        const QDateTime last = stats.getLastTime(type);
+        return QStringLiteral("%1 %2/%3 %4")
+            .arg(stats.getAlarmCount(type))
+            .arg(stats.getAlarmBackColor(type), stats.getAlarmForeColor(type),
+                 last.isValid() ? QString::number(last.toSecsSinceEpoch()) : QStringLiteral("-"));
+    }
+    static QDateTime at(int second) { return QDateTime::fromSecsSinceEpoch(second); }
+
+    LogCapture m_log;
+    EmptyPluginProject m_project;
+    QSharedPointer<TestProjectSource> m_source;
+    TestConsumer m_owner{&m_log};
+};
+
+void FilterStatisticsTest::initTestCase()
+{
+    qRegisterMetaType<const FilterStatistics*>();
+    QVERIFY(TestPlant::build());
+    QVERIFY(m_project.install());
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+}
+
+void FilterStatisticsTest::init()
+{
+    m_log.clear();
+}
+
+void FilterStatisticsTest::countsColoursAndTimesPerType()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    QSignalSpy changed(stats.get(), &FilterStatistics::changed);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(3).colors("red", "white")),
+                  alarm(AlarmSpec().of("pump.b").at(110).prio(5).colors("blue", "black").acknowledged()),
+                  alarm(AlarmSpec().at(120).went().partner(90).prio(7).colors("green", "yellow")),
+                  alarm(AlarmSpec().of("pump.b").at(130).prio(1).colors("grey", "pink"), {{PropertyId::CommentsCount, 2}})});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).value<const FilterStatistics*>(), stats.get());
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 green/yellow 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("3 blue/black 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Went), QStringLiteral("1 green/yellow 120"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("3 green/yellow 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::New), QStringLiteral("2 blue/black 110"));
+    QCOMPARE(stats->getAsMap(), (QMap<QString, QVariant>{{"%{name}", "stats"}, {"%{total}", 4}, {"%{totalTime}", at(130)},
+                                                         {"%{notAck}", 3}, {"%{notAckTime}", at(130)}, {"%{new}", 2},
+                                                         {"%{newTime}", at(110)}}));
+    QCOMPARE(stats->instanceTypeName(), QStringLiteral("FilterStatistics"));
+}
+
+void FilterStatisticsTest::removedWorstAlarmWaitsForTheBatchEnd()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(3).colors("red")), alarm(AlarmSpec().at(110).prio(5).colors("blue")),
+                  alarm(AlarmSpec().at(120).prio(7).colors("green"))});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("3 green/ 120"));
+
+    // Between the removal and the end of the batch, the type waits for its colour search.
+    QStringList seen;
+    connect(alarms.data(), &QAbstractItemModel::rowsRemoved, this,
+            [&seen, &stats] { seen << describe(*stats, FilterStatistics::Total); });
+    QSignalSpy changed(stats.get(), &FilterStatistics::changed);
+    AlarmSpec obsolete = AlarmSpec().at(120).prio(7);
+    obsolete.obsolete = true;
+    feed(alarms, {alarm(obsolete)});
+    QCOMPARE(seen, QStringList{"2 / -"});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("2 blue/ 110"));
+    QCOMPARE(changed.count(), 2);
+}
+
+void FilterStatisticsTest::equallyBadAlarms()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(4).colors("red")), alarm(AlarmSpec().at(110).prio(4).colors("blue"))});
+    // The first one counted stays the worst.
+    QCOMPARE(stats->getAlarmBackColor(FilterStatistics::Came), QStringLiteral("red"));
+    // A recount visits the rows from the last: the one in the highest row.
+    stats->connectedSystemsChanged();
+    QCOMPARE(stats->getAlarmBackColor(FilterStatistics::Came), QStringLiteral("blue"));
+    // A colour search visits the records in identity order.
+    feed(alarms, {alarm(AlarmSpec().at(120).prio(9).colors("green"))});
+    AlarmSpec obsolete = AlarmSpec().at(120).prio(9);
+    obsolete.obsolete = true;
+    feed(alarms, {alarm(obsolete)});
+    QCOMPARE(stats->getAlarmBackColor(FilterStatistics::Came), QStringLiteral("red"));
+}
+
+void FilterStatisticsTest::changedAlarms()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    QString error;
+    const SourceAndFilter high = FilterRuleContainer::createFromJson(
+        WildcardConfig(&m_log),
+        QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">5"}}]}]})"),
+        QStringLiteral("high"), error);
+    const auto stats = statistics(alarms);
+    const auto highStats = statistics(alarms, false, &high);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(6).colors("red")), alarm(AlarmSpec().at(110).prio(3).colors("blue"))});
+    QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("1 red/ 100"));
+
+    // The worst came alarm is acknowledged: the colour search runs at once, within the change.
+    QSignalSpy changed(stats.get(), &FilterStatistics::changed);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(6).colors("red").acknowledged())});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("2 red/ 110"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("1 blue/ 110"));
+
+    // Alarms that start or stop passing the filter come and go.
+    feed(alarms, {alarm(AlarmSpec().at(110).prio(8).colors("blue"))});
+    QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("2 blue/ 110"));
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(2).colors("red").acknowledged())});
+    QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("1 blue/ 110"));
+}
+
+void FilterStatisticsTest::matchingRules_data()
+{
+    QTest::addColumn<Constants::SourceMode>("mode");
+    QTest::addColumn<bool>("mirror");
+    QTest::addColumn<SystemConnectionsControl::AutoConnection>("state");
+    QTest::addColumn<bool>("dps");
+    QTest::addColumn<bool>("pairs");
+    QTest::addColumn<int>("total");
+    QTest::newRow("wanted system") << Constants::Online << true << SystemConnectionsControl::Connect << false << false << 3;
+    QTest::newRow("system never asked for") << Constants::Online << true << SystemConnectionsControl::NotSet << false << false << 0;
+    QTest::newRow("system given up") << Constants::Online << true << SystemConnectionsControl::Disconnect << false << false << 0;
+    QTest::newRow("no mirror") << Constants::Online << false << SystemConnectionsControl::NotSet << false << false << 3;
+    QTest::newRow("data point list") << Constants::Online << true << SystemConnectionsControl::NotSet << true << false << 3;
+    QTest::newRow("archive") << Constants::ArchiveValarch << true << SystemConnectionsControl::NotSet << false << false << 3;
+    QTest::newRow("pair mode") << Constants::Online << true << SystemConnectionsControl::Connect << false << true << 2;
+}
+
+void FilterStatisticsTest::matchingRules()
+{
+    QFETCH(Constants::SourceMode, mode);
+    QFETCH(bool, mirror);
+    QFETCH(SystemConnectionsControl::AutoConnection, state);
+    QFETCH(bool, dps);
+    QFETCH(bool, pairs);
+    QFETCH(int, total);
+    const QSharedPointer<AlarmsModel> alarms = model(mode);
+    const QList<QSharedPointer<AlarmInstance>> list{alarm(AlarmSpec().at(100).partner(120)),
+                                                    alarm(AlarmSpec().at(120).went().partner(100)),
+                                                    alarm(AlarmSpec().of("pump.b").at(130).partner(300))};
+    if (mode == Constants::Online)
+        feed(alarms, list);
+    else
+        alarms->updateAlarmsBypassAnalyze(ProxyTestSupport::batch(list));
+    QCOMPARE(alarms->rowCount(), 3);
+
+    TestConsumer owner(&m_log);
+    owner.setAutoConnection(QStringLiteral("Sys"), state);
+    FilterStatistics stats(&m_log, QString(), SourceAndFilter(&m_log, QString()), false);
+    if (mirror)
+        stats.setMirror(&owner);
+    stats.m_connectedToDps = dps;
+    stats.setSingleRowPerPair(pairs);
+    stats.setModel(alarms);
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), total);
+}
+
+void FilterStatisticsTest::countsOnly()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms, true);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(3).colors("red")), alarm(AlarmSpec().at(120).went().partner(90))});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("2 / -"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("2 / -"));
+    QCOMPARE(describe(*stats, FilterStatistics::New), QStringLiteral("1 / -"));
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("0 / -"));
+    QCOMPARE(describe(*stats, FilterStatistics::Went), QStringLiteral("0 / -"));
+    QCOMPARE(stats->getAsMap().size(), 7);
+}
+
+void FilterStatisticsTest::bindingAndBrokenRanges()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    feed(alarms, {alarm(AlarmSpec().at(100)), alarm(AlarmSpec().at(110))});
+    FilterStatistics stats(&m_log, QString(), SourceAndFilter(&m_log, QString()), false);
+    QSignalSpy changed(&stats, &FilterStatistics::changed);
+    stats.rowsInserted(QModelIndex(), 0, 0);
+    QVERIFY(m_log.messages().contains(QStringLiteral("3|rowsInserted() is called with NULL model")));
+
+    // Binding counts at once and always reports it; the same model again changes nothing.
+    stats.setModel(alarms);
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 2);
+    QVERIFY(changed.count() >= 1);
+    changed.clear();
+    stats.setModel(alarms);
+    QCOMPARE(changed.count(), 0);
+
+    // A range past the model's rows stops at the first row without alarm.
+    stats.rowsInserted(QModelIndex(), 1, 3);
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 3);
+    QVERIFY(m_log.messages().contains(QStringLiteral("3|no alarm at row 2 of inserted range 1...3")));
+
+    // Unbinding resets and reports nothing.
+    changed.clear();
+    stats.setModel(QSharedPointer<AlarmsModel>());
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 0);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(m_log.messages().contains(QStringLiteral("0|modelReset() is called with NULL model")));
+    // Rows of the model no longer reach it.
+    feed(alarms, {alarm(AlarmSpec().at(120))});
+    QCOMPARE(stats.getAlarmCount(FilterStatistics::Total), 0);
+}
+
+void FilterStatisticsTest::valuesOfTemplates()
+{
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    const auto countsOnly = statistics(alarms, true);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(3).colors("red", "white")),
+                  alarm(AlarmSpec().at(120).went().partner(90).prio(1).colors("green", "black"))});
+
+    FilterStatisticsValue root(FilterStatistics::Total);
+    QVERIFY(!root.isChanged(stats.get()));
+    QVERIFY(!root.getAsVariant(stats.get()).isValid());
+
+    FilterStatisticsValueName name;
+    QCOMPARE(name.getString(stats.get()), QStringLiteral("stats"));
+    QCOMPARE(name.getAsVariant(nullptr), QVariant(QString()));
+    QVERIFY(name.isChanged(stats.get()));
+    QVERIFY(!name.isChanged(stats.get()));
+    QVERIFY(name.isChanged(nullptr));
+    QVERIFY(!name.isChanged(nullptr));
+
+    FilterStatisticsValueCount count(FilterStatistics::Total);
+    QCOMPARE(count.getString(stats.get()), QStringLiteral("2"));
+    QCOMPARE(count.getAsVariant(stats.get()), QVariant(2));
+    QVERIFY(!count.getAsVariant(nullptr).isValid());
+    QVERIFY(count.isChanged(stats.get()));
+    QVERIFY(!count.isChanged(stats.get()));
+    QVERIFY(count.isChanged(nullptr));
+    QVERIFY(!count.isChanged(nullptr));
+    FilterStatisticsValueCount came(FilterStatistics::Came);
+    QCOMPARE(came.getString(countsOnly.get()), QStringLiteral("0"));
+    QVERIFY(!came.isChanged(countsOnly.get()));
+
+    FilterStatisticsValueTime time(FilterStatistics::Went);
+    QCOMPARE(time.getString(stats.get()), at(120).toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")));
+    QCOMPARE(time.getAsVariant(stats.get()), QVariant(at(120)));
+    FilterStatisticsValueTime noTime(FilterStatistics::Went);
+    QCOMPARE(noTime.getString(countsOnly.get()), QString());
+    QCOMPARE(noTime.getAsVariant(countsOnly.get()), QVariant(QDateTime()));
+    QVERIFY(!noTime.getAsVariant(nullptr).isValid());
+    QVERIFY(time.isChanged(stats.get()));
+    QVERIFY(!time.isChanged(stats.get()));
+
+    // The colour source chooses back or fore colour; the type is the value's own.
+    FilterStatisticsValueColor none(FilterStatistics::Came, FilterViewItemConfiguration::None);
+    QVERIFY(none.isColor());
+    QCOMPARE(none.getString(stats.get()), QString());
+    FilterStatisticsValueColor cameBack(FilterStatistics::Came, FilterViewItemConfiguration::WentBg);
+    QCOMPARE(cameBack.getString(stats.get()), QStringLiteral("red"));
+    QCOMPARE(cameBack.getColorSource(), FilterViewItemConfiguration::WentBg);
+    FilterStatisticsValueColor wentFore(FilterStatistics::Went, FilterViewItemConfiguration::TotalFg);
+    QCOMPARE(wentFore.getAsVariant(stats.get()), QVariant("black"));
+    QCOMPARE(wentFore.getAsVariant(nullptr), QVariant(QString()));
+
+    // A lost worst alarm is a change, and its return another.
+    QVERIFY(cameBack.isChanged(stats.get()));
+    QVERIFY(!cameBack.isChanged(stats.get()));
+    QStringList seen;
+    connect(alarms.data(), &QAbstractItemModel::rowsRemoved, this,
+            [&] { seen << QString::number(cameBack.isChanged(stats.get())) + cameBack.m_lastText; });
+    AlarmSpec obsolete = AlarmSpec().at(100).prio(3);
+    obsolete.obsolete = true;
+    feed(alarms, {alarm(obsolete)});
+    QCOMPARE(seen, QStringList{"1"});
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(3).colors("red", "white"))});
+    QVERIFY(cameBack.isChanged(stats.get()));
+    QCOMPARE(cameBack.m_lastText, QStringLiteral("red"));
+}
+
+QTEST_MAIN(FilterStatisticsTest)
+#include "tst_filterstatistics.moc"

@@ -1,0 +1,3 @@
+#include "TestEwoWidget.h"
+
+TestEwoWidget::TestEwoWidget(QWidget* parent) : QPushButton(QStringLiteral("Acknowledge all"), parent) {}

@@ -67,17 +67,6 @@ private slots:
     void singleEngineLoadsOnFirstUse();
 
 private:
-    // Messages of a severity, oldest first.
-    QStringList logged(MsgLoggerEnums::LogSeverity severity) const
-    {
-        QStringList result;
-        const QString prefix = QString::number(int(severity)) + QLatin1Char('|');
-        for (const QString& message : m_log.messages()) {
-            if (message.startsWith(prefix))
-                result << message.mid(prefix.size());
-        }
-        return result;
-    }
     // A database tree: project paths first to last, then the further path.
     void setPaths(const QStringList& projectFolders, const QString& furtherFolder)
     {
@@ -183,7 +172,7 @@ void tst_ColorEngine::lines()
         // An alias has no colour until the aliases of a table are resolved.
         QCOMPARE(color->getCurrentColor().isValid(), !entries.isEmpty() && !entries.first().startsWith("alias"));
     }
-    QCOMPARE(logged(MsgLoggerEnums::Warning), warnings);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), warnings);
 }
 
 void tst_ColorEngine::databaseTree()
@@ -233,8 +222,8 @@ void tst_ColorEngine::databaseTree()
                  QStringList{palette.color(QPalette::Active, role.second).name(QColor::HexArgb) + "/-1"});
     }
     QCOMPARE(colorOf("_Transparent"), QStringList{"#00000000/-1"});
-    QCOMPARE(logged(MsgLoggerEnums::Warning), QStringList());
-    QCOMPARE(logged(MsgLoggerEnums::Critical), QStringList());
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), QStringList());
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), QStringList());
 }
 
 void tst_ColorEngine::linkedFoldersAreNotFollowed()
@@ -279,7 +268,7 @@ void tst_ColorEngine::aliases()
     QCOMPARE(colorOf("toEmpty"), QStringList{"alias:empty/0"});
     QCOMPARE(colorOf("mixed"), (QStringList{"#ff090909/0", "alias:c=#ff010203/0"}));
 
-    QCOMPARE(logged(MsgLoggerEnums::Critical),
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical),
              (QStringList{"alias 'nowhere' is not found in loaded colors",
                           "infinite loop detected while searching for alias: self, search stack is self",
                           "infinite loop detected while searching for alias: y, search stack is y:x",
@@ -297,10 +286,10 @@ void tst_ColorEngine::namesAskedForAreCached()
     const QSharedPointer<Color> nonsense = engine.getColor("nonsense");
     QCOMPARE(describe(nonsense), QStringList{"#ff000000/-1"});
     QCOMPARE(engine.getColor("nonsense"), nonsense);
-    QCOMPARE(logged(MsgLoggerEnums::Warning),
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning),
              (QStringList{"unexpected syntax: don't known how to take next color from: nonsense",
                           "failed to parse color definition: nonsense, stopped on: nonsense"}));
-    QCOMPARE(logged(MsgLoggerEnums::Debug).filter("255 based").size(), 1);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Debug).filter("255 based").size(), 1);
 
     QCOMPARE(describe(engine.getColor(QString())), QStringList{"#ff000000/-1"});
     // Items before a failure stay; an alias in a name is not resolved.
@@ -383,7 +372,7 @@ void tst_ColorEngine::singleEngineLoadsOnFirstUse()
     QCOMPARE(engine->getColor("fromDb")->getCurrentColor(), QColor(1, 2, 3));
     // The engine logs into the buffer of the first caller.
     engine->getColor("nonsense");
-    QCOMPARE(logged(MsgLoggerEnums::Warning).size(), 2);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning).size(), 2);
     QVERIFY(other.messages().isEmpty());
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class ExternData;
 class RecVar;
 
 // Control of the simulated platform, for tests and the host program. Names of
@@ -42,6 +43,11 @@ bool setSystemConnected(SystemNumType number, bool connected);
 DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements);
 // A data point of a type, in a system (0: the own system); returns its number, 0 on failure.
 unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system = 0);
+// Deletes a data point ("Sys:dp" or "dp"): its name and identifiers are unknown from
+// then on. Every subscription to one of its elements gets one change group carrying
+// error 7, "Data point does not exist: <name>", and delivers nothing more; its owner
+// still closes it with dpDisconnect. False when there is no such data point.
+bool removeDp(const QString& name);
 
 // Element values. A change is delivered to the element's subscriptions.
 // The QVariant is converted to the element's value type.
@@ -152,6 +158,8 @@ void addCtrlLibrary(const QString& library);
 void addCtrlFunction(const QString& library, const QString& function, const CtrlFunction& body);
 // A check-in: the script text, its identity (file name and location of its
 // ExternData), the libraries it loads and the identifier returned (negative: failed).
+// identity is the ExternData object the check-in was given: the interpreter may refer
+// to it while the script is loaded; the stand-in reads it only during the check-in.
 struct CtrlScript
 {
     int id = -1;
@@ -159,6 +167,7 @@ struct CtrlScript
     QString fileName;
     QString location;
     QStringList libraries;
+    const ExternData* identity = nullptr;
 };
 QList<CtrlScript> ctrlScripts();
 // A call of Controller::startFunc: script, function name, a copy of the argument

@@ -2,6 +2,13 @@
 #include "ExporterCSV.h"
 
 #include "../core/LogCapture.h"
+#include "EmptyPluginProject.h"
+#include "GroupingTestSupport.h"
+#include "ProxyTestSupport.h"
+#include "TestPlant.h"
+
+#include "PropertyId.h"
+#include "Sim.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +25,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 QStandardItem* item(const QString& text)
@@ -136,6 +144,7 @@ class tst_CsvExport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -149,6 +158,7 @@ private slots:
     void groupingTree();
     void selectedRowsOfTheTree_data();
     void selectedRowsOfTheTree();
+    void groupedAlarmView();
     void invalidIndexes_data();
     void invalidIndexes();
     void missingViewOrModel();
@@ -187,12 +197,19 @@ private:
     QStringList files() const { return QDir(m_folder->path()).entryList(QDir::Files); }
 
     LogCapture m_log;
+    EmptyPluginProject m_project;
     ExporterCSV* m_exporter = nullptr;
     QStandardItemModel* m_model = nullptr;
     QTreeView* m_view = nullptr;
     // A fresh folder for every test function.
     QTemporaryDir* m_folder = nullptr;
 };
+
+void tst_CsvExport::initTestCase()
+{
+    QVERIFY(TestPlant::build());
+    QVERIFY(m_project.install());
+}
 
 void tst_CsvExport::init()
 {
@@ -380,6 +397,36 @@ void tst_CsvExport::selectedRowsOfTheTree()
     bool ok = false;
     QCOMPARE(exportText(2, false, false, withGrouping, QStringList(), &ok), text);
     QVERIFY(ok);
+}
+
+void tst_CsvExport::groupedAlarmView()
+{
+    // The view's proxy of the alarms of Sys, grouped by priority and text.
+    std::unique_ptr<ChainProxy> alarms(new ChainProxy(ProxyTestSupport::standardConfiguration(&m_log), nullptr));
+    alarms->connectToSystem(QStringLiteral("Sys"));
+    QVERIFY(sim::waitForIdle());
+    QString error;
+    QVERIFY2(alarms->applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, {"Priority", "Text"}), error),
+             qPrintable(error));
+    auto alarm = [this](int second, int priority, const QString& text) {
+        return ProxyTestSupport::alarm(&m_log, AlarmSpec().at(second).prio(priority), {{PropertyId::Text, text}});
+    };
+    ProxyTestSupport::feed(*alarms, {alarm(100, 10, "x"), alarm(101, 10, "y, hot"), alarm(102, 5, "z")});
+    m_view->setModel(alarms.get());
+
+    QCOMPARE(exportText(2, true, true, true, {"Prio", "Text"}),
+             QStringLiteral("Group,Group,Prio,Text\n"
+                            "5: 1\n,z: 1\n,,5,z\n"
+                            "10: 2\n,x: 1\n,,10,x\n,y\\, hot: 1\n,,10,y\\, hot\n"));
+    // A selected alarm row brings its groups; without grouping fields only the row is written.
+    const QModelIndex ten = alarms->index(1, 0);
+    select({alarms->index(0, 0, alarms->index(1, 0, ten))});
+    QCOMPARE(exportText(2, false, false, true, {"Text"}), QStringLiteral("10: 2\n,y\\, hot: 1\n,,y\\, hot\n"));
+    QCOMPARE(exportText(2, false, false, false, {"Text"}), QStringLiteral("y\\, hot\n"));
+    m_view->setModel(m_model);
+    alarms.reset();
+    QVERIFY(sim::waitForIdle());
+    QVERIFY(ProxyTestSupport::allSourcesGone());
 }
 
 void tst_CsvExport::invalidIndexes_data()

@@ -14,18 +14,6 @@
 
 class QTreeView;
 
-QT_BEGIN_NAMESPACE
-// Group values are ordered as QVariant orders them.
-template <>
-inline bool qMapLessThanKey<QVariant>(const QVariant& key1, const QVariant& key2)
-{
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
-    return key1 < key2;
-    QT_WARNING_POP
-}
-QT_END_NAMESPACE
-
 // Remembers which groups of the grouped alarm tree the operator expanded or
 // collapsed, each identified by the group values on its path from the top level
 // down, so that the same groups can be expanded again after the tree's model was
@@ -56,6 +44,7 @@ public:
         void printState(const MsgLoggingProducer* producer, const QString& indent) const;
 
         QVariant m_mainValue;
+        // Keyed by group value, in QVariant's order.
         QMap<QVariant, TreeNodesState::SingleNodeState> m_children;
         bool m_expanded;
     };

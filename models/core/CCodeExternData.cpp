@@ -1,5 +1,8 @@
 #include "CCodeExternData.h"
 
+#include "CharString.h"
+#include "DynVar.h"
+
 CCodeExternData::CCodeExternData(const QString& fileName, const QString& location)
     : m_fileName(fileName), m_location(location)
 {
@@ -31,4 +34,25 @@ bool CCodeExternData::buildUsesScript(const QString& library, QString& script)
     }
     script = QStringLiteral("#uses \"%1\"").arg(library);
     return true;
+}
+
+ScriptId CCodeExternData::checkIn(const QString& script)
+{
+    Controller* ctrl = Controller::thisPtr;
+    if (!ctrl)
+        return -1;
+    const DynVar noArguments;
+    return ctrl->checkIn(CharString(script.toLatin1().constData()), noArguments, this, nullptr, false, false, false);
+}
+
+QString CCodeExternData::printableName(const QString& name)
+{
+    QString result;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return result;
 }

@@ -1,6 +1,7 @@
 #ifndef CCODEEXTERNDATA_H
 #define CCODEEXTERNDATA_H
 
+#include "Controller.h"
 #include "ExternData.h"
 
 #include <QString>
@@ -22,6 +23,12 @@ public:
     // for a name that could change what the script does: one holding a double quote,
     // a backslash or a control character.
     static bool buildUsesScript(const QString& library, QString& script);
+    // Checks the script in with the CTRL interpreter under this identity, which must
+    // live as long as the script stays loaded. The script's id, negative on failure.
+    ScriptId checkIn(const QString& script);
+
+    // A configured name as it can be logged: control characters written as \uXXXX.
+    static QString printableName(const QString& name);
 
 private:
     QString m_fileName;

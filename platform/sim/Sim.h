@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class ExternData;
 class RecVar;
 
 // Control of the simulated platform, for tests and the host program. Names of
@@ -152,6 +153,8 @@ void addCtrlLibrary(const QString& library);
 void addCtrlFunction(const QString& library, const QString& function, const CtrlFunction& body);
 // A check-in: the script text, its identity (file name and location of its
 // ExternData), the libraries it loads and the identifier returned (negative: failed).
+// identity is the ExternData object the check-in was given: the interpreter may refer
+// to it while the script is loaded; the stand-in reads it only during the check-in.
 struct CtrlScript
 {
     int id = -1;
@@ -159,6 +162,7 @@ struct CtrlScript
     QString fileName;
     QString location;
     QStringList libraries;
+    const ExternData* identity = nullptr;
 };
 QList<CtrlScript> ctrlScripts();
 // A call of Controller::startFunc: script, function name, a copy of the argument

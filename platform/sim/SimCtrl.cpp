@@ -34,6 +34,7 @@ ScriptId SimCtrl::checkIn(const QString& script, const ExternData* externData)
 {
     sim::CtrlScript record;
     record.text = script;
+    record.identity = externData;
     if (externData) {
         record.fileName = QString::fromLatin1(externData->getFilename(0).c_str());
         record.location = QString::fromLatin1(externData->getLocation(nullptr).c_str());

@@ -28,6 +28,18 @@ public:
         return result;
     }
 
+    // The texts of the messages of one severity, oldest first.
+    QStringList messages(MsgLoggerEnums::LogSeverity severity) const
+    {
+        const QString prefix = QString::number(int(severity)) + QLatin1Char('|');
+        QStringList result;
+        for (const QString& message : messages()) {
+            if (message.startsWith(prefix))
+                result << message.mid(prefix.size());
+        }
+        return result;
+    }
+
     void clear() { getLogBuffer()->clear(); }
 };
 

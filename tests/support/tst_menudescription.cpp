@@ -49,18 +49,6 @@ private slots:
     void treeContent();
 
 private:
-    // The Critical messages logged, oldest first.
-    QStringList criticals() const
-    {
-        QStringList result;
-        const QStringList all = m_log.messages();
-        for (const QString& message : all) {
-            if (message.startsWith(QLatin1String("3|")))
-                result << message.mid(2);
-        }
-        return result;
-    }
-
     LogCapture m_log;
 };
 
@@ -140,7 +128,7 @@ void tst_MenuDescription::items()
     QScopedPointer<MappingVar> mapping(answer(json));
     MenuDescription root(&m_log, Func, mapping.data());
     QCOMPARE(root.isValid(), valid);
-    QCOMPARE(criticals(), messages);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), messages);
 }
 
 void tst_MenuDescription::answers_data()
@@ -191,7 +179,7 @@ void tst_MenuDescription::answers()
 
     MenuDescription root(&m_log, Func, value.data());
     QCOMPARE(root.isValid(), valid);
-    QCOMPARE(criticals(), messages);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), messages);
 }
 
 void tst_MenuDescription::parseFailureNamesQtError()
@@ -204,7 +192,7 @@ void tst_MenuDescription::parseFailureNamesQtError()
     QScopedPointer<MappingVar> mapping(answer(text));
     MenuDescription root(&m_log, Func, mapping.data());
     QVERIFY(!root.isValid());
-    QCOMPARE(criticals(), QStringList{"Failed to parse menu description returned by lib.onMouse: " + error.errorString()});
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), QStringList{"Failed to parse menu description returned by lib.onMouse: " + error.errorString()});
     // The menu text is echoed at Debug before it is parsed.
     QCOMPARE(m_log.messages().first(), "0|" + QString::fromUtf8(text));
 }
@@ -245,7 +233,7 @@ void tst_MenuDescription::treeContent()
     QCOMPARE(cascade.m_items.at(0)->toString(), QStringLiteral("push(Sub)"));
     QCOMPARE(cascade.m_items.at(0)->m_value, 7);
     QCOMPARE(cascade.m_items.at(0)->parentHierarchy(), QStringLiteral("root - cascade(Tools) - "));
-    QCOMPARE(criticals(), QStringList());
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Critical), QStringList());
 }
 
 QTEST_MAIN(tst_MenuDescription)

@@ -2,7 +2,6 @@
 
 #include "CompletionSourceDoneCb.h"
 #include "Controller.h"
-#include "DynVar.h"
 #include "MsgLoggingMessage.h"
 #include "RecVar.h"
 #include "converter.h"
@@ -13,19 +12,6 @@ QList<QSharedPointer<CompletionSource> > CompletionSource::m_instances;
 
 namespace {
 const QString scriptIdentity = QStringLiteral("CompletionSource");
-
-// A configured name as it can be logged: control characters written as \uXXXX.
-QString printable(const QString& text)
-{
-    QString result;
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control)
-            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            result += c;
-    }
-    return result;
-}
 }
 
 QSharedPointer<CompletionSource> CompletionSource::getInstance(const MsgLoggingProducer* owner,
@@ -174,15 +160,10 @@ bool CompletionSource::loadCtrlLib()
         // The name is pasted into the script text: one that could change the script is not checked in.
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "CTRL library name holds a double quote, a backslash or a control character, not checked in: "
-            << printable(m_completerLib);
+            << CCodeExternData::printableName(m_completerLib);
         return false;
     }
-    Controller* ctrl = Controller::thisPtr;
-    if (ctrl) {
-        const DynVar noArguments;
-        m_scriptId = ctrl->checkIn(CharString(script.toLatin1().constData()), noArguments, &m_scriptData, nullptr,
-                                   false, false, false);
-    }
+    m_scriptId = m_scriptData.checkIn(script);
     if (m_scriptId < 0) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Failed to check in script: " << script;
         return false;

@@ -101,8 +101,6 @@ public:
 
     void setAlarmDataRole(AlarmDataRole role);
     AlarmDataRole getAlarmDataRole() const;
-    // The stored item role (Qt::EditRole or Qt::DisplayRole).
-    int getAlarmItemRole() const { return m_alarmDataRole; }
     void setTimeSpec(TimeSpec spec);
     TimeSpec getTimeSpec() const { return m_timeSpec; }
     QString getSeparatorCSV() const;
@@ -147,6 +145,8 @@ public:
     void processAutoConnection();
     void applyAutoConnectionRules(const UserSettings& settings);
     bool connectToSystem(const QString& name);
+    bool disconnectFromSystem(const QString& name);
+    void setActivated(bool activated);
     QStringList getAllSystems() const;
     QStringList getConnectedSystems() const;
     QStringList findReallyConnectedSystems(const QStringList& names) const;
@@ -164,6 +164,7 @@ public:
     int getUnacknowledgedRowCount() const;
     bool isPauseModeEnabled() const;
     QColor getQColorByName(const QString& name);
+    void debugPrintCounts() const;
 
     // ---- rows, columns and acknowledgement ----
     QVariantList getForAcknowledgement(int kind);

@@ -2,6 +2,7 @@
 
 #include "CompletionSource.h"
 #include "CompletionSourceDoneCb.h"
+#include "CtrlTestValues.h"
 #include "DynVar.h"
 #include "FilterCompletions.h"
 #include "FilterWidgetConfiguration.h"
@@ -22,31 +23,13 @@
 Q_DECLARE_METATYPE(std::shared_ptr<Variable>)
 Q_DECLARE_METATYPE(const FilterCompletions*)
 
-namespace {
-Variable* texts(const QStringList& values)
-{
-    DynVar* list = new DynVar(TEXT_VAR);
-    for (const QString& value : values)
-        list->append(new TextVar(CharString(value.toUtf8().constData())));
-    return list;
-}
+using CtrlTestValues::mapping;
+using CtrlTestValues::texts;
 
+namespace {
 Variable* mixed(Variable* value)
 {
     return new MixedVar(value);
-}
-
-// A mapping of the pairs in order; keys given as texts, or as values of their own.
-MappingVar* mapping(const QList<QPair<QVariant, Variable*> >& pairs)
-{
-    MappingVar* result = new MappingVar;
-    for (const auto& pair : pairs) {
-        Variable* key = pair.first.canConvert<int>() && pair.first.type() == QVariant::Int
-                            ? static_cast<Variable*>(new IntegerVar(pair.first.toInt()))
-                            : new TextVar(CharString(pair.first.toString().toUtf8().constData()));
-        result->setAt(key, pair.second);
-    }
-    return result;
 }
 
 std::shared_ptr<Variable> shared(Variable* value)

@@ -40,7 +40,8 @@ private slots:
 
 private:
     bool configure(const QString& builder, bool noPanel = false);
-    // The messages of the log without the Debug ones of the configuration reader.
+    // The messages of the factory's operations in the log; what the panels and pages
+    // that the plug-ins build log is left out.
     QStringList messages() const;
 
     LogCapture m_log;
@@ -69,7 +70,9 @@ bool tst_PanelFactory::configure(const QString& builder, bool noPanel)
 
 QStringList tst_PanelFactory::messages() const
 {
-    return m_log.messages();
+    static const QRegularExpression factoryMessage(
+        QStringLiteral("^\\d\\|(create|buildStructuredFilterPageUi|loadPlugin|loadPluginInBinDir|isAcceptedName): "));
+    return m_log.messages().filter(factoryMessage);
 }
 
 void tst_PanelFactory::noPanel()
@@ -119,7 +122,7 @@ void tst_PanelFactory::pluginFromTheLastProjectPath()
     QVERIFY(panel != nullptr);
     QCOMPARE(panel->objectName(), QStringLiteral("testPanel"));
     QCOMPARE(panel->parentWidget(), &parent);
-    QCOMPARE(panel->getTabGroups().size(), 1);
+    QCOMPARE(panel->getTabGroups().size(), 2);
 
     const QString bin = m_project->path(QStringLiteral("p3")) + QStringLiteral("bin/");
     const QString file = m_project->pluginsDir(QStringLiteral("p3")) + QStringLiteral("TestPanelPlugin.so");
@@ -132,11 +135,11 @@ void tst_PanelFactory::pluginFromTheLastProjectPath()
     // Later requests take the cached plug-in, for panels and pages alike.
     m_log.clear();
     SourceAndFiltersUiFactory second(&m_log);
-    QStringList properties{QStringLiteral("Text")};
+    QStringList properties{QStringLiteral("Priority")};
     QScopedPointer<QWidget> page(second.buildStructuredFilterPageUi(*m_configuration, properties));
     QCOMPARE(page->objectName(), QStringLiteral("testPage"));
     QVERIFY(page->parentWidget() == nullptr);
-    QCOMPARE(properties, QStringList({"Text", "Priority"}));
+    QCOMPARE(properties, QStringList({"Priority", "Text"}));
     QCOMPARE(messages(), QStringList());
 }
 

@@ -21,7 +21,12 @@ StructuredFilterUi::StructuredFilterUi(const AlarmScreenConfiguration& configura
                 &StructuredFilterUi::completionsReady);
 }
 
-StructuredFilterUi::~StructuredFilterUi() = default;
+StructuredFilterUi::~StructuredFilterUi()
+{
+    // The shared source outlives the part: it must not keep logging through it.
+    if (!m_completionSource.isNull())
+        m_completionSource->removeLogProducer(this);
+}
 
 bool StructuredFilterUi::isUseDefaultFilter() const
 {

@@ -1,6 +1,7 @@
 #include "SourceUi.h"
 
 #include "AlarmScreenConfiguration.h"
+#include "sourceStateLook.h"
 
 SourceUi::SourceUi(const AlarmScreenConfiguration& configuration, QWidget* parent)
     : QWidget(parent)
@@ -61,17 +62,5 @@ void SourceUi::setMayApplySettings(bool may)
 
 QColor SourceUi::findStateColor(Constants::SourceState state) const
 {
-    switch (state)
-    {
-    case Constants::Invalid:
-    case Constants::QueryFailed:
-        return QColor(255, 192, 192);
-    case Constants::Prepare:
-    case Constants::Connect:
-    case Constants::Query:
-    case Constants::QueryResult:
-        return QColor(255, 255, 192);
-    default:
-        return QColor();
-    }
+    return sourceStateLook::stateColor(state);
 }

@@ -3,6 +3,7 @@
 #include "EwoActions.h"
 #include "MsgLoggingMessage.h"
 #include "SystemSelectionTable.h"
+#include "sourceStateLook.h"
 #include "ui_SourceUiLong.h"
 
 #include <QStyle>
@@ -242,9 +243,6 @@ void SourceUiLong::stateTimerTick()
     if (!m_queryStart.isValid() || !m_ui->progressBarQuery->isVisibleTo(this))
         return;
     const qint64 seconds = m_queryStart.secsTo(QDateTime::currentDateTime());
-    m_ui->labelTimeSpent->setText(QStringLiteral("%1:%2:%3")
-                                      .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                      .arg((seconds % 3600) / 60, 2, 10, QLatin1Char('0'))
-                                      .arg(seconds % 60, 2, 10, QLatin1Char('0')));
+    m_ui->labelTimeSpent->setText(sourceStateLook::elapsedTimeText(seconds));
     m_ui->labelTimeSpent->show();
 }

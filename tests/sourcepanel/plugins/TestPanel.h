@@ -3,8 +3,12 @@
 
 #include "SourceAndFiltersUi.h"
 
-// The panel of the test panel plug-in: a source-and-filter panel without parts
-// whose one focus group is a frame of its own.
+#include <QPointer>
+
+class TabbedStructuredFilterUi;
+
+// The panel of the test panel plug-in: a source-and-filter panel whose only part is
+// a tabbed structured filter ("structuredFilter"), whose focus groups are the panel's.
 class TestPanel : public SourceAndFiltersUi
 {
     Q_OBJECT
@@ -15,7 +19,7 @@ public:
     QList<QWidget*> getTabGroups() const override;
 
 private:
-    QWidget* m_group;
+    QPointer<TabbedStructuredFilterUi> m_structuredFilter;
 };
 
 #endif // TESTPANEL_H

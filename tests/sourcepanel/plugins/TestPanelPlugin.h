@@ -5,8 +5,16 @@
 
 #include <QObject>
 
-// Test plug-in "TestPanelPlugin": builds a TestPanel, and a page named
-// "testPage" whose editors take completions of "Priority".
+// Test plug-in "TestPanelPlugin": builds a TestPanel, whose structured filter part is
+// a TabbedStructuredFilterUi, and the page "testPage" of the filter tabs:
+// - "textEditor", a string-pattern editor of "Text", which takes completions;
+// - "priorityEditor", a numbers editor of "Priority".
+// With the builder option "fixedFilters" set to "yes" the page also holds
+// - "highToggle", a toggle of the fixed filter of kind "High" (Priority > 50),
+//   excluded at first;
+// - "stateToggle", a multi fixed filter of "State" with the kinds "Came" ("came")
+//   and "Went" ("went"), both included, switched by the buttons "cameButton" and
+//   "wentButton".
 class TestPanelPlugin : public QObject, public SourceAndFiltersUiFactoryPlugin
 {
     Q_OBJECT

@@ -62,6 +62,7 @@ QMap<QString, AlarmsEventsEWO::ProcessMethod> AlarmsEventsEWO::buildProcessMetho
     methods.insert(QStringLiteral("setFixedActionState"), &AlarmsEventsEWO::invokeSetFixedActionState);
     methods.insert(QStringLiteral("resetFixedActionState"), &AlarmsEventsEWO::invokeResetFixedActionState);
     methods.insert(QStringLiteral("setActionEnabled"), &AlarmsEventsEWO::invokeSetActionEnabled);
+    methods.insert(QStringLiteral("addCustomButton"), &AlarmsEventsEWO::invokeAddCustomButton);
     methods.insert(QStringLiteral("enableAutoFooter"), &AlarmsEventsEWO::invokeEnableAutoFooter);
     methods.insert(QStringLiteral("getFooterText"), &AlarmsEventsEWO::invokeGetFooterText);
     methods.insert(QStringLiteral("setFooterText"), &AlarmsEventsEWO::invokeSetFooterText);
@@ -599,6 +600,24 @@ QVariant AlarmsEventsEWO::invokeSetActionEnabled(const QString& name, QList<QVar
         return InvalidArgument;
     m_widget->setActionState(action, ActionAccess::ActionState(state));
     return QString();
+}
+
+QVariant AlarmsEventsEWO::invokeAddCustomButton(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 4, error))
+        return MissingArgument;
+    static const char* const messages[] = {"%1: 1st argument (actionName) is not string",
+                                           "%1: 2nd argument (label) is not string",
+                                           "%1: 3rd argument (iconFile) is not string",
+                                           "%1: 4th argument (tooltipText) is not string"};
+    for (int i = 0; i < 4; ++i) {
+        if (!exactly(values.at(i), QVariant::String)) {
+            error = QString::fromLatin1(messages[i]).arg(name);
+            return InvalidArgument;
+        }
+    }
+    return m_widget->addCustomButton(values.at(0).toString(), values.at(1).toString(), values.at(2).toString(),
+                                     values.at(3).toString());
 }
 
 // ---------------------------------------------------------------- footer and messages

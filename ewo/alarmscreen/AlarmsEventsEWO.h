@@ -96,6 +96,7 @@ private:
     QVariant invokeSetFixedActionState(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeResetFixedActionState(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeSetActionEnabled(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeAddCustomButton(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeEnableAutoFooter(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeGetFooterText(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeSetFooterText(const QString& name, QList<QVariant>& values, QString& error);

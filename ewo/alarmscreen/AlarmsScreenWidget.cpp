@@ -1431,6 +1431,27 @@ void AlarmsScreenWidget::exportToCsv()
         QMessageBox::warning(this, tr("Export to CSV"), result, QMessageBox::Ok);
 }
 
+QString AlarmsScreenWidget::addCustomButton(const QString& actionName, const QString& label, const QString& iconFile,
+                                            const QString& toolTip)
+{
+    QString error;
+    CustomButton* button = CustomButton::create(m_ui->buttonContainer, actionName, label, iconFile, toolTip, error);
+    if (!button) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "failed to add custom button: " << error;
+        return error;
+    }
+    QLayoutItem* first = m_ui->toolBarLayout->itemAt(0);
+    if (first && first->widget()) {
+        const int height = first->widget()->height();
+        button->setMinimumHeight(height);
+        button->setMaximumHeight(height);
+    }
+    m_ui->toolBarLayout->addWidget(button);
+    registerActionControl(actionName, button);
+    connect(button, &CustomButton::clicked, this, &AlarmsScreenWidget::customButtonClicked);
+    return error;
+}
+
 void AlarmsScreenWidget::customButtonClicked()
 {
     if (CustomButton* button = qobject_cast<CustomButton*>(sender())) {

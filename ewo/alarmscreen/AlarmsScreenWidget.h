@@ -172,6 +172,8 @@ public:
     void adjustTableViewColumns();
     QString exportToCsv(const QString& fileName, bool allRows, bool headers, bool withGrouping,
                         const QStringList& columns);
+    QString addCustomButton(const QString& actionName, const QString& label, const QString& iconFile,
+                            const QString& toolTip);
 
     // ---- filter statistics view ----
     void setShowFilterView(UserSettings::FilterViewLocation location);

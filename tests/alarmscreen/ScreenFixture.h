@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTextStream>
 #include <QVariant>
+#include <QWidget>
 
 #include <functional>
 #include <memory>

@@ -309,7 +309,7 @@ void AlarmsScreenWidget::criticalMessage(QString message)
 
 void AlarmsScreenWidget::showCriticalMessageBox(const QString& message)
 {
-    if (isVisible()) {
+    if (isVisible() && m_displayCriticalMsg == MsgLoggerEnums::PopupDialog) {
         QMessageBox box(QMessageBox::Critical, tr("ERROR"), message, QMessageBox::Ok, this);
         box.exec();
     }

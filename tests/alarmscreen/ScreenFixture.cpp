@@ -5,7 +5,9 @@
 #include "SimProject.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -30,9 +32,18 @@ ScreenFixture::~ScreenFixture()
     remove();
 }
 
-bool ScreenFixture::setUpProject(const QByteArray& description, const QString& folder, QString& error)
+QString ScreenFixture::projectFolder()
 {
-    return project().read(description, folder, error) && project().setUp(error);
+    static QTemporaryDir folder;
+    static const bool made = QDir(folder.path()).mkpath(QStringLiteral("bin/plugins")) &&
+                             QDir(folder.path()).mkpath(QStringLiteral("colorDB")) &&
+                             QDir(folder.path()).mkpath(QStringLiteral("pictures"));
+    return made ? folder.path() : QString();
+}
+
+bool ScreenFixture::setUpProject(const QByteArray& description, QString& error)
+{
+    return project().read(description, projectFolder(), error) && project().setUp(error);
 }
 
 QString ScreenFixture::libraryFile()
@@ -49,6 +60,8 @@ bool ScreenFixture::place(QString& error)
     if (!m_host->place(m_library, error))
         return false;
     connect(m_host->object(), &BaseExternWidget::eventRaised, this, &ScreenFixture::eventRaised);
+    // Critical messages are not shown, unless a test asks for it.
+    setProperty("displayCriticalMsg", int(MsgLoggerEnums::None));
     // Every message is stored, none is printed, without function names.
     setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
     setProperty("logSeverity", int(MsgLoggerEnums::Disabled));

@@ -40,9 +40,13 @@ public:
     ScreenFixture();
     ~ScreenFixture() override;
 
-    // Sets up the project of the program from a description (tools/README.md); the
-    // description's relative paths are taken from folder.
-    static bool setUpProject(const QByteArray& description, const QString& folder, QString& error);
+    // The project folder of the program, a temporary folder with bin/plugins,
+    // colorDB and pictures, removed when the program ends.
+    static QString projectFolder();
+    // Sets up the project of the program from a description (tools/README.md) whose
+    // relative paths are taken from the project folder; without "projectPaths" the
+    // project folder is the one project path.
+    static bool setUpProject(const QByteArray& description, QString& error);
     // The staged plug-in file.
     static QString libraryFile();
 

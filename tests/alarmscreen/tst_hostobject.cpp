@@ -72,7 +72,7 @@ private:
 void HostObjectTest::initTestCase()
 {
     QString error;
-    QVERIFY2(ScreenFixture::setUpProject(Project, QDir::currentPath(), error), qPrintable(error));
+    QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
 }
 
 void HostObjectTest::init()

@@ -78,7 +78,7 @@ class AlarmsScreenWidget : public QWidget, public MsgLoggingOwner, public Action
 
 public:
     // The item role in which row data is handed to the panel.
-    enum AlarmDataRole
+    enum AlarmDataRole : int
     {
         EditRole = 0,
         DisplayRole = 1
@@ -86,7 +86,7 @@ public:
     Q_ENUM(AlarmDataRole)
 
     // The time spec in which times of the panel are read and shown.
-    enum TimeSpec
+    enum TimeSpec : int
     {
         LocalTime = 0,
         UTC = 1

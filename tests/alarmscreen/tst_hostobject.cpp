@@ -319,6 +319,7 @@ void HostObjectTest::argumentChecks()
     QFETCH(QVariantList, arguments);
     QFETCH(QVariant, result);
     QFETCH(QString, error);
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("ScreenCfg")));
     QString actualError;
     const QVariant actual = m_screen->call(method, arguments, actualError);
     QCOMPARE(actual, result);
@@ -347,7 +348,6 @@ void HostObjectTest::eventBaseKeys()
 {
     // An event with a configured CTRL function carries it; the others empty texts.
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("ScreenCfg")));
-    m_screen->takeEvents();
     m_screen->call(QStringLiteral("setFooterText"), {QStringLiteral("{{total_alarms_count}}")});
     QVERIFY(ScreenFixture::waitFor([this] {
         for (const ScreenFixture::Event& event : m_screen->takeEvents(QStringLiteral("rowCountsChanged"))) {
@@ -358,12 +358,13 @@ void HostObjectTest::eventBaseKeys()
         }
         return false;
     }));
-    m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys1")});
+    // Every system is connected automatically.
     QVERIFY(ScreenFixture::waitFor([this] {
         const QList<ScreenFixture::Event> events = m_screen->takeEvents(QStringLiteral("systemsConnectionChanged"));
+        const QStringList all{QStringLiteral("Sys1"), QStringLiteral("Sys2")};
         return !events.isEmpty() && events.last().args.value(QStringLiteral("sCtrlLib")) == QString() &&
-               events.last().args.value(QStringLiteral("dsAllSystems")).toStringList() ==
-                   QStringList{QStringLiteral("Sys1"), QStringLiteral("Sys2")};
+               events.last().args.value(QStringLiteral("dsAllSystems")).toStringList() == all &&
+               events.last().args.value(QStringLiteral("dsConnectedSystems")).toStringList() == all;
     }));
 }
 

@@ -28,7 +28,7 @@ const char* const Project = R"({
                     "columns": [{"id": "Text", "title": "Text"}]},
                 "UserSettings": {"visibleColumns": [{"columnTitle": "Text", "width": 100, "visible": "always"}]},
                 "EwoEventsProcessing": {"rowCountsChanged": {"ctrlLib": "screen.ctl", "ctrlFunc": "counts"}},
-                "SpecificOptions": {"answer": {"int": 42}}}}},
+                "SpecificOptions": {"answer": 42}}}},
             {"name": "UserCfg", "type": "Settings", "values": {"SettingJSON": {"Version": 1}, "DefaultFilter": 0}},
             {"name": "_TovuAdmin", "type": "Admin"},
             {"name": "pump", "type": "Plant"}]
@@ -236,7 +236,7 @@ void HostObjectTest::argumentChecks_data()
                                              << "getSpecificOption: wrong number of arguments: 1 expected, 0 given";
     QTest::newRow("getSpecificOption number") << "getSpecificOption" << QVariantList{1} << QVariant(false)
                                               << "getSpecificOption: the argument is not string";
-    QTest::newRow("getSpecificOption") << "getSpecificOption" << QVariantList{"answer"} << QVariant(42) << "";
+    QTest::newRow("getSpecificOption") << "getSpecificOption" << QVariantList{"answer"} << QVariant(42.0) << "";
     QTest::newRow("getSpecificOption absent") << "getSpecificOption" << QVariantList{"none"} << none << "";
     QTest::newRow("setFixedActionState count") << "setFixedActionState" << QVariantList{"ackAll"}
                                                << QVariant(Missing)

@@ -49,7 +49,7 @@ const char* const Project = R"({
     "alerts": [
         {"dpe": "p1.a", "came": -50, "attributes": {"_text": "blinking", "_prior": 90,
             "_alert_color": "TestBlink", "_alert_fore_color": "TestSteady", "_alert_font_style": "Bold ITALIC"}},
-        {"dpe": "p3.a", "came": -40, "attributes": {"_text": "defined", "_prior": 70,
+        {"dpe": "Sys2:p3.a", "came": -40, "attributes": {"_text": "defined", "_prior": 70,
             "_alert_color": "{10,20,30}", "_alert_font_style": "BOLD"}},
         {"dpe": "p2.a", "came": -30, "attributes": {"_text": "steady", "_prior": 50,
             "_alert_color": "TestSteady", "_alert_font_style": "regular"}},

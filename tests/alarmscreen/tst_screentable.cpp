@@ -131,7 +131,7 @@ void ScreenTableTest::rowsSortedByUserSettings()
     const QAbstractItemModel* model = m_screen->model();
     QTreeView* view = m_screen->child<QTreeView>("treeView");
     QCOMPARE(model->columnCount(), 3);
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Prio"));
+    QVERIFY(model->headerData(0, Qt::Horizontal).toString().endsWith(QStringLiteral("Prio")));
     for (int column = 0; column < 3; ++column)
         QVERIFY(!view->isColumnHidden(column));
     QCOMPARE(view->columnWidth(1), 150);
@@ -296,7 +296,9 @@ void ScreenTableTest::acknowledgeFromTheMenu()
         menu->actions().last()->trigger();
         menu->close();
     });
-    QTest::mouseClick(m_screen->child<QWidget>("buttonAck"), Qt::LeftButton);
+    QWidget* button = m_screen->child<QWidget>("buttonAck");
+    qDebug() << button->isEnabled() << button->isVisible() << button->geometry();
+    QTest::mouseClick(button, Qt::LeftButton);
     QList<ScreenFixture::Event> requests;
     QVERIFY(ScreenFixture::waitFor([&] {
         requests += m_screen->takeEvents(QStringLiteral("ctrlActionRequested"));

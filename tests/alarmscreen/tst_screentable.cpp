@@ -293,11 +293,10 @@ void ScreenTableTest::acknowledgeFromTheMenu()
         for (QAction* action : menu->actions())
             entries << action->text();
         QCOMPARE(entries, QStringList({"Ack. Selected Alarms", "Ack. Gone Alarms", "Ack. All alarms"}));
-        menu->actions().last()->trigger();
-        menu->close();
+        menu->setActiveAction(menu->actions().last());
+        QTest::keyClick(menu, Qt::Key_Return);
     });
     QWidget* button = m_screen->child<QWidget>("buttonAck");
-    qDebug() << button->isEnabled() << button->isVisible() << button->geometry();
     QTest::mouseClick(button, Qt::LeftButton);
     QList<ScreenFixture::Event> requests;
     QVERIFY(ScreenFixture::waitFor([&] {

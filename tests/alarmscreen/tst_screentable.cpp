@@ -44,7 +44,7 @@ const char* const Project = R"({
                                    {"columnTitle": "Text", "width": 150, "visible": "always"},
                                    {"columnTitle": "System", "width": 80, "visible": "always"}],
                 "sortingOrder": [{"columnTitle": "Prio", "sortAscending": false}]}}},
-            {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant"},
+            {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant"}, {"name": "p4", "type": "Plant"},
             {"name": "p3", "type": "Plant", "system": "Sys2"}],
     "alerts": [
         {"dpe": "p1.a", "came": -50, "attributes": {"_text": "blinking", "_prior": 90,
@@ -222,7 +222,7 @@ void ScreenTableTest::newAlarmRaisesEvent()
     int index = 0;
     QString error;
     const QDateTime now = QDateTime::currentDateTime();
-    QVERIFY2(AlertPlayer::came(QStringLiteral("p2.b"), {{"_text", "second"}, {"_prior", 5}}, now, index, error),
+    QVERIFY2(AlertPlayer::came(QStringLiteral("p4.a"), {{"_text", "second"}, {"_prior", 5}}, now, index, error),
              qPrintable(error));
     QList<ScreenFixture::Event> events;
     QVERIFY(ScreenFixture::waitFor([&] {
@@ -237,8 +237,8 @@ void ScreenTableTest::newAlarmRaisesEvent()
     QVERIFY(source.contains(QStringLiteral("screenX")) && source.contains(QStringLiteral("screenY")));
     QCOMPARE(events.last().args.value(QStringLiteral("sourceMode")).toInt(), 1);
     // It goes again, acknowledged.
-    QVERIFY(AlertPlayer::went(QStringLiteral("p2.b"), now, index, {}, now.addMSecs(1), error));
-    QVERIFY(AlertPlayer::acknowledgePair(QStringLiteral("p2.b"), now, index, error));
+    QVERIFY(AlertPlayer::went(QStringLiteral("p4.a"), now, index, {}, now.addMSecs(1), error));
+    QVERIFY(AlertPlayer::acknowledgePair(QStringLiteral("p4.a"), now, index, error));
     QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 4; }));
 }
 
@@ -285,6 +285,7 @@ void ScreenTableTest::acknowledgeFromTheMenu()
 {
     // The operator picks "Ack. All alarms"; the panel's script acknowledges what the
     // screen hands it, and the table follows.
+    const QList<SimAlert> pending = sim::alerts();
     m_screen->takeEvents();
     QTimer::singleShot(100, [] {
         QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -310,9 +311,8 @@ void ScreenTableTest::acknowledgeFromTheMenu()
     QVERIFY(ScreenFixture::waitFor([this] {
         return m_screen->call(QStringLiteral("getForAcknowledgementAll")).toList().isEmpty();
     }));
-    // Put the alerts back as they were for the next test.
-    for (const SimAlert& alert : sim::alerts())
-        sim::setAlert(SimAlert{alert.dpe, alert.time, alert.index, {{"_ack_state", 0}, {"_ackable", true}}});
+    // The alerts as they were, for the next test.
+    QVERIFY(sim::setAlerts(pending));
 }
 
 void ScreenTableTest::systemAlarms()

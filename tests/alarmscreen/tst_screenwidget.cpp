@@ -30,7 +30,7 @@ const char* const Project = R"({
                 "ProxyModelConfiguration": {"columns": [{"id": "Text", "title": "Text"}]}}}},
             {"name": "OtherCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "ProxyModelConfiguration": {"columns": [{"id": "Priority", "title": "Prio"}]}}}},
-            {"name": "BadCfg", "type": "Cfg", "values": {"ConfigJSON": "{\"Version\": "}},
+            {"name": "BadCfg", "type": "Cfg", "values": {"ConfigJSON": "not JSON"}},
             {"name": "NoProxyCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "ProxyModelConfiguration": {"columns": [{"id": "NoSuchProperty", "title": "X"}]}}}}]
 })";

@@ -94,6 +94,11 @@ unsigned int addDp(const QString& name, const QString& typeName, SystemNumType s
     return SimState::instance().addDp(name, typeName, system);
 }
 
+bool removeDp(const QString& name)
+{
+    return SimState::instance().removeDp(name);
+}
+
 bool setValue(const QString& dpeName, const QVariant& value)
 {
     VariableType type = NOTYPE_VAR;

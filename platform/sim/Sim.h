@@ -43,6 +43,11 @@ bool setSystemConnected(SystemNumType number, bool connected);
 DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements);
 // A data point of a type, in a system (0: the own system); returns its number, 0 on failure.
 unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system = 0);
+// Deletes a data point ("Sys:dp" or "dp"): its name and identifiers are unknown from
+// then on. Every subscription to one of its elements gets one change group carrying
+// error 7, "Data point does not exist: <name>", and delivers nothing more; its owner
+// still closes it with dpDisconnect. False when there is no such data point.
+bool removeDp(const QString& name);
 
 // Element values. A change is delivered to the element's subscriptions.
 // The QVariant is converted to the element's value type.

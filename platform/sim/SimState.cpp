@@ -800,6 +800,53 @@ unsigned int SimState::addDp(const QString& name, const QString& typeName, Syste
     return number;
 }
 
+bool SimState::removeDp(const QString& name)
+{
+    bool queued = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        DpIdentifier dpId;
+        if (!parseNameLocked(name, dpId) || dpId.getElement() != 0)
+            return false;
+        System& system = m_systems[dpId.getSystem()];
+        const QString plainName = system.dps.value(dpId.getDp()).name;
+        system.dps.remove(dpId.getDp());
+        system.dpNumbers.remove(plainName);
+        const ErrClass error(7, CharString(QStringLiteral("Data point does not exist: %1").arg(name).toUtf8().constData()));
+        // The subscriptions stay registered, silent, until their owners close them.
+        queued = queueConnectionGroups(
+            [&dpId](const DpIdentifier& element) {
+                return element.getSystem() == dpId.getSystem() && element.getDp() == dpId.getDp();
+            },
+            [&error](DpHLGroup& group, const Subscription&) { group.setError(error); });
+    }
+    if (queued)
+        notifyQueued();
+    return true;
+}
+
+bool SimState::queueConnectionGroups(const std::function<bool(const DpIdentifier&)>& touches,
+                                     const std::function<void(DpHLGroup&, const Subscription&)>& fill)
+{
+    bool queued = false;
+    QList<QPair<HotLinkWaitForAnswer*, unsigned int>> served;
+    for (const Subscription& subscription : m_subscriptions) {
+        if (!touches(subscription.dpId))
+            continue;
+        const QPair<HotLinkWaitForAnswer*, unsigned int> connection(subscription.target, subscription.connection);
+        if (served.contains(connection))
+            continue;
+        served.append(connection);
+        Delivery delivery;
+        delivery.target = subscription.target;
+        delivery.group = std::make_shared<DpHLGroup>();
+        fill(*delivery.group, subscription);
+        queue(std::move(delivery));
+        queued = true;
+    }
+    return queued;
+}
+
 bool SimState::elementType(const QString& dpeName, VariableType& type)
 {
     QMutexLocker lock(&m_mutex);
@@ -827,29 +874,19 @@ bool SimState::setValue(const QString& dpeName, Variable* value)
         if (!parseNameLocked(dpeName, dpId))
             return false;
         findElement(dpId, false)->value.reset(owner.release());
-        QList<QPair<HotLinkWaitForAnswer*, unsigned int>> served;
-        for (const Subscription& subscription : m_subscriptions) {
-            if (!sameElement(subscription.dpId, dpId))
-                continue;
-            const QPair<HotLinkWaitForAnswer*, unsigned int> connection(subscription.target, subscription.connection);
-            if (served.contains(connection))
-                continue;
-            served.append(connection);
-            // As the platform does, the group of a connection to several elements
-            // carries the current values of all of them, not only the changed one.
-            Delivery delivery;
-            delivery.target = subscription.target;
-            delivery.group = std::make_shared<DpHLGroup>();
-            for (const Subscription& member : qAsConst(m_subscriptions)) {
-                if (member.target != subscription.target || member.connection != subscription.connection)
-                    continue;
-                const ElementState* element = findElement(member.dpId, true);
-                delivery.group->appendItem(member.dpId, element && element->value ? element->value->clone() : nullptr,
-                                           element ? element->marker : 0);
-            }
-            queue(std::move(delivery));
-            queued = true;
-        }
+        // As the platform does, the group of a connection to several elements carries
+        // the current values of all of them, not only the changed one.
+        queued = queueConnectionGroups(
+            [&dpId](const DpIdentifier& element) { return sameElement(element, dpId); },
+            [this](DpHLGroup& group, const Subscription& subscription) {
+                for (const Subscription& member : qAsConst(m_subscriptions)) {
+                    if (member.target != subscription.target || member.connection != subscription.connection)
+                        continue;
+                    const ElementState* element = findElement(member.dpId, true);
+                    group.appendItem(member.dpId, element && element->value ? element->value->clone() : nullptr,
+                                     element ? element->marker : 0);
+                }
+            });
     }
     if (queued)
         notifyQueued();

@@ -88,6 +88,7 @@ public:
     bool addSystem(SystemNumType number, const QString& name, bool own);
     DpTypeId addType(const QString& name, const QList<QPair<QString, VariableType>>& elements);
     unsigned int addDp(const QString& name, const QString& typeName, SystemNumType system);
+    bool removeDp(const QString& name);
     bool elementType(const QString& dpeName, VariableType& type);
     // Takes over value.
     bool setValue(const QString& dpeName, Variable* value);
@@ -242,6 +243,11 @@ private:
     bool isKnownElement(const DpIdentifier& dpId) const;
     bool readElement(const DpIdentifier& dpId, const std::function<void(const ElementState&)>& read);
     bool changeElement(const QString& dpeName, const std::function<void(ElementState&)>& change);
+    // Queues one change group, filled by fill, for each connection (dpConnect call) with a
+    // subscription to an element that touches accepts; true when any was queued. The
+    // mutex is held.
+    bool queueConnectionGroups(const std::function<bool(const DpIdentifier&)>& touches,
+                               const std::function<void(DpHLGroup&, const Subscription&)>& fill);
     DpMsgAnswer* buildAnswer(const DpIdentList& ids);
     // Adds the group with the error that failNextAnswer asked for, if any.
     void appendNextAnswerError(DpMsgAnswer& answer);

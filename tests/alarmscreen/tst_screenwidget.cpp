@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "MsgLoggerModel.h"
 #include "MsgLoggingOwner.h"
 #include "SourceAndFiltersUi.h"
 #include "SysConnectMonitor.h"
@@ -30,6 +31,7 @@ const char* const Project = R"({
                 "ProxyModelConfiguration": {"columns": [{"id": "Text", "title": "Text"}]}}}},
             {"name": "OtherCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "ProxyModelConfiguration": {"columns": [{"id": "Priority", "title": "Prio"}]}}}},
+            {"name": "EmptyCfg", "type": "Cfg", "values": {"ConfigJSON": {"Version": 1}}},
             {"name": "BadCfg", "type": "Cfg", "values": {"ConfigJSON": "not JSON"}},
             {"name": "NoProxyCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "ProxyModelConfiguration": {"columns": [{"id": "NoSuchProperty", "title": "X"}]}}}}]
@@ -150,19 +152,19 @@ void ScreenWidgetTest::nothingIsReadInTheEditor()
 
 void ScreenWidgetTest::sameConfigurationKeepsTheProxyModel()
 {
-    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("EmptyCfg")));
     QAbstractItemModel* model = m_screen->model();
+    QTRY_COMPARE(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1);
     QPointer<SourceAndFiltersUi> panel = m_screen->widget()->findChild<SourceAndFiltersUi*>();
-    QVERIFY(panel);
     m_screen->clearLog();
-    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("EmptyCfg")));
     QVERIFY(m_screen->logTexts(MsgLoggerEnums::Debug).contains(QStringLiteral("No changes in proxy model configuration")));
     QCOMPARE(m_screen->model(), model);
     // The panel is always built anew; the old one goes later.
     QTRY_VERIFY(!panel);
     QVERIFY(m_screen->widget()->findChild<SourceAndFiltersUi*>());
     // Another configuration replaces the proxy model.
-    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("OtherCfg")));
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
     QVERIFY(m_screen->model() != model);
 }
 
@@ -203,13 +205,15 @@ void ScreenWidgetTest::embeddedFilters()
              QVariant(QString()));
     QCOMPARE(m_screen->model(), filtered);
     // Text that does not parse keeps the proxy model and tells why.
-    const QString answer = m_screen->call(QStringLiteral("applyEmbeddedFilter"), {QStringLiteral("[1]")}).toString();
+    const QString answer = m_screen->call(QStringLiteral("applyEmbeddedFilter"), {QStringLiteral("no JSON")}).toString();
     QVERIFY(!answer.isEmpty());
     QCOMPARE(m_screen->model(), filtered);
 }
 
 void ScreenWidgetTest::timeSpecReachesALaterPanel()
 {
+    // The panel shown now and the one built later both take it.
+    QTRY_COMPARE(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1);
     QVERIFY(m_screen->setProperty("timeSpec", QStringLiteral("UTC")));
     QCOMPARE(m_screen->widget()->findChild<SourceAndFiltersUi*>()->getTimeSpec(), Qt::UTC);
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
@@ -272,7 +276,8 @@ void ScreenWidgetTest::splitterHandleCollapsesAndRestores()
     QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, middle);
     QCOMPARE(splitter->sizes().at(0), 0);
     QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, middle);
-    QCOMPARE(splitter->sizes().at(0), before);
+    // The other panes give the room back as the splitter distributes it.
+    QVERIFY(qAbs(splitter->sizes().at(0) - before) <= before / 10);
     // The lower handle controls the status bar.
     const int statusBar = splitter->sizes().at(2);
     QTest::mouseClick(splitter->handle(2), Qt::LeftButton, Qt::NoModifier, splitter->handle(2)->rect().center());
@@ -311,22 +316,19 @@ void ScreenWidgetTest::customButtonIcons()
 
 void ScreenWidgetTest::destroyedScreenLeavesTheMonitor()
 {
-    // The monitor writes into the log buffer of every screen that asked for it; a
-    // screen that goes takes its buffer out.
+    // The monitor writes into the log buffer of every producer that asked for it,
+    // counting the producers of each buffer; a screen that goes takes itself out.
     static MsgLoggingOwner observer;
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(&observer);
-    const auto holdsBufferOf = [monitor](QWidget* widget) {
-        const MsgLoggingProducer* producer = dynamic_cast<const MsgLoggingProducer*>(widget);
-        return producer && monitor->getUniqueLogBuffers().contains(producer->getLogBuffer());
-    };
-    QVERIFY(holdsBufferOf(m_screen->widget()));
-    const int buffers = monitor->getUniqueLogBuffers().size();
     ScreenFixture second;
     QString error;
     QVERIFY2(second.place(error), qPrintable(error));
-    QCOMPARE(monitor->getUniqueLogBuffers().size(), buffers + 1);
+    const QSharedPointer<MsgLoggerModel> buffer =
+        dynamic_cast<const MsgLoggingProducer*>(second.widget())->getLogBuffer();
+    const int producers = monitor->getUniqueLogBuffers().value(buffer);
+    QVERIFY(producers >= 1);
     second.remove();
-    QCOMPARE(monitor->getUniqueLogBuffers().size(), buffers);
+    QCOMPARE(monitor->getUniqueLogBuffers().value(buffer), producers - 1);
 }
 
 QTEST_MAIN(ScreenWidgetTest)

@@ -7,6 +7,7 @@
 #include "EwoActions.h"
 #include "FilterStatistics.h"
 #include "FilterStatisticsValueConsumer.h"
+#include "FilterStatisticsWidget.h"
 #include "MouseEventDoneCb.h"
 #include "MouseProcessorConfiguration.h"
 #include "MsgLoggingMessage.h"
@@ -325,6 +326,14 @@ void MouseEventProcessor::addAlarmDataToArg(QVariantList& args, const QVector<Al
         values.insert(property.m_id, value);
     }
     args.append(values);
+}
+
+bool MouseEventProcessor::buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button)
+{
+    const bool built = buildSourceArgForFilter(args, button);
+    if (cell)
+        addFilterDataToArg(args, cell->text(), cell->getStatisticsAsMap(), *cell);
+    return built;
 }
 
 bool MouseEventProcessor::buildSourceArgForFilter(QVariantList& args, int button) const

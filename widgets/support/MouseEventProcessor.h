@@ -24,6 +24,7 @@ class AlarmInstance;
 class AlarmsProxyModel;
 class CCodeExternData;
 class FilterStatisticsValueConsumer;
+class FilterStatisticsWidget;
 class MouseProcessorConfiguration;
 class QAbstractItemModel;
 
@@ -105,6 +106,8 @@ public:
     bool buildAlarmArg(QVariantList& args, const QModelIndex& index);
     void addAlarmDataToArg(QVariantList& args, const QVector<AlarmProp>& properties,
                            const QSharedPointer<AlarmInstance>& alarm);
+    // The source and filter mappings of a click on a filter statistics cell; true.
+    bool buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button);
     bool buildSourceArgForFilter(QVariantList& args, int button) const;
 
 signals:

@@ -6,9 +6,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QBrush>
+#include <QClipboard>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTimer>
@@ -24,7 +26,9 @@ namespace {
 const char* const Project = R"({
     "systems": [{"number": 1, "name": "Sys1", "own": true}, {"number": 2, "name": "Sys2"}],
     "types": {"Cfg": {"ConfigJSON": "string"}, "Settings": {"SettingJSON": "string", "DefaultFilter": "int"},
-              "Plant": {"a": "bool", "b": "bool"}},
+              "Plant": {"a": "bool", "b": "bool"},
+              "Set": [{"SetName": "string"}, {"ConfigDp": "string"}, {"SetJSON": "string"}],
+              "Filter": [{"FilterName": "string"}, {"FilterJSON": "string"}]},
     "dps": [{"name": "TableCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "Version": 1,
                 "ProxyModelConfiguration": {
@@ -44,6 +48,12 @@ const char* const Project = R"({
                                    {"columnTitle": "Text", "width": 150, "visible": "always"},
                                    {"columnTitle": "System", "width": 80, "visible": "always"}],
                 "sortingOrder": [{"columnTitle": "Prio", "sortAscending": false}]}}},
+            {"name": "HighSet", "type": "Set", "values": {"SetName": "High", "ConfigDp": "TableCfg",
+                "SetJSON": {"Version": 1, "grid": {"itemTextFormat": "%{name}: %{total}",
+                                                   "filters": [{"filterDp": "HighFilter", "row": 0, "column": 0}]}}}},
+            {"name": "HighFilter", "type": "Filter", "values": {"FilterName": "high", "FilterJSON": {
+                "Version": 1, "matchCase": false, "filterRulesSets": [{"include": true, "filters": [
+                    {"filter": {"valueId": "Priority", "numbers": ">60"}}]}]}}},
             {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant"}, {"name": "p4", "type": "Plant"},
             {"name": "p3", "type": "Plant", "system": "Sys2"}],
     "alerts": [
@@ -87,6 +97,9 @@ private slots:
     void headerClickSortsUnlessForbidden();
     void acknowledgeFromTheMenu();
     void systemAlarms();
+    void copySelectedRows();
+    void singleRowMode();
+    void filterStatisticsTiles();
 
 private:
     // Places a screen on the table configuration and waits for its four rows.
@@ -319,6 +332,68 @@ void ScreenTableTest::systemAlarms()
 {
     QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys2")}), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys3")}), QVariant(false));
+}
+
+void ScreenTableTest::copySelectedRows()
+{
+    QTreeView* view = m_screen->child<QTreeView>("treeView");
+    const QAbstractItemModel* model = m_screen->model();
+    view->selectionModel()->select(model->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(view, QKeySequence::Copy);
+    const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 4);
+    QVERIFY(lines.at(0).endsWith(QStringLiteral("Prio\tText\tSystem")));
+    QCOMPARE(lines.at(1), QStringLiteral("90\tblinking\tSys1"));
+    QCOMPARE(lines.at(2), QStringLiteral("50\tsteady\tSys1"));
+    QCOMPARE(lines.at(3), QString());
+}
+
+void ScreenTableTest::singleRowMode()
+{
+    QTreeView* view = m_screen->child<QTreeView>("treeView");
+    QVERIFY(m_screen->setProperty("singleRowMode", true));
+    QVERIFY(view->isHeaderHidden());
+    QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // One row fills the view.
+    QCOMPARE(view->itemDelegate()->sizeHint(QStyleOptionViewItem(), m_screen->model()->index(0, 0)).height(),
+             view->height());
+    QVERIFY(m_screen->setProperty("singleRowMode", false));
+    QVERIFY(!view->isHeaderHidden());
+    QCOMPARE(view->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(view->itemDelegate()->sizeHint(QStyleOptionViewItem(), m_screen->model()->index(0, 0)).height() <
+            view->height());
+}
+
+void ScreenTableTest::filterStatisticsTiles()
+{
+    // The statistics view above the table counts the alarms of its filter; a click on
+    // a tile becomes the panel's event.
+    QVERIFY(m_screen->setProperty("showFilterView", QStringLiteral("Top")));
+    QVERIFY(m_screen->setProperty("filterSetDps", QStringList{QStringLiteral("HighSet")}));
+    QLabel* tile = nullptr;
+    QVERIFY(ScreenFixture::waitFor([&] {
+        for (QLabel* label : m_screen->widget()->findChildren<QLabel*>()) {
+            if (label->property("filterDpName") == QStringLiteral("HighFilter"))
+                tile = label;
+        }
+        return tile && tile->text() == QStringLiteral("high: 2");
+    }));
+    QCOMPARE(m_screen->widget()->property("filterStatisticsIds").toStringList().size(), 1);
+    m_screen->takeEvents();
+    QTest::mouseClick(tile, Qt::RightButton);
+    const QList<ScreenFixture::Event> events = m_screen->takeEvents(QStringLiteral("filterViewMouseEvent"));
+    QCOMPARE(events.size(), 1);
+    const QVariantMap source = events.at(0).args.value(QStringLiteral("mSource")).toMap();
+    const QVariantMap filter = events.at(0).args.value(QStringLiteral("mFilter")).toMap();
+    QCOMPARE(source.value(QStringLiteral("button")).toInt(), int(Qt::RightButton));
+    QCOMPARE(filter.value(QStringLiteral("filterDpName")).toString(), QStringLiteral("HighFilter"));
+    QCOMPARE(filter.value(QStringLiteral("text")).toString(), QStringLiteral("high: 2"));
+    // The view goes with the location None.
+    QVERIFY(m_screen->setProperty("showFilterView", QStringLiteral("None")));
+    QVERIFY(m_screen->widget()->property("filterStatisticsIds").toStringList().isEmpty());
 }
 
 QTEST_MAIN(ScreenTableTest)

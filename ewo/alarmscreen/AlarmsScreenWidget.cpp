@@ -175,18 +175,18 @@ AlarmsScreenWidget::~AlarmsScreenWidget()
         << QStringLiteral("%1").arg(reinterpret_cast<quintptr>(this), 16, 16, QLatin1Char('0'));
     // The process-wide monitor must not keep writing into a producer that is gone.
     SysConnectMonitor::removeConsumer(this);
+    // The child widgets report to slots of this widget: they go while it is whole.
+    const QList<QObject*> children = this->children();
+    for (QObject* child : children) {
+        if (child->isWidgetType())
+            delete child;
+    }
     delete m_ui;
     m_ui = nullptr;
     if (m_focusProcessor)
         m_focusProcessor->deleteLater();
     if (m_proxyModel)
         m_proxyModel->deleteLater();
-    // The children go before the members they report to.
-    const QList<QObject*> children = this->children();
-    for (QObject* child : children) {
-        if (child->isWidgetType())
-            delete child;
-    }
 }
 
 // ---------------------------------------------------------------- properties

@@ -373,15 +373,24 @@ bool AlarmsEventsEWO::parseActionState(const QString& name, const QList<QVariant
 
 // ---------------------------------------------------------------- connections
 
-QVariant AlarmsEventsEWO::invokeConnectSystem(const QString& name, QList<QVariant>& values, QString& error)
+bool AlarmsEventsEWO::parseKnownSystem(const QString& name, const QList<QVariant>& values, QString& system,
+                                       QString& error) const
 {
     if (!hasNumArgs(name, values, 1, error))
-        return QVariant();
-    const QString system = values.at(0).toString();
+        return false;
+    system = values.at(0).toString();
     if (!SysConnectMonitor::getInstance(m_widget)->isSystemKnown(system)) {
         error = QStringLiteral("System name '%1' not found.").arg(system);
-        return QVariant();
+        return false;
     }
+    return true;
+}
+
+QVariant AlarmsEventsEWO::invokeConnectSystem(const QString& name, QList<QVariant>& values, QString& error)
+{
+    QString system;
+    if (!parseKnownSystem(name, values, system, error))
+        return QVariant();
     const bool connected = m_widget->connectToSystem(system);
     if (!connected)
         error = QStringLiteral("Could not connect to '%1'").arg(system);
@@ -390,13 +399,9 @@ QVariant AlarmsEventsEWO::invokeConnectSystem(const QString& name, QList<QVarian
 
 QVariant AlarmsEventsEWO::invokeDisconnectSystem(const QString& name, QList<QVariant>& values, QString& error)
 {
-    if (!hasNumArgs(name, values, 1, error))
+    QString system;
+    if (!parseKnownSystem(name, values, system, error))
         return QVariant();
-    const QString system = values.at(0).toString();
-    if (!SysConnectMonitor::getInstance(m_widget)->isSystemKnown(system)) {
-        error = QStringLiteral("System name '%1' not found.").arg(system);
-        return QVariant();
-    }
     const bool disconnected = m_widget->disconnectFromSystem(system);
     if (!disconnected)
         error = QStringLiteral("Could not disconnect from '%1'").arg(system);

@@ -67,6 +67,8 @@ private:
                                        const QList<ArgumentDescriptor>& descriptors, QString& error);
     static bool parseDataRole(const QVariant& value, int& role, const QString& name, QString& error);
     QDateTime getTimeArgWithTimeSpec(const QVariant& value) const;
+    // The count check and a system name that the system monitor knows.
+    bool parseKnownSystem(const QString& name, const QList<QVariant>& values, QString& system, QString& error) const;
     // The checks of an action name and a state argument.
     static bool parseActionState(const QString& name, const QList<QVariant>& values, QString& action, int& state,
                                  QString& error);

@@ -685,37 +685,46 @@ void AlarmsScreenWidget::setTreeViewBackgroundColor(const QString& colorName)
     m_ui->treeView->setPalette(solidPalette(QPalette(), QPalette::Base, color));
 }
 
+void AlarmsScreenWidget::addMenuEntries(QMenu* menu, const QList<MenuEntry>& entries) const
+{
+    for (const MenuEntry& entry : entries)
+        addMenuAction(menu, *entry.action, tr(entry.text), QString::fromLatin1(entry.icon));
+}
+
 void AlarmsScreenWidget::userSettingsClicked()
 {
     QMenu menu(this);
     QMenu userMenu(tr("User Settings"), &menu);
     userMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/settingsGray.svg")));
-    addMenuAction(&userMenu, EwoActions::EditUserSettings, tr("Edit User Settings..."),
-                  QStringLiteral(":tovu/icons/settingsEdit.svg"));
-    addMenuAction(&userMenu, EwoActions::LoadUserSettings, tr("Load User Settings..."),
-                  QStringLiteral(":tovu/icons/fileSelectorOpen.svg"));
-    addMenuAction(&userMenu, EwoActions::SaveUserSettings, tr("Save User Settings..."),
-                  QStringLiteral(":tovu/icons/save.svg"));
-    addMenuAction(&userMenu, EwoActions::DefaultUserSettings, tr("Set Default User Settings..."),
-                  QStringLiteral(":tovu/icons/boxChecked.svg"));
+    addMenuEntries(&userMenu,
+                   {{&EwoActions::EditUserSettings, QT_TR_NOOP("Edit User Settings..."), ":tovu/icons/settingsEdit.svg"},
+                    {&EwoActions::LoadUserSettings, QT_TR_NOOP("Load User Settings..."),
+                     ":tovu/icons/fileSelectorOpen.svg"},
+                    {&EwoActions::SaveUserSettings, QT_TR_NOOP("Save User Settings..."), ":tovu/icons/save.svg"},
+                    {&EwoActions::DefaultUserSettings, QT_TR_NOOP("Set Default User Settings..."),
+                     ":tovu/icons/boxChecked.svg"}});
     addSubMenu(&menu, EwoActions::UserSettings, &userMenu);
 
     QMenu adminMenu(QStringLiteral("Administration"), &menu);
     adminMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/adminSetting.svg")));
-    addMenuAction(&adminMenu, EwoActions::AdminAccessControl, tr("Edit Access Control..."),
-                  QStringLiteral(":tovu/icons/user.svg"));
-    addMenuAction(&adminMenu, EwoActions::AdminDravikActions, tr("Edit Alarm Screen Actions..."),
-                  QStringLiteral(":tovu/icons/menuConfig.svg"));
-    addMenuAction(&adminMenu, EwoActions::AdminOracleRdbSettings, tr("ORACLE Archive Settings..."),
-                  QStringLiteral(":tovu/icons/RDBgroup.svg"));
-    addMenuAction(&adminMenu, EwoActions::AdminHelpFileTypes, tr("Help File Types..."),
-                  QStringLiteral(":tovu/icons/questionIcon.svg"));
+    addMenuEntries(&adminMenu,
+                   {{&EwoActions::AdminAccessControl, QT_TR_NOOP("Edit Access Control..."), ":tovu/icons/user.svg"},
+                    {&EwoActions::AdminDravikActions, QT_TR_NOOP("Edit Alarm Screen Actions..."),
+                     ":tovu/icons/menuConfig.svg"},
+                    {&EwoActions::AdminOracleRdbSettings, QT_TR_NOOP("ORACLE Archive Settings..."),
+                     ":tovu/icons/RDBgroup.svg"},
+                    {&EwoActions::AdminHelpFileTypes, QT_TR_NOOP("Help File Types..."),
+                     ":tovu/icons/questionIcon.svg"}});
     addSubMenu(&menu, EwoActions::AdminSettings, &adminMenu);
 
-    addMenuAction(&menu, EwoActions::EditFilterSet, tr("Edit Filter Views..."),
-                  QStringLiteral(":tovu/icons/filterSet.svg"));
+    addMenuEntries(&menu, {{&EwoActions::EditFilterSet, QT_TR_NOOP("Edit Filter Views..."), ":tovu/icons/filterSet.svg"}});
+    execMenu(menu, m_ui->buttonSettings);
+}
 
-    const QPoint center = m_ui->buttonSettings->mapToGlobal(m_ui->buttonSettings->rect().center());
+void AlarmsScreenWidget::execMenu(QMenu& menu, QWidget* button)
+{
+    // The menu runs its own event loop; a picked entry asks the panel's script to act.
+    const QPoint center = button->mapToGlobal(button->rect().center());
     if (QAction* picked = menu.exec(center))
         emit ctrlActionRequested(picked->data().toString());
 }
@@ -1386,14 +1395,11 @@ void AlarmsScreenWidget::adjustTableViewColumns()
 void AlarmsScreenWidget::buttonAckClicked()
 {
     QMenu menu(this);
-    addMenuAction(&menu, EwoActions::AckSelected, tr("Ack. Selected Alarms"),
-                  QStringLiteral(":tovu/icons/acknowledgeSelected.svg"));
-    addMenuAction(&menu, EwoActions::AckGone, tr("Ack. Gone Alarms"),
-                  QStringLiteral(":tovu/icons/acknowledgeGone.svg"));
-    addMenuAction(&menu, EwoActions::AckAll, tr("Ack. All alarms"), QStringLiteral(":tovu/icons/acknowledgeAll.svg"));
-    const QPoint center = m_ui->buttonAck->mapToGlobal(m_ui->buttonAck->rect().center());
-    if (QAction* picked = menu.exec(center))
-        emit ctrlActionRequested(picked->data().toString());
+    addMenuEntries(&menu, {{&EwoActions::AckSelected, QT_TR_NOOP("Ack. Selected Alarms"),
+                            ":tovu/icons/acknowledgeSelected.svg"},
+                           {&EwoActions::AckGone, QT_TR_NOOP("Ack. Gone Alarms"), ":tovu/icons/acknowledgeGone.svg"},
+                           {&EwoActions::AckAll, QT_TR_NOOP("Ack. All alarms"), ":tovu/icons/acknowledgeAll.svg"}});
+    execMenu(menu, m_ui->buttonAck);
 }
 
 void AlarmsScreenWidget::enableAckBtn(bool enable)

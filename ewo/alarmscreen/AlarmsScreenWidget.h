@@ -35,6 +35,7 @@ class FilterStatistics;
 class FilterStatisticsView;
 class InEwoFocusProcessor;
 class ProxyModelConfiguration;
+class QMenu;
 class QTimer;
 class SourceAndFiltersUi;
 class Ui_AlarmsWidgetUi;
@@ -246,6 +247,17 @@ private:
     // The host object calls the panel's methods that are slots here.
     friend class AlarmsEventsEWO;
 
+    // One entry of a menu of user actions; the text is translated when the menu is built.
+    struct MenuEntry
+    {
+        const QString* action;
+        const char* text;
+        const char* icon;
+    };
+    // Adds an entry for each action that is not hidden (disabled ones disabled).
+    void addMenuEntries(QMenu* menu, const QList<MenuEntry>& entries) const;
+    // Runs the menu at the centre of the button and asks for the picked action.
+    void execMenu(QMenu& menu, QWidget* button);
     // Shows the queued critical message while the widget is shown and no box is open.
     void showCriticalMessageBox(const QString& message);
     // A selection of the rows selected in the table (column 0).

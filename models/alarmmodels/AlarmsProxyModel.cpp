@@ -3,6 +3,7 @@
 #include "AbstractAlarmSource.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
@@ -108,7 +109,13 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
 AlarmsProxyModel::~AlarmsProxyModel()
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AlarmsProxyModel " << MsgLoggingMessage::addressText(this);
-    if (!m_innerProxy)
+    // An outer proxy left the model's consumers when its chain was built; its inner
+    // proxy unregisters itself when the grouping model deletes it.
+    const bool outer = m_groupingModel || m_innerProxy;
+    if (m_innerProxy)
+        disconnect(m_innerProxy.data(), nullptr, this, nullptr);
+    delete m_groupingModel.data();
+    if (!outer)
         m_alarmsModel->removeConsumer(this);
     // Nothing of the model may reach the proxy or its statistics while the members go.
     disconnectFromAlarmsModel();
@@ -118,9 +125,16 @@ AlarmsProxyModel::~AlarmsProxyModel()
 void AlarmsProxyModel::connectToAlarmsModel()
 {
     AlarmsModel* model = m_alarmsModel.data();
-    connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
-    connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    // An outer proxy hears of the model through its inner proxy, which relays the
+    // source signals and announces new alarms; only a new set of old-value columns
+    // concerns its own columns.
+    if (!m_groupingModel) {
+        connect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+        connect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+    }
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    if (m_groupingModel)
+        return;
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -135,6 +149,15 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
+}
+
+void AlarmsProxyModel::followInnerAlarmsModel()
+{
+    if (!m_innerProxy || m_innerProxy->m_alarmsModel == m_alarmsModel)
+        return;
+    disconnectFromAlarmsModel();
+    m_alarmsModel = m_innerProxy->m_alarmsModel;
+    connectToAlarmsModel();
 }
 
 void AlarmsProxyModel::configureForFiltering()
@@ -155,6 +178,18 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
 {
     if (m_alarmsModel->getSourceMode() == mode)
         return;
+    if (m_innerProxy) {
+        // The inner proxy filters and is rebound; this proxy follows its model.
+        m_innerProxy->setSourceMode(mode);
+        followInnerAlarmsModel();
+        if (columnVisibilityDependsOnSourceMode()) {
+            UserSettings settings(this);
+            collectUserSettings(settings);
+            m_innerProxy->buildIndexConversionRules(settings);
+            buildIndexConversionRules(settings);
+        }
+        return;
+    }
     const QStringList systems = getConnectedSystems();
     const QueryFilterParams params = m_alarmsModel->getQueryFilterParams();
     // Alive until the end: its alarms and colours are released after the switch.
@@ -240,6 +275,8 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmByIdent(const AlarmIdent
 
 QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex& index) const
 {
+    if (m_groupingModel)
+        return m_groupingModel->getAlarmAtRow(mapToSource(index));
     return m_alarmsModel->getAlarmAtRow(mapToSource(index).row());
 }
 
@@ -508,12 +545,7 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
     if (filters.sourceMode != getSourceMode()) {
         UserSettings settings(this);
         collectUserSettings(settings);
-        if (m_innerProxy) {
-            m_innerProxy->setSourceMode(filters.sourceMode);
-            m_alarmsModel = m_innerProxy->m_alarmsModel;
-        } else {
-            setSourceMode(filters.sourceMode);
-        }
+        setSourceMode(filters.sourceMode);
         QString error;
         if (!applyUserSettings(settings, error)) {
             MSG_LOG(this, MsgLoggerEnums::Warning) << "error applying user setting after changing source mode to "
@@ -860,7 +892,7 @@ Qt::ItemFlags AlarmsProxyModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     if (m_groupingModel && sourceModel())
-        return sourceModel()->flags(index);
+        return sourceModel()->flags(mapToSource(index));
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
@@ -957,6 +989,10 @@ int AlarmsProxyModel::proxyColumnOfSection(int section) const
 
 void AlarmsProxyModel::modifyColumnWidth(int section, int width)
 {
+    if (m_groupingModel && section == 0) {
+        m_groupingModel->setColumnWidth(width);
+        return;
+    }
     const int column = proxyColumnOfSection(section);
     if (column >= 0 && width > 0)
         m_modelColumns.at(column)->m_width = width;
@@ -1045,14 +1081,98 @@ bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& 
     if (!validateUserSettings(settings, error))
         return false;
     setSingleRowPerPair(settings.m_singleRowPerPair);
-    applyUserSettingWithoutGrouping(settings);
+    if (settings.m_groupingConfig.getGroupingRules().isEmpty())
+        applyUserSettingWithoutGrouping(settings);
+    else
+        applyUserSettingWithGrouping(settings);
     return true;
 }
 
 void AlarmsProxyModel::applyUserSettingWithoutGrouping(const UserSettings& settings)
 {
+    if (m_innerProxy) {
+        followInnerAlarmsModel();
+        QPointer<GroupingAlarmsProxyModel> grouping = m_groupingModel;
+        AlarmsProxyModel* inner = m_innerProxy;
+        // The inner proxy's relays end here; what it does while it goes is not this view's.
+        disconnect(inner, nullptr, this, nullptr);
+        disconnectFromAlarmsModel();
+        m_groupingModel = nullptr;
+        m_innerProxy = nullptr;
+
+        // The filtering state comes back as the inner proxy holds it: filters, pause,
+        // data point mode, and the connection states and connected systems as they
+        // are (nothing becomes wanted, nothing disconnected comes back).
+        m_structuredFilter = inner->m_structuredFilter;
+        m_quickFilter = inner->m_quickFilter;
+        m_pauseTime = inner->m_pauseTime;
+        m_connectedToDps = inner->m_connectedToDps;
+        m_statistics.m_connectedToDps = m_connectedToDps;
+        m_alarmsModel->addConsumer(this);
+        m_autoConnections = inner->m_autoConnections;
+        m_connectedSystems = inner->m_connectedSystems;
+
+        connectToAlarmsModel();
+        m_statistics.setSingleRowPerPair(m_singleRowPerPair);
+        m_statistics.setModel(m_alarmsModel);
+        setSourceModel(m_alarmsModel.data());
+        // The model keeps every system this view wants while the inner proxy leaves.
+        delete grouping.data();
+    }
     buildIndexConversionRules(settings);
     setSingleRowPerPair(settings.m_singleRowPerPair);
+}
+
+void AlarmsProxyModel::applyUserSettingWithGrouping(const UserSettings& settings)
+{
+    if (m_innerProxy && m_groupingModel) {
+        setSingleRowPerPair(settings.m_singleRowPerPair);
+        m_innerProxy->buildIndexConversionRules(settings);
+        m_groupingModel->setGroupingConfig(settings.m_groupingConfig);
+        buildIndexConversionRules(settings);
+        return;
+    }
+
+    AlarmsProxyModel* inner = new AlarmsProxyModel(*this);
+    m_innerProxy = inner;
+    // The pause and the data point mode go into the chain with the filters.
+    inner->m_pauseTime = m_pauseTime;
+    if (m_connectedToDps)
+        inner->setConnectedToDps(m_structuredFilter.dpNames, true);
+    if (m_pauseTime.isValid() || m_connectedToDps)
+        inner->invalidateFilter();
+    m_alarmsModel->removeConsumer(this);
+    inner->buildIndexConversionRules(settings);
+    m_statistics.setModel(QSharedPointer<AlarmsModel>());
+
+    disconnectFromAlarmsModel();
+    m_groupingModel = new GroupingAlarmsProxyModel(settings.m_groupingConfig, inner, QObject::parent());
+    connectToAlarmsModel();
+    setSourceModel(nullptr);
+    setSourceModel(m_groupingModel.data());
+    GroupingAlarmsProxyModel* grouping = m_groupingModel;
+    connect(grouping, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::groupSourceDataChanged);
+    buildIndexConversionRules(settings);
+
+    connect(inner, &AlarmsProxyModel::connectedSystemsChanged, this, &AlarmsProxyModel::connectedSystemsChanged);
+    connect(inner, &AlarmsProxyModel::statsChanged, this, &AlarmsProxyModel::statsChanged);
+    connect(inner, &AlarmsProxyModel::footerDataChanged, this, &AlarmsProxyModel::footerDataChanged);
+    connect(inner, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
+    connect(inner, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
+
+    // New alarms: the inner proxy announces them to the grouping model, which
+    // announces them again once placed, and this proxy with its own index.
+    connect(inner, &QAbstractItemModel::rowsInserted, inner, &AlarmsProxyModel::flushBufferedAlarms);
+    connect(inner, &AlarmsProxyModel::newAlarmAppended, grouping,
+            &GroupingAlarmsProxyModel::bufferAppendedFilterModelAlarms);
+    connect(grouping, &QAbstractItemModel::rowsInserted, grouping,
+            &GroupingAlarmsProxyModel::evalGroupingIdxForAppendedAlarm);
+    connect(grouping, &GroupingAlarmsProxyModel::newAlarmAppended, this,
+            &AlarmsProxyModel::evalFinalIdxForAppendedAlarm);
+
+    setSingleRowPerPair(settings.m_singleRowPerPair);
+    inner->setSingleRowPerPair(settings.m_singleRowPerPair);
+    grouping->rebuildModel();
 }
 
 void AlarmsProxyModel::collectUserSettings(UserSettings& settings)
@@ -1097,7 +1217,7 @@ void AlarmsProxyModel::buildIndexConversionRules(const UserSettings& settings)
                 m_coloredColumns.insert(column, definition);
         }
     }
-    if (m_modelColumns.size() != previousCount && !m_innerProxy) {
+    if (m_modelColumns.size() != previousCount) {
         // The base proxy keeps the number of columns it maps; with another number it
         // must map anew. Its private slot drops the mappings (keeping persistent
         // indexes) like invalidate(), inside the layout change announced here.
@@ -1183,10 +1303,14 @@ void AlarmsProxyModel::addColumnsForOldValues()
 
 QVector<QSharedPointer<AlarmsModelColumn>> AlarmsProxyModel::getColumnsDefinition(bool withGroupingColumn) const
 {
-    // The grouping tree column comes first only on an outer proxy, whose grouping
-    // model defines it.
-    Q_UNUSED(withGroupingColumn)
-    return m_modelColumns;
+    if (!withGroupingColumn || !m_groupingModel)
+        return m_modelColumns;
+    // The grouping tree column comes first; its grouping model defines it.
+    QVector<QSharedPointer<AlarmsModelColumn>> columns;
+    columns.reserve(m_modelColumns.size() + 1);
+    columns.append(QSharedPointer<AlarmsModelColumn>(new AlarmsModelColumn(m_groupingModel->getColumnDefinition())));
+    columns += m_modelColumns;
+    return columns;
 }
 
 QVector<AlarmProp> AlarmsProxyModel::getAlarmProperties() const
@@ -1196,6 +1320,8 @@ QVector<AlarmProp> AlarmsProxyModel::getAlarmProperties() const
 
 GroupingConfiguration AlarmsProxyModel::getGroupingConfiguration() const
 {
+    if (m_groupingModel)
+        return m_groupingModel->getGroupingConfig();
     return GroupingConfiguration(this, QString());
 }
 
@@ -1369,6 +1495,12 @@ void AlarmsProxyModel::sort(int column, Qt::SortOrder order)
 
 bool AlarmsProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
+    // Sibling groups follow their rule's direction; alarm rows the sorting columns.
+    if (m_groupingModel) {
+        const int order = m_groupingModel->compareRows(left, right, sortOrder() != Qt::AscendingOrder);
+        if (order != 0)
+            return order < 0;
+    }
     return lessThanForSpecialSort(left, right);
 }
 
@@ -1379,8 +1511,10 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         MSG_LOG(this, MsgLoggerEnums::Debug) << "comparing indices: " << modelIndexToString(left) << " and "
                                              << modelIndexToString(right);
     }
-    const QSharedPointer<AlarmInstance> leftAlarm = m_alarmsModel->getAlarmAtRow(left.row());
-    const QSharedPointer<AlarmInstance> rightAlarm = m_alarmsModel->getAlarmAtRow(right.row());
+    const QSharedPointer<AlarmInstance> leftAlarm =
+        m_groupingModel ? m_groupingModel->getAlarmAtRow(left) : m_alarmsModel->getAlarmAtRow(left.row());
+    const QSharedPointer<AlarmInstance> rightAlarm =
+        m_groupingModel ? m_groupingModel->getAlarmAtRow(right) : m_alarmsModel->getAlarmAtRow(right.row());
     if (!leftAlarm) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for left source index (" << left.row() << ", "
                                                << left.column() << ")";

@@ -21,6 +21,7 @@
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -176,10 +177,13 @@ public:
     bool columnTitleIsValid(const QString& title, QString& error) const;
     bool validateColumnTitles(const UserSettings& settings, QString& error) const;
     bool validateUserSettings(const UserSettings& settings, QString& error) const;
-    // Applies validated settings: pair mode and columns. The sort order is applied
-    // by the caller afterwards with setSort.
+    // Applies validated settings: pair mode, columns and either a plain table or a
+    // tree of groups. The sort order is applied by the caller afterwards with setSort.
     bool applyUserSettings(const UserSettings& settings, QString& error);
+    // Takes a grouping chain apart, if there is one, and builds the columns.
     void applyUserSettingWithoutGrouping(const UserSettings& settings);
+    // Builds the grouping chain behind this proxy, or regroups the existing one.
+    void applyUserSettingWithGrouping(const UserSettings& settings);
     void collectUserSettings(UserSettings& settings);
     void buildIndexConversionRules(const UserSettings& settings);
     void buildModelColumns(const UserSettings& settings);
@@ -235,6 +239,8 @@ protected:
 
     // Undoes connectToAlarmsModel.
     void disconnectFromAlarmsModel();
+    // An outer proxy follows the alarm model its inner proxy is bound to.
+    void followInnerAlarmsModel();
     // The proxy that filters: the inner proxy of a chain, else this one.
     AlarmsProxyModel* innermost();
     const AlarmsProxyModel* innermost() const;
@@ -246,8 +252,10 @@ protected:
     // the row test drops the data of an alarm it rejects.
     mutable QMap<QModelIndex, QVariantMap> m_appendedAlarms;
     QDateTime m_pauseTime;
-    GroupingAlarmsProxyModel* m_groupingModel;
-    AlarmsProxyModel* m_innerProxy;
+    // Owned by this proxy, but a Qt child of its parent: watched.
+    QPointer<GroupingAlarmsProxyModel> m_groupingModel;
+    // Owned by the grouping model.
+    QPointer<AlarmsProxyModel> m_innerProxy;
     QSharedPointer<AlarmsModel> m_alarmsModel;
     ProxyModelConfiguration m_configuration;
     FilterStatistics m_statistics;

@@ -1,6 +1,8 @@
 #include "ProxyTestSupport.h"
 
+#include "AbstractAlarmSource.h"
 #include "AlarmsModel.h"
+#include "Sim.h"
 
 namespace ProxyTestSupport
 {
@@ -68,5 +70,15 @@ QStringList rows(const AlarmsProxyModel& proxy)
     for (int row = 0; row < proxy.rowCount(); ++row)
         names << ModelTestAlarms::name(proxy.getAlarmAtRow(proxy.index(row, 0)));
     return names;
+}
+
+bool allSourcesGone()
+{
+    QVector<QWeakPointer<AbstractAlarmSource>>& sources = AbstractAlarmSource::getAllInstances();
+    for (int index = sources.size() - 1; index >= 0; --index) {
+        if (!sources.at(index).toStrongRef())
+            sources.remove(index);
+    }
+    return sources.isEmpty() && sim::queryConnectionCount() == 0;
 }
 }

@@ -40,6 +40,10 @@ void feed(const AlarmsProxyModel& proxy, const QList<QSharedPointer<AlarmInstanc
 
 // "<element>@<second>" of every row of the proxy, top to bottom.
 QStringList rows(const AlarmsProxyModel& proxy);
+
+// Forgets the registered sources that are gone; true when none is left and no
+// alert query connection is open: every model and source went with its last view.
+bool allSourcesGone();
 }
 
 #endif // PROXYTESTSUPPORT_H

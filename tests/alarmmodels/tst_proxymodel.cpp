@@ -113,13 +113,7 @@ void ProxyModelTest::init()
 void ProxyModelTest::cleanup()
 {
     // Every model and source goes with its last view.
-    QVector<QWeakPointer<AbstractAlarmSource>>& sources = AbstractAlarmSource::getAllInstances();
-    for (int index = sources.size() - 1; index >= 0; --index) {
-        if (!sources.at(index).toStrongRef())
-            sources.remove(index);
-    }
-    QVERIFY(sources.isEmpty());
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(allSourcesGone());
 }
 
 void ProxyModelTest::bindsTheSharedModelAndRelaysItsSignals()

@@ -17,6 +17,7 @@
 #include "TextVar.h"
 #include "WildcardConfig.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -282,7 +283,12 @@ void StatisticsConsumerTest::nothingArrivesAfterDestruction()
         m_log.clear();
         QVERIFY(sim::waitForIdle());
         QVERIFY(setSaved(QStringLiteral("filterB"), QStringLiteral("After"), QString::fromLatin1(anyJson)));
-        QVERIFY(m_log.messages().isEmpty());
+        // The model's live-value timer may tick meanwhile on a slow machine; its Debug
+        // lines are not about the consumer.
+        const QStringList left = m_log.messages().filter(QRegularExpression(QStringLiteral(
+            "^(?!0\\|(start flusing requests|no pending requests|period expired for live DPE values|"
+            "no live DPE values required))")));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     }
 }
 

@@ -3,7 +3,7 @@
 #include "MouseProcessorConfiguration.h"
 
 #include "EmptyPluginProject.h"
-#include "TestPlant.h"
+#include "FilterSetPlant.h"
 
 #include "../core/LogCapture.h"
 
@@ -12,6 +12,7 @@
 #include "AlarmsProxyModel.h"
 #include "FilterRuleContainer.h"
 #include "FilterStatisticsValueConsumer.h"
+#include "FilterStatisticsWidget.h"
 #include "ProxyModelConfiguration.h"
 #include "PropertyId.h"
 #include "WildcardConfig.h"
@@ -63,7 +64,8 @@ QVariantMap waiting(const QString& text)
 } // namespace
 
 // Mouse events on a real tree view over an alarm proxy, turned into argument lists for
-// the host or a CTRL function; row paths; the mappings of a filter statistics cell.
+// the host or a CTRL function; row paths; the mappings of a filter statistics cell and
+// the arguments of clicks on real cells over the same alarms.
 class tst_MouseEventProcessor : public QObject
 {
     Q_OBJECT
@@ -82,6 +84,8 @@ private slots:
     void rowPaths_data();
     void rowPaths();
     void filterCellMappings();
+    void clickedCells_data();
+    void clickedCells();
 
 private:
     // The index of the row whose alarm has the text, in the column.
@@ -126,7 +130,7 @@ void tst_MouseEventProcessor::initTestCase()
 
 void tst_MouseEventProcessor::init()
 {
-    QVERIFY(TestPlant::build());
+    QVERIFY(FilterSetPlant::build());
     QVERIFY(m_project.install());
     sim::addCtrlFunction(Lib, Func, [](const RecVar&) { return nullptr; });
     // pump.a came and went; pump.b came and has no partner.
@@ -413,6 +417,82 @@ void tst_MouseEventProcessor::filterCellMappings()
                                {"dpNames", QStringList{"pump"}},
                                {"usesDpList", true}};
     QCOMPARE(args, QVariantList{expected});
+}
+
+void tst_MouseEventProcessor::clickedCells_data()
+{
+    QTest::addColumn<QString>("filterDp");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("left click") << "fHigh" << int(Qt::LeftButton) << false;
+    QTest::newRow("right click on the applied filter") << "fHigh" << int(Qt::RightButton) << true;
+    QTest::newRow("middle click on a cell without filter") << "fMissing" << int(Qt::MiddleButton) << false;
+}
+
+void tst_MouseEventProcessor::clickedCells()
+{
+    QFETCH(QString, filterDp);
+    QFETCH(int, button);
+    QFETCH(bool, applied);
+    FilterStatisticsWidget cell(&m_log);
+    cell.setTextTemplate(QStringLiteral("%{name}: %{total}"));
+    cell.setFilterDpName(filterDp);
+    cell.setModel(m_proxy->getAlarmsModel());
+    QVERIFY(sim::waitForIdle());
+    if (applied)
+        cell.compareWithCurrentFilter(cell.getFilter());
+    cell.resize(80, 30);
+    cell.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+
+    // The screen builds the arguments when the cell reports the click.
+    QVariantList args;
+    int built = 0;
+    connect(&cell, &FilterStatisticsWidget::mouseClicked, m_processor.get(),
+            [&](FilterStatisticsWidget* source, int clicked) {
+                built += m_processor->buildFilterViewArg(args, source, clicked) ? 1 : 0;
+            });
+    QTest::mouseClick(&cell, Qt::MouseButton(button), Qt::NoModifier, QPoint(10, 10));
+    QCOMPARE(built, 1);
+
+    const QPoint cursor = QCursor::pos();
+    const QVariantMap source{{"type", 1}, {"button", button}, {"screenX", cursor.x()}, {"screenY", cursor.y()}};
+    QVariantMap filter;
+    if (filterDp == QLatin1String("fHigh")) {
+        filter = QVariantMap{{"text", "High: 2"},
+                             {"statsMap", QVariantMap{{"%{name}", "High"},
+                                                      {"%{total}", 2},
+                                                      {"itemTextFormat", "%{name}: %{total}"},
+                                                      {"itemToolTipTextFormat", ""}}},
+                             {"filterDpName", "fHigh"},
+                             {"filterName", "High"},
+                             {"matchesCurrentFilter", applied},
+                             {"isWildCardEmbeddedFilter", false},
+                             {"isWildCardFilter", false},
+                             {"isEmpty", false},
+                             {"filterCount", 1},
+                             {"sourceMode", 1},
+                             {"timeRange", "Last 1 hour"},
+                             {"systems", QStringList()},
+                             {"dpNames", QStringList()},
+                             {"usesDpList", false}};
+    } else {
+        // Without statistics the filter has no container: the five keys only.
+        filter = QVariantMap{
+            {"text", ": "},
+            {"statsMap", QVariantMap{{"error", "filter is not connected to configuration DP 'fMissing' (missing DP?)"}}},
+            {"filterDpName", "fMissing"},
+            {"filterName", QString()},
+            {"matchesCurrentFilter", false}};
+    }
+    QCOMPARE(args.size(), 2);
+    QCOMPARE(args.at(0).toMap(), source);
+    QCOMPARE(args.at(1).toMap(), filter);
+
+    // No cell: the source mapping alone.
+    args.clear();
+    QVERIFY(m_processor->buildFilterViewArg(args, nullptr, button));
+    QCOMPARE(args, QVariantList{source});
 }
 
 QTEST_MAIN(tst_MouseEventProcessor)

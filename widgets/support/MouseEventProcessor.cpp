@@ -331,8 +331,7 @@ void MouseEventProcessor::addAlarmDataToArg(QVariantList& args, const QVector<Al
 bool MouseEventProcessor::buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button)
 {
     const bool built = buildSourceArgForFilter(args, button);
-    if (cell)
-        addFilterDataToArg(args, cell->text(), cell->getStatisticsAsMap(), *cell);
+    addFilterDataToArg(args, cell);
     return built;
 }
 
@@ -344,6 +343,12 @@ bool MouseEventProcessor::buildSourceArgForFilter(QVariantList& args, int button
     addCursorPosition(source);
     args.append(source);
     return true;
+}
+
+void MouseEventProcessor::addFilterDataToArg(QVariantList& args, FilterStatisticsWidget* cell)
+{
+    if (cell)
+        addFilterDataToArg(args, cell->text(), cell->getStatisticsAsMap(), *cell);
 }
 
 void MouseEventProcessor::addFilterDataToArg(QVariantList& args, const QString& text, const QVariantMap& statsMap,

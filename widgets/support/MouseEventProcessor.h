@@ -109,6 +109,8 @@ public:
     // The source and filter mappings of a click on a filter statistics cell; true.
     bool buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button);
     bool buildSourceArgForFilter(QVariantList& args, int button) const;
+    // The filter mapping of the cell as it shows now; nothing for a null cell.
+    void addFilterDataToArg(QVariantList& args, FilterStatisticsWidget* cell);
 
 signals:
     void tableMouseEvent(const QVariantList& args);

@@ -1,0 +1,430 @@
+#include "EmptyPluginProject.h"
+#include "GroupingTestSupport.h"
+#include "ModelTestAlarms.h"
+#include "ProxyTestSupport.h"
+#include "SourcedModel.h"
+#include "TestPlant.h"
+#include "TestProjectSource.h"
+
+#include "../core/LogCapture.h"
+
+#include "AbstractAlarmSource.h"
+#include "AlarmsModel.h"
+#include "FilterRuleContainer.h"
+#include "PropertyId.h"
+#include "Sim.h"
+#include "WildcardConfig.h"
+
+#include <QAbstractItemModelTester>
+#include <QtTest>
+
+#include <memory>
+
+using namespace ProxyTestSupport;
+using namespace GroupingTestSupport;
+
+Q_DECLARE_METATYPE(Constants::SourceState)
+
+// User settings applied to the view's proxy: the grouping chain is built behind it,
+// regrouped, and taken apart again, and the view keeps its filtering state, its
+// connections and its signals throughout.
+class GroupingChainTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsBuildAndTakeDownTheChain();
+    void invalidSettingsChangeNothing_data();
+    void invalidSettingsChangeNothing();
+    void sortingInsideGroups();
+    void filteringStateComesBack();
+    void aPausedViewStaysPausedWhenGrouped();
+    void connectionStatesAreTakenOverAsTheyAre();
+    void dataPointModeGoesThroughTheChain();
+    void theViewFollowsOnlyItsCurrentModel();
+
+private:
+    ChainProxy* view(QObject* parent = nullptr)
+    {
+        ChainProxy* result = new ChainProxy(standardConfiguration(&m_log), parent);
+        new QAbstractItemModelTester(result, QAbstractItemModelTester::FailureReportingMode::QtTest, result);
+        return result;
+    }
+    static bool connectSys(AlarmsProxyModel& proxy)
+    {
+        const bool connected = proxy.connectToSystem(QStringLiteral("Sys"));
+        return sim::waitForIdle() && connected;
+    }
+    // Applies the settings; with a chain, the grouping model is checked from now on.
+    bool apply(ChainProxy& proxy, const UserSettings& settings)
+    {
+        QString error;
+        const bool applied = proxy.applyUserSettings(settings, error);
+        if (!applied)
+            qWarning() << error;
+        GroupingAlarmsProxyModel* grouping = proxy.groupingModel();
+        if (grouping && !grouping->findChild<QAbstractItemModelTester*>())
+            new QAbstractItemModelTester(grouping, QAbstractItemModelTester::FailureReportingMode::QtTest, grouping);
+        return applied;
+    }
+    bool group(ChainProxy& proxy, const QStringList& rules, bool singleRowPerPair = false)
+    {
+        return apply(proxy, groupedSettings(&m_log, rules, singleRowPerPair));
+    }
+    bool ungroup(ChainProxy& proxy, bool singleRowPerPair = false)
+    {
+        return apply(proxy, groupedSettings(&m_log, {}, singleRowPerPair));
+    }
+    QSharedPointer<AlarmInstance> alarm(const AlarmSpec& spec, const QString& text = QStringLiteral("x"))
+    {
+        return ProxyTestSupport::alarm(&m_log, spec, {{PropertyId::Text, text}});
+    }
+    SourceAndFilter filter(const QString& json, const QString& name = QStringLiteral("f"))
+    {
+        QString error;
+        return FilterRuleContainer::createFromJson(WildcardConfig(&m_log), json, name, error);
+    }
+
+    LogCapture m_log;
+    EmptyPluginProject m_project;
+};
+
+void GroupingChainTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    QVERIFY(TestPlant::build());
+    QVERIFY(m_project.install());
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    // The model checks read every cell after every change: no Debug texts for them.
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+}
+
+void GroupingChainTest::init()
+{
+    m_log.clear();
+}
+
+void GroupingChainTest::cleanup()
+{
+    QVERIFY(allSourcesGone());
+}
+
+void GroupingChainTest::settingsBuildAndTakeDownTheChain()
+{
+    QObject owner;
+    ChainProxy* proxy = view(&owner);
+    QVERIFY(connectSys(*proxy));
+    const QSharedPointer<AlarmsModel> alarms = proxy->getAlarmsModel();
+    feed(*proxy, {alarm(AlarmSpec().at(100).prio(1), "x"), alarm(AlarmSpec().at(101).prio(2), "y"),
+                  alarm(AlarmSpec().at(102).prio(1), "y")});
+
+    // Alarm model, inner proxy, grouping model, the view's proxy: all Qt children of
+    // the view's parent, the view unchanged.
+    QVERIFY(group(*proxy, {"Priority"}));
+    const QPointer<GroupingAlarmsProxyModel> grouping = proxy->groupingModel();
+    const QPointer<AlarmsProxyModel> inner = proxy->inner();
+    QVERIFY(grouping && inner);
+    QCOMPARE(proxy->sourceModel(), grouping.data());
+    QCOMPARE(inner->sourceModel(), alarms.data());
+    QCOMPARE(inner->getAlarmsModel(), alarms);
+    QCOMPARE(grouping->QObject::parent(), &owner);
+    QCOMPARE(inner->QObject::parent(), &owner);
+    QCOMPARE(tree(*proxy), QStringLiteral("1: 2[pump.a@100, pump.a@102], 2: 1[pump.a@101]"));
+    QCOMPARE(proxy->getAlarmsCount(), 3);
+    QCOMPARE(proxy->getTotalAlarmsCount(), 3);
+    QVERIFY(!proxy->getAlarmAtRow(proxy->index(0, 0)));
+    QCOMPARE(proxy->getAlarmAtRow(proxy->index(0, 0, proxy->index(1, 0))), alarms->getAlarmAtRow(1));
+
+    // The tree column comes first.
+    QCOMPARE(proxy->columnCount(), 5);
+    QCOMPARE(proxy->headerData(0, Qt::Horizontal), QVariant("Group"));
+    QCOMPARE(proxy->headerData(1, Qt::Horizontal), QVariant("Prio"));
+    QCOMPARE(proxy->index(0, 1, proxy->index(0, 0)).data(), QVariant(1));
+    QVector<QSharedPointer<AlarmsModelColumn>> columns = proxy->getColumnsDefinition(true);
+    QCOMPARE(columns.size(), 5);
+    QCOMPARE(columns.at(0)->m_title, QStringLiteral("Group"));
+    QCOMPARE(columns.at(0)->m_width, 50);
+    QCOMPARE(columns.at(1)->m_title, QStringLiteral("Prio"));
+    QCOMPARE(proxy->getColumnsDefinition(false).size(), 4);
+    QCOMPARE(proxy->getGroupingConfiguration().getGroupingRules().size(), 1);
+
+    // Widths: section 0 is the tree column; its visibility cannot change.
+    proxy->modifyColumnWidth(0, 77);
+    proxy->modifyColumnWidth(1, 90);
+    proxy->modifyColumnVisibility(0, false);
+    columns = proxy->getColumnsDefinition(true);
+    QCOMPARE(columns.at(0)->m_width, 77);
+    QCOMPARE(columns.at(1)->m_width, 90);
+    QCOMPARE(int(columns.at(1)->m_visibility), int(Constants::VisibleAlways));
+    UserSettings collected(&m_log);
+    proxy->collectUserSettings(collected);
+    QCOMPARE(collected.m_groupingConfig.getColumnWidth(), 77);
+    QCOMPARE(collected.m_visibleColumns.size(), 4);
+
+    // Grouping again keeps the chain and regroups (unsorted until the caller sorts).
+    QVERIFY(group(*proxy, {"Text", "Priority"}));
+    QCOMPARE(proxy->groupingModel(), grouping.data());
+    QCOMPARE(proxy->inner(), inner.data());
+    QCOMPARE(tree(*proxy), QStringLiteral("x: 1[1: 1[pump.a@100]], y: 2[2: 1[pump.a@101], 1: 1[pump.a@102]]"));
+    QCOMPARE(proxy->getGroupingConfiguration().getGroupingRules().size(), 2);
+
+    // No rules: the chain goes, the view shows the alarm model again.
+    QVERIFY(ungroup(*proxy));
+    QVERIFY(!grouping && !inner);
+    QVERIFY(!proxy->groupingModel());
+    QCOMPARE(proxy->sourceModel(), alarms.data());
+    QCOMPARE(proxy->columnCount(), 4);
+    QCOMPARE(proxy->headerData(0, Qt::Horizontal), QVariant("Prio"));
+    QCOMPARE(rows(*proxy), (QStringList{"pump.a@100", "pump.a@101", "pump.a@102"}));
+    QCOMPARE(proxy->getGroupingConfiguration().getGroupingRules().size(), 0);
+    QCOMPARE(proxy->getColumnsDefinition(true).size(), 4);
+
+    // Grouped once more, then gone with its parent.
+    QVERIFY(group(*proxy, {"Priority"}));
+    QVERIFY(m_log.messages().filter(QRegularExpression(QStringLiteral("^3\\|"))).isEmpty());
+}
+
+void GroupingChainTest::invalidSettingsChangeNothing_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("plain, unknown property")
+        << false << "Prio" << "unknown alarm property ID 'Bogus' in grouping rules";
+    QTest::newRow("grouped, unknown property")
+        << true << "Prio" << "unknown alarm property ID 'Bogus' in grouping rules";
+    QTest::newRow("grouped, unknown title")
+        << true << "Nope" << "title in visible column # 0 is not valid: title 'Nope' is not known to proxy model";
+}
+
+void GroupingChainTest::invalidSettingsChangeNothing()
+{
+    QFETCH(bool, grouped);
+    QFETCH(QString, title);
+    QFETCH(QString, error);
+    std::unique_ptr<ChainProxy> proxy(view());
+    if (grouped)
+        QVERIFY(group(*proxy, {"Priority"}));
+    GroupingAlarmsProxyModel* before = proxy->groupingModel();
+    UserSettings settings = groupedSettings(&m_log, {"Priority", "Bogus"});
+    settings.m_visibleColumns << QSharedPointer<AlarmViewColumn>::create(&m_log, title, 40, Constants::VisibleAlways);
+    QString reason;
+    QVERIFY(!proxy->applyUserSettings(settings, reason));
+    QCOMPARE(reason, error);
+    QCOMPARE(proxy->groupingModel(), before);
+    QCOMPARE(proxy->columnCount(), grouped ? 5 : 4);
+}
+
+void GroupingChainTest::sortingInsideGroups()
+{
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(connectSys(*proxy));
+    QVERIFY(group(*proxy, {"Text"}));
+    proxy->setSort({QSharedPointer<SortingColumn>::create(&m_log, QStringLiteral("Prio"), false)});
+    feed(*proxy, {alarm(AlarmSpec().at(100).prio(3), "b"), alarm(AlarmSpec().at(101).prio(1), "a"),
+                  alarm(AlarmSpec().at(102).prio(2), "b"), alarm(AlarmSpec().at(103).prio(5), "a")});
+    QCOMPARE(tree(*proxy), QStringLiteral("a: 2[pump.a@103, pump.a@101], b: 2[pump.a@100, pump.a@102]"));
+    QCOMPARE(proxy->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("\u2193 Prio"));
+
+    // New and changed rows take their places.
+    feed(*proxy, {alarm(AlarmSpec().at(104).prio(4), "b"), alarm(AlarmSpec().at(101).prio(9), "a")});
+    QCOMPARE(tree(*proxy),
+             QStringLiteral("a: 2[pump.a@101, pump.a@103], b: 3[pump.a@104, pump.a@100, pump.a@102]"));
+
+    // The tree column is not sorted by; the first proxy column is section 1.
+    proxy->modifySort(0, false);
+    QCOMPARE(proxy->getSort().size(), 1);
+    QVERIFY(!proxy->getSort().first()->m_ascending);
+    proxy->modifySort(1, false);
+    QCOMPARE(tree(*proxy),
+             QStringLiteral("a: 2[pump.a@103, pump.a@101], b: 3[pump.a@102, pump.a@100, pump.a@104]"));
+
+    // Sibling groups follow their rule.
+    QVERIFY(group(*proxy, {"Text:desc"}));
+    proxy->setSort({QSharedPointer<SortingColumn>::create(&m_log, QStringLiteral("Prio"), true)});
+    QCOMPARE(tree(*proxy),
+             QStringLiteral("b: 3[pump.a@102, pump.a@100, pump.a@104], a: 2[pump.a@103, pump.a@101]"));
+}
+
+void GroupingChainTest::filteringStateComesBack()
+{
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(connectSys(*proxy));
+    const int now = static_cast<int>(QDateTime::currentSecsSinceEpoch());
+    feed(*proxy, {alarm(AlarmSpec().at(now - 100).prio(7).partner(now - 50), "keep"),
+                  alarm(AlarmSpec().at(now - 50).prio(7).went().partner(now - 100), "keep"),
+                  alarm(AlarmSpec().of("pump.b").at(now - 90).prio(3), "keep"),
+                  alarm(AlarmSpec().of("pump.b").at(now - 80).prio(8), "drop")});
+    QCOMPARE(proxy->getTotalAlarmsCount(), 4);
+
+    // Grouped, then one row per pair, filters and pause, all while grouped.
+    QVERIFY(group(*proxy, {"Priority"}));
+    proxy->setSingleRowPerPair(true);
+    QCOMPARE(proxy->getTotalAlarmsCount(), 3);
+    QVERIFY(proxy->applyFilters(filter(QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": )"
+                                                      R"({"valueId": "Priority", "numbers": ">5"}}]}]})"),
+                                       QStringLiteral("high")),
+                                false)
+                .isEmpty());
+    QuickCellFilter quick(&m_log);
+    quick.setString(QStringLiteral("keep"));
+    proxy->setQuickFilter(quick);
+    proxy->setPauseMode(true);
+    // The inner proxy pauses; the view's proxy keeps its own time until the chain goes.
+    QVERIFY(!proxy->pauseTime().isValid());
+    feed(*proxy, {alarm(AlarmSpec().of("pump.b").at(now + 50).prio(9), "keep")});
+    QCOMPARE(tree(*proxy), QStringLiteral("7: 1[pump.a@%1]").arg(now - 50));
+
+    // Ungrouped, with the pair mode kept: the same rows, the same counts.
+    QVERIFY(ungroup(*proxy, true));
+    QCOMPARE(rows(*proxy), QStringList{QStringLiteral("pump.a@%1").arg(now - 50)});
+    QCOMPARE(proxy->getStructuredFilter().name, QStringLiteral("high"));
+    QVERIFY(proxy->pauseTime().isValid());
+    QCOMPARE(proxy->getTotalAlarmsCount(), 4);
+    QCOMPARE(proxy->getAlarmsCount(), 1);
+
+    // Resumed: the alarm that came while paused is shown.
+    proxy->setPauseMode(false);
+    QCOMPARE(rows(*proxy), (QStringList{QStringLiteral("pump.a@%1").arg(now - 50),
+                                        QStringLiteral("pump.b@%1").arg(now + 50)}));
+}
+
+void GroupingChainTest::aPausedViewStaysPausedWhenGrouped()
+{
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(connectSys(*proxy));
+    const int now = static_cast<int>(QDateTime::currentSecsSinceEpoch());
+    feed(*proxy, {alarm(AlarmSpec().at(now - 100).prio(1))});
+    proxy->setPauseMode(true);
+    feed(*proxy, {alarm(AlarmSpec().at(now + 100).prio(1))});
+    QVERIFY(group(*proxy, {"Priority"}));
+    QCOMPARE(tree(*proxy), QStringLiteral("1: 1[pump.a@%1]").arg(now - 100));
+    proxy->setPauseMode(false);
+    QCOMPARE(tree(*proxy), QStringLiteral("1: 2[pump.a@%1, pump.a@%2]").arg(now - 100).arg(now + 100));
+}
+
+void GroupingChainTest::connectionStatesAreTakenOverAsTheyAre()
+{
+    std::unique_ptr<ChainProxy> other(view());
+    std::unique_ptr<ChainProxy> proxy(view());
+
+    // Only another view wants the system, connected while this one groups: ungrouped,
+    // this view still does not want it.
+    QVERIFY(group(*proxy, {"Priority"}));
+    QVERIFY(connectSys(*other));
+    feed(*other, {alarm(AlarmSpec().at(100))});
+    QVERIFY(proxy->isSystemConnected(QStringLiteral("Sys")));
+    QCOMPARE(proxy->groupingModel()->rowCount(), 0);
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::NotSet);
+    QVERIFY(proxy->isSystemConnected(QStringLiteral("Sys")));
+    QVERIFY(rows(*proxy).isEmpty());
+
+    // Wanted when grouped, given up while grouped: it does not come back.
+    QVERIFY(connectSys(*proxy));
+    QVERIFY(group(*proxy, {"Priority"}));
+    QCOMPARE(proxy->groupingModel()->rowCount(), 1);
+    QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
+    QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
+    QVERIFY(rows(*proxy).isEmpty());
+    QCOMPARE(rows(*other), QStringList{"pump.a@100"});
+
+    // Wanted throughout: the model keeps the system while the chain goes, no new query.
+    QVERIFY(connectSys(*proxy));
+    QVERIFY(group(*proxy, {"Priority"}));
+    QSignalSpy changed(proxy.get(), &AlarmsProxyModel::connectedSystemsChanged);
+    other.reset();
+    const int queries = sim::queryTexts().size();
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(sim::queryTexts().size(), queries);
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Connect);
+    QCOMPARE(rows(*proxy), QStringList{"pump.a@100"});
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+    QCOMPARE(changed.count(), 1);
+}
+
+void GroupingChainTest::dataPointModeGoesThroughTheChain()
+{
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(proxy->connectToDps({QStringLiteral("pump.a")}));
+    QVERIFY(sim::waitForIdle());
+    feed(*proxy, {alarm(AlarmSpec().at(100).prio(2))});
+    QCOMPARE(proxy->rowCount(), 1);
+
+    QVERIFY(group(*proxy, {"Priority"}));
+    QVERIFY(proxy->inner()->getStructuredFilter().useDpList);
+    QCOMPARE(tree(*proxy), QStringLiteral("2: 1[pump.a@100]"));
+    QVERIFY(ungroup(*proxy));
+    QVERIFY(proxy->connectedToDps());
+    QVERIFY(proxy->getStructuredFilter().useDpList);
+    QCOMPARE(proxy->getStructuredFilter().dpNames, QStringList{"pump.a"});
+    QCOMPARE(rows(*proxy), QStringList{"pump.a@100"});
+
+    QVERIFY(proxy->disconnectFromDps());
+    QVERIFY(!proxy->connectedToDps());
+    QCOMPARE(proxy->rowCount(), 0);
+}
+
+void GroupingChainTest::theViewFollowsOnlyItsCurrentModel()
+{
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(connectSys(*proxy));
+    const QSharedPointer<AlarmsModel> live = proxy->getAlarmsModel();
+    QVERIFY(group(*proxy, {"Priority"}));
+    QSignalSpy states(proxy.get(), &AlarmsProxyModel::sourceStateChanged);
+    QSignalSpy counts(proxy.get(), &AlarmsProxyModel::sourceCountsChanged);
+    QSignalSpy announced(proxy.get(), &AlarmsProxyModel::newAlarmAppended);
+
+    // Grouped: each signal of the model reaches the view once.
+    live->newSourceState(Constants::Query);
+    live->newSourceCounts(3, 2);
+    feed(*proxy, {alarm(AlarmSpec().at(100).prio(7))});
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(counts.count(), 1);
+    QCOMPARE(announced.count(), 1);
+
+    // A filter of another source mode rebinds the chain to the archive model.
+    const QSharedPointer<TestProjectSource> archive(
+        new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::ArchiveValarch));
+    AbstractAlarmSource::getAllInstances().append(archive);
+    const QSharedPointer<AlarmsModel> archived = SourcedModel::create(live->getConfiguration(), archive);
+    SourceAndFilter history = filter(
+        QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">5"}}]}]})"));
+    history.sourceMode = Constants::ArchiveValarch;
+    QVERIFY(proxy->applyFilters(history, true).isEmpty());
+    QCOMPARE(proxy->getAlarmsModel(), archived);
+    QCOMPARE(proxy->inner()->getAlarmsModel(), archived);
+    QVERIFY(proxy->groupingModel());
+
+    states.clear();
+    announced.clear();
+    live->newSourceState(Constants::Connected);
+    QCOMPARE(states.count(), 0);
+    archived->newSourceState(Constants::Query);
+    QCOMPARE(states.count(), 1);
+    archived->updateAlarmsBypassAnalyze(batch({alarm(AlarmSpec().at(200).prio(8))}));
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(tree(*proxy), QStringLiteral("8: 1[pump.a@200]"));
+
+    // Ungrouped after the switch: the view follows the archive model alone.
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->sourceModel(), archived.data());
+    states.clear();
+    announced.clear();
+    live->newSourceState(Constants::Query);
+    archived->newSourceState(Constants::Connected);
+    QCOMPARE(states.count(), 1);
+    archived->updateAlarmsBypassAnalyze(batch({alarm(AlarmSpec().at(210).prio(9))}));
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(rows(*proxy), (QStringList{"pump.a@200", "pump.a@210"}));
+}
+
+QTEST_MAIN(GroupingChainTest)
+#include "tst_groupingchain.moc"

@@ -185,8 +185,18 @@ AlarmsScreenWidget::~AlarmsScreenWidget()
     m_ui = nullptr;
     if (m_focusProcessor)
         m_focusProcessor->deleteLater();
-    if (m_proxyModel)
+    if (m_proxyModel) {
+        forgetProxyModel(m_proxyModel);
         m_proxyModel->deleteLater();
+    }
+}
+
+void AlarmsScreenWidget::forgetProxyModel(AlarmsProxyModel* proxyModel)
+{
+    // The connection map registers the proxy model with the process-wide monitor,
+    // which must not keep it once the model goes.
+    if (proxyModel)
+        SysConnectMonitor::removeConsumer(proxyModel);
 }
 
 // ---------------------------------------------------------------- properties
@@ -384,8 +394,10 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     table->setModel(proxyModel);
     if (oldSelection && oldSelection != table->selectionModel())
         delete oldSelection;
-    if (oldModel && oldModel != proxyModel)
+    if (oldModel && oldModel != proxyModel) {
+        forgetProxyModel(qobject_cast<AlarmsProxyModel*>(oldModel));
         delete oldModel;
+    }
 
     // The map's own state, not its visibility on screen: a hidden ancestor hides it too.
     if (!m_ui->connectionMap->isHidden())

@@ -30,6 +30,7 @@
 #include <QWidget>
 
 class AlarmsEventsEWO;
+class AlarmsProxyModel;
 class ColoredProxyModel;
 class FilterStatistics;
 class FilterStatisticsView;
@@ -264,6 +265,8 @@ private:
     QList<QModelIndex> selectedTableRows() const;
     // An empty selection without filter, logged through the widget.
     SourceAndFilter emptyFilter() const;
+    // Takes a proxy model that goes out of the system monitor's producers.
+    static void forgetProxyModel(AlarmsProxyModel* proxyModel);
     // Whether the proxy model shows a grouping tree.
     bool proxyGroups() const;
 

@@ -316,8 +316,8 @@ void ScreenWidgetTest::customButtonIcons()
 
 void ScreenWidgetTest::destroyedScreenLeavesTheMonitor()
 {
-    // The monitor writes into the log buffer of every producer that asked for it,
-    // counting the producers of each buffer; a screen that goes takes itself out.
+    // The monitor writes into the log buffer of every producer that asked for it; a
+    // screen that goes takes itself and its proxy models out.
     static MsgLoggingOwner observer;
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(&observer);
     ScreenFixture second;
@@ -328,7 +328,7 @@ void ScreenWidgetTest::destroyedScreenLeavesTheMonitor()
     const int producers = monitor->getUniqueLogBuffers().value(buffer);
     QVERIFY(producers >= 1);
     second.remove();
-    QCOMPARE(monitor->getUniqueLogBuffers().value(buffer), producers - 1);
+    QVERIFY(!monitor->getUniqueLogBuffers().contains(buffer));
 }
 
 QTEST_MAIN(ScreenWidgetTest)

@@ -267,21 +267,37 @@ bool SimProject::setUpTypes(const QJsonValue& types, QString& error)
     const QJsonObject list = types.toObject();
     for (auto type = list.constBegin(); type != list.constEnd(); ++type) {
         const QString path = QStringLiteral("types.") + type.key();
-        if (!type.value().isObject()) {
-            error = QStringLiteral("%1: an object of elements expected").arg(path);
+        // An object lists the elements in name order; an array of one-entry objects in
+        // the order given, which is the order of their identifiers.
+        QList<QPair<QString, QJsonValue>> declared;
+        if (type.value().isObject()) {
+            const QJsonObject elementList = type.value().toObject();
+            for (auto element = elementList.constBegin(); element != elementList.constEnd(); ++element)
+                declared.append({element.key(), element.value()});
+        } else if (type.value().isArray()) {
+            const QJsonArray elementList = type.value().toArray();
+            for (int i = 0; i < elementList.size(); ++i) {
+                const QJsonObject element = elementList.at(i).toObject();
+                if (element.size() != 1) {
+                    error = QStringLiteral("%1: an object of one element expected").arg(at(path, i));
+                    return false;
+                }
+                declared.append({element.constBegin().key(), element.constBegin().value()});
+            }
+        } else {
+            error = QStringLiteral("%1: an object or array of elements expected").arg(path);
             return false;
         }
         QList<QPair<QString, VariableType>> elements;
-        const QJsonObject elementList = type.value().toObject();
-        for (auto element = elementList.constBegin(); element != elementList.constEnd(); ++element) {
+        for (const QPair<QString, QJsonValue>& element : qAsConst(declared)) {
             VariableType valueTypeOf = NOTYPE_VAR;
-            if (!valueType(element.value().toString(), valueTypeOf)) {
+            if (!valueType(element.second.toString(), valueTypeOf)) {
                 error = QStringLiteral("%1.%2: unknown value type \"%3\"")
-                            .arg(path, element.key(), element.value().toVariant().toString());
+                            .arg(path, element.first, element.second.toVariant().toString());
                 return false;
             }
-            elements.append({element.key(), valueTypeOf});
-            m_elementTypes[type.key()].insert(element.key(), element.value().toString());
+            elements.append({element.first, valueTypeOf});
+            m_elementTypes[type.key()].insert(element.first, element.second.toString());
         }
         if (sim::addType(type.key(), elements) == 0) {
             error = QStringLiteral("%1: the type cannot be added").arg(path);

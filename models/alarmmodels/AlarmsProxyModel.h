@@ -107,6 +107,8 @@ public:
     // Rebinds the proxy to the alarm model of another source mode.
     void setSourceMode(Constants::SourceMode mode);
     QSharedPointer<AlarmsModel> getAlarmsModel() const { return m_alarmsModel; }
+    // The configuration the proxy was made from.
+    const ProxyModelConfiguration& getConfiguration() const { return m_configuration; }
     Constants::SourceMode getSourceMode() const;
     Constants::SourceState getSourceState() const;
     void abortSourceQuery() const;

@@ -12,7 +12,7 @@ Q_NAMESPACE
 
 // Severity of a message; also used as a threshold (a message reaches a
 // threshold when its severity is greater than or equal to it).
-enum LogSeverity
+enum LogSeverity : int
 {
     Debug = 0,
     Info = 1,
@@ -23,7 +23,7 @@ enum LogSeverity
 Q_ENUM_NS(LogSeverity)
 
 // How much of the logging function's name starts a message.
-enum LogFunctionDetails
+enum LogFunctionDetails : int
 {
     NoFuncName = 0,
     ShortFuncName = 1,
@@ -32,7 +32,7 @@ enum LogFunctionDetails
 Q_ENUM_NS(LogFunctionDetails)
 
 // How a widget shows critical messages.
-enum DisplayCritical
+enum DisplayCritical : int
 {
     None = 0,
     PopupDialog = 1,

@@ -51,6 +51,8 @@ public:
 
     // The reconnection delay of timers created from now on (20000 ms; shorter in tests).
     void setReconnectDelay(int msec);
+    // Whether the system's reconnection is still being delayed.
+    bool isReconnectPending(unsigned int id) const;
 
     // The current record by system number.
     QMap<unsigned int, SystemInfo> m_systems;
@@ -63,7 +65,6 @@ private:
     explicit SysConnectMonitor(const MsgLoggingProducer* consumer);
     // Begins an update that concerns one system only: the others keep their state.
     void startSingleSystemUpdate();
-    bool isReconnectPending(unsigned int id) const;
 
     QMap<unsigned int, SystemInfo> m_previousSystems;
     QMap<unsigned int, QSharedPointer<QTimer>> m_reconnectTimers;

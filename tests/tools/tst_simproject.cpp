@@ -26,6 +26,7 @@ private slots:
     void errors();
     void alertsOverTime();
     void laterStepsFollowTheLastSetUp();
+    void elementsInTheOrderWritten();
 
 private:
     static bool setUp(SimProject& project, const QByteArray& json, QString& error);
@@ -155,6 +156,10 @@ void SimProjectTest::errors_data()
                                   << "projectPaths[0]: a text expected";
     QTest::newRow("value type") << "{" + systems + R"(, "types": {"T": {"a": "double"}}})"
                                 << "types.T.a: unknown value type \"double\"";
+    QTest::newRow("element list entry") << "{" + systems + R"(, "types": {"T": [{"a": "bool", "b": "int"}]}})"
+                                        << "types.T[0]: an object of one element expected";
+    QTest::newRow("elements neither object nor list") << "{" + systems + R"(, "types": {"T": "bool"}})"
+                                                      << "types.T: an object or array of elements expected";
     QTest::newRow("data point type") << "{" + systems + R"(, "dps": [{"name": "p", "type": "X"}]})"
                                      << "dps[0]: data point p of type X cannot be added";
     QTest::newRow("data point system") << "{" + systems + "," + type +
@@ -255,6 +260,26 @@ void SimProjectTest::laterStepsFollowTheLastSetUp()
     QCOMPARE(failed.at(0).at(0).toString(),
              QStringLiteral("alerts[0]: the alert of p.a that came at %1 has gone already")
                  .arg(came.time.toString(Qt::ISODateWithMs)));
+}
+
+void SimProjectTest::elementsInTheOrderWritten()
+{
+    // The platform answers a read of several elements in the order of their
+    // identifiers, which is the order in which the type lists them.
+    SimProject project;
+    QString error;
+    QVERIFY2(setUp(project, R"({"systems": [{"number": 1, "name": "S1"}],
+        "types": {"Set": [{"SetName": "string"}, {"ConfigDp": "string"}, {"SetJSON": "string"}]},
+        "dps": [{"name": "s", "type": "Set", "values": {"SetName": "n", "ConfigDp": "c", "SetJSON": "j"}}]})",
+                   error),
+             qPrintable(error));
+    DpIdentifier name;
+    DpIdentifier config;
+    DpIdentifier json;
+    QVERIFY(Manager::getId("s.SetName", name) && Manager::getId("s.ConfigDp", config) &&
+            Manager::getId("s.SetJSON", json));
+    QVERIFY(name < config && config < json);
+    QCOMPARE(HostFixture::value(QStringLiteral("s.ConfigDp")), QVariant(QStringLiteral("c")));
 }
 
 QTEST_MAIN(SimProjectTest)

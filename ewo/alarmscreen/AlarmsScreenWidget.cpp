@@ -1,0 +1,1631 @@
+#include "AlarmsScreenWidget.h"
+
+#include "AlarmsModel.h"
+#include "Color.h"
+#include "ColorEngine.h"
+#include "ColoredProxyModel.h"
+#include "CustomButton.h"
+#include "ConnectionMapWidget.h"
+#include "DialogSystemConnections.h"
+#include "EwoActions.h"
+#include "ExtendedTreeView.h"
+#include "FilterRuleContainer.h"
+#include "FilterStatistics.h"
+#include "FilterStatisticsView.h"
+#include "GroupingConfiguration.h"
+#include "InEwoFocusProcessor.h"
+#include "ModelRowSelection.h"
+#include "MsgLoggerStatistics.h"
+#include "MsgLoggingMessage.h"
+#include "OracleRdbSettings.h"
+#include "SourceAndFiltersUi.h"
+#include "SourceAndFiltersUiFactory.h"
+#include "Spoiler.h"
+#include "SysConnectMonitor.h"
+#include "SysOracleArchive.h"
+#include "ui_AlarmsWidgetUi.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace {
+const char* const DefaultFooterTemplate = "Displaying {{filtered_alarms_count}} of {{total_alarms_count}} alarms";
+
+// The time spec of the panel for the widget's property.
+Qt::TimeSpec qtTimeSpec(AlarmsScreenWidget::TimeSpec spec)
+{
+    return spec == AlarmsScreenWidget::UTC ? Qt::UTC : Qt::LocalTime;
+}
+
+// A palette whose role brush is the solid colour in all colour groups.
+QPalette solidPalette(QPalette palette, QPalette::ColorRole role, const QColor& color)
+{
+    palette.setBrush(QPalette::All, role, QBrush(color, Qt::SolidPattern));
+    return palette;
+}
+} // namespace
+
+AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
+    : QWidget(parent)
+    , MsgLoggingOwner()
+    , ActionAccessOwner()
+    , m_basicConfig(this)
+    , m_userSettings(this)
+    , m_defaultFooterTemplate(QString::fromLatin1(DefaultFooterTemplate))
+    , m_ui(new Ui_AlarmsWidgetUi)
+    , m_proxyModel(nullptr)
+    , m_mouseProcessor(this, this)
+    , m_backgroundColor()
+    , m_showExportCsv(false)
+    , m_filterViewLocation(UserSettings::None)
+    , m_treeNodesState(this, nullptr)
+    , m_filterClickTimer(nullptr)
+    , m_exporterCsv(this)
+    , m_focusProcessor(nullptr)
+    , m_displayCriticalMsg(MsgLoggerEnums::PopupDialog)
+    , m_alarmDataRole(Qt::EditRole)
+    , m_timeSpec(LocalTime)
+    , m_useSystemConnectDialog(false)
+    , m_overrideAutoConnectRules(false)
+    , m_criticalBoxOpen(false)
+    , m_activated(true)
+    , m_inGedi(false)
+    , m_autoFooter(true)
+    , m_displayEmbeddedFiltersWarning(false)
+    , m_pauseTimer(nullptr)
+    , m_pauseLabelTimer(nullptr)
+    , m_warningPopupEnabled(true)
+    , m_footerParser(m_defaultFooterTemplate)
+{
+    m_ui->setupUi(this);
+    setFocusPolicy(Qt::StrongFocus);
+    m_ui->labelLogStats->setModel(getLogBuffer());
+
+    ExtendedTreeView* table = m_ui->treeView;
+    m_treeNodesState.setTreeView(table);
+    m_mouseProcessor.connectToTable(table);
+    connect(&m_mouseProcessor, &MouseEventProcessor::tableMouseEvent, this, &AlarmsScreenWidget::tableMouseEvent);
+    table->header()->setSectionsMovable(false);
+    table->setUniformRowHeights(true);
+    connect(table->header(), &QHeaderView::sectionResized, this, &AlarmsScreenWidget::tableColumnResized);
+    connect(table, &ExtendedTreeView::countPosChanged, this, &AlarmsScreenWidget::countPosChanged);
+
+    connect(m_ui->systemsButton, &QPushButton::clicked, this, &AlarmsScreenWidget::showSystemsMenu);
+    connect(m_ui->buttonAck, &QToolButton::clicked, this, &AlarmsScreenWidget::buttonAckClicked);
+
+    registerActionControl(EwoActions::Settings, m_ui->buttonSettings);
+    registerActionControl(EwoActions::AckMultiple, m_ui->buttonAck);
+    registerActionControl(EwoActions::InteractHeader, table->header());
+    registerActionControl(EwoActions::InteractSystems, m_ui->systemsButton);
+    // The splitter's handle 0 is never shown.
+    for (int index = 1; index < m_ui->splitter->count(); ++index)
+        registerActionControl(EwoActions::InteractSplitter, m_ui->splitter->handle(index));
+
+    connect(m_ui->buttonSettings, &QToolButton::clicked, this, &AlarmsScreenWidget::userSettingsClicked);
+    connect(m_ui->buttonExportToCsv, &QToolButton::clicked, this, QOverload<>::of(&AlarmsScreenWidget::exportToCsv));
+    connect(m_ui->pauseButton, &QPushButton::clicked, this, &AlarmsScreenWidget::pauseAlarmScreen);
+    connect(m_ui->resumeButton, &QPushButton::clicked, this, &AlarmsScreenWidget::resumeAlarmScreen);
+    connect(m_ui->labelLogStats, &MsgLoggerStatistics::criticalMessage, this, &AlarmsScreenWidget::criticalMessage);
+    m_ui->buttonErrorOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    connect(m_ui->buttonErrorOk, &QToolButton::clicked, this, &AlarmsScreenWidget::hideErrorMessage);
+    connect(SysConnectMonitor::getInstance(this), &SysConnectMonitor::systemListChanged, this,
+            &AlarmsScreenWidget::systemListChanged);
+    connect(m_ui->connectionMap, &ConnectionMapWidget::activated, this, &AlarmsScreenWidget::systemMapActivated);
+
+    SysOracleArchive::init(this);
+
+    m_focusProcessor = new InEwoFocusProcessor(this, this);
+
+    m_ui->splitter->setHandleWidth(8);
+    m_ui->splitter->setCollapsible(1, false);
+    m_ui->spoilerFilter->setMainWidget(m_ui->filterContainer, m_ui->splitter, m_ui->filterPlaceHolder);
+    m_ui->spoilerFilter->toggleButton()->setText(tr("Filter"));
+    m_ui->spoilerFilter->hide();
+    m_ui->spoilerStatusBar->setMainWidget(m_ui->statusBar, m_ui->splitter, m_ui->statusBarPlaceHolder);
+    m_ui->spoilerStatusBar->toggleButton()->setText(tr("Status/buttons/connections"));
+    m_ui->spoilerStatusBar->hide();
+    m_ui->splitter->setSizes({1, 10000, 1});
+
+    m_pauseTimer = new QTimer(this);
+    connect(m_pauseTimer, &QTimer::timeout, this, &AlarmsScreenWidget::resumeAlarmScreen);
+    m_pauseLabelTimer = new QTimer(this);
+    connect(m_pauseLabelTimer, &QTimer::timeout, this, &AlarmsScreenWidget::updateLabelCounter);
+
+    setBasicConfigDp(QString());
+
+    updateFooterText();
+    m_ui->pauseModeWidget->hide();
+
+    int row = 0;
+    int column = 0;
+    int rowSpan = 0;
+    int columnSpan = 0;
+    m_ui->gridLayout->getItemPosition(m_ui->gridLayout->indexOf(m_ui->splitter), &row, &column, &rowSpan, &columnSpan);
+    m_ui->gridLayout->setRowStretch(row, 10);
+    m_ui->gridLayout->setColumnStretch(column, 10);
+
+    setBasicConfigDp(QString());
+
+    m_filterClickTimer = new QTimer(this);
+    m_filterClickTimer->setSingleShot(true);
+    connect(m_filterClickTimer, &QTimer::timeout, this, [this]() {
+        if (!m_selectedFilterWidget)
+            return;
+        QString error;
+        toggleSelectedFilterViewFilter(error);
+        if (!error.isEmpty()) {
+            MSG_LOG(this, MsgLoggerEnums::Critical) << error;
+        }
+    });
+}
+
+AlarmsScreenWidget::~AlarmsScreenWidget()
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "destroying AlarmsScreenWidget "
+        << QStringLiteral("%1").arg(reinterpret_cast<quintptr>(this), 16, 16, QLatin1Char('0'));
+    // The process-wide monitor must not keep writing into a producer that is gone.
+    SysConnectMonitor::removeConsumer(this);
+    // The child widgets report to slots of this widget: they go while it is whole.
+    const QList<QObject*> children = this->children();
+    for (QObject* child : children) {
+        if (child->isWidgetType())
+            delete child;
+    }
+    delete m_ui;
+    m_ui = nullptr;
+    if (m_focusProcessor)
+        m_focusProcessor->deleteLater();
+    if (m_proxyModel) {
+        forgetProxyModel(m_proxyModel);
+        m_proxyModel->deleteLater();
+    }
+}
+
+void AlarmsScreenWidget::forgetProxyModel(AlarmsProxyModel* proxyModel)
+{
+    // The connection map registers the proxy model with the process-wide monitor,
+    // which must not keep it once the model goes.
+    if (proxyModel)
+        SysConnectMonitor::removeConsumer(proxyModel);
+}
+
+// ---------------------------------------------------------------- properties
+
+void AlarmsScreenWidget::setActionState(const QString& action, ActionAccess::ActionState state) const
+{
+    ActionAccessOwner::setActionState(action, state);
+    if (action == EwoActions::InteractSorting && m_ui)
+        m_ui->treeView->setSortingAllowed(state == ActionAccess::Enabled);
+}
+
+void AlarmsScreenWidget::setAlarmDataRole(AlarmDataRole role)
+{
+    if (role == EditRole)
+        m_alarmDataRole = Qt::EditRole;
+    else if (role == DisplayRole)
+        m_alarmDataRole = Qt::DisplayRole;
+}
+
+AlarmsScreenWidget::AlarmDataRole AlarmsScreenWidget::getAlarmDataRole() const
+{
+    return m_alarmDataRole == Qt::EditRole ? EditRole : DisplayRole;
+}
+
+void AlarmsScreenWidget::setTimeSpec(TimeSpec spec)
+{
+    m_timeSpec = spec;
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->setTimeSpec(qtTimeSpec(spec));
+}
+
+QString AlarmsScreenWidget::getSeparatorCSV() const
+{
+    return QString(m_exporterCsv.getSeparator());
+}
+
+void AlarmsScreenWidget::setSeparatorCSV(const QString& separator)
+{
+    m_exporterCsv.setSeparatorCSV(separator);
+}
+
+bool AlarmsScreenWidget::isSingleRowMode() const
+{
+    return m_ui->treeView->isSingleRowMode();
+}
+
+void AlarmsScreenWidget::setSingleRowMode(bool on)
+{
+    m_ui->treeView->setSingleRowMode(on);
+}
+
+bool AlarmsScreenWidget::isStrongCellBorder() const
+{
+    return m_ui->treeView->isStrongCellBorder();
+}
+
+void AlarmsScreenWidget::setStrongCellBorder(bool on)
+{
+    m_ui->treeView->setStrongCellBorder(on);
+}
+
+QString AlarmsScreenWidget::getFilterName()
+{
+    return m_proxyModel ? m_proxyModel->getActiveFilter() : QString();
+}
+
+void AlarmsScreenWidget::setFilterName(QString filterName)
+{
+    if (m_proxyModel)
+        m_proxyModel->setActiveFilter(filterName);
+}
+
+// ---------------------------------------------------------------- focus
+
+void AlarmsScreenWidget::focusInEvent(QFocusEvent* event)
+{
+    if (m_focusProcessor && m_focusProcessor->processEwoFocusIn(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::focusInEvent(event);
+}
+
+bool AlarmsScreenWidget::focusNextPrevChild(bool next)
+{
+    if (!m_focusProcessor)
+        return QWidget::focusNextPrevChild(next);
+    if (m_focusProcessor->focusNextPrevEwoWidget(next))
+        return true;
+    if (QWidget::focusNextPrevChild(next)) {
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && !isAncestorOf(focus) && focus != this)
+            return true;
+    }
+    return m_focusProcessor->setFocusToFirstLast(next);
+}
+
+// ---------------------------------------------------------------- critical messages
+
+void AlarmsScreenWidget::criticalMessage(QString message)
+{
+    switch (m_displayCriticalMsg) {
+    case MsgLoggerEnums::PopupDialog:
+        if (m_criticalBoxOpen || !isVisible())
+            return;
+        // The message may come from inside a callback or a model update: the box,
+        // with its own event loop, is opened from the event loop instead.
+        m_criticalBoxOpen = true;
+        QMetaObject::invokeMethod(
+            this, [this, message]() { showCriticalMessageBox(message); }, Qt::QueuedConnection);
+        return;
+    case MsgLoggerEnums::InPlaceOfTable:
+        m_ui->labelErrorText->setText(message);
+        m_ui->stackedWidget->setCurrentWidget(m_ui->pageError);
+        return;
+    default:
+        return;
+    }
+}
+
+void AlarmsScreenWidget::showCriticalMessageBox(const QString& message)
+{
+    if (isVisible() && m_displayCriticalMsg == MsgLoggerEnums::PopupDialog) {
+        QMessageBox box(QMessageBox::Critical, tr("ERROR"), message, QMessageBox::Ok, this);
+        box.exec();
+    }
+    m_criticalBoxOpen = false;
+}
+
+void AlarmsScreenWidget::hideErrorMessage()
+{
+    m_ui->stackedWidget->setCurrentWidget(m_ui->pageTable);
+}
+
+// ---------------------------------------------------------------- basic configuration
+
+void AlarmsScreenWidget::setBasicConfigDp(const QString& dpName)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "Change basic config DP from '" << m_basicConfigDp << "' to '" << dpName << "'";
+    m_basicConfigDp = dpName;
+    if (m_inGedi)
+        return;
+    if (!m_basicConfig.fillFromDp(m_basicConfigDp)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << m_basicConfig.getErrorText();
+    }
+    applyBasicConfig();
+    emit ctrlActionRequested(EwoActions::BasicConfigApplied);
+}
+
+void AlarmsScreenWidget::applyBasicConfig()
+{
+    applyProxyModelConfig(m_basicConfig.getProxyModelConfig());
+    buildSourceAndFiltersUi(m_basicConfig);
+    m_mouseProcessor.setConfig(m_basicConfig.getMouseProcessorConfig());
+    applyUserSettings();
+    QString error;
+    applyFilters(getCurrentFilter(), error);
+    processAutoConnection();
+}
+
+bool AlarmsScreenWidget::proxyModelConfigIsDifferent(const ProxyModelConfiguration& config) const
+{
+    if (!m_proxyModel)
+        return config.isValid();
+    return !(config == m_proxyModel->getConfiguration());
+}
+
+void AlarmsScreenWidget::applyProxyModelConfig(const ProxyModelConfiguration& config)
+{
+    if (!proxyModelConfigIsDifferent(config)) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "No changes in proxy model configuration";
+        return;
+    }
+    ColoredProxyModel* proxyModel = nullptr;
+    if (config.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "New proxy model config is valid";
+        proxyModel = new ColoredProxyModel(config, nullptr);
+    }
+    setNewProxyModel(proxyModel);
+    if (!config.m_modelConfig.m_embeddedFilters.isEmpty())
+        m_displayEmbeddedFiltersWarning = config.getDisplayEmbeddedFilterWarning();
+}
+
+void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
+{
+    QStringList systems;
+    if (proxyModel && m_proxyModel && m_activated)
+        systems = m_proxyModel->getConnectedSystems();
+
+    ExtendedTreeView* table = m_ui->treeView;
+    QItemSelectionModel* oldSelection = table->selectionModel();
+    QAbstractItemModel* oldModel = table->model();
+    m_proxyModel = proxyModel;
+    table->setModel(proxyModel);
+    if (oldSelection && oldSelection != table->selectionModel())
+        delete oldSelection;
+    if (oldModel && oldModel != proxyModel) {
+        forgetProxyModel(qobject_cast<AlarmsProxyModel*>(oldModel));
+        delete oldModel;
+    }
+
+    // The map's own state, not its visibility on screen: a hidden ancestor hides it too.
+    if (!m_ui->connectionMap->isHidden())
+        m_ui->connectionMap->setProxyModel(proxyModel);
+
+    if (!proxyModel) {
+        m_ui->labelMissingProxy->show();
+        m_ui->lblStatus->hide();
+        m_ui->connectedSystemsLabel->hide();
+        m_ui->systemsButton->hide();
+        if (m_filterStatsView)
+            m_filterStatsView->setModel(QSharedPointer<AlarmsModel>());
+        m_treeNodesState.setGroupingConfig(GroupingConfiguration(this, QString()));
+        return;
+    }
+
+    proxyModel->setOldDataVisibility(m_sourceAndFiltersUi ? m_sourceAndFiltersUi->isOldMetadaVisible() : false);
+    m_ui->systemsButton->show();
+    m_ui->connectedSystemsLabel->show();
+    m_ui->lblStatus->show();
+    m_ui->labelMissingProxy->hide();
+    if (m_filterStatsView)
+        m_filterStatsView->setModel(proxyModel->getAlarmsModel());
+    m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());
+
+    connect(proxyModel, &AlarmsProxyModel::statsChanged, this, &AlarmsScreenWidget::modelStatsChanged);
+    connect(proxyModel, &AlarmsProxyModel::footerDataChanged, this, &AlarmsScreenWidget::footerDataChanged);
+    connect(proxyModel, &AlarmsProxyModel::connectedSystemsChanged, this,
+            &AlarmsScreenWidget::connectedSystemsChanged);
+    connect(proxyModel, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsScreenWidget::sourceStateChanged);
+    connect(proxyModel, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsScreenWidget::sourceCountsChanged);
+    connect(proxyModel, &AlarmsProxyModel::newAlarmAppended, this, &AlarmsScreenWidget::injectSourceData);
+
+    for (const QString& system : qAsConst(systems))
+        proxyModel->connectToSystem(system);
+
+    connectedSystemsChanged();
+    m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::buildSourceAndFiltersUi(const AlarmScreenConfiguration& config)
+{
+    if (m_sourceAndFiltersUi) {
+        const QList<QWidget*> groups = m_sourceAndFiltersUi->getTabGroups();
+        for (QWidget* group : groups)
+            m_focusProcessor->removeTabGroup(group);
+        m_sourceAndFiltersUi->deleteLater();
+        m_sourceAndFiltersUi = nullptr;
+    }
+    SourceAndFiltersUiFactory factory(this);
+    m_sourceAndFiltersUi = factory.create(config, this);
+    if (!m_sourceAndFiltersUi)
+        return;
+    SourceAndFiltersUi* panel = m_sourceAndFiltersUi;
+    panel->setTimeSpec(qtTimeSpec(m_timeSpec));
+    const QList<QWidget*> groups = panel->getTabGroups();
+    for (QWidget* group : groups)
+        m_focusProcessor->addTabGroup(group);
+    if (m_proxyModel)
+        m_proxyModel->setOldDataVisibility(panel->isOldMetadaVisible());
+
+    connect(panel, &SourceAndFiltersUi::structuredFilterChanged, this, &AlarmsScreenWidget::structuredFilterChanged);
+    connect(panel, &SourceAndFiltersUi::applyStructuredFilter, this,
+            &AlarmsScreenWidget::requestToApplyStructuredFilters);
+    connect(panel, &SourceAndFiltersUi::abortQuery, this, &AlarmsScreenWidget::abortQueryRequest);
+    connect(panel, &SourceAndFiltersUi::filterActionRequested, this, &AlarmsScreenWidget::ctrlActionRequested);
+    connect(panel, &SourceAndFiltersUi::quickFilterChanged, this, &AlarmsScreenWidget::applyQuickFilter);
+    connect(panel, &SourceAndFiltersUi::oldDataVisibilityChanged, this, &AlarmsScreenWidget::setOldDataVisibility);
+
+    QWidget* container = m_ui->filterContainer;
+    if (!container->layout()) {
+        QVBoxLayout* layout = new QVBoxLayout(container);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    container->layout()->addWidget(panel);
+}
+
+void AlarmsScreenWidget::setOldDataVisibility(bool enable)
+{
+    if (m_proxyModel && m_proxyModel->setOldDataVisibility(enable))
+        adjustTableViewColumns();
+}
+
+bool AlarmsScreenWidget::applyEmbeddedFilters(const SourceAndFilter& filter, QString& error)
+{
+    Q_UNUSED(error)
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "applyEmbeddedFilter(): " << (filter.isNull() ? QStringLiteral("empty") : filter.toString());
+    ProxyModelConfiguration config(m_basicConfig.getProxyModelConfig());
+    config.applyEmbeddedFilters(filter);
+    config.setDisplayEmbeddedFilterWarning(m_displayEmbeddedFiltersWarning);
+    applyProxyModelConfig(config);
+    return true;
+}
+
+bool AlarmsScreenWidget::applyEmbeddedFilters(const QString& jsonText, bool displayWarning, QString& error)
+{
+    const SourceAndFilter filter =
+        FilterRuleContainer::createFromJson(m_basicConfig.getWildcardConfig(), jsonText, QString(), error);
+    if (filter.isNull())
+        return false;
+    m_displayEmbeddedFiltersWarning = displayWarning;
+    return applyEmbeddedFilters(filter, error);
+}
+
+SourceAndFilter AlarmsScreenWidget::getCurrentEmbeddedFilter() const
+{
+    return m_basicConfig.getProxyModelConfig().m_modelConfig.m_embeddedFilters;
+}
+
+QVariant AlarmsScreenWidget::getSpecificOption(const QString& optionId) const
+{
+    return m_basicConfig.getSpecificOptions().getOption(optionId);
+}
+
+// ---------------------------------------------------------------- user settings
+
+void AlarmsScreenWidget::setUserSettingsDp(const QString& dpName)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "Change user settings DP from '" << m_userSettingsDp << "' to '" << dpName << "'";
+    m_userSettingsDp = dpName;
+    if (m_inGedi)
+        return;
+    if (!m_userSettings.fillFromDp(m_userSettingsDp)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << m_userSettings.getErrorText();
+    }
+    if (m_proxyModel && m_userSettings.isValid())
+        applyUserSettings();
+}
+
+void AlarmsScreenWidget::applyUserSettings()
+{
+    QString error;
+    if (!m_userSettingsDp.isEmpty() && m_userSettings.isValid()) {
+        if (applyUserSettings(m_userSettings, error))
+            return;
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "applying user settings from DP " << m_userSettingsDp << " failed: " << error;
+    }
+    error.clear();
+    if (!applyUserSettings(m_basicConfig.getUserSettings(), error)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "applying default user settings failed: " << error;
+    }
+}
+
+bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString& error)
+{
+    if (!m_proxyModel) {
+        error = QStringLiteral("Attempt to apply user settings without proxy model");
+        return false;
+    }
+    if (!m_proxyModel->applyUserSettings(settings, error)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "applying user settings for proxy model failed: " << error;
+        return false;
+    }
+    ExtendedTreeView* table = m_ui->treeView;
+    m_treeNodesState.setGroupingConfig(m_proxyModel->getGroupingConfiguration());
+    if (proxyGroups()) {
+        table->resetIndentation();
+        m_treeNodesState.restoreState();
+    } else {
+        table->setIndentation(0);
+    }
+
+    if (!settings.m_tableFont.isEmpty()) {
+        QFont font = table->font();
+        if (font.fromString(settings.m_tableFont)) {
+            table->setFont(font);
+        } else {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "bad string for table font '" << settings.m_tableFont << "'";
+        }
+    }
+
+    adjustTableViewColumns();
+    m_proxyModel->setSort(settings.m_sortingOrder);
+
+    setFilterWidgetVisibility(settings.m_filterWidgetVisibility);
+    setFooterWidgetVisibility(settings.m_footerWidgetVisibility);
+
+    m_showExportCsv = settings.m_showExportCsv;
+    m_backgroundColor = settings.m_alarmScreenBackground;
+    if (!m_backgroundColor.isEmpty())
+        setTreeViewBackgroundColor(m_backgroundColor);
+
+    if (settings.m_pauseModeConfiguration.m_enabled) {
+        PauseModeConfiguration pauseMode(settings.m_pauseModeConfiguration);
+        enablePauseModeConfiguration(pauseMode);
+    } else {
+        m_ui->pauseModeWidget->hide();
+    }
+
+    setShowFilterView(settings.m_filterViewLocation);
+    if (m_filterStatsView)
+        m_filterStatsView->setUseSpoiler(settings.m_useSpoilerForFilterView);
+
+    if (settings.m_showConnectMap) {
+        m_ui->connectionMap->show();
+        m_ui->connectionMap->setProxyModel(m_proxyModel);
+    } else {
+        m_ui->connectionMap->hide();
+        m_ui->connectionMap->setProxyModel(nullptr);
+    }
+
+    m_useSystemConnectDialog = settings.m_useSystemConnectDialog;
+
+    m_filterSetDps = settings.m_filterSetDps;
+    activateFilterView();
+
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->setDefaultFilter(settings.m_defaultFilter, settings.m_defaultFilterAction);
+
+    m_ui->labelLogStats->setPopupSeverity(settings.m_popupLogSeverity);
+
+    applyAutoConnectionRules(settings);
+    applySpoilerUsage(settings);
+    return true;
+}
+
+bool AlarmsScreenWidget::applyUserSettings(const QString& jsonText, UserSettings::DefaultFilterAction filterAction,
+                                           QString& error)
+{
+    if (!m_proxyModel) {
+        error = QStringLiteral("Attempt to apply user settings without proxy model");
+        return false;
+    }
+    UserSettings settings(this);
+    if (!settings.parseJsonText(jsonText)) {
+        error = QStringLiteral("error parsing JSON text for user settings: %1").arg(settings.getErrorText());
+        return false;
+    }
+    settings.m_defaultFilterAction = filterAction;
+    const bool applied = applyUserSettings(settings, error);
+    if (!applied)
+        error = QStringLiteral("error applying user settings parsed from JSON text: %1").arg(error);
+    return applied;
+}
+
+void AlarmsScreenWidget::applySpoilerUsage(const UserSettings& settings)
+{
+    m_ui->spoilerFilter->setInSpoiler(settings.m_useSpoilerForFilter);
+    m_ui->spoilerFilter->setWidgetVisibility(settings.m_filterWidgetVisibility, false);
+    m_ui->spoilerStatusBar->setInSpoiler(settings.m_useSpoilerForStatusBar);
+    m_ui->spoilerStatusBar->setWidgetVisibility(settings.m_footerWidgetVisibility, false);
+}
+
+namespace {
+// Shows, collapses or hides one pane of the splitter.
+void setPaneVisibility(QSplitter* splitter, QWidget* pane, int index, UserSettings::DravikAreaVisibility visibility)
+{
+    QList<int> sizes = splitter->sizes();
+    switch (visibility) {
+    case UserSettings::Expanded:
+        pane->show();
+        sizes[index] = 30;
+        splitter->setSizes(sizes);
+        break;
+    case UserSettings::Collapsed:
+        pane->show();
+        sizes[index] = 0;
+        splitter->setSizes(sizes);
+        break;
+    case UserSettings::Hidden:
+        pane->hide();
+        break;
+    default:
+        break;
+    }
+}
+} // namespace
+
+void AlarmsScreenWidget::setFilterWidgetVisibility(UserSettings::DravikAreaVisibility visibility)
+{
+    setPaneVisibility(m_ui->splitter, m_ui->filterContainer, 0, visibility);
+}
+
+void AlarmsScreenWidget::setFooterWidgetVisibility(UserSettings::DravikAreaVisibility visibility)
+{
+    setPaneVisibility(m_ui->splitter, m_ui->statusBar, 2, visibility);
+}
+
+UserSettings::DravikAreaVisibility AlarmsScreenWidget::getFilterWidgetVisibility() const
+{
+    return m_ui->spoilerFilter->getWidgetVisibility();
+}
+
+UserSettings::DravikAreaVisibility AlarmsScreenWidget::getFooterWidgetVisibility() const
+{
+    return m_ui->spoilerStatusBar->getWidgetVisibility();
+}
+
+void AlarmsScreenWidget::setTreeViewBackgroundColor(const QString& colorName)
+{
+    QColor color;
+    color.setNamedColor(colorName);
+    m_ui->treeView->setPalette(solidPalette(QPalette(), QPalette::Base, color));
+}
+
+void AlarmsScreenWidget::addMenuEntries(QMenu* menu, const QList<MenuEntry>& entries) const
+{
+    for (const MenuEntry& entry : entries)
+        addMenuAction(menu, *entry.action, tr(entry.text), QString::fromLatin1(entry.icon));
+}
+
+void AlarmsScreenWidget::userSettingsClicked()
+{
+    QMenu menu(this);
+    QMenu userMenu(tr("User Settings"), &menu);
+    userMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/settingsGray.svg")));
+    addMenuEntries(&userMenu,
+                   {{&EwoActions::EditUserSettings, QT_TR_NOOP("Edit User Settings..."), ":tovu/icons/settingsEdit.svg"},
+                    {&EwoActions::LoadUserSettings, QT_TR_NOOP("Load User Settings..."),
+                     ":tovu/icons/fileSelectorOpen.svg"},
+                    {&EwoActions::SaveUserSettings, QT_TR_NOOP("Save User Settings..."), ":tovu/icons/save.svg"},
+                    {&EwoActions::DefaultUserSettings, QT_TR_NOOP("Set Default User Settings..."),
+                     ":tovu/icons/boxChecked.svg"}});
+    addSubMenu(&menu, EwoActions::UserSettings, &userMenu);
+
+    QMenu adminMenu(QStringLiteral("Administration"), &menu);
+    adminMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/adminSetting.svg")));
+    addMenuEntries(&adminMenu,
+                   {{&EwoActions::AdminAccessControl, QT_TR_NOOP("Edit Access Control..."), ":tovu/icons/user.svg"},
+                    {&EwoActions::AdminDravikActions, QT_TR_NOOP("Edit Alarm Screen Actions..."),
+                     ":tovu/icons/menuConfig.svg"},
+                    {&EwoActions::AdminOracleRdbSettings, QT_TR_NOOP("ORACLE Archive Settings..."),
+                     ":tovu/icons/RDBgroup.svg"},
+                    {&EwoActions::AdminHelpFileTypes, QT_TR_NOOP("Help File Types..."),
+                     ":tovu/icons/questionIcon.svg"}});
+    addSubMenu(&menu, EwoActions::AdminSettings, &adminMenu);
+
+    addMenuEntries(&menu, {{&EwoActions::EditFilterSet, QT_TR_NOOP("Edit Filter Views..."), ":tovu/icons/filterSet.svg"}});
+    execMenu(menu, m_ui->buttonSettings);
+}
+
+void AlarmsScreenWidget::execMenu(QMenu& menu, QWidget* button)
+{
+    // The menu runs its own event loop; a picked entry asks the panel's script to act.
+    const QPoint center = button->mapToGlobal(button->rect().center());
+    if (QAction* picked = menu.exec(center))
+        emit ctrlActionRequested(picked->data().toString());
+}
+
+// ---------------------------------------------------------------- filters
+
+SourceAndFilter AlarmsScreenWidget::emptyFilter() const
+{
+    return SourceAndFilter(this, QString());
+}
+
+SourceAndFilter AlarmsScreenWidget::getCurrentFilter() const
+{
+    if (m_sourceAndFiltersUi)
+        return m_sourceAndFiltersUi->getFilter();
+    return emptyFilter();
+}
+
+bool AlarmsScreenWidget::applyFilters(const SourceAndFilter& filter, QString& error)
+{
+    const SourceAndFilter previous = getCurrentFilter();
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "applyFilter(): " << (filter.isNull() ? QStringLiteral("empty") : filter.toString());
+    if (m_sourceAndFiltersUi) {
+        const WFilter::FilterDisplayResult result =
+            m_sourceAndFiltersUi->displayFilter(filter, StructuredFilterUi::Normal, error);
+        // A filter with rules that nothing could show would not be applied either.
+        const bool notShown = result == WFilter::NotDisplayed && !filter.isEmpty();
+        if (notShown && error.isEmpty())
+            error = tr("no editor could display the filter");
+        if (result == WFilter::DisplayFailed || notShown) {
+            QString ignored;
+            if (m_sourceAndFiltersUi)
+                m_sourceAndFiltersUi->displayFilter(previous, StructuredFilterUi::Normal, ignored);
+            return false;
+        }
+    } else if (!filter.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "There is no filter control to display non-empty filter";
+    }
+    return true;
+}
+
+void AlarmsScreenWidget::requestToApplyStructuredFilters(SourceAndFilter filter, int type)
+{
+    if (!filter.isNull() && m_proxyModel)
+        m_proxyModel->setActiveFilter(filter.name);
+    applyStructuredFilters(SourceAndFilter(filter), type);
+}
+
+void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, int type)
+{
+    if (!m_proxyModel) {
+        if (m_sourceAndFiltersUi)
+            m_sourceAndFiltersUi->compareWithFilter(emptyFilter(), false);
+        return;
+    }
+    const QString invalid = m_proxyModel->validateFilter(filter);
+    if (!invalid.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Error applying filter: " << invalid;
+        return;
+    }
+    const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
+    const Constants::SourceMode filterMode = filter.sourceMode;
+    if (!applyStructuredFilterToProxyModel(filter))
+        return;
+    if (oldMode != filterMode) {
+        const Constants::SourceMode mode = m_proxyModel->getSourceMode();
+        setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
+        adjustFilterStatsForMode(mode);
+        adjustTableViewColumns();
+        adjustSystemSelectionForMode(mode);
+        if (m_sourceAndFiltersUi)
+            m_sourceAndFiltersUi->adjustForMode(filterMode);
+    }
+    if (type == StructuredFilterUi::Default || type == 3) {
+        if (m_sourceAndFiltersUi)
+            m_sourceAndFiltersUi->clearQuickFilter();
+        m_proxyModel->setQuickFilter(QuickCellFilter(this));
+    }
+    m_treeNodesState.restoreState();
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+}
+
+bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
+{
+    if (!isVisible()) {
+        m_proxyModel->applyFilters(filter, true);
+        return true;
+    }
+    const QStringList warnings = m_proxyModel->applyFilters(filter, false);
+    if (!m_warningPopupEnabled) {
+        m_proxyModel->applyFilters(filter, true);
+        return true;
+    }
+    if (warnings.isEmpty())
+        return true;
+    const QString text = tr("Querying data from archive may take long because:\n    %1\nDo You want to run this query ?")
+                             .arg(warnings.join(QStringLiteral("\n    ")));
+    if (QMessageBox::warning(this, tr("Archive query"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) !=
+        QMessageBox::Yes)
+        return false;
+    // The box runs its own event loop, in which the proxy model may have gone.
+    if (!m_proxyModel)
+        return false;
+    m_proxyModel->applyFilters(filter, true);
+    return true;
+}
+
+void AlarmsScreenWidget::structuredFilterChanged()
+{
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel ? m_proxyModel->getStructuredFilter() : emptyFilter(),
+                                                false);
+    if (m_filterStatsView)
+        m_filterStatsView->compareWithCurrentFilter(getCurrentFilter());
+}
+
+void AlarmsScreenWidget::applyQuickFilter(QuickCellFilter filter)
+{
+    if (!m_proxyModel)
+        return;
+    m_proxyModel->setQuickFilter(filter);
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->setAppliedQuickFilter(filter);
+    m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::enableWarningPopup(bool enable)
+{
+    m_warningPopupEnabled = enable;
+}
+
+bool AlarmsScreenWidget::isViewFiltered()
+{
+    return getFilteredRowCount() != getTotalRowCount();
+}
+
+// ---------------------------------------------------------------- system connections
+
+void AlarmsScreenWidget::processAutoConnection()
+{
+    if (!m_proxyModel)
+        return;
+    SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    bool changed = false;
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        const SystemInfo& system = it.value();
+        if (!system.connected)
+            continue;
+        const QString& name = system.name;
+        if (monitor->isReconnectPending(it.key())) {
+            m_proxyModel->disconnectFromSystem(name);
+            m_proxyModel->setAutoConnection(name, SystemConnectionsControl::NotSet);
+            continue;
+        }
+        SystemConnectionsControl::AutoConnection state = m_proxyModel->getAutoConnection(name);
+        if (state == SystemConnectionsControl::NotSet) {
+            const bool connect = m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(name)
+                                                            : m_proxyModel->isSystemToBeAutoConnected(name);
+            if (!m_activated) {
+                if (connect) {
+                    if (m_proxyModel->isSystemConnected(name)) {
+                        m_proxyModel->disconnectFromSystem(name);
+                        changed = true;
+                    }
+                    m_systemsToReconnect.insert(name, true);
+                } else {
+                    m_systemsToReconnect.remove(name);
+                }
+                continue;
+            }
+            state = connect ? SystemConnectionsControl::Connect : SystemConnectionsControl::Disconnect;
+            m_proxyModel->setAutoConnection(name, state);
+            if (m_proxyModel->isSystemConnected(name) && state == SystemConnectionsControl::Disconnect) {
+                m_proxyModel->disconnectFromSystem(name);
+                changed = true;
+                continue;
+            }
+        }
+        if (state == SystemConnectionsControl::Connect) {
+            if (m_activated) {
+                if (!m_proxyModel->isSystemConnected(name) && m_proxyModel->connectToSystem(name))
+                    changed = true;
+            } else {
+                if (m_proxyModel->isSystemConnected(name)) {
+                    m_proxyModel->disconnectFromSystem(name);
+                    changed = true;
+                }
+                m_systemsToReconnect.insert(name, true);
+            }
+        }
+    }
+    if (changed)
+        m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::applyAutoConnectionRules(const UserSettings& settings)
+{
+    const bool newOverride = settings.m_overrideDefaultAutoConnectRules;
+    const AutoConnectionFilter configured =
+        m_proxyModel ? m_proxyModel->getAutoConnectFilter() : AutoConnectionFilter();
+    bool rulesChange = false;
+    if (m_overrideAutoConnectRules)
+        rulesChange = newOverride ? settings.m_autoConnectFilter != m_autoConnectFilter
+                                  : configured != m_autoConnectFilter;
+    else
+        rulesChange = newOverride && settings.m_autoConnectFilter != configured;
+
+    m_overrideAutoConnectRules = newOverride;
+    m_autoConnectFilter = settings.m_autoConnectFilter;
+
+    if (!rulesChange || !m_proxyModel)
+        return;
+    bool reset = false;
+    const QStringList systems = getAllSystems();
+    for (const QString& system : systems) {
+        if (m_proxyModel->getAutoConnection(system) != SystemConnectionsControl::NotSet) {
+            m_proxyModel->setAutoConnection(system, SystemConnectionsControl::NotSet);
+            reset = true;
+        }
+    }
+    if (reset)
+        processAutoConnection();
+}
+
+bool AlarmsScreenWidget::connectToSystem(const QString& name)
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect to system " << name << " without proxyModel";
+        return false;
+    }
+    if (m_proxyModel->getSourceMode() != Constants::Online) {
+        if (m_sourceAndFiltersUi)
+            m_sourceAndFiltersUi->prepareOnlineMode();
+        m_proxyModel->applyFilters(getCurrentFilter(), false);
+    }
+    if (!m_activated) {
+        m_systemsToReconnect.insert(name, true);
+        return true;
+    }
+    const bool connected = m_proxyModel->connectToSystem(name);
+    if (connected)
+        m_treeNodesState.restoreState();
+    return connected;
+}
+
+bool AlarmsScreenWidget::disconnectFromSystem(const QString& name)
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to disconnect from system " << name << " without proxyModel";
+        return false;
+    }
+    const Constants::SourceMode mode = m_proxyModel->getSourceMode();
+    if (mode != Constants::Online) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to disconnect from system " << name << " in source mode " << int(mode);
+        return false;
+    }
+    if (!m_activated) {
+        m_systemsToReconnect.remove(name);
+        return true;
+    }
+    m_proxyModel->disconnectFromSystem(name);
+    return true;
+}
+
+void AlarmsScreenWidget::setActivated(bool activated)
+{
+    m_activated = activated;
+    if (!activated) {
+        processAutoConnection();
+        return;
+    }
+    if (m_proxyModel) {
+        for (auto system = m_systemsToReconnect.constBegin(); system != m_systemsToReconnect.constEnd(); ++system)
+            m_proxyModel->connectToSystem(system.key());
+    }
+    m_systemsToReconnect.clear();
+}
+
+QStringList AlarmsScreenWidget::getAllSystems() const
+{
+    QStringList names;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    for (const SystemInfo& system : monitor->m_systems) {
+        if (!system.name.isEmpty())
+            names.append(system.name);
+    }
+    return names;
+}
+
+QStringList AlarmsScreenWidget::getConnectedSystems() const
+{
+    return m_proxyModel ? m_proxyModel->getConnectedSystems() : QStringList();
+}
+
+QStringList AlarmsScreenWidget::findReallyConnectedSystems(const QStringList& names) const
+{
+    QStringList connected;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    for (const SystemInfo& system : monitor->m_systems) {
+        if (system.connected && names.contains(system.name))
+            connected.append(system.name);
+    }
+    return connected;
+}
+
+void AlarmsScreenWidget::displaySystemLabel()
+{
+    const QStringList all = getAllSystems();
+    const QStringList connected =
+        m_proxyModel ? findReallyConnectedSystems(m_proxyModel->getConnectedSystems()) : QStringList();
+    QString text;
+    if (connected.isEmpty())
+        text = tr("Not connected");
+    else if (connected.size() == 1)
+        text = tr("Connected to %1 system").arg(connected.first());
+    else
+        text = tr("Connected to %1 systems").arg(connected.size());
+    m_ui->connectedSystemsLabel->setText(text);
+    emit systemsConnectionChanged(all, connected);
+}
+
+void AlarmsScreenWidget::connectedSystemsChanged()
+{
+    displaySystemLabel();
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
+}
+
+void AlarmsScreenWidget::systemListChanged()
+{
+    processAutoConnection();
+    displaySystemLabel();
+}
+
+void AlarmsScreenWidget::showSystemsMenu()
+{
+    const ActionAccess::ActionState state = getActionState(EwoActions::InteractConnections);
+    if (state == ActionAccess::Hidden || !m_proxyModel)
+        return;
+    const bool enabled = state == ActionAccess::Enabled;
+    if (!m_useSystemConnectDialog) {
+        enableSystemMenu(enabled);
+        return;
+    }
+    DialogSystemConnections* dialog = new DialogSystemConnections(m_proxyModel, enabled, this);
+    dialog->show();
+}
+
+void AlarmsScreenWidget::systemMapActivated(QString systemName)
+{
+    Q_UNUSED(systemName)
+    showSystemsMenu();
+}
+
+void AlarmsScreenWidget::enableSystemMenu(bool enabled)
+{
+    QMenu menu(this);
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    for (const SystemInfo& system : monitor->m_systems) {
+        if (system.name.isEmpty())
+            continue;
+        QAction* entry = menu.addAction(system.name);
+        entry->setCheckable(true);
+        entry->setChecked(m_proxyModel->isSystemConnected(system.name));
+        if (!system.connected) {
+            QFont font = entry->font();
+            font.setStrikeOut(true);
+            entry->setFont(font);
+        }
+    }
+    QPushButton* button = m_ui->systemsButton;
+    const QPoint corner = button->mapToGlobal(QPoint(button->width(), 0));
+    menu.move(corner - QPoint(menu.sizeHint().width(), menu.sizeHint().height()));
+    menu.setEnabled(enabled);
+    QAction* picked = menu.exec();
+    // The menu runs its own event loop, in which the proxy model may have gone.
+    if (!picked || !m_proxyModel)
+        return;
+    const QString name = picked->text();
+    if (picked->isChecked()) {
+        connectToSystem(name);
+    } else if (m_activated) {
+        m_proxyModel->disconnectFromSystem(name);
+        connectedSystemsChanged();
+    } else {
+        m_systemsToReconnect.remove(name);
+    }
+}
+
+void AlarmsScreenWidget::adjustSystemSelectionForMode(Constants::SourceMode mode)
+{
+    const bool online = mode == Constants::Online;
+    m_ui->connectedSystemsLabel->setEnabled(online);
+    m_ui->connectionMap->setEnabled(online);
+    m_ui->systemsButton->setEnabled(online);
+    m_ui->systemsButton->setToolTip(online ? tr("Select system(s) to connect")
+                                           : tr("For live mode only; use filter for archive mode"));
+}
+
+Constants::SourceMode AlarmsScreenWidget::getSourceMode() const
+{
+    return m_proxyModel ? m_proxyModel->getSourceMode() : Constants::None;
+}
+
+Constants::SourceState AlarmsScreenWidget::getSourceState() const
+{
+    return m_proxyModel ? m_proxyModel->getSourceState() : Constants::Invalid;
+}
+
+QVariantMap AlarmsScreenWidget::getSourceStatistics() const
+{
+    return m_proxyModel ? m_proxyModel->getSourceStatistics() : QVariantMap();
+}
+
+void AlarmsScreenWidget::setOracleRdbPassword(const QString& password)
+{
+    OracleRdbSettings::getInstance(this)->setPassWord(password);
+}
+
+void AlarmsScreenWidget::sourceStateChanged(Constants::SourceState state)
+{
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->displaySourceState(m_proxyModel ? m_proxyModel->getSourceState() : Constants::Invalid);
+    emit newSourceState(state);
+}
+
+void AlarmsScreenWidget::sourceCountsChanged(uint nArrived, uint nProcessed)
+{
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->displaySourceCounts(nArrived, nProcessed);
+    emit newSourceCounts(nArrived, nProcessed);
+}
+
+void AlarmsScreenWidget::abortQueryRequest()
+{
+    if (m_proxyModel)
+        m_proxyModel->abortSourceQuery();
+}
+
+// ---------------------------------------------------------------- footer, counts and pause
+
+void AlarmsScreenWidget::setFooterText(QString text)
+{
+    m_footerText = text;
+    m_footerParser.setInputString(text);
+    m_autoFooter = false;
+    updateFooterText();
+}
+
+QString AlarmsScreenWidget::getFooterText()
+{
+    return m_ui->lblStatus->text();
+}
+
+void AlarmsScreenWidget::updateFooterText()
+{
+    if (m_proxyModel)
+        m_proxyModel->viewFooterUpdated(m_footerParser.getNames());
+}
+
+void AlarmsScreenWidget::enableAutoFooter(bool enable)
+{
+    m_autoFooter = enable;
+}
+
+void AlarmsScreenWidget::footerDataChanged(QVariantMap footerData)
+{
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "[AlarmsScreenWidget::footerDataChange()] count " << footerData.value(QStringLiteral("filteredRows")).toInt()
+        << ", model " << static_cast<const void*>(m_ui->treeView->model());
+    displayFooterData(footerData);
+}
+
+void AlarmsScreenWidget::displayFooterData(QVariantMap footerData)
+{
+    m_ui->lblStatus->setText(m_proxyModel ? m_footerParser.format(footerData) : QString());
+    emit rowCountsChanged(getTotalRowCount(), getFilteredRowCount());
+}
+
+void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
+{
+    if (!stats)
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Debug)
+        << "[AlarmsScreenWidget::totalRowCountChange()] count " << stats->getAlarmCount(FilterStatistics::Total)
+        << "[AlarmsScreenWidget::unacknowledgedAlarmCountChanged()] count " << stats->getAlarmCount(FilterStatistics::NotAck) << ", model "
+        << static_cast<const void*>(m_ui->treeView->model());
+    updateFooterText();
+    emit statsContentChanged(stats->m_name, stats->getAsMap());
+}
+
+int AlarmsScreenWidget::getTotalRowCount() const
+{
+    return m_proxyModel ? m_proxyModel->getTotalAlarmsCount() : 0;
+}
+
+int AlarmsScreenWidget::getFilteredRowCount() const
+{
+    return m_proxyModel ? m_proxyModel->getAlarmsCount() : 0;
+}
+
+int AlarmsScreenWidget::getUnacknowledgedRowCount() const
+{
+    return m_proxyModel ? m_proxyModel->getUnacknowledgedAlarmsCount() : 0;
+}
+
+bool AlarmsScreenWidget::isPauseModeEnabled() const
+{
+    return !m_ui->pauseModeWidget->isHidden();
+}
+
+void AlarmsScreenWidget::enablePauseModeConfiguration(PauseModeConfiguration& pauseMode)
+{
+    if (!m_pauseTimer->isActive()) {
+        qint64 interval = qint64(pauseMode.m_duration) * 1000;
+        if (interval > std::numeric_limits<int>::max()) {
+            MSG_LOG(this, MsgLoggerEnums::Warning)
+                << "pause duration " << pauseMode.m_duration << " s is too long, limited to "
+                << std::numeric_limits<int>::max() / 1000 << " s";
+            interval = std::numeric_limits<int>::max();
+        }
+        m_pauseTimer->setInterval(int(qMax<qint64>(interval, 0)));
+    }
+    QColor color = getQColorByName(pauseMode.m_color);
+    if (color.isValid())
+        color.setAlpha(m_ui->treeView->m_pauseAlpha);
+    m_ui->treeView->m_pauseColor = color;
+    m_ui->pauseModeWidget->show();
+}
+
+void AlarmsScreenWidget::pauseAlarmScreen()
+{
+    m_ui->treeView->setPauseMode(true);
+    if (m_proxyModel)
+        m_proxyModel->setPauseMode(true);
+    m_pauseTimer->start();
+    updateLabelCounter();
+    m_pauseLabelTimer->start(500);
+    m_ui->treeView->viewport()->update();
+}
+
+void AlarmsScreenWidget::resumeAlarmScreen()
+{
+    m_ui->lblRunningState->setText(Constants::ALARMSCREENWIDGET_RUNNING_STATE);
+    m_ui->treeView->setPauseMode(false);
+    if (m_proxyModel)
+        m_proxyModel->setPauseMode(false);
+    m_pauseTimer->stop();
+    m_pauseLabelTimer->stop();
+    m_ui->pauseButton->setPalette(m_ui->resumeButton->palette());
+    m_ui->treeView->viewport()->update();
+}
+
+void AlarmsScreenWidget::updateLabelCounter()
+{
+    if (m_pauseTimer->isActive())
+        m_ui->lblRunningState->setText(
+            QString(Constants::ALARMSCREENWIDGET_PAUSED_STATE).arg(m_pauseTimer->remainingTime() / 1000));
+    togglePauseButtonColor();
+}
+
+void AlarmsScreenWidget::togglePauseButtonColor()
+{
+    const QColor resumeColor = m_ui->resumeButton->palette().color(QPalette::Button);
+    const QColor pauseColor = getQColorByName(m_pauseColorName);
+    const bool showsPause = m_ui->pauseButton->palette().color(QPalette::Button) == pauseColor;
+    m_ui->pauseButton->setPalette(
+        solidPalette(m_ui->pauseButton->palette(), QPalette::Button, showsPause ? resumeColor : pauseColor));
+}
+
+void AlarmsScreenWidget::debugPrintCounts() const
+{
+    if (m_proxyModel) {
+        m_proxyModel->debugPrintCounts();
+    } else {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "debugPrintCounts(): no proxym model in DRAVIK EWO";
+    }
+}
+
+QColor AlarmsScreenWidget::getQColorByName(const QString& name)
+{
+    m_pauseColorName = name;
+    if (name.isEmpty())
+        return QColor();
+    const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(this);
+    const QSharedPointer<Color> color = engine ? engine->getColor(name) : QSharedPointer<Color>();
+    if (!color)
+        return QColor();
+    const QColor current = color->getCurrentColor();
+    if (!current.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << QStringLiteral("Invalid color name '%1' for pause mode overlay color").arg(name);
+    }
+    return current;
+}
+
+// ---------------------------------------------------------------- rows, columns and acknowledgement
+
+QList<QModelIndex> AlarmsScreenWidget::selectedTableRows() const
+{
+    QItemSelectionModel* selection = m_ui->treeView->selectionModel();
+    return selection ? selection->selectedRows(0) : QList<QModelIndex>();
+}
+
+bool AlarmsScreenWidget::proxyGroups() const
+{
+    return m_proxyModel && !m_proxyModel->getGroupingConfiguration().getGroupingRules().isEmpty();
+}
+
+void AlarmsScreenWidget::injectSourceData(QVariantMap alarmData, QModelIndex proxyIdx)
+{
+    QVariantMap source;
+    source.insert(QStringLiteral("row"), m_mouseProcessor.buildRowValue(proxyIdx));
+    const QRect cell = m_ui->treeView->visualRect(proxyIdx);
+    source.insert(QStringLiteral("screenX"), (cell.left() + cell.right()) / 2);
+    source.insert(QStringLiteral("screenY"), (cell.top() + cell.bottom()) / 2);
+    emit newAlarmRaised(QVariantList{source, alarmData});
+}
+
+QVariantList AlarmsScreenWidget::getForAcknowledgement(int kind)
+{
+    if (!m_proxyModel)
+        return QVariantList();
+    ModelRowSelection selection;
+    if (kind == AlarmsProxyModel::Selected)
+        selection.init(selectedTableRows());
+    return m_proxyModel->getForAcknowledgement(AlarmsProxyModel::SelectionForAck(kind), &selection);
+}
+
+AlarmMap AlarmsScreenWidget::getAlarmMap() const
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request for all alarms withot proxyModel";
+        return AlarmMap();
+    }
+    return m_proxyModel->getAlarmMap();
+}
+
+void AlarmsScreenWidget::tableColumnResized(int logicalIndex, int oldSize, int newSize)
+{
+    Q_UNUSED(oldSize)
+    if (m_proxyModel)
+        m_proxyModel->modifyColumnWidth(logicalIndex, newSize);
+}
+
+void AlarmsScreenWidget::adjustTableViewColumns()
+{
+    if (!m_proxyModel)
+        return;
+    const QVector<QSharedPointer<AlarmsModelColumn>> columns = m_proxyModel->getColumnsDefinition(true);
+    ExtendedTreeView* table = m_ui->treeView;
+    for (int index = columns.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AlarmsModelColumn>& column = columns.at(index);
+        if (!column)
+            continue;
+        const bool visible = m_proxyModel->isColumnVisible(*column);
+        table->setColumnWidth(index, column->m_width);
+        table->setColumnHidden(index, !visible);
+        MSG_LOG(this, MsgLoggerEnums::Debug)
+            << "set column " << index << " visibility: " << (visible ? 1 : 0) << ": " << column->m_title;
+    }
+}
+
+void AlarmsScreenWidget::buttonAckClicked()
+{
+    QMenu menu(this);
+    addMenuEntries(&menu, {{&EwoActions::AckSelected, QT_TR_NOOP("Ack. Selected Alarms"),
+                            ":tovu/icons/acknowledgeSelected.svg"},
+                           {&EwoActions::AckGone, QT_TR_NOOP("Ack. Gone Alarms"), ":tovu/icons/acknowledgeGone.svg"},
+                           {&EwoActions::AckAll, QT_TR_NOOP("Ack. All alarms"), ":tovu/icons/acknowledgeAll.svg"}});
+    execMenu(menu, m_ui->buttonAck);
+}
+
+void AlarmsScreenWidget::enableAckBtn(bool enable)
+{
+    if (enable) {
+        // The action's state decides, as for every other control of it.
+        registerActionControl(EwoActions::AckMultiple, m_ui->buttonAck);
+    } else {
+        unregisterActionControl(EwoActions::AckMultiple, m_ui->buttonAck);
+        m_ui->buttonAck->setEnabled(false);
+    }
+}
+
+QString AlarmsScreenWidget::exportToCsv(const QString& fileName, bool allRows, bool headers, bool withGrouping,
+                                        const QStringList& columns)
+{
+    if (!m_proxyModel)
+        return tr("request to export to CSV without model");
+    const int levels = m_proxyModel->getGroupingConfiguration().getGroupingRules().size();
+    if (!m_exporterCsv.exportToCsv(m_ui->treeView, levels, fileName, allRows, headers, withGrouping, columns))
+        return m_exporterCsv.getErrorText();
+    return QString();
+}
+
+void AlarmsScreenWidget::exportToCsv()
+{
+    if (!m_proxyModel)
+        return;
+    if (!m_exportCsvOptions.getOptions(getSeparatorCSV(), proxyGroups()))
+        return;
+    setSeparatorCSV(m_exportCsvOptions.m_separator);
+    const QString result = exportToCsv(QString(), m_exportCsvOptions.m_allRows, m_exportCsvOptions.m_headers,
+                                       m_exportCsvOptions.m_withGrouping, QStringList());
+    if (isVisible() && !result.isEmpty())
+        QMessageBox::warning(this, tr("Export to CSV"), result, QMessageBox::Ok);
+}
+
+QString AlarmsScreenWidget::addCustomButton(const QString& actionName, const QString& label, const QString& iconFile,
+                                            const QString& toolTip)
+{
+    QString error;
+    CustomButton* button = CustomButton::create(m_ui->buttonContainer, actionName, label, iconFile, toolTip, error);
+    if (!button) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "failed to add custom button: " << error;
+        return error;
+    }
+    QLayoutItem* first = m_ui->toolBarLayout->itemAt(0);
+    if (first && first->widget()) {
+        const int height = first->widget()->height();
+        button->setMinimumHeight(height);
+        button->setMaximumHeight(height);
+    }
+    m_ui->toolBarLayout->addWidget(button);
+    registerActionControl(actionName, button);
+    connect(button, &CustomButton::clicked, this, &AlarmsScreenWidget::customButtonClicked);
+    return error;
+}
+
+void AlarmsScreenWidget::customButtonClicked()
+{
+    if (CustomButton* button = qobject_cast<CustomButton*>(sender())) {
+        emit customButtonAction(button->getActionName(), button->mapToGlobal(button->rect().center()));
+        return;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Critical) << tr("customButtonClicked() from unknown button");
+}
+
+// ---------------------------------------------------------------- filter statistics view
+
+void AlarmsScreenWidget::setShowFilterView(UserSettings::FilterViewLocation location)
+{
+    if (location == UserSettings::None) {
+        if (m_filterClickTimer)
+            m_filterClickTimer->stop();
+        delete m_filterStatsView;
+        m_filterStatsView = nullptr;
+        m_filterViewLocation = UserSettings::None;
+        return;
+    }
+    bool created = false;
+    if (location >= UserSettings::Left && location <= UserSettings::Bottom) {
+        if (!m_filterStatsView) {
+            m_filterStatsView = new FilterStatisticsView(WildcardConfig(this), nullptr);
+            created = true;
+        }
+        moveFilterStatsView(location);
+    }
+    m_filterViewLocation = location;
+    if (!m_filterStatsView)
+        return;
+    FilterStatisticsView* view = m_filterStatsView;
+    if (m_proxyModel)
+        view->setSingleRowPerPair(m_proxyModel->isSingleRowPerPair());
+    view->setOrientation(location == UserSettings::Left || location == UserSettings::Right ? Qt::Vertical
+                                                                                           : Qt::Horizontal);
+    if (created) {
+        activateFilterView();
+        connect(view, &FilterStatisticsView::statsContentChanged, this, &AlarmsScreenWidget::statsContentChanged);
+        connect(view, &FilterStatisticsView::filterMouseClicked, this, &AlarmsScreenWidget::filterStatWidgetClicked);
+    }
+    view->show();
+    view->compareWithCurrentFilter(getCurrentFilter());
+    if (m_proxyModel)
+        adjustFilterStatsForMode(m_proxyModel->getSourceMode());
+}
+
+void AlarmsScreenWidget::moveFilterStatsView(UserSettings::FilterViewLocation location)
+{
+    if (location == m_filterViewLocation || !m_filterStatsView)
+        return;
+    QBoxLayout* place = nullptr;
+    QTabWidget::TabPosition tabs = QTabWidget::North;
+    switch (location) {
+    case UserSettings::Left:
+        place = m_ui->filterViewPlaceHolderLeft;
+        tabs = QTabWidget::West;
+        break;
+    case UserSettings::Right:
+        place = m_ui->filterViewPlaceHolderRight;
+        tabs = QTabWidget::East;
+        break;
+    case UserSettings::Top:
+        place = m_ui->filterViewPlaceHolderTop;
+        tabs = QTabWidget::North;
+        break;
+    case UserSettings::Bottom:
+        place = m_ui->filterViewPlaceHolderBottom;
+        tabs = QTabWidget::South;
+        break;
+    default:
+        return;
+    }
+    place->addWidget(m_filterStatsView);
+    m_filterStatsView->setOrientation(location == UserSettings::Left || location == UserSettings::Right
+                                          ? Qt::Vertical
+                                          : Qt::Horizontal);
+    m_filterStatsView->setTabBarPosition(tabs);
+}
+
+void AlarmsScreenWidget::setFilterSetDps(const QStringList& dpNames)
+{
+    m_filterSetDps = dpNames;
+    activateFilterView();
+}
+
+void AlarmsScreenWidget::activateFilterView()
+{
+    if (!m_filterStatsView)
+        return;
+    if (m_filterSetDps.isEmpty()) {
+        m_filterStatsView->clearTabs();
+        return;
+    }
+    if (!m_proxyModel)
+        return;
+    QString error;
+    if (!m_filterStatsView->addConnections(m_filterSetDps, m_proxyModel->getAlarmsModel(), error)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "error connecting for FilterStatisticsView: " << error;
+    }
+    m_filterStatsView->setSingleRowPerPair(m_proxyModel->isSingleRowPerPair());
+    adjustFilterStatsForMode(m_proxyModel->getSourceMode());
+}
+
+void AlarmsScreenWidget::adjustFilterStatsForMode(Constants::SourceMode mode)
+{
+    if (!m_filterStatsView)
+        return;
+    if (mode == Constants::Online) {
+        m_filterStatsView->setModel(m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
+        m_filterStatsView->show();
+    } else {
+        m_filterStatsView->setModel(QSharedPointer<AlarmsModel>());
+        m_filterStatsView->hide();
+    }
+}
+
+QStringList AlarmsScreenWidget::getFilterStatisticsIds() const
+{
+    if (m_filterStatsView && !m_filterStatsView->isHidden())
+        return m_filterStatsView->getAllIds();
+    return QStringList();
+}
+
+void AlarmsScreenWidget::filterStatWidgetClicked(FilterStatisticsWidget* source, int buttonNumber)
+{
+    m_selectedFilterWidget = source;
+    QVariantList args;
+    m_mouseProcessor.buildFilterViewArg(args, source, buttonNumber);
+    if (buttonNumber == Qt::LeftButton && source && source->getItemFilterTimeout() >= 1)
+        m_filterClickTimer->start(source->getItemFilterTimeout() * 1000);
+    emit filterViewMouseEvent(args);
+}
+
+bool AlarmsScreenWidget::toggleSelectedFilterViewFilter(QString& error)
+{
+    if (!m_selectedFilterWidget) {
+        error = QStringLiteral("No filter view is currently selected.");
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        return false;
+    }
+    const SourceAndFilter tileFilter = m_selectedFilterWidget->getFilter();
+    if (tileFilter.isFilterEqual(getCurrentFilter())) {
+        if (m_sourceAndFiltersUi && !applyFilters(m_sourceAndFiltersUi->getDefaultFilter(), error)) {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "Error applying default filter: " << error;
+        }
+        m_selectedFilterWidget = nullptr;
+        return true;
+    }
+    const QString tileText = m_selectedFilterWidget->text();
+    if (!applyFilters(tileFilter, error)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "Error applying filter of widget " << tileText << ": " << error;
+        return false;
+    }
+    if (m_filterStatsView)
+        m_filterStatsView->compareWithCurrentFilter(getCurrentFilter());
+    return true;
+}

@@ -1,0 +1,314 @@
+#ifndef ALARMSSCREENWIDGET_H
+#define ALARMSSCREENWIDGET_H
+
+#include "ActionAccessOwner.h"
+#include "AlarmInstance.h"
+#include "AlarmScreenConfiguration.h"
+#include "AutoConnectionFilter.h"
+#include "Constants.h"
+#include "ExportCsvOptions.h"
+#include "ExporterCSV.h"
+#include "FilterStatisticsWidget.h"
+#include "MouseEventProcessor.h"
+#include "MsgLoggerEnums.h"
+#include "MsgLoggingOwner.h"
+#include "PauseModeConfiguration.h"
+#include "QuickCellFilter.h"
+#include "RegexParser.h"
+#include "SourceAndFilter.h"
+#include "TreeNodesState.h"
+#include "UserSettings.h"
+
+#include <QColor>
+#include <QMap>
+#include <QModelIndex>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class AlarmsEventsEWO;
+class AlarmsProxyModel;
+class ColoredProxyModel;
+class FilterStatistics;
+class FilterStatisticsView;
+class InEwoFocusProcessor;
+class ProxyModelConfiguration;
+class QMenu;
+class QTimer;
+class SourceAndFiltersUi;
+class Ui_AlarmsWidgetUi;
+
+// The alarm screen: the widget of the alarm screen plug-in. It builds its form
+// (source-and-filter panel above, the alarm table, the status bar with buttons,
+// counts and connections, places for the filter statistics view), applies the basic
+// configuration and the user settings to the proxy model, the panel and the support
+// widgets, and keeps the table's proxy model in step with the configuration. Its
+// public operations are what the panel's methods call; its signals become the
+// panel's events.
+class AlarmsScreenWidget : public QWidget, public MsgLoggingOwner, public ActionAccessOwner
+{
+    Q_OBJECT
+    Q_PROPERTY(QString basicConfigDp MEMBER m_basicConfigDp WRITE setBasicConfigDp)
+    Q_PROPERTY(QString userSettingsDp MEMBER m_userSettingsDp WRITE setUserSettingsDp)
+    Q_PROPERTY(QStringList filterSetDps MEMBER m_filterSetDps WRITE setFilterSetDps)
+    Q_PROPERTY(MsgLoggerEnums::LogSeverity logSeverity READ getLogThreshold WRITE setLogThreshold)
+    Q_PROPERTY(MsgLoggerEnums::LogSeverity userLogSeverity READ getLogUserLogThreshold WRITE setLogUserLogThreshold)
+    Q_PROPERTY(MsgLoggerEnums::LogFunctionDetails logFunction READ getLogFunc WRITE setLogFunc)
+    Q_PROPERTY(MsgLoggerEnums::DisplayCritical displayCriticalMsg MEMBER m_displayCriticalMsg)
+    Q_PROPERTY(bool logTimestamp READ isLogAddTime WRITE setLogAddTime)
+    Q_PROPERTY(UserSettings::DravikAreaVisibility filterWidgetVisilibility READ getFilterWidgetVisibility WRITE
+                   setFilterWidgetVisibility)
+    Q_PROPERTY(UserSettings::DravikAreaVisibility footerWidgetVisibility READ getFooterWidgetVisibility WRITE
+                   setFooterWidgetVisibility)
+    Q_PROPERTY(UserSettings::FilterViewLocation showFilterView MEMBER m_filterViewLocation WRITE setShowFilterView)
+    Q_PROPERTY(int totalRowCount READ getTotalRowCount)
+    Q_PROPERTY(int filteredRowCount READ getFilteredRowCount)
+    Q_PROPERTY(QStringList allSystems READ getAllSystems)
+    Q_PROPERTY(QStringList connectedSystems READ getConnectedSystems)
+    Q_PROPERTY(QStringList filterStatisticsIds READ getFilterStatisticsIds)
+    Q_PROPERTY(AlarmDataRole alarmDataRole READ getAlarmDataRole WRITE setAlarmDataRole)
+    Q_PROPERTY(TimeSpec timeSpec READ getTimeSpec WRITE setTimeSpec)
+    Q_PROPERTY(QString separatorCSV READ getSeparatorCSV WRITE setSeparatorCSV)
+    Q_PROPERTY(Constants::SourceMode sourceMode READ getSourceMode)
+    Q_PROPERTY(Constants::SourceState sourceState READ getSourceState)
+    Q_PROPERTY(bool singleRowMode READ isSingleRowMode WRITE setSingleRowMode)
+    Q_PROPERTY(bool strongCellBorder READ isStrongCellBorder WRITE setStrongCellBorder)
+    Q_PROPERTY(bool inGedi MEMBER m_inGedi DESIGNABLE false SCRIPTABLE false)
+
+public:
+    // The item role in which row data is handed to the panel.
+    enum AlarmDataRole : int
+    {
+        EditRole = 0,
+        DisplayRole = 1
+    };
+    Q_ENUM(AlarmDataRole)
+
+    // The time spec in which times of the panel are read and shown.
+    enum TimeSpec : int
+    {
+        LocalTime = 0,
+        UTC = 1
+    };
+    Q_ENUM(TimeSpec)
+
+    explicit AlarmsScreenWidget(QWidget* parent);
+    ~AlarmsScreenWidget() override;
+
+    // Also switches sorting by header clicks for "interactSorting".
+    void setActionState(const QString& action, ActionAccess::ActionState state) const override;
+
+    void setAlarmDataRole(AlarmDataRole role);
+    AlarmDataRole getAlarmDataRole() const;
+    void setTimeSpec(TimeSpec spec);
+    TimeSpec getTimeSpec() const { return m_timeSpec; }
+    QString getSeparatorCSV() const;
+    void setSeparatorCSV(const QString& separator);
+    bool isSingleRowMode() const;
+    void setSingleRowMode(bool on);
+    bool isStrongCellBorder() const;
+    void setStrongCellBorder(bool on);
+
+    // ---- basic configuration and proxy model ----
+    void setBasicConfigDp(const QString& dpName);
+    void applyBasicConfig();
+    void applyProxyModelConfig(const ProxyModelConfiguration& config);
+    bool proxyModelConfigIsDifferent(const ProxyModelConfiguration& config) const;
+    void setNewProxyModel(ColoredProxyModel* proxyModel);
+    void buildSourceAndFiltersUi(const AlarmScreenConfiguration& config);
+    bool applyEmbeddedFilters(const SourceAndFilter& filter, QString& error);
+    bool applyEmbeddedFilters(const QString& jsonText, bool displayWarning, QString& error);
+    SourceAndFilter getCurrentEmbeddedFilter() const;
+    QVariant getSpecificOption(const QString& optionId) const;
+    const AlarmScreenConfiguration& getBasicConfig() const { return m_basicConfig; }
+
+    // ---- user settings ----
+    void setUserSettingsDp(const QString& dpName);
+    void applyUserSettings();
+    bool applyUserSettings(const UserSettings& settings, QString& error);
+    bool applyUserSettings(const QString& jsonText, UserSettings::DefaultFilterAction filterAction, QString& error);
+    void applySpoilerUsage(const UserSettings& settings);
+    void setFilterWidgetVisibility(UserSettings::DravikAreaVisibility visibility);
+    void setFooterWidgetVisibility(UserSettings::DravikAreaVisibility visibility);
+    UserSettings::DravikAreaVisibility getFilterWidgetVisibility() const;
+    UserSettings::DravikAreaVisibility getFooterWidgetVisibility() const;
+    void setTreeViewBackgroundColor(const QString& colorName);
+
+    // ---- filters ----
+    SourceAndFilter getCurrentFilter() const;
+    bool applyFilters(const SourceAndFilter& filter, QString& error);
+    void applyStructuredFilters(const SourceAndFilter& filter, int type);
+    bool applyStructuredFilterToProxyModel(const SourceAndFilter& filter);
+
+    // ---- system connections ----
+    void processAutoConnection();
+    void applyAutoConnectionRules(const UserSettings& settings);
+    bool connectToSystem(const QString& name);
+    bool disconnectFromSystem(const QString& name);
+    void setActivated(bool activated);
+    QStringList getAllSystems() const;
+    QStringList getConnectedSystems() const;
+    QStringList findReallyConnectedSystems(const QStringList& names) const;
+    void displaySystemLabel();
+    void enableSystemMenu(bool enabled);
+    void adjustSystemSelectionForMode(Constants::SourceMode mode);
+    Constants::SourceMode getSourceMode() const;
+    Constants::SourceState getSourceState() const;
+    QVariantMap getSourceStatistics() const;
+    void setOracleRdbPassword(const QString& password);
+
+    // ---- footer, counts and pause ----
+    int getTotalRowCount() const;
+    int getFilteredRowCount() const;
+    int getUnacknowledgedRowCount() const;
+    bool isPauseModeEnabled() const;
+    QColor getQColorByName(const QString& name);
+    void debugPrintCounts() const;
+
+    // ---- rows, columns and acknowledgement ----
+    QVariantList getForAcknowledgement(int kind);
+    AlarmMap getAlarmMap() const;
+    void adjustTableViewColumns();
+    QString exportToCsv(const QString& fileName, bool allRows, bool headers, bool withGrouping,
+                        const QStringList& columns);
+    QString addCustomButton(const QString& actionName, const QString& label, const QString& iconFile,
+                            const QString& toolTip);
+
+    // ---- filter statistics view ----
+    void setShowFilterView(UserSettings::FilterViewLocation location);
+    void moveFilterStatsView(UserSettings::FilterViewLocation location);
+    void setFilterSetDps(const QStringList& dpNames);
+    void activateFilterView();
+    void adjustFilterStatsForMode(Constants::SourceMode mode);
+    QStringList getFilterStatisticsIds() const;
+    bool toggleSelectedFilterViewFilter(QString& error);
+
+signals:
+    void filterViewMouseEvent(QVariantList args);
+    void tableMouseEvent(QVariantList args);
+    void rowCountsChanged(int total, int filtered);
+    void systemsConnectionChanged(QStringList allSystems, QStringList connectedSystems);
+    void statsContentChanged(QString filterId, QVariantMap content);
+    void ctrlActionRequested(QString action);
+    void customButtonAction(QString action, QPoint buttonCenter);
+    void newSourceState(Constants::SourceState state);
+    void newSourceCounts(uint nArrived, uint nProcessed);
+    void countPosChanged(int itemCount, int topVisiblePos, int bottomVisiblePos);
+    void newAlarmRaised(QVariantList alarmData);
+
+public slots:
+    void abortQueryRequest();
+    void pauseAlarmScreen();
+    void resumeAlarmScreen();
+
+private slots:
+    void injectSourceData(QVariantMap alarmData, QModelIndex proxyIdx);
+    void tableColumnResized(int logicalIndex, int oldSize, int newSize);
+    void modelStatsChanged(const FilterStatistics* stats);
+    void footerDataChanged(QVariantMap footerData);
+    void connectedSystemsChanged();
+    void systemListChanged();
+    void buttonAckClicked();
+    void userSettingsClicked();
+    void showSystemsMenu();
+    void displayFooterData(QVariantMap footerData);
+    void applyQuickFilter(QuickCellFilter filter);
+    void requestToApplyStructuredFilters(SourceAndFilter filter, int type);
+    void filterStatWidgetClicked(FilterStatisticsWidget* source, int buttonNumber);
+    void structuredFilterChanged();
+    void setOldDataVisibility(bool enable);
+    void exportToCsv();
+    void enableAutoFooter(bool enable);
+    void enableAckBtn(bool enable);
+    void enableWarningPopup(bool enable);
+    void enablePauseModeConfiguration(PauseModeConfiguration& pauseMode);
+    QString getFooterText();
+    void setFooterText(QString text);
+    void updateFooterText();
+    bool isViewFiltered();
+    void customButtonClicked();
+    void systemMapActivated(QString systemName);
+    void sourceStateChanged(Constants::SourceState state);
+    void sourceCountsChanged(uint nArrived, uint nProcessed);
+    void criticalMessage(QString message);
+    void hideErrorMessage();
+    void updateLabelCounter();
+    void togglePauseButtonColor();
+    QString getFilterName();
+    void setFilterName(QString filterName);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // The host object calls the panel's methods that are slots here.
+    friend class AlarmsEventsEWO;
+
+    // One entry of a menu of user actions; the text is translated when the menu is built.
+    struct MenuEntry
+    {
+        const QString* action;
+        const char* text;
+        const char* icon;
+    };
+    // Adds an entry for each action that is not hidden (disabled ones disabled).
+    void addMenuEntries(QMenu* menu, const QList<MenuEntry>& entries) const;
+    // Runs the menu at the centre of the button and asks for the picked action.
+    void execMenu(QMenu& menu, QWidget* button);
+    // Shows the queued critical message while the widget is shown and no box is open.
+    void showCriticalMessageBox(const QString& message);
+    // A selection of the rows selected in the table (column 0).
+    QList<QModelIndex> selectedTableRows() const;
+    // An empty selection without filter, logged through the widget.
+    SourceAndFilter emptyFilter() const;
+    // Takes a proxy model that goes out of the system monitor's producers.
+    static void forgetProxyModel(AlarmsProxyModel* proxyModel);
+    // Whether the proxy model shows a grouping tree.
+    bool proxyGroups() const;
+
+    QString m_basicConfigDp;
+    QString m_userSettingsDp;
+    AlarmScreenConfiguration m_basicConfig;
+    UserSettings m_userSettings;
+    AutoConnectionFilter m_autoConnectFilter;
+    // The tile last clicked; the view deletes tiles when it rebuilds a tab.
+    QPointer<FilterStatisticsWidget> m_selectedFilterWidget;
+    QStringList m_filterSetDps;
+    QString m_defaultFooterTemplate;
+    QString m_footerText;
+    Ui_AlarmsWidgetUi* m_ui;
+    ColoredProxyModel* m_proxyModel;
+    MouseEventProcessor m_mouseProcessor;
+    QPointer<SourceAndFiltersUi> m_sourceAndFiltersUi;
+    QPointer<FilterStatisticsView> m_filterStatsView;
+    QString m_backgroundColor;
+    bool m_showExportCsv;
+    UserSettings::FilterViewLocation m_filterViewLocation;
+    TreeNodesState m_treeNodesState;
+    QTimer* m_filterClickTimer;
+    ExporterCSV m_exporterCsv;
+    ExportCsvOptions m_exportCsvOptions;
+    InEwoFocusProcessor* m_focusProcessor;
+    QMap<QString, bool> m_systemsToReconnect;
+    MsgLoggerEnums::DisplayCritical m_displayCriticalMsg;
+    int m_alarmDataRole;
+    TimeSpec m_timeSpec;
+    bool m_useSystemConnectDialog;
+    bool m_overrideAutoConnectRules;
+    bool m_criticalBoxOpen;
+    bool m_activated;
+    bool m_inGedi;
+    bool m_autoFooter;
+    bool m_displayEmbeddedFiltersWarning;
+    QTimer* m_pauseTimer;
+    QTimer* m_pauseLabelTimer;
+    QString m_pauseColorName;
+    bool m_warningPopupEnabled;
+    RegexParser m_footerParser;
+};
+
+#endif // ALARMSSCREENWIDGET_H

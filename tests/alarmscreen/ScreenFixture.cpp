@@ -1,0 +1,177 @@
+#include "ScreenFixture.h"
+
+#include "MsgLoggerModel.h"
+#include "MsgLoggingProducer.h"
+#include "SimProject.h"
+
+#include <QAbstractItemModel>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+SimProject& project()
+{
+    // Its later alert steps play while the program runs.
+    static SimProject theProject;
+    return theProject;
+}
+
+const MsgLoggingProducer* loggerOf(QWidget* widget)
+{
+    return dynamic_cast<const MsgLoggingProducer*>(widget);
+}
+}
+
+ScreenFixture::ScreenFixture() : m_stream(&m_output), m_library(libraryFile()) {}
+
+ScreenFixture::~ScreenFixture()
+{
+    remove();
+}
+
+QString ScreenFixture::projectFolder()
+{
+    static QTemporaryDir folder;
+    static const bool made = QDir(folder.path()).mkpath(QStringLiteral("bin/plugins")) &&
+                             QDir(folder.path()).mkpath(QStringLiteral("colorDB")) &&
+                             QDir(folder.path()).mkpath(QStringLiteral("pictures"));
+    return made ? folder.path() : QString();
+}
+
+bool ScreenFixture::setUpProject(const QByteArray& description, QString& error)
+{
+    return project().read(description, projectFolder(), error) && project().setUp(error);
+}
+
+QString ScreenFixture::libraryFile()
+{
+    return EwoLibrary::resolve(QStringLiteral("DRAVIK"), QStringLiteral(STAGE_WIDGET_DIR));
+}
+
+bool ScreenFixture::place(QString& error)
+{
+    remove();
+    if (!m_library.load(error))
+        return false;
+    m_host = std::make_unique<PanelHost>(m_stream);
+    if (!m_host->place(m_library, error))
+        return false;
+    connect(m_host->object(), &BaseExternWidget::eventRaised, this, &ScreenFixture::eventRaised);
+    // Critical messages are not shown, unless a test asks for it.
+    setProperty("displayCriticalMsg", int(MsgLoggerEnums::None));
+    // Every message is stored, none is printed, without function names.
+    setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
+    setProperty("logSeverity", int(MsgLoggerEnums::Disabled));
+    setProperty("logFunction", int(MsgLoggerEnums::NoFuncName));
+    return true;
+}
+
+void ScreenFixture::remove()
+{
+    m_host.reset();
+    m_events.clear();
+    // Deferred deletions (the proxy model) happen before the next screen.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+BaseExternWidget* ScreenFixture::object() const
+{
+    return m_host ? m_host->object() : nullptr;
+}
+
+QWidget* ScreenFixture::widget() const
+{
+    return object() ? object()->widget() : nullptr;
+}
+
+QAbstractItemModel* ScreenFixture::model() const
+{
+    QTreeView* view = child<QTreeView>("treeView");
+    return view ? view->model() : nullptr;
+}
+
+QVariant ScreenFixture::call(const QString& method, QList<QVariant> arguments, QString& error)
+{
+    error.clear();
+    return object() ? object()->invokeMethod(method, arguments, error) : QVariant();
+}
+
+QVariant ScreenFixture::call(const QString& method, QList<QVariant> arguments)
+{
+    QString error;
+    const QVariant result = call(method, arguments, error);
+    if (!error.isEmpty())
+        qWarning("%s: %s", qPrintable(method), qPrintable(error));
+    return result;
+}
+
+bool ScreenFixture::setProperty(const char* name, const QVariant& value)
+{
+    return widget() && widget()->setProperty(name, value);
+}
+
+QList<ScreenFixture::Event> ScreenFixture::takeEvents(const QString& name)
+{
+    QList<Event> taken;
+    for (auto event = m_events.begin(); event != m_events.end();) {
+        if (name.isEmpty() || event->name == name) {
+            taken.append(*event);
+            event = m_events.erase(event);
+        } else {
+            ++event;
+        }
+    }
+    return taken;
+}
+
+QStringList ScreenFixture::logTexts(MsgLoggerEnums::LogSeverity severity) const
+{
+    QStringList texts;
+    const MsgLoggingProducer* logger = loggerOf(widget());
+    const QSharedPointer<MsgLoggerModel> buffer = logger ? logger->getLogBuffer() : QSharedPointer<MsgLoggerModel>();
+    if (!buffer)
+        return texts;
+    for (int row = 0; row < buffer->rowCount(); ++row) {
+        if (buffer->data(buffer->index(row, 1), Qt::EditRole).toInt() == int(severity))
+            texts << buffer->data(buffer->index(row, 2)).toString();
+    }
+    return texts;
+}
+
+void ScreenFixture::clearLog()
+{
+    const MsgLoggingProducer* logger = loggerOf(widget());
+    if (logger && logger->getLogBuffer())
+        logger->getLogBuffer()->clear();
+}
+
+QStringList ScreenFixture::takeLines()
+{
+    m_stream.flush();
+    const QStringList lines = m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    m_output.clear();
+    return lines;
+}
+
+bool ScreenFixture::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+void ScreenFixture::eventRaised(const QString& name, const QList<QVariant>& values)
+{
+    Event event{name, values, QVariantMap()};
+    if (values.size() == 1 && values.at(0).type() == QVariant::Map)
+        event.args = values.at(0).toMap();
+    m_events.append(event);
+}

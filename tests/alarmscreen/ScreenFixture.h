@@ -1,0 +1,97 @@
+#ifndef SCREENFIXTURE_H
+#define SCREENFIXTURE_H
+
+#include "EwoLibrary.h"
+#include "MsgLoggerEnums.h"
+#include "PanelHost.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemModel;
+class SimProject;
+
+// The staged alarm screen plug-in, loaded through the host's loading code and placed
+// on a panel of the host, over a project of the simulated platform. The project is
+// set up once for the whole test program: the system monitor and the colour engine
+// live as long as the process and keep what they read first.
+class ScreenFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One raised event: its name and values; args is the mapping of a mapping event.
+    struct Event
+    {
+        QString name;
+        QList<QVariant> values;
+        QVariantMap args;
+    };
+
+    ScreenFixture();
+    ~ScreenFixture() override;
+
+    // The project folder of the program, a temporary folder with bin/plugins,
+    // colorDB and pictures, removed when the program ends.
+    static QString projectFolder();
+    // Sets up the project of the program from a description (tools/README.md) whose
+    // relative paths are taken from the project folder; without "projectPaths" the
+    // project folder is the one project path.
+    static bool setUpProject(const QByteArray& description, QString& error);
+    // The staged plug-in file.
+    static QString libraryFile();
+
+    // Loads the plug-in and places a new screen on a new panel.
+    bool place(QString& error);
+    // Removes the panel with its screen.
+    void remove();
+
+    BaseExternWidget* object() const;
+    QWidget* widget() const;
+    PanelHost& host() { return *m_host; }
+    // The table's model (the coloured proxy model), null without one.
+    QAbstractItemModel* model() const;
+    template <typename T> T* child(const char* name) const
+    {
+        return widget() ? widget()->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    }
+
+    // Calls a method of the object.
+    QVariant call(const QString& method, QList<QVariant> arguments, QString& error);
+    QVariant call(const QString& method, QList<QVariant> arguments = QList<QVariant>());
+    // Sets a property of the widget, as the panel does.
+    bool setProperty(const char* name, const QVariant& value);
+
+    // The events raised since the last call, all or of one name.
+    QList<Event> takeEvents(const QString& name = QString());
+    // The texts of the widget's log messages of one severity, oldest first; the screen
+    // stores every message from placement on.
+    QStringList logTexts(MsgLoggerEnums::LogSeverity severity) const;
+    void clearLog();
+    // The host's printed lines since the last call.
+    QStringList takeLines();
+
+    // Runs the event loop until the condition holds; false after the time-out.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+private slots:
+    void eventRaised(const QString& name, const QList<QVariant>& values);
+
+private:
+    QString m_output;
+    QTextStream m_stream;
+    EwoLibrary m_library;
+    std::unique_ptr<PanelHost> m_host;
+    QList<Event> m_events;
+};
+
+#endif // SCREENFIXTURE_H

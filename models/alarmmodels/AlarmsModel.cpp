@@ -928,7 +928,8 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     if (!isSystemConnected(system))
         return false;
     for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-        if (it.key() != consumer && it.key()->getAutoConnection(system) == Connect)
+        // A party on a data point list needs every system its data points' alarms come from.
+        if (it.key() != consumer && (it.key()->getAutoConnection(system) == Connect || it.key()->isConnectedToDps()))
             return false;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "The system " << system << " is not needed anymore, disconnecting";

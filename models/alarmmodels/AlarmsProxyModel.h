@@ -100,6 +100,7 @@ public:
     bool isSystemConnected(const QString& system) const override;
     QStringList getConnectedSystems() const override;
     QString instanceTypeName() const override;
+    bool isConnectedToDps() const override { return m_connectedToDps; }
 
     // ---- binding and source ----
     void connectToAlarmsModel();

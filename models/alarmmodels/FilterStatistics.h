@@ -108,6 +108,7 @@ public:
     const SourceAndFilter& getFilter() const { return m_filter; }
 
     QString instanceTypeName() const override;
+    bool isConnectedToDps() const override { return m_connectedToDps; }
 
     // Written by the owning proxy model; writing them recounts nothing.
     QString m_name;

@@ -22,6 +22,11 @@ bool SystemConnectionsControl::setAutoConnection(const QString& system, AutoConn
     return old != state;
 }
 
+bool SystemConnectionsControl::isConnectedToDps() const
+{
+    return false;
+}
+
 QStringList SystemConnectionsControl::getConnectedSystems() const
 {
     return m_connectedSystems.keys();

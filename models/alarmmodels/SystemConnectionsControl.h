@@ -37,6 +37,9 @@ public:
     // True when the system was connected.
     virtual bool removeConnectedSystem(const QString& system);
     virtual void setMirror(SystemConnectionsControl* mirror);
+    // True for a party that takes its alarms by a list of data points: the systems of
+    // those alarms stay connected for it, whatever its auto-connection states say.
+    virtual bool isConnectedToDps() const;
     virtual QString instanceTypeName() const = 0;
 
     // "<type> @<address>: requested (<names>) connected (<names>)", for log messages.

@@ -355,6 +355,9 @@ void GroupingChainTest::dataPointModeGoesThroughTheChain()
     std::unique_ptr<ChainProxy> proxy(view());
     QVERIFY(proxy->connectToDps({QStringLiteral("pump.a")}));
     QVERIFY(sim::waitForIdle());
+    // The answer connects the data point's system in the model; grouping must keep it
+    // connected although no party asks for the system by name.
+    QTRY_VERIFY(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")));
     feed(*proxy, {alarm(AlarmSpec().at(100).prio(2))});
     QCOMPARE(proxy->rowCount(), 1);
 

@@ -53,6 +53,11 @@ QMap<QString, AlarmsEventsEWO::ProcessMethod> AlarmsEventsEWO::buildProcessMetho
     methods.insert(QStringLiteral("enableAckBtn"), &AlarmsEventsEWO::invokeEnableAckBtn);
     methods.insert(QStringLiteral("applyUserSettings"), &AlarmsEventsEWO::invokeApplyUserSettings);
     methods.insert(QStringLiteral("applyEmbeddedFilter"), &AlarmsEventsEWO::invokeApplyEmbeddedFilters);
+    methods.insert(QStringLiteral("getUserSettings"), &AlarmsEventsEWO::invokeGetUserSettings);
+    methods.insert(QStringLiteral("getFilter"), &AlarmsEventsEWO::invokeGetFilters);
+    methods.insert(QStringLiteral("applyFilter"), &AlarmsEventsEWO::invokeApplyFilters);
+    methods.insert(QStringLiteral("setQueryFilterParams"), &AlarmsEventsEWO::invokeSetQueryFilterParams);
+    methods.insert(QStringLiteral("setFixedDpNames"), &AlarmsEventsEWO::invokeSetFixedDpNames);
     methods.insert(QStringLiteral("toggleSelectedFilterViewFilter"),
                    &AlarmsEventsEWO::invokeToggleSelectedFilterViewFilter);
     methods.insert(QStringLiteral("getSpecificOption"), &AlarmsEventsEWO::invokeGetSpecificOption);
@@ -510,6 +515,91 @@ QVariant AlarmsEventsEWO::invokeApplyUserSettings(const QString& name, QList<QVa
     if (error.isEmpty())
         m_widget->applyUserSettings(values.at(0).toString(), action, error);
     return error;
+}
+
+bool AlarmsEventsEWO::parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure,
+                                       QString& error) const
+{
+    if (!hasNumArgs(name, values, 1, error)) {
+        failure = MissingArgument;
+        return false;
+    }
+    if (!convertible(values.at(0), QMetaType::Bool)) {
+        error = QStringLiteral("%1: the argument is not bool").arg(name);
+        failure = InvalidArgument;
+        return false;
+    }
+    return true;
+}
+
+QVariant AlarmsEventsEWO::invokeGetUserSettings(const QString& name, QList<QVariant>& values, QString& error)
+{
+    QVariant failure;
+    if (!parseCompactFlag(name, values, failure, error))
+        return failure;
+    return m_widget->getUserSettings(values.at(0).toBool());
+}
+
+QVariant AlarmsEventsEWO::invokeGetFilters(const QString& name, QList<QVariant>& values, QString& error)
+{
+    QVariant failure;
+    if (!parseCompactFlag(name, values, failure, error))
+        return failure;
+    return m_widget->getFilters(values.at(0).toBool());
+}
+
+QVariant AlarmsEventsEWO::invokeApplyFilters(const QString& name, QList<QVariant>& values, QString& error)
+{
+    // The probe for one argument leaves its description behind when two were passed;
+    // a call that passes the check keeps the text it came with.
+    const QString given = error;
+    const bool oneArgument = hasNumArgs(name, values, 1, error);
+    if (!oneArgument && !hasNumArgs(name, values, 2, error))
+        return MissingArgument;
+    error = given;
+    if (!convertible(values.at(0), QMetaType::QString)) {
+        error = QStringLiteral("%1: the first argument is not string").arg(name);
+        return InvalidArgument;
+    }
+    QString filterName;
+    if (!oneArgument) {
+        if (!convertible(values.at(1), QMetaType::QString)) {
+            error = QStringLiteral("%1: the second argument is not string").arg(name);
+            return InvalidArgument;
+        }
+        filterName = values.at(1).toString();
+    }
+    QString text;
+    if (m_widget->applyFilters(values.at(0).toString(), filterName, text))
+        return QString();
+    return text;
+}
+
+QVariant AlarmsEventsEWO::invokeSetQueryFilterParams(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 2, error))
+        return MissingArgument;
+    if (!convertible(values.at(0), QMetaType::QString)) {
+        error = tr("%1: 1st argument (filterKey) is not string").arg(name);
+        return InvalidArgument;
+    }
+    if (!convertible(values.at(1), QMetaType::QStringList)) {
+        error = QStringLiteral("%1: 2nd argument (arguments) is not dyn_string").arg(name);
+        return InvalidArgument;
+    }
+    return m_widget->setQueryFilterParams(values.at(0).toString(), values.at(1).toStringList());
+}
+
+QVariant AlarmsEventsEWO::invokeSetFixedDpNames(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return QVariant();
+    if (!convertible(values.at(0), QMetaType::QStringList)) {
+        error = tr("The argument (dpNames) is not dyn_string: %1").arg(values.at(0).toString());
+        return error;
+    }
+    m_widget->setFixedDpNames(values.at(0).toStringList());
+    return QVariant();
 }
 
 QVariant AlarmsEventsEWO::invokeApplyEmbeddedFilters(const QString& name, QList<QVariant>& values, QString& error)

@@ -112,6 +112,15 @@ private:
     QVariant invokeTest_resumeAlarmScreen(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeTest_hasSystemAlarms(const QString& name, QList<QVariant>& values, QString& error);
 
+    // Method handlers of user settings and filters.
+    QVariant invokeGetUserSettings(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetFilters(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeApplyFilters(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeSetQueryFilterParams(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeSetFixedDpNames(const QString& name, QList<QVariant>& values, QString& error);
+    // The count check and the compact flag of the getters of JSON texts.
+    bool parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure, QString& error) const;
+
     static QMap<QString, ProcessMethod> buildProcessMethods();
 
     // The widget goes with the panel's parent widget, which may delete it first.

@@ -28,6 +28,9 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
@@ -206,6 +209,7 @@ void AlarmsScreenWidget::setActionState(const QString& action, ActionAccess::Act
     ActionAccessOwner::setActionState(action, state);
     if (action == EwoActions::InteractSorting && m_ui)
         m_ui->treeView->setSortingAllowed(state == ActionAccess::Enabled);
+    mirrorPanelActionStates();
 }
 
 void AlarmsScreenWidget::setAlarmDataRole(AlarmDataRole role)
@@ -463,7 +467,8 @@ void AlarmsScreenWidget::buildSourceAndFiltersUi(const AlarmScreenConfiguration&
     connect(panel, &SourceAndFiltersUi::applyStructuredFilter, this,
             &AlarmsScreenWidget::requestToApplyStructuredFilters);
     connect(panel, &SourceAndFiltersUi::abortQuery, this, &AlarmsScreenWidget::abortQueryRequest);
-    connect(panel, &SourceAndFiltersUi::filterActionRequested, this, &AlarmsScreenWidget::ctrlActionRequested);
+    connect(panel, &SourceAndFiltersUi::filterActionRequested, this,
+            [this](const QString& action) { panelFilterActionRequested(action); });
     connect(panel, &SourceAndFiltersUi::quickFilterChanged, this, &AlarmsScreenWidget::applyQuickFilter);
     connect(panel, &SourceAndFiltersUi::oldDataVisibilityChanged, this, &AlarmsScreenWidget::setOldDataVisibility);
 
@@ -474,6 +479,7 @@ void AlarmsScreenWidget::buildSourceAndFiltersUi(const AlarmScreenConfiguration&
         layout->setSpacing(0);
     }
     container->layout()->addWidget(panel);
+    mirrorPanelActionStates();
 }
 
 void AlarmsScreenWidget::setOldDataVisibility(bool enable)
@@ -637,6 +643,56 @@ bool AlarmsScreenWidget::applyUserSettings(const QString& jsonText, UserSettings
     return applied;
 }
 
+namespace {
+// The JSON value as document text, compact or indented, up to the first zero byte.
+QString jsonDocumentText(const QJsonValue& value, bool compact)
+{
+    const QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    const QByteArray bytes = document.toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented);
+    return QString::fromUtf8(bytes.constData());
+}
+} // namespace
+
+void AlarmsScreenWidget::collectUserSettings(UserSettings& settings) const
+{
+    settings.m_filterWidgetVisibility = getFilterWidgetVisibility();
+    settings.m_footerWidgetVisibility = getFooterWidgetVisibility();
+    settings.m_filterViewLocation = m_filterViewLocation;
+    if (m_filterStatsView)
+        settings.m_useSpoilerForFilterView = m_filterStatsView->getUseSpoiler();
+    // The widgets' own shown or hidden state: a hidden panel around the screen hides
+    // them too, which is not a setting of the user.
+    settings.m_showConnectMap = !m_ui->connectionMap->isHidden();
+    settings.m_useSystemConnectDialog = m_useSystemConnectDialog;
+    settings.m_filterSetDps = m_filterSetDps;
+    settings.m_tableFont = m_ui->treeView->font().toString();
+    if (m_sourceAndFiltersUi)
+        settings.m_defaultFilter = m_sourceAndFiltersUi->getDefaultFilter();
+    if (m_proxyModel) {
+        m_proxyModel->collectUserSettings(settings);
+        settings.m_defaultFilter = getCurrentFilter();
+    }
+    settings.m_overrideDefaultAutoConnectRules = m_overrideAutoConnectRules;
+    settings.m_autoConnectFilter = m_autoConnectFilter;
+    settings.m_useSpoilerForFilter = m_ui->spoilerFilter->isInSpoiler();
+    settings.m_useSpoilerForStatusBar = m_ui->spoilerStatusBar->isInSpoiler();
+    settings.m_popupLogSeverity = m_ui->labelLogStats->getPopupSeverity();
+    if (!m_ui->pauseModeWidget->isHidden()) {
+        settings.m_pauseModeConfiguration = PauseModeConfiguration(this, m_pauseColorName, m_pauseTimer->interval() / 1000);
+        settings.m_pauseModeConfiguration.m_enabled = true;
+    }
+    settings.m_showExportCsv = m_showExportCsv;
+    settings.m_alarmScreenBackground = m_backgroundColor;
+}
+
+QString AlarmsScreenWidget::getUserSettings(bool compact) const
+{
+    UserSettings settings(this);
+    collectUserSettings(settings);
+    return jsonDocumentText(settings.toJson(QStringList{QStringLiteral("<root>")}), compact);
+}
+
 void AlarmsScreenWidget::applySpoilerUsage(const UserSettings& settings)
 {
     m_ui->spoilerFilter->setInSpoiler(settings.m_useSpoilerForFilter);
@@ -757,7 +813,10 @@ SourceAndFilter AlarmsScreenWidget::getCurrentFilter() const
 
 bool AlarmsScreenWidget::applyFilters(const SourceAndFilter& filter, QString& error)
 {
-    const SourceAndFilter previous = getCurrentFilter();
+    SourceAndFilter previous = getCurrentFilter();
+    // Shown again after a failure, the previous filter is applied again under its own name.
+    if (m_proxyModel)
+        previous.name = m_proxyModel->getActiveFilter();
     MSG_LOG(this, MsgLoggerEnums::Debug)
         << "applyFilter(): " << (filter.isNull() ? QStringLiteral("empty") : filter.toString());
     if (m_sourceAndFiltersUi) {
@@ -873,6 +932,92 @@ void AlarmsScreenWidget::enableWarningPopup(bool enable)
 bool AlarmsScreenWidget::isViewFiltered()
 {
     return getFilteredRowCount() != getTotalRowCount();
+}
+
+bool AlarmsScreenWidget::applyFilters(const QString& jsonText, const QString& filterName, QString& error)
+{
+    const SourceAndFilter filter =
+        FilterRuleContainer::createFromJson(m_basicConfig.getWildcardConfig(), jsonText, filterName, error);
+    if (filter.isNull())
+        return false;
+    return applyFilters(filter, error);
+}
+
+QString AlarmsScreenWidget::getFilters(bool compact) const
+{
+    const SourceAndFilter filter = getCurrentFilter();
+    // Without a panel there is no filter container: the text of an empty one.
+    QSharedPointer<FilterRuleContainer> container = filter;
+    if (!container)
+        container.reset(new FilterRuleContainer(WildcardConfig(this), QList<FilterRuleSet>(), false));
+    const QJsonValue json = container->toJson(QStringList{QStringLiteral("<root>")});
+    if (!container->getErrorText().isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "conversion of filter to JSON failed: " << container->getErrorText();
+        return QString();
+    }
+    return jsonDocumentText(json, compact);
+}
+
+void AlarmsScreenWidget::setFixedDpNames(const QStringList& dpNames)
+{
+    if (!m_sourceAndFiltersUi)
+        return;
+    m_sourceAndFiltersUi->setFixedDpNames(dpNames);
+    // Applying the panel's filter may have replaced or removed the panel.
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel ? m_proxyModel->getStructuredFilter() : emptyFilter(),
+                                                true);
+}
+
+QString AlarmsScreenWidget::getActiveFilter() const
+{
+    return m_proxyModel ? m_proxyModel->getActiveFilter() : QString();
+}
+
+QString AlarmsScreenWidget::setQueryFilterParams(const QString& filterKey, const QStringList& arguments)
+{
+    if (!m_proxyModel)
+        return tr("attempt to set arguments for FROM clause of source without proxy model");
+    m_proxyModel->setQueryFilterParams(filterKey, arguments);
+    return QString();
+}
+
+void AlarmsScreenWidget::setFixedActionState(const QString& action, ActionAccess::ActionState state) const
+{
+    ActionAccessOwner::setFixedActionState(action, state);
+    mirrorPanelActionStates();
+}
+
+void AlarmsScreenWidget::resetFixedActionState(const QString& action) const
+{
+    ActionAccessOwner::resetFixedActionState(action);
+    mirrorPanelActionStates();
+}
+
+void AlarmsScreenWidget::setActionPossibility(const QString& action, bool possible) const
+{
+    ActionAccessOwner::setActionPossibility(action, possible);
+    mirrorPanelActionStates();
+}
+
+void AlarmsScreenWidget::mirrorPanelActionStates() const
+{
+    if (!m_sourceAndFiltersUi)
+        return;
+    // The parts keep tables of their own, in which only the screen's effective state counts.
+    static const QStringList panelActions{EwoActions::SourceControl, EwoActions::SwitchSourceMode,
+                                          EwoActions::SaveFilter, EwoActions::LoadFilter};
+    for (const QString& action : panelActions)
+        m_sourceAndFiltersUi->setPartsActionState(action, getActionState(action));
+}
+
+void AlarmsScreenWidget::panelFilterActionRequested(const QString& action)
+{
+    if (getActionState(action) != ActionAccess::Enabled) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "filter action '" << action << "' is not enabled, request ignored";
+        return;
+    }
+    emit ctrlActionRequested(action);
 }
 
 // ---------------------------------------------------------------- system connections

@@ -130,6 +130,8 @@ public:
     void applyUserSettings();
     bool applyUserSettings(const UserSettings& settings, QString& error);
     bool applyUserSettings(const QString& jsonText, UserSettings::DefaultFilterAction filterAction, QString& error);
+    void collectUserSettings(UserSettings& settings) const;
+    QString getUserSettings(bool compact) const;
     void applySpoilerUsage(const UserSettings& settings);
     void setFilterWidgetVisibility(UserSettings::DravikAreaVisibility visibility);
     void setFooterWidgetVisibility(UserSettings::DravikAreaVisibility visibility);
@@ -140,8 +142,18 @@ public:
     // ---- filters ----
     SourceAndFilter getCurrentFilter() const;
     bool applyFilters(const SourceAndFilter& filter, QString& error);
+    bool applyFilters(const QString& jsonText, const QString& filterName, QString& error);
+    QString getFilters(bool compact) const;
     void applyStructuredFilters(const SourceAndFilter& filter, int type);
     bool applyStructuredFilterToProxyModel(const SourceAndFilter& filter);
+    void setFixedDpNames(const QStringList& dpNames);
+    QString getActiveFilter() const;
+    QString setQueryFilterParams(const QString& filterKey, const QStringList& arguments);
+    // The panel's parts own the controls of some of the screen's actions; they follow
+    // the screen's effective state of those actions.
+    void setFixedActionState(const QString& action, ActionAccess::ActionState state) const override;
+    void resetFixedActionState(const QString& action) const override;
+    void setActionPossibility(const QString& action, bool possible) const override;
 
     // ---- system connections ----
     void processAutoConnection();
@@ -309,6 +321,12 @@ private:
     QString m_pauseColorName;
     bool m_warningPopupEnabled;
     RegexParser m_footerParser;
+
+    // ---- user settings and filters ----
+    // Hands the screen's effective state of the panel's own actions to the panel.
+    void mirrorPanelActionStates() const;
+    // Passes a filter action of the panel on while the action is enabled.
+    void panelFilterActionRequested(const QString& action);
 };
 
 #endif // ALARMSSCREENWIDGET_H

@@ -108,6 +108,33 @@ QVariant ScreenFixture::call(const QString& method, QList<QVariant> arguments)
     return result;
 }
 
+void ScreenFixture::addCallColumns()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QString>("error");
+}
+
+QString ScreenFixture::verifyCallRow()
+{
+    QFETCH(QString, method);
+    QFETCH(QVariantList, arguments);
+    QFETCH(QVariant, result);
+    QFETCH(QString, error);
+    QString given;
+    const QVariant answer = call(method, arguments, given);
+    [&]() {
+        QCOMPARE(answer.isValid(), result.isValid());
+        QCOMPARE(answer, result);
+        if (error == QLatin1String("<count>"))
+            QVERIFY2(given.startsWith(method) && given != result.toString(), qPrintable(given));
+        else
+            QCOMPARE(given, error);
+    }();
+    return error;
+}
+
 bool ScreenFixture::setProperty(const char* name, const QVariant& value)
 {
     return widget() && widget()->setProperty(name, value);

@@ -68,6 +68,13 @@ public:
     // Calls a method of the object.
     QVariant call(const QString& method, QList<QVariant> arguments, QString& error);
     QVariant call(const QString& method, QList<QVariant> arguments = QList<QVariant>());
+    // The columns of a table of method calls: "method", "arguments", "result" and
+    // "error", where the error "<count>" stands for the platform's own description of
+    // a wrong argument count.
+    static void addCallColumns();
+    // Calls the method of the current row of such a table and compares the result and
+    // the error text; answers the error text of the row.
+    QString verifyCallRow();
     // Sets a property of the widget, as the panel does.
     bool setProperty(const char* name, const QVariant& value);
 

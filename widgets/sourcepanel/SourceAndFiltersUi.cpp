@@ -1,5 +1,6 @@
 #include "SourceAndFiltersUi.h"
 
+#include "ActionAccessUser.h"
 #include "AlarmScreenConfiguration.h"
 #include "FilterRuleContainer.h"
 #include "QuickFilterEditor.h"
@@ -179,6 +180,7 @@ void SourceAndFiltersUi::setSourceUi(SourceUi* sourceUi)
     connect(sourceUi, &SourceUi::changed, this, &SourceAndFiltersUi::structuredFilterChanged);
     connect(sourceUi, &SourceUi::apply, this, &SourceAndFiltersUi::applyFilterRequest);
     connect(sourceUi, &SourceUi::abortQuery, this, &SourceAndFiltersUi::abortQuery);
+    applyPartActionStates(sourceUi);
 }
 
 void SourceAndFiltersUi::setStructuredFilterUI(StructuredFilterUi* structuredUi)
@@ -191,6 +193,25 @@ void SourceAndFiltersUi::setStructuredFilterUI(StructuredFilterUi* structuredUi)
             &SourceAndFiltersUi::requestToApplyStructuredFilter);
     connect(structuredUi, &StructuredFilterUi::filterActionRequested, this,
             &SourceAndFiltersUi::filterActionRequested);
+    applyPartActionStates(structuredUi);
+}
+
+void SourceAndFiltersUi::setPartsActionState(const QString& action, ActionAccess::ActionState state)
+{
+    m_partActionStates.insert(action, state);
+    if (ActionAccessUser* user = dynamic_cast<ActionAccessUser*>(m_sourceUi.data()))
+        user->setActionState(action, state);
+    if (ActionAccessUser* user = dynamic_cast<ActionAccessUser*>(m_structuredFilterUi.data()))
+        user->setActionState(action, state);
+}
+
+void SourceAndFiltersUi::applyPartActionStates(QObject* part) const
+{
+    ActionAccessUser* user = dynamic_cast<ActionAccessUser*>(part);
+    if (!user)
+        return;
+    for (auto state = m_partActionStates.constBegin(); state != m_partActionStates.constEnd(); ++state)
+        user->setActionState(state.key(), state.value());
 }
 
 void SourceAndFiltersUi::applyFilterRequest()

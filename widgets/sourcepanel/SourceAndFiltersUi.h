@@ -1,6 +1,7 @@
 #ifndef SOURCEANDFILTERSUI_H
 #define SOURCEANDFILTERSUI_H
 
+#include "ActionAccess.h"
 #include "Constants.h"
 #include "MsgLoggingProducer.h"
 #include "QuickCellFilter.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -65,6 +67,12 @@ public:
     // Installs the structured filter part; a part already installed is deleted later.
     void setStructuredFilterUI(StructuredFilterUi* structuredUi);
 
+    // The screen's state of an action whose controls the parts own ("sourceControl",
+    // "switchSourceMode" of the source part, "saveFilter" and "loadFilter" of the
+    // structured filter part): set in each part's own action table, now and in parts
+    // installed later.
+    void setPartsActionState(const QString& action, ActionAccess::ActionState state);
+
 signals:
     void structuredFilterChanged();
     void applyStructuredFilter(const SourceAndFilter& filters, int type);
@@ -86,6 +94,11 @@ private:
     Qt::TimeSpec m_timeSpec = Qt::LocalTime;
     // Match case of the empty rule container of a panel without structured filter part.
     bool m_matchCase = false;
+    // The action states handed to the parts, for parts installed later.
+    QMap<QString, ActionAccess::ActionState> m_partActionStates;
+
+    // Sets the remembered action states in a part's own action table.
+    void applyPartActionStates(QObject* part) const;
 };
 
 #endif // SOURCEANDFILTERSUI_H

@@ -23,6 +23,7 @@ public:
     ~MsgLoggerStatistics() override;
 
     void setPopupSeverity(MsgLoggerEnums::LogSeverity severity);
+    MsgLoggerEnums::LogSeverity getPopupSeverity() const { return m_popupSeverity; }
     // Follows the buffer from its next change on; null follows none.
     void setModel(const QSharedPointer<MsgLoggerModel>& model);
     // An invalid colour leaves the background unfilled.

@@ -56,6 +56,7 @@ private slots:
     void platformHoldsMore();
     void screenHoldsMore();
     void identitiesDiffer();
+    void valuesDiffer();
     void systemAnswersWithError();
     void refusedQuery();
     void noConnectedSystem_data();
@@ -94,6 +95,8 @@ void CompareActiveAlarmsTest::cleanup()
 {
     m_screen.reset();
     sim::setAnswerDelay(0);
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
 }
 
 bool CompareActiveAlarmsTest::show(const QString& config, int rows)
@@ -191,6 +194,31 @@ void CompareActiveAlarmsTest::identitiesDiffer()
                  .match(info.at(0))
                  .hasMatch(),
              qPrintable(info.at(0)));
+}
+
+void CompareActiveAlarmsTest::valuesDiffer()
+{
+    // The platform answers the state of the moment of the query; the screen then
+    // receives a change of one alert before those answers arrive.
+    QVERIFY(show(QStringLiteral("AllCfg"), 4));
+    sim::holdAnswers(true);
+    QCOMPARE(m_screen->call(Method, {QStringLiteral("values")}), QVariant(true));
+    SimAlert changed = m_alerts.at(2);
+    changed.attributes.insert(QStringLiteral("_text"), QStringLiteral("changed"));
+    QVERIFY(sim::setAlert(changed));
+    QVERIFY(ScreenFixture::waitFor([this] {
+        return !m_screen->model()->match(m_screen->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("changed"))
+                    .isEmpty();
+    }));
+    sim::holdAnswers(false);
+    QCOMPARE(sim::releaseHeldAnswers(), 2);
+    QList<ScreenFixture::Event> events;
+    QVERIFY(ScreenFixture::waitFor([&] { return !(events = m_screen->takeEvents(Event)).isEmpty(); }));
+    QCOMPARE(events.at(0).values, (QList<QVariant>{QStringLiteral("values"), false}));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning),
+             QStringList{QStringLiteral("AlarmInstance values do not match!")});
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Info),
+             QStringList{QStringLiteral("Compared 4 of 4 alarms, with 1 mismatched values")});
 }
 
 void CompareActiveAlarmsTest::systemAnswersWithError()

@@ -6,6 +6,7 @@
 #include "EwoActions.h"
 #include "OracleRdbSettings.h"
 #include "SysConnectMonitor.h"
+#include "TestDataMapConsistency.h"
 #include "UserSettings.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,8 @@ QMap<QString, AlarmsEventsEWO::ProcessMethod> AlarmsEventsEWO::buildProcessMetho
     methods.insert(QStringLiteral("test_pauseAlarmScreen"), &AlarmsEventsEWO::invokeTest_pauseAlarmScreen);
     methods.insert(QStringLiteral("test_resumeAlarmScreen"), &AlarmsEventsEWO::invokeTest_resumeAlarmScreen);
     methods.insert(QStringLiteral("test_hasSystemAlarms"), &AlarmsEventsEWO::invokeTest_hasSystemAlarms);
+    // ---- self-test and panel/identity
+    methods.insert(QStringLiteral("test_compareActiveAlarms"), &AlarmsEventsEWO::invokeTest_compareActiveAlarms);
     return methods;
 }
 
@@ -817,4 +820,24 @@ extern "C" Q_DECL_EXPORT const char* getVersionString()
 extern "C" Q_DECL_EXPORT BaseExternWidget* createExternWidget(QWidget* parent)
 {
     return new AlarmsEventsEWO(parent);
+}
+
+// ---- self-test and panel/identity
+
+QVariant AlarmsEventsEWO::invokeTest_compareActiveAlarms(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return QVariant();
+    const MsgLoggingOwner* logger = m_widget;
+    TestDataMapConsistency* test = new TestDataMapConsistency(logger, values.at(0).toString(), nullptr);
+    connect(test, &TestDataMapConsistency::testFinished, this, &AlarmsEventsEWO::testComparisonFinished);
+    test->startTest(m_widget);
+    return true;
+}
+
+void AlarmsEventsEWO::testComparisonFinished(TestDataMapConsistency* test, QString request, bool result)
+{
+    // The test is still inside its own processing of the last answer.
+    test->deleteLater();
+    signal(QStringLiteral("testFinished_compareActiveAlarms"), QList<QVariant>{request, result});
 }

@@ -15,6 +15,7 @@
 #include <QVariant>
 
 class AlarmsScreenWidget;
+class TestDataMapConsistency;
 
 // The object through which the platform's user-interface manager talks to one alarm
 // screen on a panel. It creates the screen widget, turns the widget's signals into
@@ -57,6 +58,10 @@ private slots:
     void countPosChanged(int count, int first, int last);
     void newAlarmRaised(const QVariantList& args);
     void oraclePassRequest(const QString& passEncoded);
+
+    // ---- self-test and panel/identity ----
+    // Raises the result of one self-test run and disposes of the test.
+    void testComparisonFinished(TestDataMapConsistency* test, QString request, bool result);
 
 private:
     // Raises the event with its base mapping completed by the own keys.
@@ -120,6 +125,8 @@ private:
     QVariant invokeSetFixedDpNames(const QString& name, QList<QVariant>& values, QString& error);
     // The count check and the compact flag of the getters of JSON texts.
     bool parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure, QString& error) const;
+    // ---- self-test and panel/identity ----
+    QVariant invokeTest_compareActiveAlarms(const QString& name, QList<QVariant>& values, QString& error);
 
     static QMap<QString, ProcessMethod> buildProcessMethods();
 

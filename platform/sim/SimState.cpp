@@ -1158,6 +1158,14 @@ DpMsgAnswer* SimState::queryAnswer(const QueryConnection& connection, const QMap
 {
     DpMsgAnswer* answer = new DpMsgAnswer;
     AnswerGroup* group = new AnswerGroup;
+    // A query that failed as a whole answers with the error alone.
+    if (m_nextAnswerError && m_nextAnswerErrorOnly) {
+        group->setError(*m_nextAnswerError);
+        answer->appendGroup(group);
+        m_nextAnswerError.reset();
+        m_nextAnswerErrorOnly = false;
+        return answer;
+    }
     const auto lost = m_unreachable.constFind(connection.system);
     if (connection.query.scope() == SimAlertQuery::NamedSystem && lost != m_unreachable.constEnd()) {
         group->setError(lost.value());

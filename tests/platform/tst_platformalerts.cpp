@@ -488,6 +488,12 @@ void PlatformAlertsTest::archiveAnswerObjects()
     QCOMPARE(recorder.m_log.size(), 2);
     QCOMPARE(alertsOf(recorder.m_log.at(0)), QStringList{"pump2.a@3"});
     QCOMPARE(recorder.m_log.at(1), (QStringList{"answer", "!archive broken"}));
+    // A query that fails as a whole answers with the error alone.
+    sim::failNextAnswer(8, QStringLiteral("archive gone"), true);
+    QVERIFY(Manager::dpQuery(query.toUtf8().constData(), Manager::eventId, &recorder, false));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(recorder.m_log.size(), 3);
+    QCOMPARE(recorder.m_log.at(2), (QStringList{"answer", "!archive gone"}));
 
     // A time range belongs to archive queries: a live connection with one is refused.
     unsigned int id = 0;

@@ -112,6 +112,21 @@ private:
     QVariant invokeTest_resumeAlarmScreen(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeTest_hasSystemAlarms(const QString& name, QList<QVariant>& values, QString& error);
 
+    // ---- rows, columns, acknowledgement, CSV, custom buttons and statistics view ----
+    // The data role of a row-data request from the optional format argument.
+    bool parseRowDataRole(const QString& name, QList<QVariant>& values, int& role, QString& error) const;
+    QVariant invokeGetAllProperties(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetTableColumns(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeToggleTableColumnVisibility(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeShowAllTableColumns(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetTableRowAsString(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetAllRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetSelectedRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetVisibleRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeScrollTo(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeScrollToTop(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetFilterStaistics(const QString& name, QList<QVariant>& values, QString& error);
+
     static QMap<QString, ProcessMethod> buildProcessMethods();
 
     // The widget goes with the panel's parent widget, which may delete it first.

@@ -83,6 +83,19 @@ QMap<QString, AlarmsEventsEWO::ProcessMethod> AlarmsEventsEWO::buildProcessMetho
     methods.insert(QStringLiteral("test_hasSystemAlarms"), &AlarmsEventsEWO::invokeTest_hasSystemAlarms);
     // ---- self-test and panel/identity
     methods.insert(QStringLiteral("test_compareActiveAlarms"), &AlarmsEventsEWO::invokeTest_compareActiveAlarms);
+    // rows, columns, acknowledgement, CSV, custom buttons and statistics view
+    methods.insert(QStringLiteral("getAllProperties"), &AlarmsEventsEWO::invokeGetAllProperties);
+    methods.insert(QStringLiteral("getTableColumns"), &AlarmsEventsEWO::invokeGetTableColumns);
+    methods.insert(QStringLiteral("toggleTableColumnVisibility"),
+                   &AlarmsEventsEWO::invokeToggleTableColumnVisibility);
+    methods.insert(QStringLiteral("showAllTableColumns"), &AlarmsEventsEWO::invokeShowAllTableColumns);
+    methods.insert(QStringLiteral("getTableRowAsString"), &AlarmsEventsEWO::invokeGetTableRowAsString);
+    methods.insert(QStringLiteral("getAllRowsData"), &AlarmsEventsEWO::invokeGetAllRowsData);
+    methods.insert(QStringLiteral("getSelectedRowsData"), &AlarmsEventsEWO::invokeGetSelectedRowsData);
+    methods.insert(QStringLiteral("getVisibleRowsData"), &AlarmsEventsEWO::invokeGetVisibleRowsData);
+    methods.insert(QStringLiteral("scrollTo"), &AlarmsEventsEWO::invokeScrollTo);
+    methods.insert(QStringLiteral("scrollToTop"), &AlarmsEventsEWO::invokeScrollToTop);
+    methods.insert(QStringLiteral("getFilterStatistics"), &AlarmsEventsEWO::invokeGetFilterStaistics);
     return methods;
 }
 
@@ -840,4 +853,102 @@ void AlarmsEventsEWO::testComparisonFinished(TestDataMapConsistency* test, QStri
     // The test is still inside its own processing of the last answer.
     test->deleteLater();
     signal(QStringLiteral("testFinished_compareActiveAlarms"), QList<QVariant>{request, result});
+}
+
+// ---------------------------------------------------------------- rows, columns, acknowledgement, CSV, custom buttons and statistics view
+
+bool AlarmsEventsEWO::parseRowDataRole(const QString& name, QList<QVariant>& values, int& role,
+                                       QString& error) const
+{
+    parseOptionalArguments(name, values, {{QStringLiteral("format"), QString()}}, error);
+    role = m_widget->getAlarmDataRole() == AlarmsScreenWidget::DisplayRole ? Qt::DisplayRole : Qt::EditRole;
+    return parseDataRole(values.at(0), role, name, error);
+}
+
+QVariant AlarmsEventsEWO::invokeGetAllProperties(const QString&, QList<QVariant>&, QString&)
+{
+    return m_widget->getAllAlarmProperties();
+}
+
+QVariant AlarmsEventsEWO::invokeGetTableColumns(const QString&, QList<QVariant>&, QString&)
+{
+    return m_widget->getTableColumns();
+}
+
+QVariant AlarmsEventsEWO::invokeToggleTableColumnVisibility(const QString& name, QList<QVariant>& values,
+                                                            QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return QVariant();
+    if (!convertible(values.at(0), QMetaType::Int)) {
+        error = QStringLiteral("%1: the argument is not int %2").arg(name, values.at(0).toString());
+        return QVariant();
+    }
+    m_widget->toggleTableColumnVisibility(values.at(0).toInt());
+    return QVariant();
+}
+
+QVariant AlarmsEventsEWO::invokeShowAllTableColumns(const QString&, QList<QVariant>&, QString&)
+{
+    m_widget->showAllTableColumns();
+    return QVariant();
+}
+
+QVariant AlarmsEventsEWO::invokeGetTableRowAsString(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return QVariant();
+    if (!convertible(values.at(0), QMetaType::QVariantList)) {
+        error = QStringLiteral("%1: the argument is not dyn_int %2").arg(name, values.at(0).toString());
+        return QVariant();
+    }
+    return m_widget->getTableRowAsString(values.at(0).toList());
+}
+
+QVariant AlarmsEventsEWO::invokeGetAllRowsData(const QString& name, QList<QVariant>& values, QString& error)
+{
+    int role = Qt::EditRole;
+    if (!parseRowDataRole(name, values, role, error))
+        return QVariant();
+    return m_widget->getAllRowsData(role);
+}
+
+QVariant AlarmsEventsEWO::invokeGetSelectedRowsData(const QString& name, QList<QVariant>& values, QString& error)
+{
+    int role = Qt::EditRole;
+    if (!parseRowDataRole(name, values, role, error))
+        return QVariant();
+    return m_widget->getSelectedRowsData(role);
+}
+
+QVariant AlarmsEventsEWO::invokeGetVisibleRowsData(const QString& name, QList<QVariant>& values, QString& error)
+{
+    int role = Qt::EditRole;
+    if (!parseRowDataRole(name, values, role, error))
+        return QVariant();
+    return m_widget->getVisibleRowsData(role);
+}
+
+QVariant AlarmsEventsEWO::invokeScrollTo(const QString& name, QList<QVariant>& values, QString& error)
+{
+    parseOptionalArguments(name, values, {{QStringLiteral("row"), QVariantList()}}, error);
+    m_widget->scrollTo(values.at(0).toList());
+    return QVariant();
+}
+
+QVariant AlarmsEventsEWO::invokeScrollToTop(const QString&, QList<QVariant>&, QString&)
+{
+    m_widget->scrollToTop();
+    return QVariant();
+}
+
+QVariant AlarmsEventsEWO::invokeGetFilterStaistics(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return MissingArgument;
+    if (!convertible(values.at(0), QMetaType::QString)) {
+        error = QStringLiteral("%1: the argument is not string").arg(name);
+        return InvalidArgument;
+    }
+    return m_widget->getFilterStatistics(values.at(0).toString());
 }

@@ -127,6 +127,20 @@ private:
     bool parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure, QString& error) const;
     // ---- self-test and panel/identity ----
     QVariant invokeTest_compareActiveAlarms(const QString& name, QList<QVariant>& values, QString& error);
+    // ---- rows, columns, acknowledgement, CSV, custom buttons and statistics view ----
+    // The data role of a row-data request from the optional format argument.
+    bool parseRowDataRole(const QString& name, QList<QVariant>& values, int& role, QString& error) const;
+    QVariant invokeGetAllProperties(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetTableColumns(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeToggleTableColumnVisibility(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeShowAllTableColumns(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetTableRowAsString(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetAllRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetSelectedRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetVisibleRowsData(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeScrollTo(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeScrollToTop(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeGetFilterStaistics(const QString& name, QList<QVariant>& values, QString& error);
 
     static QMap<QString, ProcessMethod> buildProcessMethods();
 

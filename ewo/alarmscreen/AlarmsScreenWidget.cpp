@@ -1505,14 +1505,85 @@ void AlarmsScreenWidget::injectSourceData(QVariantMap alarmData, QModelIndex pro
     emit newAlarmRaised(QVariantList{source, alarmData});
 }
 
-QVariantList AlarmsScreenWidget::getForAcknowledgement(int kind)
+QVariant AlarmsScreenWidget::getTableColumns() const
+{
+    QVariantList columns;
+    if (!m_proxyModel)
+        return columns;
+    const QVector<QSharedPointer<AlarmsModelColumn>> definitions = m_proxyModel->getColumnsDefinition(false);
+    for (const QSharedPointer<AlarmsModelColumn>& column : definitions) {
+        if (!column || column->m_old)
+            continue;
+        QVariantMap description;
+        description.insert(QStringLiteral("source"), int(column->m_source));
+        description.insert(QStringLiteral("id"), column->m_id);
+        description.insert(QStringLiteral("title"), column->m_title);
+        description.insert(QStringLiteral("width"), column->m_width);
+        description.insert(QStringLiteral("hideable"), column->m_hideable);
+        description.insert(QStringLiteral("visibility"), Constants::getColumnVisibilityName(column->m_visibility));
+        description.insert(QStringLiteral("visible"), m_proxyModel->isColumnVisible(*column));
+        description.insert(QStringLiteral("old"), false);
+        description.insert(QStringLiteral("missingInHistory"), !column->isAvailableForMode(Constants::ArchiveOracle));
+        columns.append(description);
+    }
+    return columns;
+}
+
+QVariant AlarmsScreenWidget::getAllAlarmProperties() const
+{
+    QVariantList properties;
+    if (!m_proxyModel)
+        return properties;
+    const QVector<AlarmProp> props = m_proxyModel->getAlarmProperties();
+    for (const AlarmProp& prop : props) {
+        QVariantMap description;
+        description.insert(QStringLiteral("id"), prop.m_id);
+        description.insert(QStringLiteral("alarmAttr"), prop.m_alertAttribute);
+        // Identity values are those of the alarm's alert time (its element, time and index).
+        description.insert(QStringLiteral("isAtime"), prop.m_isIdent);
+        description.insert(QStringLiteral("missingInHistory"), !prop.isAvailableForMode(Constants::ArchiveOracle));
+        properties.append(description);
+    }
+    return properties;
+}
+
+QVariantList AlarmsScreenWidget::getAllRowsData(int role)
+{
+    if (!m_proxyModel)
+        return QVariantList();
+    const ModelRowSelection allRows;
+    return m_proxyModel->getAllRowsData(role, &allRows);
+}
+
+QVariantList AlarmsScreenWidget::getSelectedRowsData(int role)
+{
+    if (!m_proxyModel)
+        return QVariantList();
+    ModelRowSelection selection;
+    selection.init(selectedTableRows());
+    return m_proxyModel->getAllRowsData(role, &selection);
+}
+
+QVariantList AlarmsScreenWidget::getVisibleRowsData(int role)
+{
+    if (!m_proxyModel)
+        return QVariantList();
+    const QList<QModelIndex> visibleRows = m_ui->treeView->getIndicesOfVisibleRows();
+    if (visibleRows.isEmpty())
+        return QVariantList();
+    ModelRowSelection selection;
+    selection.init(visibleRows);
+    return m_proxyModel->getAllRowsData(role, &selection);
+}
+
+QVariantList AlarmsScreenWidget::getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind)
 {
     if (!m_proxyModel)
         return QVariantList();
     ModelRowSelection selection;
     if (kind == AlarmsProxyModel::Selected)
         selection.init(selectedTableRows());
-    return m_proxyModel->getForAcknowledgement(AlarmsProxyModel::SelectionForAck(kind), &selection);
+    return m_proxyModel->getForAcknowledgement(kind, &selection);
 }
 
 AlarmMap AlarmsScreenWidget::getAlarmMap() const
@@ -1522,6 +1593,107 @@ AlarmMap AlarmsScreenWidget::getAlarmMap() const
         return AlarmMap();
     }
     return m_proxyModel->getAlarmMap();
+}
+
+QModelIndex AlarmsScreenWidget::findAlarmRowIndex(const QVariantList& rows) const
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "findAlarmRowIndex(): no proxy model";
+        return QModelIndex();
+    }
+    if (rows.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "findAlarmRowIndex(): empty list of rows";
+        return QModelIndex();
+    }
+    const auto childIndex = [this](int row, const QModelIndex& parent) {
+        return m_proxyModel->hasIndex(row, 0, parent) ? m_proxyModel->index(row, 0, parent) : QModelIndex();
+    };
+    QModelIndex index = childIndex(rows.first().toInt(), QModelIndex());
+    if (!index.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "findAlarmRowIndex(): invalid index for root of rows " << rowsListToString(rows);
+        return QModelIndex();
+    }
+    for (int level = 1; level < rows.size(); ++level) {
+        index = childIndex(rows.at(level).toInt(), index);
+        if (!index.isValid())
+            return QModelIndex();
+    }
+    if (!m_proxyModel->getAlarmAtRow(index)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "findAlarmRowIndex(): no alarm found for valid index built from rows " << rowsListToString(rows);
+        return QModelIndex();
+    }
+    return index;
+}
+
+QString AlarmsScreenWidget::rowsListToString(const QVariantList& rows) const
+{
+    QString text;
+    for (const QVariant& row : rows)
+        text = QStringLiteral("%1 %2").arg(text, row.toString());
+    return text;
+}
+
+QString AlarmsScreenWidget::getTableRowAsString(const QVariantList& rows)
+{
+    const QModelIndex index = findAlarmRowIndex(rows);
+    if (!index.isValid())
+        return QString();
+    const ExtendedTreeView* table = m_ui->treeView;
+    const QModelIndex parent = index.parent();
+    QString text;
+    bool first = true;
+    for (int column = 0; column < m_proxyModel->columnCount(parent); ++column) {
+        if (table->isColumnHidden(column) || table->columnWidth(column) == 0)
+            continue;
+        if (!first)
+            text += QLatin1Char('\t');
+        first = false;
+        text += m_proxyModel->index(index.row(), column, parent).data(Qt::DisplayRole).toString();
+    }
+    return text;
+}
+
+void AlarmsScreenWidget::scrollTo(const QVariantList& rows)
+{
+    if (!m_proxyModel)
+        return;
+    const QModelIndex index = m_mouseProcessor.buildRowIndex(m_proxyModel, rows);
+    m_ui->treeView->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void AlarmsScreenWidget::scrollToTop()
+{
+    if (m_proxyModel)
+        m_ui->treeView->scrollToTop();
+}
+
+void AlarmsScreenWidget::toggleTableColumnVisibility(int column)
+{
+    if (!m_proxyModel)
+        return;
+    // While the proxy model groups, the grouping tree column comes first.
+    const int index = proxyGroups() ? column + 1 : column;
+    if (index < 0 || index >= m_proxyModel->columnCount())
+        return;
+    ExtendedTreeView* table = m_ui->treeView;
+    const bool visible = table->isColumnHidden(index);
+    table->setColumnHidden(index, !visible);
+    m_proxyModel->modifyColumnVisibility(index, visible);
+}
+
+void AlarmsScreenWidget::showAllTableColumns()
+{
+    if (!m_proxyModel)
+        return;
+    ExtendedTreeView* table = m_ui->treeView;
+    for (int index = m_proxyModel->columnCount() - 1; index >= 0; --index) {
+        if (!table->isColumnHidden(index))
+            continue;
+        table->setColumnHidden(index, false);
+        m_proxyModel->modifyColumnVisibility(index, true);
+    }
 }
 
 void AlarmsScreenWidget::tableColumnResized(int logicalIndex, int oldSize, int newSize)
@@ -1562,8 +1734,10 @@ void AlarmsScreenWidget::buttonAckClicked()
 void AlarmsScreenWidget::enableAckBtn(bool enable)
 {
     if (enable) {
-        // The action's state decides, as for every other control of it.
+        // The button shows the action's effective state, as every other control of it:
+        // a disabled or impossible action keeps it disabled.
         registerActionControl(EwoActions::AckMultiple, m_ui->buttonAck);
+        m_actionAccess->setControlState(m_ui->buttonAck, getActionState(EwoActions::AckMultiple));
     } else {
         unregisterActionControl(EwoActions::AckMultiple, m_ui->buttonAck);
         m_ui->buttonAck->setEnabled(false);
@@ -1731,6 +1905,13 @@ void AlarmsScreenWidget::adjustFilterStatsForMode(Constants::SourceMode mode)
         m_filterStatsView->setModel(QSharedPointer<AlarmsModel>());
         m_filterStatsView->hide();
     }
+}
+
+QVariantMap AlarmsScreenWidget::getFilterStatistics(const QString& filterId) const
+{
+    if (m_filterStatsView && !m_filterStatsView->isHidden())
+        return m_filterStatsView->getFilterStatistics(filterId);
+    return QVariantMap{{QStringLiteral("error"), QStringLiteral("no filter statistics view in EWO")}};
 }
 
 QStringList AlarmsScreenWidget::getFilterStatisticsIds() const

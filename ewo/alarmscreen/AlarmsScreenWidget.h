@@ -4,6 +4,7 @@
 #include "ActionAccessOwner.h"
 #include "AlarmInstance.h"
 #include "AlarmScreenConfiguration.h"
+#include "AlarmsProxyModel.h"
 #include "AutoConnectionFilter.h"
 #include "Constants.h"
 #include "ExportCsvOptions.h"
@@ -181,8 +182,20 @@ public:
     void debugPrintCounts() const;
 
     // ---- rows, columns and acknowledgement ----
-    QVariantList getForAcknowledgement(int kind);
+    QVariant getTableColumns() const;
+    QVariant getAllAlarmProperties() const;
+    QVariantList getAllRowsData(int role);
+    QVariantList getSelectedRowsData(int role);
+    QVariantList getVisibleRowsData(int role);
+    QVariantList getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind);
     AlarmMap getAlarmMap() const;
+    QModelIndex findAlarmRowIndex(const QVariantList& rows) const;
+    QString rowsListToString(const QVariantList& rows) const;
+    QString getTableRowAsString(const QVariantList& rows);
+    void scrollTo(const QVariantList& rows);
+    void scrollToTop();
+    void toggleTableColumnVisibility(int column);
+    void showAllTableColumns();
     void adjustTableViewColumns();
     QString exportToCsv(const QString& fileName, bool allRows, bool headers, bool withGrouping,
                         const QStringList& columns);
@@ -195,6 +208,7 @@ public:
     void setFilterSetDps(const QStringList& dpNames);
     void activateFilterView();
     void adjustFilterStatsForMode(Constants::SourceMode mode);
+    QVariantMap getFilterStatistics(const QString& filterId) const;
     QStringList getFilterStatisticsIds() const;
     bool toggleSelectedFilterViewFilter(QString& error);
 

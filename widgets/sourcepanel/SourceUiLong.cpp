@@ -102,6 +102,9 @@ QString SourceUiLong::prepareArchiveMode(const QDateTime& from, const QDateTime&
         const QString error = m_systemSelection->setSelectedSystems(systems);
         if (!error.isEmpty())
             return error;
+        // The systems asked for are the first selection: the switch to history below
+        // must not replace them with the connected systems.
+        m_systemSelection->setInitial(systems);
     }
     m_ui->comboBoxSourceMode->setCurrentIndex(1);
     SourceUi::prepareArchiveMode(from, to, systems);

@@ -41,6 +41,10 @@ QMap<QString, AlarmsEventsEWO::ProcessMethod> AlarmsEventsEWO::buildProcessMetho
     methods.insert(QStringLiteral("sysConnectDist"), &AlarmsEventsEWO::invokeSysConnectDist);
     methods.insert(QStringLiteral("setActivated"), &AlarmsEventsEWO::invokeSetActivated);
     methods.insert(QStringLiteral("setOracleRdbPass"), &AlarmsEventsEWO::invokeSetOracleRdbPass);
+    methods.insert(QStringLiteral("connectDps"), &AlarmsEventsEWO::invokeConnectDps);
+    methods.insert(QStringLiteral("disconnectDps"), &AlarmsEventsEWO::invokeDisconnectDps);
+    methods.insert(QStringLiteral("queryArchived"), &AlarmsEventsEWO::invokeQueryArchived);
+    methods.insert(QStringLiteral("queryArchivedDps"), &AlarmsEventsEWO::invokeQueryArchivedDps);
     methods.insert(QStringLiteral("getColumnVisibilityNames"), &AlarmsEventsEWO::invokeGetColumnVisibilityNames);
     methods.insert(QStringLiteral("getReducedColumnVisibilityNames"),
                    &AlarmsEventsEWO::invokeGetReducedColumnVisibilityNames);
@@ -468,6 +472,72 @@ QVariant AlarmsEventsEWO::invokeSetOracleRdbPass(const QString& name, QList<QVar
     }
     m_widget->setOracleRdbPassword(values.at(0).toString());
     return QVariant();
+}
+
+QVariant AlarmsEventsEWO::invokeConnectDps(const QString& name, QList<QVariant>& values, QString& error)
+{
+    if (!hasNumArgs(name, values, 1, error))
+        return QVariant();
+    const QStringList dpNames = values.at(0).toStringList();
+    const bool connected = m_widget->connectToDps(dpNames);
+    if (!connected)
+        error = QStringLiteral("Could not connect to '%1'").arg(dpNames.join(QLatin1Char(',')));
+    return connected;
+}
+
+QVariant AlarmsEventsEWO::invokeDisconnectDps(const QString&, QList<QVariant>&, QString&)
+{
+    return m_widget->disconnectFromDps();
+}
+
+bool AlarmsEventsEWO::parseArchiveQuery(const QString& name, const QList<QVariant>& values,
+                                        const char* namesMessage, QDateTime& start, QDateTime& end,
+                                        QStringList& names, QString& error) const
+{
+    if (!hasNumArgs(name, values, 3, error))
+        return false;
+    // A text converts to a time whatever it says: it must also give a valid one.
+    const auto isTime = [](const QVariant& value) {
+        return convertible(value, QMetaType::QDateTime) && value.toDateTime().isValid();
+    };
+    if (!isTime(values.at(0))) {
+        error = tr("The first argument (startTime) is not a time: %1").arg(values.at(0).toString());
+        return false;
+    }
+    if (!isTime(values.at(1))) {
+        error = tr("The second argument (endTime) is not a time: %1").arg(values.at(1).toString());
+        return false;
+    }
+    if (!convertible(values.at(2), QMetaType::QStringList)) {
+        error = tr(namesMessage).arg(values.at(2).toString());
+        return false;
+    }
+    start = getTimeArgWithTimeSpec(values.at(0));
+    end = getTimeArgWithTimeSpec(values.at(1));
+    names = values.at(2).toStringList();
+    return true;
+}
+
+QVariant AlarmsEventsEWO::invokeQueryArchived(const QString& name, QList<QVariant>& values, QString& error)
+{
+    QDateTime start;
+    QDateTime end;
+    QStringList systems;
+    if (!parseArchiveQuery(name, values, QT_TR_NOOP("The 3rd argument (systemNames) is not dyn_string: %1"), start,
+                           end, systems, error))
+        return error;
+    return m_widget->queryArchived(start, end, systems);
+}
+
+QVariant AlarmsEventsEWO::invokeQueryArchivedDps(const QString& name, QList<QVariant>& values, QString& error)
+{
+    QDateTime start;
+    QDateTime end;
+    QStringList dpNames;
+    if (!parseArchiveQuery(name, values, QT_TR_NOOP("The 3rd argument (dpNames) is not dyn_string: %1"), start, end,
+                           dpNames, error))
+        return error;
+    return m_widget->queryArchivedDps(start, end, dpNames);
 }
 
 // ---------------------------------------------------------------- table, rows and acknowledgement

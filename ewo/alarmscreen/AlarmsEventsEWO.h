@@ -144,6 +144,16 @@ private:
 
     static QMap<QString, ProcessMethod> buildProcessMethods();
 
+    // connections, archive queries, footer and pause
+    QVariant invokeConnectDps(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeDisconnectDps(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeQueryArchived(const QString& name, QList<QVariant>& values, QString& error);
+    QVariant invokeQueryArchivedDps(const QString& name, QList<QVariant>& values, QString& error);
+    // The count and type checks of an archive query: start and end time, then the
+    // names, refused with the message namesMessage (translated, %1 the argument).
+    bool parseArchiveQuery(const QString& name, const QList<QVariant>& values, const char* namesMessage,
+                           QDateTime& start, QDateTime& end, QStringList& names, QString& error) const;
+
     // The widget goes with the panel's parent widget, which may delete it first.
     QPointer<AlarmsScreenWidget> m_widget;
     bool m_ownerPanelReady;

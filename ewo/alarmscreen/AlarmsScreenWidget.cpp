@@ -33,6 +33,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -88,6 +89,7 @@ AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
     , m_pauseLabelTimer(nullptr)
     , m_warningPopupEnabled(true)
     , m_footerParser(m_defaultFooterTemplate)
+    , m_pauseInterval(0)
 {
     m_ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -1114,11 +1116,7 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect to system " << name << " without proxyModel";
         return false;
     }
-    if (m_proxyModel->getSourceMode() != Constants::Online) {
-        if (m_sourceAndFiltersUi)
-            m_sourceAndFiltersUi->prepareOnlineMode();
-        m_proxyModel->applyFilters(getCurrentFilter(), false);
-    }
+    returnToOnlineMode();
     if (!m_activated) {
         m_systemsToReconnect.insert(name, true);
         return true;
@@ -1148,6 +1146,100 @@ bool AlarmsScreenWidget::disconnectFromSystem(const QString& name)
     }
     m_proxyModel->disconnectFromSystem(name);
     return true;
+}
+
+void AlarmsScreenWidget::returnToOnlineMode()
+{
+    if (m_proxyModel->getSourceMode() == Constants::Online)
+        return;
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->prepareOnlineMode();
+    // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
+    m_proxyModel->applyFilters(getCurrentFilter(), false);
+}
+
+bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
+        return false;
+    }
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->setFixedDpNames(dpNames);
+    // The panel's Apply may have run a dialog, in which the proxy model may have gone.
+    if (!m_proxyModel)
+        return false;
+    returnToOnlineMode();
+    const bool connected = m_proxyModel->connectToDps(dpNames);
+    if (connected)
+        m_treeNodesState.restoreState();
+    return connected;
+}
+
+bool AlarmsScreenWidget::disconnectFromDps()
+{
+    if (!m_proxyModel) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to disconnect from DPst without proxyModel";
+        return false;
+    }
+    returnToOnlineMode();
+    return m_proxyModel->disconnectFromDps();
+}
+
+QString AlarmsScreenWidget::validateArchiveQueryParms(const QDateTime& from, const QDateTime& to) const
+{
+    if (!m_proxyModel)
+        return tr("Query can't be performed without proxy model");
+    return m_proxyModel->validateArchiveQueryParms(from, to);
+}
+
+QString AlarmsScreenWidget::prepareArchiveQuery(const QDateTime& from, const QDateTime& to,
+                                                const QStringList& systems)
+{
+    const QString invalid = validateArchiveQueryParms(from, to);
+    if (!invalid.isEmpty())
+        return invalid;
+    if (!m_sourceAndFiltersUi) {
+        const QString noPanel = QStringLiteral("can't query archived data without source control in EWO");
+        MSG_LOG(this, MsgLoggerEnums::Critical) << noPanel;
+        return noPanel;
+    }
+    // A panel that cannot show the range or the systems keeps its selection: nothing is queried.
+    const QString refused = m_sourceAndFiltersUi->prepareArchiveMode(from, to, systems);
+    if (!refused.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "archive query not started: " << refused;
+    }
+    return refused;
+}
+
+QString AlarmsScreenWidget::queryArchived(const QDateTime& from, const QDateTime& to, const QStringList& systems)
+{
+    const QString error = prepareArchiveQuery(from, to, systems);
+    if (!error.isEmpty())
+        return error;
+    // The panel's filter now carries the archive mode, the range and the systems.
+    applyStructuredFilters(getCurrentFilter(), StructuredFilterUi::Normal);
+    return QString();
+}
+
+QString AlarmsScreenWidget::queryArchivedDps(const QDateTime& from, const QDateTime& to, const QStringList& dpNames)
+{
+    const QString error = prepareArchiveQuery(from, to, QStringList());
+    if (!error.isEmpty())
+        return error;
+    {
+        // The panel's own Apply of its selection would first query the archive systems
+        // it has selected: the query below is the one asked for.
+        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+        m_sourceAndFiltersUi->setFixedDpNames(dpNames);
+    }
+    // The data points say where the alarms come from, whatever systems the panel selects.
+    SourceAndFilter filter = getCurrentFilter();
+    filter.useDpList = true;
+    filter.dpNames = dpNames;
+    applyStructuredFilters(filter, StructuredFilterUi::Normal);
+    return QString();
 }
 
 void AlarmsScreenWidget::setActivated(bool activated)
@@ -1399,16 +1491,19 @@ bool AlarmsScreenWidget::isPauseModeEnabled() const
 
 void AlarmsScreenWidget::enablePauseModeConfiguration(PauseModeConfiguration& pauseMode)
 {
-    if (!m_pauseTimer->isActive()) {
-        qint64 interval = qint64(pauseMode.m_duration) * 1000;
-        if (interval > std::numeric_limits<int>::max()) {
-            MSG_LOG(this, MsgLoggerEnums::Warning)
-                << "pause duration " << pauseMode.m_duration << " s is too long, limited to "
-                << std::numeric_limits<int>::max() / 1000 << " s";
-            interval = std::numeric_limits<int>::max();
-        }
-        m_pauseTimer->setInterval(int(qMax<qint64>(interval, 0)));
+    // A duration whose milliseconds pass the range of a timer is limited to the whole
+    // seconds that fit, so that a pause always ends and its remaining time stays right.
+    const qint64 longest = qint64(std::numeric_limits<int>::max() / 1000) * 1000;
+    qint64 interval = qint64(pauseMode.m_duration) * 1000;
+    if (interval > longest) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "pause duration " << pauseMode.m_duration
+                                               << " s is too long, limited to " << longest / 1000 << " s";
+        interval = longest;
     }
+    m_pauseInterval = int(qMax<qint64>(interval, 0));
+    // A running pause keeps its length; the new one holds from the next pause.
+    if (!m_pauseTimer->isActive())
+        m_pauseTimer->setInterval(m_pauseInterval);
     QColor color = getQColorByName(pauseMode.m_color);
     if (color.isValid())
         color.setAlpha(m_ui->treeView->m_pauseAlpha);
@@ -1434,6 +1529,7 @@ void AlarmsScreenWidget::resumeAlarmScreen()
     if (m_proxyModel)
         m_proxyModel->setPauseMode(false);
     m_pauseTimer->stop();
+    m_pauseTimer->setInterval(m_pauseInterval);
     m_pauseLabelTimer->stop();
     m_ui->pauseButton->setPalette(m_ui->resumeButton->palette());
     m_ui->treeView->viewport()->update();
@@ -1452,8 +1548,7 @@ void AlarmsScreenWidget::togglePauseButtonColor()
     const QColor resumeColor = m_ui->resumeButton->palette().color(QPalette::Button);
     const QColor pauseColor = getQColorByName(m_pauseColorName);
     const bool showsPause = m_ui->pauseButton->palette().color(QPalette::Button) == pauseColor;
-    m_ui->pauseButton->setPalette(
-        solidPalette(m_ui->pauseButton->palette(), QPalette::Button, showsPause ? resumeColor : pauseColor));
+    m_ui->pauseButton->setPalette(solidPalette(QPalette(), QPalette::Button, showsPause ? resumeColor : pauseColor));
 }
 
 void AlarmsScreenWidget::debugPrintCounts() const

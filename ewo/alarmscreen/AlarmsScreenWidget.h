@@ -21,6 +21,7 @@
 #include "UserSettings.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QMap>
 #include <QModelIndex>
 #include <QPoint>
@@ -161,7 +162,12 @@ public:
     void applyAutoConnectionRules(const UserSettings& settings);
     bool connectToSystem(const QString& name);
     bool disconnectFromSystem(const QString& name);
+    bool connectToDps(const QStringList& dpNames);
+    bool disconnectFromDps();
     void setActivated(bool activated);
+    QString queryArchived(const QDateTime& from, const QDateTime& to, const QStringList& systems);
+    QString queryArchivedDps(const QDateTime& from, const QDateTime& to, const QStringList& dpNames);
+    QString validateArchiveQueryParms(const QDateTime& from, const QDateTime& to) const;
     QStringList getAllSystems() const;
     QStringList getConnectedSystems() const;
     QStringList findReallyConnectedSystems(const QStringList& names) const;
@@ -341,6 +347,16 @@ private:
     void mirrorPanelActionStates() const;
     // Passes a filter action of the panel on while the action is enabled.
     void panelFilterActionRequested(const QString& action);
+    // system connections
+    // Back to live alarms when the screen shows an archive.
+    void returnToOnlineMode();
+    // Checks the range and lets the panel prepare archive mode for it: the error text
+    // when the query cannot run (the panel's refusal is logged).
+    QString prepareArchiveQuery(const QDateTime& from, const QDateTime& to, const QStringList& systems);
+
+    // footer, counts and pause
+    // The configured pause length in ms; a running pause keeps the length it started with.
+    int m_pauseInterval;
 };
 
 #endif // ALARMSSCREENWIDGET_H

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +92,22 @@ QAbstractItemModel* ScreenFixture::model() const
 {
     QTreeView* view = child<QTreeView>("treeView");
     return view ? view->model() : nullptr;
+}
+
+QStringList ScreenFixture::sortedColumnTexts(int column) const
+{
+    QStringList texts;
+    const QAbstractItemModel* table = model();
+    for (int row = 0; table && row < table->rowCount(); ++row)
+        texts << table->data(table->index(row, column)).toString();
+    texts.sort();
+    return texts;
+}
+
+bool ScreenFixture::writeColorDatabase(const QByteArray& content)
+{
+    QFile colors(projectFolder() + QStringLiteral("/colorDB/colors"));
+    return colors.open(QIODevice::WriteOnly) && colors.write(content) == content.size();
 }
 
 QVariant ScreenFixture::call(const QString& method, QList<QVariant> arguments, QString& error)

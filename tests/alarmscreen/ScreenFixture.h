@@ -87,6 +87,11 @@ public:
     // The host's printed lines since the last call.
     QStringList takeLines();
 
+    // The display texts of the top-level rows in the column, sorted; empty without a model.
+    QStringList sortedColumnTexts(int column = 0) const;
+    // Writes the colour database file "colors" of the project folder.
+    static bool writeColorDatabase(const QByteArray& content);
+
     // Runs the event loop until the condition holds; false after the time-out.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
 

@@ -110,10 +110,7 @@ private:
 
 void ScreenTableTest::initTestCase()
 {
-    QFile colors(ScreenFixture::projectFolder() + QStringLiteral("/colorDB/colors"));
-    QVERIFY(colors.open(QIODevice::WriteOnly));
-    colors.write(ColorDatabase);
-    colors.close();
+    QVERIFY(ScreenFixture::writeColorDatabase(ColorDatabase));
     QString error;
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
 }

@@ -2,6 +2,7 @@
 #define ORACLETESTSUPPORT_H
 
 #include "DpIdentifier.h"
+#include "OracleRows.h"
 #include "QueryFilterJson.h"
 #include "SourceAndFilter.h"
 
@@ -45,18 +46,10 @@ QString bindText(const QString& name, const QVariant& value);
 // join of the alert history, and where behind "WHERE 1 = 1".
 QString sys1Statement(const QString& schema, const QString& link, const QString& extraColumns,
                       const QString& alertJoins, const QString& where);
-// The element identifier as the archive packs it: system in bits 0-7 (its high
-// part in bits 56-63), element in bits 8-23, data point in bits 24-55; as text,
-// as the statement selects it.
-QString packedElementId(const DpIdentifier& id);
-// A result row of the 26 basic columns: an alert of the element (its name, type
-// name and packed identifier; an empty identifier text stands for 0) at the UTC
-// time with the index, a float value of 1.5, came, unacknowledged, priority 10
-// and the text "'<text>'"; every other column NULL.
-QVariantList archiveRow(const QDateTime& utcTime, int index, const QString& elementName, const QString& typeName,
-                        const QString& elementId, const QString& text = QStringLiteral("Pump high"));
-// The row time as the statement writes it.
-QString archiveTime(const QDateTime& utcTime);
+// The relational archive's rows, shared with the other tests.
+using OracleRows::packedElementId;
+using OracleRows::archiveRow;
+using OracleRows::archiveTime;
 }
 
 #endif // ORACLETESTSUPPORT_H

@@ -6,6 +6,7 @@
 #include "sourceStateLook.h"
 #include "ui_SourceUiLong.h"
 
+#include <QSignalBlocker>
 #include <QStyle>
 
 SourceUiLong::SourceUiLong(const AlarmScreenConfiguration& configuration, QWidget* parent)
@@ -102,6 +103,11 @@ QString SourceUiLong::prepareArchiveMode(const QDateTime& from, const QDateTime&
         const QString error = m_systemSelection->setSelectedSystems(systems);
         if (!error.isEmpty())
             return error;
+        // The systems asked for are the first selection: the switch to history below
+        // must not replace them with the connected systems. The selection is the same,
+        // so it is not reported again.
+        const QSignalBlocker sameSelection(m_systemSelection);
+        m_systemSelection->setInitial(systems);
     }
     m_ui->comboBoxSourceMode->setCurrentIndex(1);
     SourceUi::prepareArchiveMode(from, to, systems);

@@ -1,0 +1,328 @@
+#include "ScreenFixture.h"
+
+#include "Constants.h"
+#include "OracleRdbSettings.h"
+#include "OracleRows.h"
+#include "Sim.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+// Two systems with an alarm history each, archived in the relational archive too.
+// The value-archive and the relational-archive screens show the source part of the
+// panel; one screen has a panel without it and one no panel at all.
+const char* const Project = R"({
+    "systems": [{"number": 1, "name": "Sys1", "own": true}, {"number": 2, "name": "Sys2"}],
+    "types": {"Cfg": {"ConfigJSON": "string"}, "Plant": {"a": "bool", "b": "bool"},
+              "_RDBArchive": {"schema": "dyn_string"}, "_TovuAdmin": {"ArchiveAccess": "string"}},
+    "dps": [{"name": "ValarchCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
+                        "autoConnectIncludes": ["Sys1"], "archiveSource": "ArchiveValarch"}},
+                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"}]},
+                "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
+            {"name": "OracleCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
+                        "autoConnectIncludes": ["Sys1"], "archiveSource": "ArchiveOracle"}},
+                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"}]},
+                "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
+            {"name": "NoSourceCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
+                        "autoConnectIncludes": ["Sys1"], "archiveSource": "ArchiveValarch"}},
+                    "columns": [{"id": "Text", "title": "Text"}]},
+                "UserSettings": {"Version": 1, "showSourceModeSelector": false}}}},
+            {"name": "NoPanelCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1, "FilterWidget": {"noSourceFiltersUi": true},
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {"autoConnectIncludes": ["Sys1"]}},
+                    "columns": [{"id": "Text", "title": "Text"}]}}}},
+            {"name": "_RDBArchive", "type": "_RDBArchive", "values": {"schema": ["1:Sys1:ARCH", "2:Sys2:ARCH"]}},
+            {"name": "_TovuAdmin", "type": "_TovuAdmin", "values": {"ArchiveAccess": {
+                "connect": "archive-db", "user": "reader", "pass": "czNjcjN0",
+                "maxAlarms": 100, "batchSize": 2, "maxBatches": 2}}},
+            {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant", "system": "Sys2"}],
+    "alerts": [{"dpe": "p1.a", "came": -600, "went": -500, "attributes": {"_text": "own a", "_prior": 90}},
+               {"dpe": "p1.b", "came": -450, "attributes": {"_text": "own b", "_prior": 80}},
+               {"dpe": "Sys2:p2.a", "came": -400, "attributes": {"_text": "remote a", "_prior": 70}}]
+})";
+
+// A result row of the relational archive: a came alert of p1.a at the time with the text.
+QVariantList archiveRow(const QDateTime& time, const QString& text)
+{
+    return OracleRows::archiveRow(time, 0, QStringLiteral("Sys1:p1.a"), QStringLiteral("Plant"),
+                                  OracleRows::packedElementId(sim::id(QStringLiteral("p1.a"))), text);
+}
+} // namespace
+
+// Archive queries of the screen started by the panel's methods: on the value archive
+// and on the relational archive (the stand-in driver), the source state shown in the
+// panel, the abort, and the queries that cannot run.
+class ScreenArchiveTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void valueArchiveQuery();
+    void dataPointQueryIgnoresSelectedSystems();
+    void refusedPreparationAppliesNothing_data();
+    void refusedPreparationAppliesNothing();
+    void invalidRangeAndMissingPanel();
+    void oracleQueryAndAbort();
+
+private:
+    // Places a screen on the configuration; archive queries do not ask first.
+    bool placeScreen(const QString& configDp);
+    QStringList rowTexts() const;
+    QStringList distinctTexts() const
+    {
+        QStringList texts = rowTexts();
+        texts.removeDuplicates();
+        return texts;
+    }
+    QString panelText(const char* name) const;
+    QVariant query(const QString& method, const QVariant& names, QString& error);
+
+    std::unique_ptr<ScreenFixture> m_screen;
+    QDateTime m_start;
+};
+
+void ScreenArchiveTest::initTestCase()
+{
+    qRegisterMetaType<Constants::SourceState>();
+    QString error;
+    QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
+    sim::setOracleAccount(QStringLiteral("reader"), QStringLiteral("s3cr3t"));
+    m_start = QDateTime::currentDateTime();
+}
+
+void ScreenArchiveTest::init()
+{
+    m_screen = std::make_unique<ScreenFixture>();
+}
+
+void ScreenArchiveTest::cleanup()
+{
+    m_screen.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(sim::waitForIdle());
+}
+
+bool ScreenArchiveTest::placeScreen(const QString& configDp)
+{
+    QString error;
+    if (!m_screen->place(error))
+        return false;
+    m_screen->setProperty("basicConfigDp", configDp);
+    m_screen->call(QStringLiteral("ownerPanelReady"));
+    m_screen->call(QStringLiteral("enableWarningPopup"), {false});
+    return ScreenFixture::waitFor([this] { return !rowTexts().isEmpty(); });
+}
+
+QStringList ScreenArchiveTest::rowTexts() const
+{
+    return m_screen->sortedColumnTexts();
+}
+
+QString ScreenArchiveTest::panelText(const char* name) const
+{
+    const QLabel* label = m_screen->child<QLabel>(name);
+    return label ? label->text() : QString();
+}
+
+QVariant ScreenArchiveTest::query(const QString& method, const QVariant& names, QString& error)
+{
+    return m_screen->call(method, {m_start.addSecs(-3600), m_start.addSecs(600), names}, error);
+}
+
+void ScreenArchiveTest::valueArchiveQuery()
+{
+    QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
+    QVERIFY(!rowTexts().contains(QStringLiteral("remote a")));
+    m_screen->takeEvents();
+    QString error;
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QCOMPARE(error, QString());
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    // The history of both systems.
+    QTRY_COMPARE(distinctTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QVERIFY(sim::queryTexts().last().contains(QStringLiteral("TIMERANGE")));
+
+    // The panel shows the state and the counts; the panel's script hears of them.
+    QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query completed"));
+    QVERIFY2(panelText("labelQueryCounts").startsWith(QStringLiteral("Matching: %1 / ").arg(rowTexts().size())),
+             qPrintable(panelText("labelQueryCounts")));
+    const QList<ScreenFixture::Event> states = m_screen->takeEvents(QStringLiteral("sourceStateChanged"));
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(states.last().args.value(QStringLiteral("iState")).toInt(), int(Constants::QueryFinished));
+    QCOMPARE(states.last().args.value(QStringLiteral("sourceMode")).toInt(), 3);
+    QVERIFY(!m_screen->takeEvents(QStringLiteral("sourceCountsChanged")).isEmpty());
+    QVERIFY(!m_screen->call(QStringLiteral("getSourceStatistics")).toMap().isEmpty());
+    // Systems are chosen by the filter in archive mode.
+    QPushButton* systems = m_screen->child<QPushButton>("systemsButton");
+    QVERIFY(!systems->isEnabled());
+    QCOMPARE(systems->toolTip(), QStringLiteral("For live mode only; use filter for archive mode"));
+    m_screen->clearLog();
+    QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys1")}, error), QVariant(false));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical),
+             QStringList{"Request to disconnect from system Sys1 in source mode 3"});
+
+    // Connecting a system goes back to live alarms.
+    QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
+}
+
+void ScreenArchiveTest::dataPointQueryIgnoresSelectedSystems()
+{
+    QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
+    QString error;
+    // The panel has both systems selected from an earlier query.
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QTRY_COMPARE(distinctTexts(), (QStringList{"own a", "own b", "remote a"}));
+    const int queriesBefore = sim::queryTexts().size();
+
+    // The data points decide what the query reads, not the selected systems.
+    QCOMPARE(query(QStringLiteral("queryArchivedDps"), QStringList{"Sys2:p2.a"}, error), QVariant(QString()));
+    QCOMPARE(error, QString());
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    const QStringList queries = sim::queryTexts().mid(queriesBefore);
+    QVERIFY(!queries.isEmpty());
+    for (const QString& text : queries)
+        QVERIFY2(text.contains(QStringLiteral("REMOTE 'Sys2' WHERE  (_DP IN (\"p2\"))")) &&
+                     !text.contains(QStringLiteral("Sys1")),
+                 qPrintable(text));
+}
+
+void ScreenArchiveTest::refusedPreparationAppliesNothing_data()
+{
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("unknown archive system") << "ValarchCfg" << "queryArchived" << QStringList{"Sys1", "SysX"}
+                                            << "Unknwon system name: SysX";
+    QTest::newRow("no source part") << "NoSourceCfg" << "queryArchived" << QStringList{"Sys1"}
+                                    << "The widget has no source control, archive mode cannot be set";
+    QTest::newRow("no source part, data points") << "NoSourceCfg" << "queryArchivedDps" << QStringList{"p1.a"}
+                                                 << "The widget has no source control, archive mode cannot be set";
+}
+
+void ScreenArchiveTest::refusedPreparationAppliesNothing()
+{
+    QFETCH(QString, config);
+    QFETCH(QString, method);
+    QFETCH(QStringList, names);
+    QFETCH(QString, expected);
+    QVERIFY(placeScreen(config));
+    const QStringList live = rowTexts();
+    const int queriesBefore = sim::queryTexts().size();
+    m_screen->clearLog();
+    QString error;
+    QCOMPARE(query(method, names, error), QVariant(expected));
+    QCOMPARE(error, QString());
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList{"archive query not started: " + expected});
+    // The live view goes on; no query was sent.
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    QTest::qWait(100);
+    QCOMPARE(sim::queryTexts().size(), queriesBefore);
+    QCOMPARE(rowTexts(), live);
+}
+
+void ScreenArchiveTest::invalidRangeAndMissingPanel()
+{
+    QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
+    m_screen->clearLog();
+    QString error;
+    const QVariant answer = m_screen->call(QStringLiteral("queryArchived"),
+                                           {m_start, m_start.addSecs(-60), QStringList{"Sys1"}}, error);
+    QVERIFY2(answer.toString().startsWith(QLatin1String("Start of time interval ")), qPrintable(answer.toString()));
+    QVERIFY(answer.toString().contains(QLatin1String(" shall not be after end of interval ")));
+    QVERIFY(m_screen->logTexts(MsgLoggerEnums::Warning).isEmpty());
+    QVERIFY(m_screen->logTexts(MsgLoggerEnums::Critical).isEmpty());
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+
+    m_screen = std::make_unique<ScreenFixture>();
+    QVERIFY(placeScreen(QStringLiteral("NoPanelCfg")));
+    m_screen->clearLog();
+    for (const QString& method : {QStringLiteral("queryArchived"), QStringLiteral("queryArchivedDps")}) {
+        QCOMPARE(query(method, QStringList{"Sys1"}, error),
+                 QVariant(QStringLiteral("can't query archived data without source control in EWO")));
+    }
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical),
+             (QStringList{"can't query archived data without source control in EWO",
+                          "can't query archived data without source control in EWO"}));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+}
+
+void ScreenArchiveTest::oracleQueryAndAbort()
+{
+    QVERIFY(placeScreen(QStringLiteral("OracleCfg")));
+    // With the warning box on, a query without warnings is handed to the proxy model once.
+    m_screen->call(QStringLiteral("enableWarningPopup"), {true});
+    // The panel's script has answered the password request.
+    const OracleRdbSettings* access =
+        OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
+    QTRY_VERIFY(access->isFilled());
+
+    sim::OracleResult result;
+    result.rows << archiveRow(m_start.addSecs(-300), QStringLiteral("archived 1"))
+                << archiveRow(m_start.addSecs(-200), QStringLiteral("archived 2"))
+                << archiveRow(m_start.addSecs(-100), QStringLiteral("archived 3"));
+    sim::addOracleResult(result);
+    const int statementsBefore = sim::oracleStatements().size();
+    QString error;
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1"}, error), QVariant(QString()));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(2));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE(rowTexts(), (QStringList{"archived 1", "archived 2", "archived 3"}));
+    QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query completed"));
+    const QList<sim::OracleStatement> statements = sim::oracleStatements().mid(statementsBefore);
+    QCOMPARE(statements.size(), 1);
+    QCOMPARE(statements.first().userName, QStringLiteral("reader"));
+    QVERIFY(statements.first().executed);
+
+    // A query whose rows come slowly, aborted from the panel.
+    sim::OracleResult slow;
+    slow.rows << archiveRow(m_start.addSecs(-250), QStringLiteral("slow 1"))
+              << archiveRow(m_start.addSecs(-150), QStringLiteral("slow 2"));
+    slow.rowDelayMsec = 30000;
+    slow.slowFromRow = 1;
+    sim::addOracleResult(slow);
+    const int breaksBefore = sim::oracleBreakCount();
+    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {m_start.addSecs(-3000), m_start, QStringList{"Sys1"}},
+                            error),
+             QVariant(QString()));
+    QToolButton* abort = m_screen->child<QToolButton>("buttonAbortQuery");
+    QVERIFY(abort);
+    QTRY_VERIFY(abort->isVisible());
+    m_screen->takeEvents();
+    QTest::mouseClick(abort, Qt::LeftButton);
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryAborted));
+    QVERIFY(sim::oracleBreakCount() > breaksBefore);
+    QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query aborted"));
+    QVERIFY(!abort->isVisible());
+    const QList<ScreenFixture::Event> states = m_screen->takeEvents(QStringLiteral("sourceStateChanged"));
+    QVERIFY(!states.isEmpty());
+    QCOMPARE(states.last().args.value(QStringLiteral("iState")).toInt(), int(Constants::QueryAborted));
+    QVERIFY(!rowTexts().contains(QStringLiteral("slow 2")));
+}
+
+QTEST_MAIN(ScreenArchiveTest)
+#include "tst_screenarchive.moc"

@@ -1,0 +1,27 @@
+#ifndef ORACLEROWS_H
+#define ORACLEROWS_H
+
+#include "DpIdentifier.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+// Result rows of the relational archive as its stand-in driver serves them.
+namespace OracleRows
+{
+// The element identifier as the archive packs it: system in bits 0-7 (its high
+// part in bits 56-63), element in bits 8-23, data point in bits 24-55; as text,
+// as the statement selects it.
+QString packedElementId(const DpIdentifier& id);
+// A result row of the 26 basic columns: an alert of the element (its name, type
+// name and packed identifier; an empty identifier text stands for 0) at the UTC
+// time with the index, a float value of 1.5, came, unacknowledged, priority 10
+// and the text "'<text>'"; every other column NULL.
+QVariantList archiveRow(const QDateTime& utcTime, int index, const QString& elementName, const QString& typeName,
+                        const QString& elementId, const QString& text = QStringLiteral("Pump high"));
+// The row time as the statement writes it.
+QString archiveTime(const QDateTime& utcTime);
+}
+
+#endif // ORACLEROWS_H

@@ -884,15 +884,14 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
 
 bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
 {
-    if (!isVisible()) {
+    // With nobody to ask (a hidden widget or the warning box switched off) the filter is
+    // applied once, whatever the warnings. A probe would already apply a filter that has
+    // none, and applying it again would start its archive query a second time.
+    if (!isVisible() || !m_warningPopupEnabled) {
         m_proxyModel->applyFilters(filter, true);
         return true;
     }
     const QStringList warnings = m_proxyModel->applyFilters(filter, false);
-    if (!m_warningPopupEnabled) {
-        m_proxyModel->applyFilters(filter, true);
-        return true;
-    }
     if (warnings.isEmpty())
         return true;
     const QString text = tr("Querying data from archive may take long because:\n    %1\nDo You want to run this query ?")

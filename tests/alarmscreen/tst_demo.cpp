@@ -47,6 +47,25 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     }
     QVERIFY(total >= 5);
     QVERIFY(lines.contains(QStringLiteral("result ownerPanelReady \"DemoScreen\"")));
+
+    // After the picture: an archive query, a pause, a filter applied and cleared, and
+    // the alarms handed over for acknowledgement acknowledged, none left.
+    QVERIFY(lines.contains(QStringLiteral("result queryArchived \"\"")));
+    QVERIFY(lines.contains(QStringLiteral("result test_isPauseModeEnabled true")));
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^result applyEmbeddedFilter \"\"$"))).size(), 2);
+    // Only the priorities above 79, sorted by priority: two rows, no third.
+    const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^result getTableRowAsString ")));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows.at(0).startsWith(QStringLiteral("result getTableRowAsString \"90\\t")), qPrintable(rows.at(0)));
+    QVERIFY2(rows.at(1).startsWith(QStringLiteral("result getTableRowAsString \"80\\t")), qPrintable(rows.at(1)));
+    QVERIFY2(rows.at(2).startsWith(QStringLiteral("result getTableRowAsString \"\"")), qPrintable(rows.at(2)));
+    QVERIFY(lines.contains(QStringLiteral("result applyFilter \"\"")));
+    QVERIFY(lines.contains(
+        QStringLiteral("result getFilter \"{\\\"Version\\\":1,\\\"filterRulesSets\\\":[],\\\"matchCase\\\":false}\"")));
+    const QStringList handedOver = lines.filter(QRegularExpression(QStringLiteral("^result getForAcknowledgementAll ")));
+    QCOMPARE(handedOver.size(), 2);
+    QVERIFY(handedOver.first().contains(QStringLiteral("\"ThisToAck\":true")));
+    QCOMPARE(handedOver.last(), QStringLiteral("result getForAcknowledgementAll []"));
 }
 
 QTEST_MAIN(DemoTest)

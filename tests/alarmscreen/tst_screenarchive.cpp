@@ -81,6 +81,7 @@ private slots:
     void refusedPreparationAppliesNothing_data();
     void refusedPreparationAppliesNothing();
     void invalidRangeAndMissingPanel();
+    void oracleQueryAndAbort_data();
     void oracleQueryAndAbort();
 
 private:
@@ -271,11 +272,20 @@ void ScreenArchiveTest::invalidRangeAndMissingPanel()
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
 }
 
+void ScreenArchiveTest::oracleQueryAndAbort_data()
+{
+    QTest::addColumn<bool>("warningPopup");
+    QTest::newRow("warning box on") << true;
+    QTest::newRow("warning box off") << false;
+}
+
 void ScreenArchiveTest::oracleQueryAndAbort()
 {
+    // With the warning box on or off, a query without warnings is handed to the proxy
+    // model once: one statement, which takes one queued result.
+    QFETCH(bool, warningPopup);
     QVERIFY(placeScreen(QStringLiteral("OracleCfg")));
-    // With the warning box on, a query without warnings is handed to the proxy model once.
-    m_screen->call(QStringLiteral("enableWarningPopup"), {true});
+    m_screen->call(QStringLiteral("enableWarningPopup"), {warningPopup});
     // The panel's script has answered the password request.
     const OracleRdbSettings* access =
         OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));

@@ -463,8 +463,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
     }
     if (!changed)
         return;
-    for (Statistics& statistics : m_statistics)
-        statistics.calculateColorsIfNeeded(m_alarmsData);
+    searchColors();
     emit this->changed(this);
 }
 
@@ -492,9 +491,62 @@ void FilterStatistics::modelReset()
 
 void FilterStatistics::calculateColorsIfNeeded()
 {
-    bool changed = false;
-    for (Statistics& statistics : m_statistics)
-        changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
-    if (changed)
+    if (searchColors())
         emit this->changed(this);
+}
+
+bool FilterStatistics::searchColors()
+{
+    // The statistics that lost their worst alarm search the records. A change of one
+    // alarm often empties several of them at once (the total, the came, the
+    // not-acknowledged and the new alarms): they share one walk over the records, in
+    // which each takes exactly what its own search would take.
+    bool changed = false;
+    QVector<Statistics*> searching;
+    for (Statistics& statistics : m_statistics) {
+        if (!statistics.m_onlyAlarmCount && statistics.m_worstAlarm.m_isEmpty && !m_alarmsData.isEmpty())
+            searching.append(&statistics);
+        else
+            changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
+    }
+    if (searching.size() < 2) {
+        for (Statistics* statistics : qAsConst(searching))
+            changed = statistics->calculateColorsIfNeeded(m_alarmsData) || changed;
+        return changed;
+    }
+    for (Statistics* statistics : qAsConst(searching)) {
+        const int type = static_cast<int>(statistics->m_type);
+        MSG_LOG(statistics, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type;
+        MSG_LOG(statistics, MsgLoggerEnums::Debug)
+            << "calc. color if needed for my type " << type << ": the worst alarm is empty, searching for new in "
+            << m_alarmsData.size() << "alarms";
+    }
+    QVector<bool> found(searching.size(), false);
+    for (auto it = m_alarmsData.constBegin(); it != m_alarmsData.constEnd(); ++it) {
+        const AlarmStatsData& record = it.value();
+        for (int index = 0; index < searching.size(); ++index) {
+            Statistics& statistics = *searching.at(index);
+            if (!record.m_typeFlags[statistics.m_type])
+                continue;
+            if (record > statistics.m_worstAlarm) {
+                statistics.m_worstAlarm = record;
+                found[index] = true;
+            }
+            if (!statistics.m_lastTime.isValid() || statistics.m_lastTime < record.m_time) {
+                statistics.m_lastTime = record.m_time;
+                found[index] = true;
+            }
+        }
+    }
+    for (int index = 0; index < searching.size(); ++index) {
+        const Statistics& statistics = *searching.at(index);
+        const int type = static_cast<int>(statistics.m_type);
+        MSG_LOG(&statistics, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                                    << ": new worst alarm is: " << statistics.m_worstAlarm.toString();
+        MSG_LOG(&statistics, MsgLoggerEnums::Debug)
+            << "calc. color if needed for my type " << type << ": final result is " << flag(found.at(index))
+            << ", te worst alarm is: " << statistics.m_worstAlarm.toString();
+        changed = found.at(index) || changed;
+    }
+    return changed;
 }

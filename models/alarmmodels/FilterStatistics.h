@@ -132,6 +132,8 @@ protected:
 
     const Statistics* findStatistics(StatisticsType type) const;
     bool removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator record);
+    // The colour search of every statistics; true when any of them changed.
+    bool searchColors();
 
     SourceAndFilter m_filter;
     QSharedPointer<AlarmsModel> m_model;

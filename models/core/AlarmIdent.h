@@ -63,6 +63,9 @@ private:
 
     mutable DpIdentifier m_dpId;
     QDateTime m_time;
+    // The time's instant, taken once: identities are compared on every map lookup, and
+    // a local time would be converted to its instant again on every comparison.
+    qint64 m_msecs;
     QString m_fullName;
     QString m_dpeName;
     QString m_dpTypeName;

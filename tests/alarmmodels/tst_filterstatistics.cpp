@@ -43,6 +43,7 @@ private slots:
     void removedWorstAlarmWaitsForTheBatchEnd();
     void equallyBadAlarms();
     void changedAlarms();
+    void oneChangeEmptiesSeveralTypes();
     void matchingRules_data();
     void matchingRules();
     void countsOnly();
@@ -194,6 +195,30 @@ void FilterStatisticsTest::changedAlarms()
     QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("2 blue/ 110"));
     feed(alarms, {alarm(AlarmSpec().at(100).prio(2).colors("red").acknowledged())});
     QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("1 blue/ 110"));
+}
+
+void FilterStatisticsTest::oneChangeEmptiesSeveralTypes()
+{
+    // The acknowledged alarm was the worst of the total, the came, the
+    // not-acknowledged and the new alarms: each type searches the records again and
+    // takes its own worst alarm and latest time.
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red", "white")),
+                  alarm(AlarmSpec().of("pump.b").at(110).prio(9).colors("blue", "black")),
+                  alarm(AlarmSpec().at(120).went().partner(90).prio(5).colors("green", "yellow")),
+                  alarm(AlarmSpec().of("pump.b").at(130).prio(7).colors("grey", "pink").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 red/white 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("3 red/white 120"));
+
+    QSignalSpy changed(stats.get(), &FilterStatistics::changed);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red", "white").acknowledged())});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 blue/black 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("3 blue/black 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Went), QStringLiteral("1 green/yellow 120"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("2 blue/black 120"));
+    QCOMPARE(describe(*stats, FilterStatistics::New), QStringLiteral("3 blue/black 130"));
 }
 
 void FilterStatisticsTest::matchingRules_data()

@@ -7,6 +7,7 @@
 #include "EwoActions.h"
 #include "FilterStatistics.h"
 #include "FilterStatisticsValueConsumer.h"
+#include "FilterStatisticsWidget.h"
 #include "MouseEventDoneCb.h"
 #include "MouseProcessorConfiguration.h"
 #include "MsgLoggingMessage.h"
@@ -327,6 +328,13 @@ void MouseEventProcessor::addAlarmDataToArg(QVariantList& args, const QVector<Al
     args.append(values);
 }
 
+bool MouseEventProcessor::buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button)
+{
+    const bool built = buildSourceArgForFilter(args, button);
+    addFilterDataToArg(args, cell);
+    return built;
+}
+
 bool MouseEventProcessor::buildSourceArgForFilter(QVariantList& args, int button) const
 {
     QVariantMap source;
@@ -335,6 +343,12 @@ bool MouseEventProcessor::buildSourceArgForFilter(QVariantList& args, int button
     addCursorPosition(source);
     args.append(source);
     return true;
+}
+
+void MouseEventProcessor::addFilterDataToArg(QVariantList& args, FilterStatisticsWidget* cell)
+{
+    if (cell)
+        addFilterDataToArg(args, cell->text(), cell->getStatisticsAsMap(), *cell);
 }
 
 void MouseEventProcessor::addFilterDataToArg(QVariantList& args, const QString& text, const QVariantMap& statsMap,

@@ -24,6 +24,7 @@ class AlarmInstance;
 class AlarmsProxyModel;
 class CCodeExternData;
 class FilterStatisticsValueConsumer;
+class FilterStatisticsWidget;
 class MouseProcessorConfiguration;
 class QAbstractItemModel;
 
@@ -105,7 +106,11 @@ public:
     bool buildAlarmArg(QVariantList& args, const QModelIndex& index);
     void addAlarmDataToArg(QVariantList& args, const QVector<AlarmProp>& properties,
                            const QSharedPointer<AlarmInstance>& alarm);
+    // The source and filter mappings of a click on a filter statistics cell; true.
+    bool buildFilterViewArg(QVariantList& args, FilterStatisticsWidget* cell, int button);
     bool buildSourceArgForFilter(QVariantList& args, int button) const;
+    // The filter mapping of the cell as it shows now; nothing for a null cell.
+    void addFilterDataToArg(QVariantList& args, FilterStatisticsWidget* cell);
 
 signals:
     void tableMouseEvent(const QVariantList& args);

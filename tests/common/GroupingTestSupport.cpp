@@ -21,6 +21,10 @@ GroupingConfiguration grouping(const MsgLoggingProducer* log, const QStringList&
             object.insert(QStringLiteral("groupingRole"), QStringLiteral("edit"));
         if (parts.contains(QStringLiteral("desc")))
             object.insert(QStringLiteral("sortAscending"), false);
+        for (const QString& part : parts) {
+            if (part.startsWith(QLatin1String("format=")))
+                object.insert(QStringLiteral("textFormat"), part.mid(7));
+        }
         array.append(object);
     }
     GroupingConfiguration config(log, QString());

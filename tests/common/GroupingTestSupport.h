@@ -26,7 +26,7 @@ public:
 // tree a model shows and the signals of a tree model.
 namespace GroupingTestSupport
 {
-// One rule per entry "<property>[:edit][:desc]", outermost first.
+// One rule per entry "<property>[:edit][:desc][:format=<text format>]", outermost first.
 GroupingConfiguration grouping(const MsgLoggingProducer* log, const QStringList& rules,
                                const QString& header = QStringLiteral("Group"), int width = 50);
 UserSettings groupedSettings(const MsgLoggingProducer* log, const QStringList& rules, bool singleRowPerPair = false);

@@ -5,10 +5,11 @@
 //   scenario=<name> n=<N> ours_ms=<median> baseline_ms=<median> floor_ms=<median> speedup=<baseline/ours>
 // then the memory the chain needs per alarm at the largest size.
 //
-//   bench_alarm_chain [--quick] [--scenario <name>]
+//   bench_alarm_chain [--quick] [--scenario <name>] [--size <N>]
 //
 // --quick runs the sizes 5,000 and 20,000 with 3 runs each; --scenario runs one
-// scenario only (load, new, went, ack, values, resort, quickfilter).
+// scenario only (load, new, went, ack, values, resort, quickfilter); --size runs one
+// size only (for profiling a scenario at one size).
 
 #include "AlarmsModel.h"
 #include "BaselineAlarmTable.h"
@@ -246,18 +247,23 @@ int main(int argc, char** argv)
 
     bool quick = false;
     QString only;
+    int onlySize = 0;
     const QStringList arguments = application.arguments();
     for (int index = 1; index < arguments.size(); ++index) {
         if (arguments.at(index) == QLatin1String("--quick")) {
             quick = true;
         } else if (arguments.at(index) == QLatin1String("--scenario") && index + 1 < arguments.size()) {
             only = arguments.at(++index);
+        } else if (arguments.at(index) == QLatin1String("--size") && index + 1 < arguments.size()) {
+            onlySize = arguments.at(++index).toInt();
         } else {
-            std::fprintf(stderr, "usage: bench_alarm_chain [--quick] [--scenario <name>]\n");
+            std::fprintf(stderr, "usage: bench_alarm_chain [--quick] [--scenario <name>] [--size <N>]\n");
             return 2;
         }
     }
-    const QVector<int> sizes = quick ? QVector<int>{5000, 20000} : QVector<int>{5000, 20000, 50000, 100000};
+    QVector<int> sizes = quick ? QVector<int>{5000, 20000} : QVector<int>{5000, 20000, 50000, 100000};
+    if (onlySize > 0)
+        sizes = QVector<int>{onlySize};
     const int runs = quick ? 3 : 5;
 
     MsgLoggingOwner log;

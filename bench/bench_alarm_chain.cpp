@@ -5,11 +5,12 @@
 //   scenario=<name> n=<N> ours_ms=<median> baseline_ms=<median> floor_ms=<median> speedup=<baseline/ours>
 // then the memory the chain needs per alarm at the largest size.
 //
-//   bench_alarm_chain [--quick] [--scenario <name>] [--size <N>]
+//   bench_alarm_chain [--quick] [--scenario <name>] [--size <N>] [--runs <count>] [--ours-only]
 //
 // --quick runs the sizes 5,000 and 20,000 with 3 runs each; --scenario runs one
-// scenario only (load, new, went, ack, values, resort, quickfilter); --size runs one
-// size only (for profiling a scenario at one size).
+// scenario only (load, new, went, ack, values, resort, quickfilter). For profiling:
+// --size runs one size only, --runs sets the number of runs, --ours-only measures the
+// chain alone (baseline and floor print as 0, no memory line).
 
 #include "AlarmsModel.h"
 #include "BaselineAlarmTable.h"
@@ -248,6 +249,8 @@ int main(int argc, char** argv)
     bool quick = false;
     QString only;
     int onlySize = 0;
+    int runCount = 0;
+    bool oursOnly = false;
     const QStringList arguments = application.arguments();
     for (int index = 1; index < arguments.size(); ++index) {
         if (arguments.at(index) == QLatin1String("--quick")) {
@@ -256,15 +259,20 @@ int main(int argc, char** argv)
             only = arguments.at(++index);
         } else if (arguments.at(index) == QLatin1String("--size") && index + 1 < arguments.size()) {
             onlySize = arguments.at(++index).toInt();
+        } else if (arguments.at(index) == QLatin1String("--runs") && index + 1 < arguments.size()) {
+            runCount = arguments.at(++index).toInt();
+        } else if (arguments.at(index) == QLatin1String("--ours-only")) {
+            oursOnly = true;
         } else {
-            std::fprintf(stderr, "usage: bench_alarm_chain [--quick] [--scenario <name>] [--size <N>]\n");
+            std::fprintf(stderr, "usage: bench_alarm_chain [--quick] [--scenario <name>] [--size <N>] [--runs <count>] "
+                                 "[--ours-only]\n");
             return 2;
         }
     }
     QVector<int> sizes = quick ? QVector<int>{5000, 20000} : QVector<int>{5000, 20000, 50000, 100000};
     if (onlySize > 0)
         sizes = QVector<int>{onlySize};
-    const int runs = quick ? 3 : 5;
+    const int runs = runCount > 0 ? runCount : quick ? 3 : 5;
 
     MsgLoggingOwner log;
     log.setLogThreshold(MsgLoggerEnums::Critical);
@@ -297,8 +305,8 @@ int main(int argc, char** argv)
             QVector<double> floor;
             for (int run = 0; run < runs; ++run) {
                 ours.append(runner.ours(info.scenario, size));
-                baseline.append(runner.baseline(info.scenario, size));
-                floor.append(runner.floor(info.scenario, size));
+                baseline.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size));
+                floor.append(oursOnly ? 0.0 : runner.floor(info.scenario, size));
                 if (ours.last() < 0)
                     return 1;
             }
@@ -309,6 +317,8 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
+    if (oursOnly)
+        return 0;
     const int largest = sizes.last();
     std::printf("memory n=%d ours_bytes_per_alarm=%.0f baseline_bytes_per_alarm=%.0f\n", largest,
                 runner.oursBytesPerAlarm(largest), runner.baselineBytesPerAlarm(largest));

@@ -34,6 +34,8 @@ public:
     bool dpExists() const;
 
     QVariant getTime(Qt::ItemDataRole role) const;
+    // The time as milliseconds since the epoch (0 without time), without a conversion.
+    qint64 getTimeMSecs() const { return m_msecs; }
     QVariant getIndex(Qt::ItemDataRole role) const;
     // The alert's detail number, as the identity was created with it.
     int getDetail() const { return m_detail; }

@@ -4,6 +4,9 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 int flag(bool value)
 {
@@ -393,8 +396,12 @@ bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& 
     bool changed = false;
     for (Statistics& statistics : m_statistics)
         changed = statistics.updateExistingAlarm(newRecord, record.value()) || changed;
-    if (m_indexed) {
-        indexRecord(record.value(), -1);
+    const AlarmStatsData& oldRecord = record.value();
+    const bool reindex = rankOf(oldRecord) != rankOf(newRecord) || oldRecord.m_timeMSecs != newRecord.m_timeMSecs ||
+                         !std::equal(std::begin(oldRecord.m_typeFlags), std::end(oldRecord.m_typeFlags),
+                                     std::begin(newRecord.m_typeFlags));
+    if (m_indexed && reindex) {
+        indexRecord(oldRecord, -1);
         indexRecord(newRecord, 1);
     }
     record.value() = newRecord;

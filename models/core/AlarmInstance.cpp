@@ -32,6 +32,7 @@ AlarmInstance::AlarmInstance(const AlarmInstance& other)
     : PropertiesSet(other),
       m_ident(other.m_ident),
       m_partnerIdent(other.m_partnerIdent),
+      m_timeText(other.m_timeText),
       m_model(other.m_model),
       m_pendingValues(nullptr),
       m_partner(other.m_partner),
@@ -94,7 +95,11 @@ QVariant AlarmInstance::getDpElement(const AlarmIdent& ident, Qt::ItemDataRole r
 
 QVariant AlarmInstance::getAlarmTime(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
 {
-    return ident.getTime(role);
+    if (role != Qt::DisplayRole || &ident != &m_ident)
+        return ident.getTime(role);
+    if (m_timeText.isNull())
+        m_timeText = ident.getTime(role).toString();
+    return m_timeText;
 }
 
 QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const

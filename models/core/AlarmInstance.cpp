@@ -4,7 +4,9 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 
 AlarmInstance::AlarmInstance(const MsgLoggingProducer* producer, Constants::SourceMode mode)
     : PropertiesSet(producer, mode),
@@ -63,6 +65,24 @@ const QMap<QString, AlarmInstance::PropertyGetter>& AlarmInstance::allPropertyGe
     return getters;
 }
 
+AlarmInstance::PropertyGetter AlarmInstance::findGetter(const QString& id)
+{
+    // Asked on every property access: the few identifiers are compared for equality,
+    // which their lengths mostly decide, instead of being ordered in the map.
+    static const QVector<QPair<QString, PropertyGetter>> getters = []() {
+        QVector<QPair<QString, PropertyGetter>> list;
+        const QMap<QString, PropertyGetter>& all = allPropertyGetters();
+        for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+            list.append(qMakePair(it.key(), it.value()));
+        return list;
+    }();
+    for (const QPair<QString, PropertyGetter>& getter : getters) {
+        if (getter.first.size() == id.size() && (getter.first.isSharedWith(id) || getter.first == id))
+            return getter.second;
+    }
+    return nullptr;
+}
+
 QVariant AlarmInstance::getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
 {
     return ident.isDeleted(role);
@@ -109,10 +129,9 @@ QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role,
 
 QVariant AlarmInstance::getProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
 {
-    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
-    const auto getter = getters.constFind(id);
-    if (getter != getters.constEnd()) {
-        return (this->*getter.value())(m_ident, role, isOld);
+    const PropertyGetter getter = findGetter(id);
+    if (getter) {
+        return (this->*getter)(m_ident, role, isOld);
     }
     return PropertiesSet::getProperty(id, role, isOld);
 }
@@ -129,9 +148,8 @@ QVariant AlarmInstance::getPropertyOfAlert(const QString& id, Qt::ItemDataRole r
 
 QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataRole role, bool isOld) const
 {
-    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
-    const auto getter = getters.constFind(id);
-    const bool isIdentity = getter != getters.constEnd();
+    const PropertyGetter getter = findGetter(id);
+    const bool isIdentity = getter != nullptr;
     bool fromThis = true;
     switch (source) {
     case Constants::This:
@@ -151,7 +169,7 @@ QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataR
         return QVariant();
     }
     if (isIdentity) {
-        return (this->*getter.value())(fromThis ? m_ident : m_partnerIdent, role, isOld);
+        return (this->*getter)(fromThis ? m_ident : m_partnerIdent, role, isOld);
     }
     return fromThis ? PropertiesSet::getProperty(id, role, isOld) : getPartnerProperty(id, role, isOld);
 }

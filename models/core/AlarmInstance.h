@@ -87,6 +87,8 @@ public:
 
 private:
     static const QMap<QString, PropertyGetter>& allPropertyGetters();
+    // The getter of an identity property; null for every other property.
+    static PropertyGetter findGetter(const QString& id);
 
     QVariant getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
     QVariant getSystemName(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;

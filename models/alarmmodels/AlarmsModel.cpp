@@ -723,6 +723,7 @@ void AlarmsModel::processAlarmsToAppend()
 void AlarmsModel::processAlarmsToModify()
 {
     QVector<QSharedPointer<AlarmInstance>> changed;
+    changed.reserve(m_rowsToNotify.size());
     for (auto it = m_rowsToNotify.constBegin(); it != m_rowsToNotify.constEnd(); ++it) {
         const QSharedPointer<AlarmInstance> alarm = m_alarms.value(it.key());
         if (alarm && alarm->getRow() >= 0)

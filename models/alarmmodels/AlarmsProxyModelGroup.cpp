@@ -3,6 +3,8 @@
 #include "GroupingConfiguration.h"
 #include "MsgLoggingMessage.h"
 
+#include <algorithm>
+
 AlarmsProxyModelGroup::AlarmsProxyModelGroup(const MsgLoggingProducer* producer)
     : MsgLoggingProducer(producer)
     , m_parentGroup(nullptr)
@@ -53,7 +55,16 @@ int AlarmsProxyModelGroup::getRowInParent()
 
 int AlarmsProxyModelGroup::getRowInGroup(const QSharedPointer<AlarmInstance>& alarm) const
 {
-    const int row = m_groupAlarms.indexOf(alarm);
+    int row = -1;
+    const auto number = m_numberOfAlarm.constFind(alarm.data());
+    if (number != m_numberOfAlarm.constEnd()) {
+        const auto found = std::lower_bound(m_alarmNumbers.constBegin(), m_alarmNumbers.constEnd(), number.value());
+        const int candidate = int(found - m_alarmNumbers.constBegin());
+        if (found != m_alarmNumbers.constEnd() && *found == number.value() && m_groupAlarms.at(candidate) == alarm)
+            row = candidate;
+    }
+    if (row < 0)
+        row = m_groupAlarms.indexOf(alarm);
     if (row < 0) {
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "AlarmsProxyModelGroup::getRowInGroup(): alarm " << (alarm ? alarm->toString() : QString())
@@ -143,7 +154,7 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::addAlarmToGroup(const QSharedPoint
 {
     const QList<QSharedPointer<AlarmsGroupRule>>& rules = config.getGroupingRules();
     if (level >= rules.size()) {
-        m_groupAlarms.append(alarm);
+        appendAlarm(alarm);
         return this;
     }
     const QVariant value = valueForRule(alarm, config, level);
@@ -154,8 +165,26 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::addAlarmToGroup(const QSharedPoint
     }
     if (level + 1 < rules.size())
         return child->addAlarmToGroup(alarm, config, level + 1);
-    child->m_groupAlarms.append(alarm);
+    child->appendAlarm(alarm);
     return child;
+}
+
+void AlarmsProxyModelGroup::appendAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const quint64 number = m_nextNumber++;
+    m_groupAlarms.append(alarm);
+    m_alarmNumbers.append(number);
+    if (!m_numberOfAlarm.contains(alarm.data()))
+        m_numberOfAlarm.insert(alarm.data(), number);
+}
+
+void AlarmsProxyModelGroup::removeAlarmAt(int row)
+{
+    const auto number = m_numberOfAlarm.find(m_groupAlarms.at(row).data());
+    if (number != m_numberOfAlarm.end() && number.value() == m_alarmNumbers.at(row))
+        m_numberOfAlarm.erase(number);
+    m_groupAlarms.removeAt(row);
+    m_alarmNumbers.remove(row);
 }
 
 int AlarmsProxyModelGroup::replaceAlarm(const QSharedPointer<AlarmInstance>& oldAlarm,
@@ -172,7 +201,16 @@ int AlarmsProxyModelGroup::replaceAlarm(const QSharedPointer<AlarmInstance>& old
     }
     if (row >= m_groupAlarms.size())
         return -1;
+    const quint64 number = m_alarmNumbers.at(row);
+    const auto oldNumber = m_numberOfAlarm.find(m_groupAlarms.at(row).data());
+    if (oldNumber != m_numberOfAlarm.end() && oldNumber.value() == number)
+        m_numberOfAlarm.erase(oldNumber);
     m_groupAlarms[row] = newAlarm;
+    const auto newNumber = m_numberOfAlarm.find(newAlarm.data());
+    if (newNumber == m_numberOfAlarm.end())
+        m_numberOfAlarm.insert(newAlarm.data(), number);
+    else if (number < newNumber.value())
+        newNumber.value() = number;
     return row;
 }
 
@@ -182,7 +220,7 @@ void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
         if (row < 0)
             continue;
         if (row < m_groupAlarms.size()) {
-            m_groupAlarms.removeAt(row);
+            removeAlarmAt(row);
         } else if (row < m_childGroups.size()) {
             delete m_childGroups.takeAt(row);
         } else {
@@ -197,7 +235,7 @@ void AlarmsProxyModelGroup::removeAlarms(int first, int last)
 {
     for (int row = last; row >= first; --row) {
         if (row >= 0 && row < m_groupAlarms.size())
-            m_groupAlarms.removeAt(row);
+            removeAlarmAt(row);
     }
 }
 
@@ -224,6 +262,6 @@ AlarmsProxyModelGroup* AlarmsProxyModelGroup::removeRowInGroup(int row, bool onl
             emptied = emptied->m_parentGroup;
     }
     if (!onlyFind)
-        m_groupAlarms.removeAt(row);
+        removeAlarmAt(row);
     return emptied;
 }

@@ -5,10 +5,12 @@
 #include "AlarmsGroupRule.h"
 #include "MsgLoggingProducer.h"
 
+#include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 class GroupingConfiguration;
 
@@ -84,12 +86,21 @@ public:
 
 private:
     AlarmsProxyModelGroup* findChildWithValue(const QVariant& value) const;
+    void appendAlarm(const QSharedPointer<AlarmInstance>& alarm);
+    void removeAlarmAt(int row);
 
     AlarmsProxyModelGroup* m_parentGroup;
     AlarmsGroupRule m_groupRule;
     QVariant m_groupValue;
     QList<AlarmsProxyModelGroup*> m_childGroups;
     QList<QSharedPointer<AlarmInstance>> m_groupAlarms;
+    // The alarms' rows are found by binary search: every alarm gets an increasing
+    // number when it is appended (a replacing alarm takes over the number of the one it
+    // replaces), so the numbers, kept beside the alarms, ascend with the rows.
+    QVector<quint64> m_alarmNumbers;
+    // The number of an alarm's first row in the group.
+    QHash<const AlarmInstance*, quint64> m_numberOfAlarm;
+    quint64 m_nextNumber = 0;
 };
 
 #endif // ALARMSPROXYMODELGROUP_H

@@ -4,6 +4,9 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 int flag(bool value)
 {
@@ -14,12 +17,13 @@ int flag(bool value)
 // ---- record of one alarm ------------------------------------------------------------------
 
 FilterStatistics::AlarmStatsData::AlarmStatsData()
-    : m_priority(0), m_typeFlags{false, false, false, false, false}, m_isEmpty(true)
+    : m_timeMSecs(0), m_priority(0), m_typeFlags{false, false, false, false, false}, m_isEmpty(true)
 {
 }
 
 FilterStatistics::AlarmStatsData::AlarmStatsData(const QSharedPointer<AlarmInstance>& alarm)
     : m_time(alarm->getIdent().getTime(Qt::EditRole).toDateTime())
+    , m_timeMSecs(alarm->getIdent().getTimeMSecs())
     , m_backColor(alarm->getProperty(PropertyId::AlertColor, Qt::DisplayRole, false).toString())
     , m_foreColor(alarm->getProperty(PropertyId::AlertForeColor, Qt::DisplayRole, false).toString())
     , m_priority(alarm->getProperty(PropertyId::Priority, Qt::DisplayRole, false).toInt())
@@ -41,6 +45,7 @@ void FilterStatistics::AlarmStatsData::clear()
     m_backColor.clear();
     m_foreColor.clear();
     m_time.setDate(QDate());
+    m_timeMSecs = 0;
 }
 
 bool FilterStatistics::AlarmStatsData::operator==(const AlarmStatsData& other) const
@@ -222,6 +227,7 @@ FilterStatistics::FilterStatistics(const MsgLoggingProducer* logOwner, const QSt
     , m_connectedToDps(false)
     , m_filter(filter)
     , m_singleRowPerPair(false)
+    , m_indexed(!onlyAlarmCount)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "[FilterStatistics::FilterStatistics] this "
                                          << MsgLoggingMessage::addressText(this);
@@ -356,7 +362,7 @@ bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
     bool changed = false;
     for (Statistics& statistics : m_statistics)
         changed = statistics.newMatchingAlarm(record) || changed;
-    m_alarmsData.insert(alarm->getIdent(), record);
+    insertRecord(alarm->getIdent(), record);
     return changed;
 }
 
@@ -365,6 +371,8 @@ bool FilterStatistics::removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator r
     bool changed = false;
     for (Statistics& statistics : m_statistics)
         changed = statistics.removeAlarm(record.value()) || changed;
+    if (m_indexed)
+        indexRecord(record.value(), -1);
     m_alarmsData.erase(record);
     return changed;
 }
@@ -388,6 +396,14 @@ bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& 
     bool changed = false;
     for (Statistics& statistics : m_statistics)
         changed = statistics.updateExistingAlarm(newRecord, record.value()) || changed;
+    const AlarmStatsData& oldRecord = record.value();
+    const bool reindex = rankOf(oldRecord) != rankOf(newRecord) || oldRecord.m_timeMSecs != newRecord.m_timeMSecs ||
+                         !std::equal(std::begin(oldRecord.m_typeFlags), std::end(oldRecord.m_typeFlags),
+                                     std::begin(newRecord.m_typeFlags));
+    if (m_indexed && reindex) {
+        indexRecord(oldRecord, -1);
+        indexRecord(newRecord, 1);
+    }
     record.value() = newRecord;
     return changed;
 }
@@ -397,6 +413,91 @@ void FilterStatistics::reset()
     for (Statistics& statistics : m_statistics)
         statistics.reset();
     m_alarmsData.clear();
+    for (TypeIndex& index : m_index) {
+        index.ranks.clear();
+        index.times.clear();
+    }
+}
+
+qint64 FilterStatistics::rankOf(const AlarmStatsData& record)
+{
+    return qint64(record.m_priority) * 4 + (record.m_typeFlags[Came] ? 2 : 0) + (record.m_typeFlags[NotAck] ? 1 : 0);
+}
+
+void FilterStatistics::indexRecord(const AlarmStatsData& record, int delta)
+{
+    const qint64 rank = rankOf(record);
+    for (int type = Total; type <= New; ++type) {
+        if (!record.m_typeFlags[type])
+            continue;
+        TypeIndex& index = m_index[type];
+        auto ranked = index.ranks.find(rank);
+        if (ranked == index.ranks.end())
+            ranked = index.ranks.insert(rank, 0);
+        ranked.value() += delta;
+        if (ranked.value() <= 0)
+            index.ranks.erase(ranked);
+        auto timed = index.times.find(record.m_timeMSecs);
+        if (timed == index.times.end())
+            timed = index.times.insert(record.m_timeMSecs, qMakePair(0, record.m_time));
+        timed.value().first += delta;
+        if (timed.value().first <= 0)
+            index.times.erase(timed);
+    }
+}
+
+void FilterStatistics::insertRecord(const AlarmIdent& ident, const AlarmStatsData& record)
+{
+    if (!m_indexed) {
+        m_alarmsData.insert(ident, record);
+        return;
+    }
+    auto existing = m_alarmsData.find(ident);
+    if (existing != m_alarmsData.end()) {
+        indexRecord(existing.value(), -1);
+        existing.value() = record;
+    } else {
+        m_alarmsData.insert(ident, record);
+    }
+    indexRecord(record, 1);
+}
+
+void FilterStatistics::searchIndexed(const QVector<Statistics*>& searching, QVector<bool>& found) const
+{
+    // The visit of every record in key order makes the first record of the worst rank
+    // the worst alarm and takes the latest time: the index names both, and the walk
+    // stops at the last of the worst alarms it has to find.
+    QVector<qint64> worstRank(searching.size(), 0);
+    QVector<bool> pending(searching.size(), false);
+    int waiting = 0;
+    for (int position = 0; position < searching.size(); ++position) {
+        Statistics& statistics = *searching.at(position);
+        const TypeIndex& index = m_index[statistics.m_type];
+        if (index.ranks.isEmpty())
+            continue;
+        worstRank[position] = index.ranks.lastKey();
+        pending[position] = true;
+        ++waiting;
+        const QDateTime& latest = index.times.last().second;
+        if (!statistics.m_lastTime.isValid() || statistics.m_lastTime < latest) {
+            statistics.m_lastTime = latest;
+            found[position] = true;
+        }
+    }
+    for (auto it = m_alarmsData.constBegin(); waiting > 0 && it != m_alarmsData.constEnd(); ++it) {
+        const AlarmStatsData& record = it.value();
+        const qint64 rank = rankOf(record);
+        for (int position = 0; position < searching.size(); ++position) {
+            Statistics& statistics = *searching.at(position);
+            if (!pending.at(position) || !record.m_typeFlags[statistics.m_type] || rank != worstRank.at(position))
+                continue;
+            pending[position] = false;
+            --waiting;
+            // The worst alarm is empty: any record is worse.
+            statistics.m_worstAlarm = record;
+            found[position] = true;
+        }
+    }
 }
 
 // ---- model signals --------------------------------------------------------------------------
@@ -463,8 +564,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
     }
     if (!changed)
         return;
-    for (Statistics& statistics : m_statistics)
-        statistics.calculateColorsIfNeeded(m_alarmsData);
+    searchColors();
     emit this->changed(this);
 }
 
@@ -492,9 +592,47 @@ void FilterStatistics::modelReset()
 
 void FilterStatistics::calculateColorsIfNeeded()
 {
-    bool changed = false;
-    for (Statistics& statistics : m_statistics)
-        changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
-    if (changed)
+    if (searchColors())
         emit this->changed(this);
+}
+
+bool FilterStatistics::searchColors()
+{
+    // The statistics that lost their worst alarm search the records. A change of one
+    // alarm often empties several of them at once (the total, the came, the
+    // not-acknowledged and the new alarms): they share one search, in which each takes
+    // exactly what its own visit of every record would take.
+    bool changed = false;
+    QVector<Statistics*> searching;
+    for (Statistics& statistics : m_statistics) {
+        if (!statistics.m_onlyAlarmCount && statistics.m_worstAlarm.m_isEmpty && !m_alarmsData.isEmpty())
+            searching.append(&statistics);
+        else
+            changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
+    }
+    if (searching.isEmpty() || (searching.size() < 2 && !m_indexed)) {
+        for (Statistics* statistics : qAsConst(searching))
+            changed = statistics->calculateColorsIfNeeded(m_alarmsData) || changed;
+        return changed;
+    }
+    for (Statistics* statistics : qAsConst(searching)) {
+        const int type = static_cast<int>(statistics->m_type);
+        MSG_LOG(statistics, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type;
+        MSG_LOG(statistics, MsgLoggerEnums::Debug)
+            << "calc. color if needed for my type " << type << ": the worst alarm is empty, searching for new in "
+            << m_alarmsData.size() << "alarms";
+    }
+    QVector<bool> found(searching.size(), false);
+    searchIndexed(searching, found);
+    for (int index = 0; index < searching.size(); ++index) {
+        const Statistics& statistics = *searching.at(index);
+        const int type = static_cast<int>(statistics.m_type);
+        MSG_LOG(&statistics, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
+                                                    << ": new worst alarm is: " << statistics.m_worstAlarm.toString();
+        MSG_LOG(&statistics, MsgLoggerEnums::Debug)
+            << "calc. color if needed for my type " << type << ": final result is " << flag(found.at(index))
+            << ", te worst alarm is: " << statistics.m_worstAlarm.toString();
+        changed = found.at(index) || changed;
+    }
+    return changed;
 }

@@ -55,6 +55,8 @@ public:
         QString toString() const;
 
         QDateTime m_time;
+        // m_time as milliseconds since the epoch.
+        qint64 m_timeMSecs;
         QString m_backColor;
         QString m_foreColor;
         int m_priority;
@@ -133,12 +135,37 @@ protected:
 
     const Statistics* findStatistics(StatisticsType type) const;
     bool removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator record);
+    // The colour search of every statistics; true when any of them changed.
+    bool searchColors();
 
     SourceAndFilter m_filter;
     QSharedPointer<AlarmsModel> m_model;
     QList<Statistics> m_statistics;
     QMap<AlarmIdent, AlarmStatsData> m_alarmsData;
     bool m_singleRowPerPair;
+
+private:
+    // The records of one statistics type by rank (priority, came, not acknowledged:
+    // the order of AlarmStatsData::operator>) and by time, counted, so that the colour
+    // search knows the worst rank and the latest time without visiting every record.
+    struct TypeIndex
+    {
+        QMap<qint64, int> ranks;
+        // Per time: the number of records and the time of the first one counted.
+        QMap<qint64, QPair<int, QDateTime>> times;
+    };
+
+    static qint64 rankOf(const AlarmStatsData& record);
+    // Counts the record in (delta 1) or out of (delta -1) the index of each of its types.
+    void indexRecord(const AlarmStatsData& record, int delta);
+    void insertRecord(const AlarmIdent& ident, const AlarmStatsData& record);
+    // The colour search of the statistics in searching (each of them with records and
+    // an empty worst alarm), with the result the visit of every record would give.
+    void searchIndexed(const QVector<Statistics*>& searching, QVector<bool>& found) const;
+
+    // Kept only when a statistics keeps colours.
+    bool m_indexed;
+    TypeIndex m_index[New + 1];
 };
 
 #endif // FILTERSTATISTICS_H

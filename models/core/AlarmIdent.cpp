@@ -52,35 +52,21 @@ int separatorAt(const QString& text, QChar separator, int from = 0)
     return pos > 0 ? pos : -1;
 }
 
-// An invalid time orders before every valid one; valid times by their instant.
-bool timeLess(const QDateTime& a, const QDateTime& b)
-{
-    if (a.isValid() != b.isValid()) {
-        return !a.isValid();
-    }
-    return a.isValid() && a.toMSecsSinceEpoch() < b.toMSecsSinceEpoch();
 }
 
-bool timeEqual(const QDateTime& a, const QDateTime& b)
-{
-    if (a.isValid() != b.isValid()) {
-        return false;
-    }
-    return !a.isValid() || a.toMSecsSinceEpoch() == b.toMSecsSinceEpoch();
-}
-}
-
-AlarmIdent::AlarmIdent() : m_detail(0), m_index(0), m_typeIdFetched(false)
+AlarmIdent::AlarmIdent() : m_msecs(0), m_detail(0), m_index(0), m_typeIdFetched(false)
 {
 }
 
 AlarmIdent::AlarmIdent(const QDateTime& time, int index, int detail)
-    : m_time(time), m_detail(detail), m_index(index), m_typeIdFetched(false)
+    : m_time(time), m_msecs(time.isValid() ? time.toMSecsSinceEpoch() : 0), m_detail(detail), m_index(index),
+      m_typeIdFetched(false)
 {
 }
 
 AlarmIdent::AlarmIdent(const DpIdentifier& dpId, const QDateTime& time, int index)
-    : m_dpId(dpId), m_time(time), m_detail(0), m_index(index), m_typeIdFetched(false)
+    : m_dpId(dpId), m_time(time), m_msecs(time.isValid() ? time.toMSecsSinceEpoch() : 0), m_detail(0),
+      m_index(index), m_typeIdFetched(false)
 {
     m_fullName = getFullName(Qt::DisplayRole).toString();
 }
@@ -113,6 +99,7 @@ void AlarmIdent::reset()
 {
     m_dpId = DpIdentifier();
     m_time = QDateTime();
+    m_msecs = 0;
     m_dpeName.clear();
     m_dpTypeName.clear();
     m_detail = 0;
@@ -134,8 +121,13 @@ bool AlarmIdent::operator<(const AlarmIdent& other) const
     if (isNamed() != other.isNamed()) {
         return isNamed();
     }
-    if (!timeEqual(m_time, other.m_time)) {
-        return timeLess(m_time, other.m_time);
+    // An invalid time orders before every valid one; valid times by their instant.
+    const bool valid = m_time.isValid();
+    if (valid != other.m_time.isValid()) {
+        return !valid;
+    }
+    if (valid && m_msecs != other.m_msecs) {
+        return m_msecs < other.m_msecs;
     }
     if (isNamed()) {
         const int byName = m_dpeName.compare(other.m_dpeName);
@@ -157,7 +149,7 @@ bool AlarmIdent::operator==(const AlarmIdent& other) const
     if (isNamed() != other.isNamed()) {
         return false;
     }
-    if (!timeEqual(m_time, other.m_time) || m_index != other.m_index) {
+    if (m_time.isValid() != other.m_time.isValid() || m_msecs != other.m_msecs || m_index != other.m_index) {
         return false;
     }
     if (isNamed()) {

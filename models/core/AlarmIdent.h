@@ -34,6 +34,8 @@ public:
     bool dpExists() const;
 
     QVariant getTime(Qt::ItemDataRole role) const;
+    // The time as milliseconds since the epoch (0 without time), without a conversion.
+    qint64 getTimeMSecs() const { return m_msecs; }
     QVariant getIndex(Qt::ItemDataRole role) const;
     // The alert's detail number, as the identity was created with it.
     int getDetail() const { return m_detail; }
@@ -63,6 +65,9 @@ private:
 
     mutable DpIdentifier m_dpId;
     QDateTime m_time;
+    // The time's instant, taken once: identities are compared on every map lookup, and
+    // a local time would be converted to its instant again on every comparison.
+    qint64 m_msecs;
     QString m_fullName;
     QString m_dpeName;
     QString m_dpTypeName;

@@ -4,7 +4,9 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 
+#include <QPair>
 #include <QStringList>
+#include <QVector>
 
 AlarmInstance::AlarmInstance(const MsgLoggingProducer* producer, Constants::SourceMode mode)
     : PropertiesSet(producer, mode),
@@ -32,6 +34,7 @@ AlarmInstance::AlarmInstance(const AlarmInstance& other)
     : PropertiesSet(other),
       m_ident(other.m_ident),
       m_partnerIdent(other.m_partnerIdent),
+      m_timeText(other.m_timeText),
       m_model(other.m_model),
       m_pendingValues(nullptr),
       m_partner(other.m_partner),
@@ -60,6 +63,24 @@ const QMap<QString, AlarmInstance::PropertyGetter>& AlarmInstance::allPropertyGe
         {PropertyId::Index, &AlarmInstance::getIndex},
     };
     return getters;
+}
+
+AlarmInstance::PropertyGetter AlarmInstance::findGetter(const QString& id)
+{
+    // Asked on every property access: the few identifiers are compared for equality,
+    // which their lengths mostly decide, instead of being ordered in the map.
+    static const QVector<QPair<QString, PropertyGetter>> getters = []() {
+        QVector<QPair<QString, PropertyGetter>> list;
+        const QMap<QString, PropertyGetter>& all = allPropertyGetters();
+        for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+            list.append(qMakePair(it.key(), it.value()));
+        return list;
+    }();
+    for (const QPair<QString, PropertyGetter>& getter : getters) {
+        if (getter.first.size() == id.size() && (getter.first.isSharedWith(id) || getter.first == id))
+            return getter.second;
+    }
+    return nullptr;
 }
 
 QVariant AlarmInstance::getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
@@ -94,7 +115,11 @@ QVariant AlarmInstance::getDpElement(const AlarmIdent& ident, Qt::ItemDataRole r
 
 QVariant AlarmInstance::getAlarmTime(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
 {
-    return ident.getTime(role);
+    if (role != Qt::DisplayRole || &ident != &m_ident)
+        return ident.getTime(role);
+    if (m_timeText.isNull())
+        m_timeText = ident.getTime(role).toString();
+    return m_timeText;
 }
 
 QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
@@ -104,10 +129,9 @@ QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role,
 
 QVariant AlarmInstance::getProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
 {
-    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
-    const auto getter = getters.constFind(id);
-    if (getter != getters.constEnd()) {
-        return (this->*getter.value())(m_ident, role, isOld);
+    const PropertyGetter getter = findGetter(id);
+    if (getter) {
+        return (this->*getter)(m_ident, role, isOld);
     }
     return PropertiesSet::getProperty(id, role, isOld);
 }
@@ -124,9 +148,8 @@ QVariant AlarmInstance::getPropertyOfAlert(const QString& id, Qt::ItemDataRole r
 
 QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataRole role, bool isOld) const
 {
-    const QMap<QString, PropertyGetter>& getters = allPropertyGetters();
-    const auto getter = getters.constFind(id);
-    const bool isIdentity = getter != getters.constEnd();
+    const PropertyGetter getter = findGetter(id);
+    const bool isIdentity = getter != nullptr;
     bool fromThis = true;
     switch (source) {
     case Constants::This:
@@ -146,7 +169,7 @@ QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataR
         return QVariant();
     }
     if (isIdentity) {
-        return (this->*getter.value())(fromThis ? m_ident : m_partnerIdent, role, isOld);
+        return (this->*getter)(fromThis ? m_ident : m_partnerIdent, role, isOld);
     }
     return fromThis ? PropertiesSet::getProperty(id, role, isOld) : getPartnerProperty(id, role, isOld);
 }

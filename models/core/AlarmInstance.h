@@ -87,6 +87,8 @@ public:
 
 private:
     static const QMap<QString, PropertyGetter>& allPropertyGetters();
+    // The getter of an identity property; null for every other property.
+    static PropertyGetter findGetter(const QString& id);
 
     QVariant getNonExistent(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
     QVariant getSystemName(const AlarmIdent& ident, Qt::ItemDataRole role, bool isOld) const;
@@ -100,6 +102,9 @@ private:
     AlarmIdent m_ident;
     AlarmIdent m_partnerIdent;
     QDateTime m_liveValueTime;
+    // The display text of the own identity's time, made when first asked for: views
+    // sort and filter on it again and again, and the time of an identity never changes.
+    mutable QString m_timeText;
     QPointer<AlarmsModel> m_model;
     QMap<int, QVariant>* m_pendingValues;
     mutable QSharedPointer<AlarmInstance> m_partner;

@@ -7,9 +7,20 @@ PropertyKey::PropertyKey(const QString& id, Qt::ItemDataRole role, bool isOld)
 
 bool PropertyKey::operator<(const PropertyKey& other) const
 {
-    const int idOrder = m_id.compare(other.m_id, Qt::CaseSensitive);
-    if (idOrder != 0) {
-        return idOrder < 0;
+    // Every lookup of a property compares keys several times: the identifiers are
+    // compared here, code unit by code unit as QString::compare does, without its call.
+    if (!m_id.isSharedWith(other.m_id)) {
+        const QChar* left = m_id.constData();
+        const QChar* right = other.m_id.constData();
+        const int leftSize = m_id.size();
+        const int rightSize = other.m_id.size();
+        const int common = qMin(leftSize, rightSize);
+        for (int position = 0; position < common; ++position) {
+            if (left[position] != right[position])
+                return left[position].unicode() < right[position].unicode();
+        }
+        if (leftSize != rightSize)
+            return leftSize < rightSize;
     }
     if (m_role != other.m_role) {
         return static_cast<int>(m_role) < static_cast<int>(other.m_role);

@@ -43,6 +43,8 @@ private slots:
     void removedWorstAlarmWaitsForTheBatchEnd();
     void equallyBadAlarms();
     void changedAlarms();
+    void oneChangeEmptiesSeveralTypes();
+    void searchesAfterSeveralChanges();
     void matchingRules_data();
     void matchingRules();
     void countsOnly();
@@ -194,6 +196,70 @@ void FilterStatisticsTest::changedAlarms()
     QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("2 blue/ 110"));
     feed(alarms, {alarm(AlarmSpec().at(100).prio(2).colors("red").acknowledged())});
     QCOMPARE(describe(*highStats, FilterStatistics::Total), QStringLiteral("1 blue/ 110"));
+}
+
+void FilterStatisticsTest::oneChangeEmptiesSeveralTypes()
+{
+    // The acknowledged alarm was the worst of the total, the came, the
+    // not-acknowledged and the new alarms: each type searches the records again and
+    // takes its own worst alarm and latest time.
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red", "white")),
+                  alarm(AlarmSpec().of("pump.b").at(110).prio(9).colors("blue", "black")),
+                  alarm(AlarmSpec().at(120).went().partner(90).prio(5).colors("green", "yellow")),
+                  alarm(AlarmSpec().of("pump.b").at(130).prio(7).colors("grey", "pink").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 red/white 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("3 red/white 120"));
+
+    QSignalSpy changed(stats.get(), &FilterStatistics::changed);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red", "white").acknowledged())});
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 blue/black 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("3 blue/black 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::Went), QStringLiteral("1 green/yellow 120"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("2 blue/black 120"));
+    QCOMPARE(describe(*stats, FilterStatistics::New), QStringLiteral("3 blue/black 130"));
+}
+
+void FilterStatisticsTest::searchesAfterSeveralChanges()
+{
+    // The colour search after changes, removals and replacements still takes the first
+    // alarm of the worst kind in identity order and the latest time of the type, also
+    // when two alarms share the latest time and one of them goes.
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const auto stats = statistics(alarms);
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red")), alarm(AlarmSpec().at(110).prio(9).colors("blue")),
+                  alarm(AlarmSpec().at(120).prio(5).colors("green")), alarm(AlarmSpec().at(130).prio(9).colors("grey")),
+                  alarm(AlarmSpec().at(140).prio(5).colors("pink"))});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("5 red/ 140"));
+
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("5 blue/ 140"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("4 blue/ 140"));
+
+    AlarmSpec gone = AlarmSpec().at(140).prio(5);
+    gone.obsolete = true;
+    feed(alarms, {alarm(gone)});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 blue/ 130"));
+
+    // The same alarm delivered again with another colour replaces its record.
+    feed(alarms, {alarm(AlarmSpec().at(110).prio(9).colors("blue").acknowledged()),
+                  alarm(AlarmSpec().at(130).prio(9).colors("white").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("4 red/ 130"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("1 green/ 120"));
+
+    AlarmSpec sameTime = AlarmSpec().at(150).prio(1).colors("olive");
+    sameTime.index = 1;
+    feed(alarms, {alarm(AlarmSpec().of("pump.b").at(150).prio(1).colors("black")), alarm(sameTime)});
+    AlarmSpec oneOfTwo = AlarmSpec().of("pump.b").at(150).prio(1);
+    oneOfTwo.obsolete = true;
+    feed(alarms, {alarm(oneOfTwo), alarm(AlarmSpec().at(130).prio(3).colors("white").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Total), QStringLiteral("5 red/ 150"));
+    QCOMPARE(describe(*stats, FilterStatistics::NotAck), QStringLiteral("2 green/ 150"));
+    feed(alarms, {alarm(AlarmSpec().at(100).prio(9).colors("red").acknowledged()),
+                  alarm(AlarmSpec().at(110).prio(9).colors("blue").acknowledged())});
+    QCOMPARE(describe(*stats, FilterStatistics::Came), QStringLiteral("5 red/ 150"));
 }
 
 void FilterStatisticsTest::matchingRules_data()

@@ -29,6 +29,7 @@ private slots:
     void alarmMatchesChecksEveryLevel_data();
     void alarmMatchesChecksEveryLevel();
     void removingRows();
+    void rowsFoundAfterRemovalsAndReplacements();
     void removeRowInGroupFindsTheTopmostEmptiedGroup();
     void insertionBatch();
     void removalBatch();
@@ -199,6 +200,47 @@ void GroupingTreeTest::removingRows()
     AlarmsProxyModelGroup* two = root.getChildGroup(0);
     two->removeAlarms(-3, 7);
     QCOMPARE(two->getChildrenCount(), 0);
+    QVERIFY(m_log.messages().isEmpty());
+}
+
+void GroupingTreeTest::rowsFoundAfterRemovalsAndReplacements()
+{
+    // Every alarm is found at its first row while rows go and alarms are replaced in
+    // place, also an alarm object the group holds twice.
+    const GroupingConfiguration config = grouping(&m_log, {});
+    AlarmsProxyModelGroup root(&m_log);
+    QList<QSharedPointer<AlarmInstance>> alarms;
+    for (int number = 0; number < 8; ++number)
+        alarms.append(alarm(100 + number, 1, "x"));
+    for (const auto& each : qAsConst(alarms))
+        root.addAlarmToGroup(each, config, 0);
+    root.addAlarmToGroup(alarms.at(2), config, 0);
+    auto checkRows = [&]() {
+        for (int row = 0; row < root.getChildrenCount(); ++row) {
+            const QSharedPointer<AlarmInstance> held = root.getAlarmAtRow(row);
+            int first = 0;
+            while (root.getAlarmAtRow(first) != held)
+                ++first;
+            QCOMPARE(root.getRowInGroup(held), first);
+        }
+    };
+    checkRows();
+    QCOMPARE(root.getRowInGroup(alarms.at(2)), 2);
+    root.removeAlarms(2, 2);
+    QCOMPARE(root.getRowInGroup(alarms.at(2)), 7);
+    checkRows();
+    const auto replacement = alarm(200, 1, "x");
+    QCOMPARE(root.replaceAlarm(alarms.at(4), replacement, -1), 3);
+    QCOMPARE(root.getRowInGroup(replacement), 3);
+    QCOMPARE(root.replaceAlarm(alarms.at(6), alarms.at(0), -1), 5);
+    QCOMPARE(root.getRowInGroup(alarms.at(0)), 0);
+    root.removeChildrenRows(0, 1);
+    QCOMPARE(root.getRowInGroup(alarms.at(0)), 3);
+    QCOMPARE(root.removeRowInGroup(0, false), nullptr);
+    checkRows();
+    root.addAlarmToGroup(alarms.at(4), config, 0);
+    QCOMPARE(root.getRowInGroup(alarms.at(4)), root.getChildrenCount() - 1);
+    checkRows();
     QVERIFY(m_log.messages().isEmpty());
 }
 

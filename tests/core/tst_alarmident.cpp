@@ -52,6 +52,7 @@ private slots:
     void order_data();
     void order();
     void validity();
+    void instantsDecideWhateverTheZone();
     void createFromAlertTime();
     void namedTexts_data();
     void namedTexts();
@@ -146,6 +147,29 @@ void TestAlarmIdent::validity()
     QVERIFY(ident.getDpIdentifier().isNull());
     QCOMPARE(ident.getIndex(Qt::EditRole), QVariant(0));
     QCOMPARE(ident.toString(), QString(" (0):  [DPE]"));
+}
+
+void TestAlarmIdent::instantsDecideWhateverTheZone()
+{
+    // Identities compare by the instant of their time, whatever zone the time is
+    // given in, and keep doing so through copies and resets.
+    const qint64 ms = baseMs + 1500;
+    const AlarmIdent local(m_levelAlert, QDateTime::fromMSecsSinceEpoch(ms), 2);
+    const AlarmIdent utc(m_levelAlert, QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), 2);
+    const AlarmIdent offset(m_levelAlert, QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, 3600), 2);
+    const AlarmIdent later(m_levelAlert, QDateTime::fromMSecsSinceEpoch(ms + 1, Qt::UTC), 0);
+    QVERIFY(local == utc && utc == offset && offset == local);
+    QVERIFY(!(local < utc) && !(utc < local) && !(offset < local) && !(local < offset));
+    QVERIFY(local < later && offset < later && !(later < utc));
+    const AlarmIdent copy = later;
+    QVERIFY(copy == later && utc < copy);
+
+    const AlarmIdent invalid(m_levelAlert, QDateTime(), 2);
+    QVERIFY(invalid < local && !(local < invalid) && invalid != local);
+    AlarmIdent reset = later;
+    reset.reset();
+    QVERIFY(reset == AlarmIdent());
+    QVERIFY(reset < local && !(local < reset));
 }
 
 void TestAlarmIdent::createFromAlertTime()

@@ -1,0 +1,326 @@
+// Measures the alarm model chain against what a developer would write without it
+// (a QStandardItemModel under a QSortFilterProxyModel) and against the floor (the same
+// map inserts with one model signal per batch), in the same run. One line per scenario
+// and size:
+//   scenario=<name> n=<N> ours_ms=<median> baseline_ms=<median> floor_ms=<median> speedup=<baseline/ours>
+// then the memory the chain needs per alarm at the largest size.
+//
+//   bench_alarm_chain [--quick] [--scenario <name>] [--size <N>] [--runs <count>] [--ours-only]
+//
+// --quick runs the sizes 5,000 and 20,000 with 3 runs each; --scenario runs one
+// scenario only (load, new, went, ack, values, resort, quickfilter). For profiling:
+// --size runs one size only, --runs sets the number of runs, --ours-only measures the
+// chain alone (baseline and floor print as 0, no memory line).
+
+#include "AlarmsModel.h"
+#include "BaselineAlarmTable.h"
+#include "BenchAlarms.h"
+#include "BenchColumns.h"
+#include "FloorAlarmModel.h"
+#include "MsgLoggingOwner.h"
+#include "OursAlarmChain.h"
+#include "ProxyModelConfiguration.h"
+#include "Sim.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+enum class Scenario
+{
+    Load,
+    New,
+    Went,
+    Ack,
+    Values,
+    Resort,
+    QuickFilter
+};
+
+struct ScenarioInfo
+{
+    Scenario scenario;
+    const char* name;
+};
+
+const ScenarioInfo Scenarios[] = {{Scenario::Load, "load"},     {Scenario::New, "new"},
+                                  {Scenario::Went, "went"},     {Scenario::Ack, "ack"},
+                                  {Scenario::Values, "values"}, {Scenario::Resort, "resort"},
+                                  {Scenario::QuickFilter, "quickfilter"}};
+
+const QString ChangedQuickFilter = QStringLiteral("level");
+
+double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const int middle = values.size() / 2;
+    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2.0;
+}
+
+double elapsedMs(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1.0e6;
+}
+
+long residentBytes()
+{
+    malloc_trim(0);
+    long pages = 0;
+    long resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+ProxyModelConfiguration chainConfiguration(const MsgLoggingProducer* log)
+{
+    ProxyModelConfiguration configuration(log);
+    for (const QPair<QString, QString>& column : BenchColumns::all()) {
+        QSharedPointer<AlarmsModelColumn> definition(new AlarmsModelColumn(log, false));
+        definition->m_id = column.first;
+        definition->m_title = column.second;
+        definition->m_source = Constants::This;
+        definition->m_visibility = Constants::VisibleAlways;
+        configuration.m_columns.append(definition);
+    }
+    return configuration;
+}
+
+const AlarmMap* batchOf(Scenario scenario, const BenchAlarms::Data& data)
+{
+    switch (scenario) {
+    case Scenario::New:
+        return &data.fresh;
+    case Scenario::Went:
+        return &data.went;
+    case Scenario::Ack:
+        return &data.acknowledged;
+    case Scenario::Values:
+        return &data.changedValues;
+    default:
+        return nullptr;
+    }
+}
+
+class Runner
+{
+public:
+    Runner(const MsgLoggingProducer* log, const BenchAlarms::Data& data)
+        : m_log(log)
+        , m_data(data)
+        , m_configuration(chainConfiguration(log))
+    {
+    }
+
+    // One timed run of the scenario by the chain; -1 when the chain cannot be built.
+    double ours(Scenario scenario, int size)
+    {
+        OursAlarmChain chain;
+        if (!chain.build(m_log, m_configuration))
+            return -1.0;
+        AlarmMap initial = BenchAlarms::copies(m_data.present, size);
+        if (scenario == Scenario::Load)
+            return elapsedMs([&]() {
+                chain.apply(initial);
+                chain.settle();
+            });
+        chain.apply(initial);
+        chain.settle();
+        initial.clear();
+        return timeAction(
+            scenario, [&](const AlarmMap& batch) { chain.apply(batch); }, [&]() { chain.sortByText(); },
+            [&]() { chain.setQuickFilter(ChangedQuickFilter); }, [&]() { chain.settle(); });
+    }
+
+    double baseline(Scenario scenario, int size)
+    {
+        BaselineAlarmTable table;
+        AlarmMap initial = BenchAlarms::copies(m_data.present, size);
+        if (scenario == Scenario::Load)
+            return elapsedMs([&]() {
+                table.load(initial);
+                table.settle();
+            });
+        table.load(initial);
+        table.settle();
+        initial.clear();
+        return timeAction(
+            scenario, [&](const AlarmMap& batch) { table.apply(batch); }, [&]() { table.sortByText(); },
+            [&]() { table.setQuickFilter(ChangedQuickFilter); }, [&]() { table.settle(); });
+    }
+
+    double floor(Scenario scenario, int size)
+    {
+        FloorAlarmModel model;
+        AlarmMap initial = BenchAlarms::copies(m_data.present, size);
+        if (scenario == Scenario::Load)
+            return elapsedMs([&]() { model.apply(initial); });
+        model.apply(initial);
+        initial.clear();
+        QuickCellFilter quick(m_log);
+        quick.setMode(QuickCellFilter::String);
+        quick.setString(ChangedQuickFilter);
+        quick.prepare();
+        return timeAction(
+            scenario, [&](const AlarmMap& batch) { model.apply(batch); }, [&]() { model.sortByText(); },
+            [&]() { model.applyQuickFilter(quick); }, []() {});
+    }
+
+    // Resident size growth per alarm of a chain holding size alarms.
+    double oursBytesPerAlarm(int size)
+    {
+        OursAlarmChain chain;
+        if (!chain.build(m_log, m_configuration))
+            return -1.0;
+        const long before = residentBytes();
+        chain.apply(BenchAlarms::copies(m_data.present, size));
+        chain.settle();
+        return double(residentBytes() - before) / size;
+    }
+
+    double baselineBytesPerAlarm(int size)
+    {
+        const long before = residentBytes();
+        BaselineAlarmTable table;
+        table.load(BenchAlarms::copies(m_data.present, size));
+        table.settle();
+        return double(residentBytes() - before) / size;
+    }
+
+private:
+    // The time of the scenario's action and of the settling that makes its work visible.
+    double timeAction(Scenario scenario, const std::function<void(const AlarmMap&)>& apply,
+                      const std::function<void()>& resort, const std::function<void()>& quickFilter,
+                      const std::function<void()>& settle)
+    {
+        switch (scenario) {
+        case Scenario::Resort:
+            return elapsedMs([&]() {
+                resort();
+                settle();
+            });
+        case Scenario::QuickFilter:
+            return elapsedMs([&]() {
+                quickFilter();
+                settle();
+            });
+        default: {
+            const AlarmMap batch = BenchAlarms::copies(*batchOf(scenario, m_data));
+            return elapsedMs([&]() {
+                apply(batch);
+                settle();
+            });
+        }
+        }
+    }
+
+    const MsgLoggingProducer* m_log;
+    const BenchAlarms::Data& m_data;
+    ProxyModelConfiguration m_configuration;
+};
+}
+
+int main(int argc, char** argv)
+{
+    // Without TZ the C library reads the zone file again for every local time conversion.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+
+    bool quick = false;
+    QString only;
+    int onlySize = 0;
+    int runCount = 0;
+    bool oursOnly = false;
+    const QStringList arguments = application.arguments();
+    for (int index = 1; index < arguments.size(); ++index) {
+        if (arguments.at(index) == QLatin1String("--quick")) {
+            quick = true;
+        } else if (arguments.at(index) == QLatin1String("--scenario") && index + 1 < arguments.size()) {
+            only = arguments.at(++index);
+        } else if (arguments.at(index) == QLatin1String("--size") && index + 1 < arguments.size()) {
+            onlySize = arguments.at(++index).toInt();
+        } else if (arguments.at(index) == QLatin1String("--runs") && index + 1 < arguments.size()) {
+            runCount = arguments.at(++index).toInt();
+        } else if (arguments.at(index) == QLatin1String("--ours-only")) {
+            oursOnly = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_alarm_chain [--quick] [--scenario <name>] [--size <N>] [--runs <count>] "
+                                 "[--ours-only]\n");
+            return 2;
+        }
+    }
+    QVector<int> sizes = quick ? QVector<int>{5000, 20000} : QVector<int>{5000, 20000, 50000, 100000};
+    if (onlySize > 0)
+        sizes = QVector<int>{onlySize};
+    const int runs = runCount > 0 ? runCount : quick ? 3 : 5;
+
+    MsgLoggingOwner log;
+    log.setLogThreshold(MsgLoggerEnums::Critical);
+    QTemporaryDir project;
+    if (!project.isValid() || !QDir(project.path()).mkpath(QStringLiteral("bin/plugins")))
+        return 1;
+    if (!BenchAlarms::buildPlant())
+        return 1;
+    sim::setProjectPaths(QStringList{project.path()}, project.path());
+
+    const ProxyModelConfiguration configuration = chainConfiguration(&log);
+    BenchAlarms::Data data;
+    QElapsedTimer preparation;
+    preparation.start();
+    if (!BenchAlarms::capture(&log, configuration, sizes.last(), data))
+        return 1;
+    std::fprintf(stderr,
+                 "alarms prepared through the live source in %.1f s: %d present, batches of %d new, %d went "
+                 "(with their came halves), %d acknowledged, %d changed values\n",
+                 preparation.elapsed() / 1000.0, data.present.size(), data.fresh.size(), data.went.size(),
+                 data.acknowledged.size(), data.changedValues.size());
+
+    Runner runner(&log, data);
+    for (const int size : sizes) {
+        for (const ScenarioInfo& info : Scenarios) {
+            if (!only.isEmpty() && only != QLatin1String(info.name))
+                continue;
+            QVector<double> ours;
+            QVector<double> baseline;
+            QVector<double> floor;
+            for (int run = 0; run < runs; ++run) {
+                ours.append(runner.ours(info.scenario, size));
+                baseline.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size));
+                floor.append(oursOnly ? 0.0 : runner.floor(info.scenario, size));
+                if (ours.last() < 0)
+                    return 1;
+            }
+            const double oursMs = median(ours);
+            const double baselineMs = median(baseline);
+            std::printf("scenario=%s n=%d ours_ms=%.2f baseline_ms=%.2f floor_ms=%.2f speedup=%.2f\n", info.name,
+                        size, oursMs, baselineMs, median(floor), oursMs > 0 ? baselineMs / oursMs : 0.0);
+            std::fflush(stdout);
+        }
+    }
+    if (oursOnly)
+        return 0;
+    const int largest = sizes.last();
+    std::printf("memory n=%d ours_bytes_per_alarm=%.0f baseline_bytes_per_alarm=%.0f\n", largest,
+                runner.oursBytesPerAlarm(largest), runner.baselineBytesPerAlarm(largest));
+    return 0;
+}

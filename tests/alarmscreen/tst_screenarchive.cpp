@@ -316,16 +316,19 @@ void ScreenArchiveTest::oracleQueryAndAbort()
     slow.slowFromRow = 1;
     sim::addOracleResult(slow);
     const int breaksBefore = sim::oracleBreakCount();
+    const int slowStatementsBefore = sim::oracleStatements().size();
     QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {m_start.addSecs(-3000), m_start, QStringList{"Sys1"}},
                             error),
              QVariant(QString()));
     QToolButton* abort = m_screen->child<QToolButton>("buttonAbortQuery");
     QVERIFY(abort);
     QTRY_VERIFY(abort->isVisible());
+    // Aborted while the server delivers the rows, so that the call in progress is broken.
+    QTRY_VERIFY(sim::oracleStatements().size() > slowStatementsBefore && sim::oracleStatements().last().executed);
     m_screen->takeEvents();
     QTest::mouseClick(abort, Qt::LeftButton);
     QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryAborted));
-    QVERIFY(sim::oracleBreakCount() > breaksBefore);
+    QTRY_VERIFY(sim::oracleBreakCount() > breaksBefore);
     QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query aborted"));
     QVERIFY(!abort->isVisible());
     const QList<ScreenFixture::Event> states = m_screen->takeEvents(QStringLiteral("sourceStateChanged"));

@@ -175,9 +175,7 @@ AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
 
 AlarmsScreenWidget::~AlarmsScreenWidget()
 {
-    MSG_LOG(this, MsgLoggerEnums::Debug)
-        << "destroying AlarmsScreenWidget "
-        << QStringLiteral("%1").arg(reinterpret_cast<quintptr>(this), 16, 16, QLatin1Char('0'));
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AlarmsScreenWidget " << MsgLoggingMessage::addressText(this);
     // The process-wide monitor must not keep writing into a producer that is gone.
     SysConnectMonitor::removeConsumer(this);
     // The child widgets report to slots of this widget: they go while it is whole.

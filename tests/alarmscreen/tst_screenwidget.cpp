@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -63,6 +64,8 @@ private slots:
     void criticalMessageInPlaceOfTable();
     void criticalMessageBoxFromTheEventLoop();
     void splitterHandleCollapsesAndRestores();
+    void splitterHandleClicksAndDrags();
+    void focusWrapsInsideTheScreen();
     void customButtonIcons();
     void destroyedScreenLeavesTheMonitor();
 
@@ -283,6 +286,56 @@ void ScreenWidgetTest::splitterHandleCollapsesAndRestores()
     QTest::mouseClick(splitter->handle(2), Qt::LeftButton, Qt::NoModifier, splitter->handle(2)->rect().center());
     QCOMPARE(splitter->sizes().at(2), 0);
     QVERIFY(statusBar > 0);
+}
+
+void ScreenWidgetTest::focusWrapsInsideTheScreen()
+{
+    QWidget* screen = m_screen->widget();
+    QWidget* window = screen->window();
+    window->resize(1000, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    screen->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(QApplication::focusWidget());
+    QWidget* first = QApplication::focusWidget();
+    QVERIFY(screen->isAncestorOf(first));
+    // Tab walks the controls of the screen and comes back to the first one.
+    QWidget* last = nullptr;
+    for (int step = 0; step < 50 && (!last || QApplication::focusWidget() != first); ++step) {
+        last = QApplication::focusWidget();
+        QTest::keyClick(last, Qt::Key_Tab);
+        QVERIFY(screen->isAncestorOf(QApplication::focusWidget()));
+    }
+    QCOMPARE(QApplication::focusWidget(), first);
+    QCOMPARE(last->objectName(), QStringLiteral("systemsButton"));
+    // Backtab on the first control goes to the last one.
+    QTest::keyClick(first, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), last);
+}
+
+void ScreenWidgetTest::splitterHandleClicksAndDrags()
+{
+    QWidget* window = m_screen->widget()->window();
+    window->resize(800, 600);
+    QSplitter* splitter = m_screen->child<QSplitter>("splitter");
+    QSplitterHandle* upper = splitter->handle(1);
+    const QPoint middle = upper->rect().center();
+
+    // A pane dragged shut before any click has nothing to come back to.
+    splitter->setSizes({0, 500, 30});
+    QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, middle);
+    QCOMPARE(splitter->sizes().at(0), 0);
+    QTest::mouseClick(upper, Qt::LeftButton, Qt::NoModifier, middle);
+    QCOMPARE(splitter->sizes().at(0), 0);
+
+    // Pressed and released elsewhere: the handle only moves.
+    splitter->setSizes({100, 400, 30});
+    const QList<int> before = splitter->sizes();
+    QTest::mousePress(upper, Qt::LeftButton, Qt::NoModifier, middle);
+    QTest::mouseRelease(upper, Qt::LeftButton, Qt::NoModifier, middle + QPoint(0, 1));
+    QVERIFY(splitter->sizes().at(0) > 0);
+    QVERIFY(qAbs(splitter->sizes().at(0) - before.at(0)) <= 2);
 }
 
 void ScreenWidgetTest::customButtonIcons()

@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
 #include "AlertPlayer.h"
+#include "MsgLoggingProducer.h"
+#include "PauseModeConfiguration.h"
 #include "Sim.h"
 
 #include <QAbstractButton>
@@ -67,6 +69,7 @@ private slots:
     void footerTemplates();
     void pauseHoldsUpdatesAndCatchesUp();
     void pauseEndsByItself();
+    void zeroPauseEndsAtOnce();
     void overlongPauseIsLimited();
     void hiddenPanelKeepsPauseAndMap();
     void withoutProxyModel();
@@ -251,6 +254,22 @@ void ScreenFooterTest::pauseEndsByItself()
     newAlert(QStringLiteral("after pause"));
     QTRY_COMPARE(footer(), QStringLiteral("Displaying 2 of 3 alarms"));
     QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 3000);
+    QTRY_COMPARE(m_screen->model()->rowCount(), 3);
+}
+
+void ScreenFooterTest::zeroPauseEndsAtOnce()
+{
+    // Settings text refuses a duration of 0; the screen's own slot takes it.
+    MsgLoggingProducer log;
+    PauseModeConfiguration pauseMode(&log, QStringLiteral("PauseCol"), 0);
+    QVERIFY(QMetaObject::invokeMethod(m_screen->widget(), "enablePauseModeConfiguration", Qt::DirectConnection,
+                                      Q_ARG(PauseModeConfiguration&, pauseMode)));
+    QCOMPARE(pauseTimer()->interval(), 0);
+    QTest::mouseClick(m_screen->child<QAbstractButton>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(runningState(), QStringLiteral("PAUSED - 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 1000);
+    QVERIFY(!pauseTimer()->isActive());
+    newAlert(QStringLiteral("not held"));
     QTRY_COMPARE(m_screen->model()->rowCount(), 3);
 }
 

@@ -341,6 +341,13 @@ void ScreenFooterTest::withoutProxyModel()
     QCOMPARE(m_screen->call(QStringLiteral("debugPrintCounts")), QVariant());
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning),
              QStringList{QStringLiteral("debugPrintCounts(): no proxym model in DRAVIK EWO")});
+    // Nor are there alarms or rows to find.
+    m_screen->clearLog();
+    QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys1")}), QVariant(false));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical),
+             QStringList{QStringLiteral("Request for all alarms withot proxyModel")});
+    QCOMPARE(m_screen->call(QStringLiteral("getTableRowAsString"), {QVariantList{0}}), QVariant(QString()));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList{QStringLiteral("findAlarmRowIndex(): no proxy model")});
     // Pause mode still drives the table and the timers.
     m_screen->call(QStringLiteral("test_pauseAlarmScreen"));
     QVERIFY(runningState().startsWith(QLatin1String("PAUSED - ")));

@@ -94,6 +94,7 @@ private slots:
     void cleanup();
     void locations();
     void tilesFollowTheirDataPoints();
+    void unknownSetDataPoint();
     void clicksRaiseEvents_data();
     void clicksRaiseEvents();
     void clickTimerStopsWhenTheViewGoes();
@@ -277,6 +278,21 @@ void ScreenStatsViewTest::tilesFollowTheirDataPoints()
     QCOMPARE(m_screen->call(QStringLiteral("getFilterStatistics"), {"LiveHigh"}),
              QVariant(QVariantMap{{"error", "no filter statistics view in EWO"}}));
 
+}
+
+void ScreenStatsViewTest::unknownSetDataPoint()
+{
+    m_screen->setProperty("showFilterView", QStringLiteral("Top"));
+    m_screen->clearLog();
+    m_screen->setProperty("filterSetDps", QStringList{QStringLiteral("NoSuchSet")});
+    const QStringList critical = m_screen->logTexts(MsgLoggerEnums::Critical);
+    QCOMPARE(critical.size(), 1);
+    QVERIFY2(critical.first().startsWith(QStringLiteral("error connecting for FilterStatisticsView: ")) &&
+                 critical.first().size() > QStringLiteral("error connecting for FilterStatisticsView: ").size(),
+             qPrintable(critical.first()));
+    // The view stays, without tiles.
+    QCOMPARE(m_screen->call(QStringLiteral("getFilterStatistics"), {"x"}),
+             QVariant(QVariantMap{{"error", "filter with ID 'x' not found"}}));
 }
 
 void ScreenStatsViewTest::clicksRaiseEvents_data()

@@ -861,15 +861,8 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode filterMode = filter.sourceMode;
     if (!applyStructuredFilterToProxyModel(filter))
         return;
-    if (oldMode != filterMode) {
-        const Constants::SourceMode mode = m_proxyModel->getSourceMode();
-        setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
-        adjustFilterStatsForMode(mode);
-        adjustTableViewColumns();
-        adjustSystemSelectionForMode(mode);
-        if (m_sourceAndFiltersUi)
-            m_sourceAndFiltersUi->adjustForMode(filterMode);
-    }
+    if (oldMode != filterMode)
+        adjustForSourceMode(filterMode);
     if (type == StructuredFilterUi::Default || type == 3) {
         if (m_sourceAndFiltersUi)
             m_sourceAndFiltersUi->clearQuickFilter();
@@ -878,6 +871,17 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     m_treeNodesState.restoreState();
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+}
+
+void AlarmsScreenWidget::adjustForSourceMode(Constants::SourceMode filterMode)
+{
+    const Constants::SourceMode mode = m_proxyModel->getSourceMode();
+    setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
+    adjustFilterStatsForMode(mode);
+    adjustTableViewColumns();
+    adjustSystemSelectionForMode(mode);
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->adjustForMode(filterMode);
 }
 
 bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
@@ -1152,7 +1156,11 @@ void AlarmsScreenWidget::returnToOnlineMode()
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->prepareOnlineMode();
     // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
-    m_proxyModel->applyFilters(getCurrentFilter(), false);
+    const SourceAndFilter filter = getCurrentFilter();
+    m_proxyModel->applyFilters(filter, false);
+    // Acknowledging, the system selection and the statistics view are live again.
+    if (m_proxyModel->getSourceMode() == Constants::Online)
+        adjustForSourceMode(filter.sourceMode);
 }
 
 bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)

@@ -347,6 +347,9 @@ private:
     void mirrorPanelActionStates() const;
     // Passes a filter action of the panel on while the action is enabled.
     void panelFilterActionRequested(const QString& action);
+    // Actions, the statistics view, columns, system selection and panel follow a
+    // switch of the proxy model between live and archive alarms.
+    void adjustForSourceMode(Constants::SourceMode filterMode);
     // system connections
     // Back to live alarms when the screen shows an archive.
     void returnToOnlineMode();

@@ -78,6 +78,7 @@ private slots:
     void cleanup();
     void valueArchiveQuery();
     void dataPointQueryIgnoresSelectedSystems();
+    void statisticsViewIsLiveOnly();
     void refusedPreparationAppliesNothing_data();
     void refusedPreparationAppliesNothing();
     void invalidRangeAndMissingPanel();
@@ -186,6 +187,36 @@ void ScreenArchiveTest::valueArchiveQuery()
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
     QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
+}
+
+void ScreenArchiveTest::statisticsViewIsLiveOnly()
+{
+    QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
+    QPushButton* systems = m_screen->child<QPushButton>("systemsButton");
+    QToolButton* ack = m_screen->child<QToolButton>("buttonAck");
+    QVERIFY(systems->isEnabled() && ack->isEnabled());
+    QVERIFY(m_screen->setProperty("showFilterView", QStringLiteral("Top")));
+    const auto statistics = [this] { return m_screen->call(QStringLiteral("getFilterStatistics"), {"x"}); };
+    QCOMPARE(statistics(), QVariant(QVariantMap{{"error", "filter with ID 'x' not found"}}));
+
+    // An archive shows no statistics: the view is hidden and says so.
+    QString error;
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1"}, error), QVariant(QString()));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
+    QVERIFY(!systems->isEnabled() && !ack->isEnabled());
+    QCOMPARE(statistics(), QVariant(QVariantMap{{"error", "no filter statistics view in EWO"}}));
+    QVERIFY(m_screen->widget()->property("filterStatisticsIds").toStringList().isEmpty());
+    // Placed anew in archive mode it stays hidden.
+    QVERIFY(m_screen->setProperty("showFilterView", QStringLiteral("Bottom")));
+    QCOMPARE(statistics(), QVariant(QVariantMap{{"error", "no filter statistics view in EWO"}}));
+
+    // Back to live alarms through a connection: the view is shown again, and the
+    // systems and acknowledgement can be used again.
+    QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys1")}, error), QVariant(true));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    QVERIFY(systems->isEnabled() && ack->isEnabled());
+    QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
+    QCOMPARE(statistics(), QVariant(QVariantMap{{"error", "filter with ID 'x' not found"}}));
 }
 
 void ScreenArchiveTest::dataPointQueryIgnoresSelectedSystems()

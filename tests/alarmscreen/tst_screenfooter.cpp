@@ -1,6 +1,8 @@
 #include "ScreenFixture.h"
 
 #include "AlertPlayer.h"
+#include "MsgLoggingProducer.h"
+#include "PauseModeConfiguration.h"
 #include "Sim.h"
 
 #include <QAbstractButton>
@@ -67,6 +69,7 @@ private slots:
     void footerTemplates();
     void pauseHoldsUpdatesAndCatchesUp();
     void pauseEndsByItself();
+    void zeroPauseEndsAtOnce();
     void overlongPauseIsLimited();
     void hiddenPanelKeepsPauseAndMap();
     void withoutProxyModel();
@@ -254,6 +257,22 @@ void ScreenFooterTest::pauseEndsByItself()
     QTRY_COMPARE(m_screen->model()->rowCount(), 3);
 }
 
+void ScreenFooterTest::zeroPauseEndsAtOnce()
+{
+    // Settings text refuses a duration of 0; the screen's own slot takes it.
+    MsgLoggingProducer log;
+    PauseModeConfiguration pauseMode(&log, QStringLiteral("PauseCol"), 0);
+    QVERIFY(QMetaObject::invokeMethod(m_screen->widget(), "enablePauseModeConfiguration", Qt::DirectConnection,
+                                      Q_ARG(PauseModeConfiguration&, pauseMode)));
+    QCOMPARE(pauseTimer()->interval(), 0);
+    QTest::mouseClick(m_screen->child<QAbstractButton>("pauseButton"), Qt::LeftButton);
+    QCOMPARE(runningState(), QStringLiteral("PAUSED - 0"));
+    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 1000);
+    QVERIFY(!pauseTimer()->isActive());
+    newAlert(QStringLiteral("not held"));
+    QTRY_COMPARE(m_screen->model()->rowCount(), 3);
+}
+
 void ScreenFooterTest::overlongPauseIsLimited()
 {
     // 3000000 s are more milliseconds than a timer takes: the pause is limited, so it
@@ -322,6 +341,13 @@ void ScreenFooterTest::withoutProxyModel()
     QCOMPARE(m_screen->call(QStringLiteral("debugPrintCounts")), QVariant());
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning),
              QStringList{QStringLiteral("debugPrintCounts(): no proxym model in DRAVIK EWO")});
+    // Nor are there alarms or rows to find.
+    m_screen->clearLog();
+    QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys1")}), QVariant(false));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical),
+             QStringList{QStringLiteral("Request for all alarms withot proxyModel")});
+    QCOMPARE(m_screen->call(QStringLiteral("getTableRowAsString"), {QVariantList{0}}), QVariant(QString()));
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList{QStringLiteral("findAlarmRowIndex(): no proxy model")});
     // Pause mode still drives the table and the timers.
     m_screen->call(QStringLiteral("test_pauseAlarmScreen"));
     QVERIFY(runningState().startsWith(QLatin1String("PAUSED - ")));

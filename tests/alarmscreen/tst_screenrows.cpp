@@ -1,6 +1,13 @@
 #include "ScreenFixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -9,6 +16,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -91,6 +99,7 @@ private slots:
     void toggleAndShowColumns();
     void alarmProperties();
     void csvExport();
+    void csvExportFromTheButton();
     void csvExportFailures_data();
     void csvExportFailures();
     void argumentChecks_data();
@@ -372,6 +381,94 @@ void ScreenRowsTest::csvExport()
     QVERIFY(file.open(QIODevice::ReadOnly));
     lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, QStringList({"second;2", "fourth;2"}));
+}
+
+namespace {
+// Offers the modal window shown to the handler until it takes one (the screen's
+// dialogs run their own event loops).
+void whenModal(const std::function<bool(QWidget*)>& handler)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, handler] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !handler(modal))
+            return;
+        timer->stop();
+        timer->deleteLater();
+    });
+    timer->start();
+}
+
+// Accepts the export options with the separator, then answers the file dialog with
+// the file name typed into the folder (an empty name cancels it).
+void answerExportDialogs(const QString& separator, const QString& folder, const QString& fileName)
+{
+    whenModal([separator, folder, fileName](QWidget* options) {
+        QLineEdit* text = options->findChild<QLineEdit*>(QStringLiteral("textSeparator"));
+        if (!text)
+            return false;
+        text->setText(separator);
+        qobject_cast<QDialog*>(options)->accept();
+        whenModal([folder, fileName](QWidget* modal) {
+            auto* files = qobject_cast<QFileDialog*>(modal);
+            if (!files)
+                return false;
+            if (fileName.isEmpty()) {
+                files->reject();
+            } else {
+                // Typed in as an operator does.
+                files->setDirectory(folder);
+                files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
+                static_cast<QDialog*>(files)->accept();
+            }
+            return true;
+        });
+        return true;
+    });
+}
+} // namespace
+
+void ScreenRowsTest::csvExportFromTheButton()
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("button.csv"));
+    QAbstractButton* button = m_screen->child<QAbstractButton>("buttonExportToCsv");
+    // The separator chosen in the options is the screen's from now on.
+    answerExportDialogs(QStringLiteral(";"), folder.path(), QStringLiteral("button.csv"));
+    button->click();
+    QCOMPARE(m_screen->widget()->property("separatorCSV"), QVariant(QStringLiteral(";")));
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines.at(1), QStringLiteral("90;first;Sys1"));
+
+    // A cancelled file dialog writes nothing and shows no box.
+    QVERIFY(file.remove());
+    answerExportDialogs(QStringLiteral(","), folder.path(), QString());
+    button->click();
+    QVERIFY(!file.exists());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    // A file that cannot be written: the exporter's error in a warning box.
+    QString title;
+    QString text;
+    answerExportDialogs(QStringLiteral(","), folder.path(), QStringLiteral("missing/rows.csv"));
+    whenModal([&title, &text](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box)
+            return false;
+        title = box->windowTitle();
+        text = box->text() + QStringLiteral(" [%1 button]").arg(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+        return true;
+    });
+    button->click();
+    QCOMPARE(title, QStringLiteral("Export to CSV"));
+    QVERIFY2(text.startsWith(QStringLiteral("failed to open file for writing: ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral(" [1 button]")), qPrintable(text));
 }
 
 void ScreenRowsTest::csvExportFailures_data()

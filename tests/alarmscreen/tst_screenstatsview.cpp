@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QBoxLayout>
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QTabWidget>
@@ -30,6 +31,11 @@ const char* const Project = R"({
                     "columns": [{"id": "Priority", "title": "Prio"}, {"id": "Text", "title": "Text"}]},
                 "UserSettings": {"visibleColumns": [{"columnTitle": "Prio", "width": 50, "visible": "always"},
                                                     {"columnTitle": "Text", "width": 150, "visible": "always"}]}}}},
+            {"name": "PanelStatsCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1, "FilterWidget": {"widgetBuilder": "TestPanelPlugin"},
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {"autoConnectIncludes": ["*"]}},
+                    "columns": [{"id": "Priority", "title": "Prio"}, {"id": "Text", "title": "Text"}]}}}},
             {"name": "DelaySet", "type": "Set", "values": {"SetName": "Delay", "ConfigDp": "StatsCfg",
                 "SetJSON": {"Version": 1, "grid": {"itemTextFormat": "%{name}: %{total}", "itemFilterTimeout": 1,
                                                    "filters": [{"filterDp": "HighFilter", "row": 0, "column": 0}]}}}},
@@ -88,11 +94,13 @@ private slots:
     void cleanup();
     void locations();
     void tilesFollowTheirDataPoints();
+    void unknownSetDataPoint();
     void clicksRaiseEvents_data();
     void clicksRaiseEvents();
     void clickTimerStopsWhenTheViewGoes();
     void delayedClickOnAFilterThePanelCannotShow();
     void toggleByMethod();
+    void delayedClicksToggleTheFilter();
     void tileRebuiltWhileSelected();
     void argumentChecks_data();
     void argumentChecks();
@@ -111,6 +119,10 @@ void ScreenStatsViewTest::initTestCase()
 {
     QString error;
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
+    // The test panel's structured filter part shows filters on "Priority".
+    const QString target = ScreenFixture::projectFolder() + QStringLiteral("/bin/plugins/TestPanelPlugin.so");
+    QFile::remove(target);
+    QVERIFY(QFile::copy(QStringLiteral(TEST_PANEL_PLUGIN), target));
 }
 
 void ScreenStatsViewTest::init()
@@ -268,6 +280,21 @@ void ScreenStatsViewTest::tilesFollowTheirDataPoints()
 
 }
 
+void ScreenStatsViewTest::unknownSetDataPoint()
+{
+    m_screen->setProperty("showFilterView", QStringLiteral("Top"));
+    m_screen->clearLog();
+    m_screen->setProperty("filterSetDps", QStringList{QStringLiteral("NoSuchSet")});
+    const QStringList critical = m_screen->logTexts(MsgLoggerEnums::Critical);
+    QCOMPARE(critical.size(), 1);
+    QVERIFY2(critical.first().startsWith(QStringLiteral("error connecting for FilterStatisticsView: ")) &&
+                 critical.first().size() > QStringLiteral("error connecting for FilterStatisticsView: ").size(),
+             qPrintable(critical.first()));
+    // The view stays, without tiles.
+    QCOMPARE(m_screen->call(QStringLiteral("getFilterStatistics"), {"x"}),
+             QVariant(QVariantMap{{"error", "filter with ID 'x' not found"}}));
+}
+
 void ScreenStatsViewTest::clicksRaiseEvents_data()
 {
     QTest::addColumn<QString>("set");
@@ -354,6 +381,31 @@ void ScreenStatsViewTest::toggleByMethod()
     QVERIFY(!m_screen->call(QStringLiteral("toggleSelectedFilterViewFilter"), {}, error).isValid());
     QCOMPARE(error, QString());
     QCOMPARE(m_screen->model()->rowCount(), 4);
+}
+
+void ScreenStatsViewTest::delayedClicksToggleTheFilter()
+{
+    m_screen->setProperty("basicConfigDp", QStringLiteral("PanelStatsCfg"));
+    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model() && m_screen->model()->rowCount() == 4; }));
+    QLabel* cell = showTiles({QStringLiteral("DelaySet")}, QStringLiteral("high: 2"));
+    QVERIFY(cell);
+    // The first left click applies the tile's filter once the delay is over.
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QCOMPARE(m_screen->model()->rowCount(), 4);
+    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 2; }, 3000));
+    QVERIFY(m_screen->call(QStringLiteral("isViewFiltered")).toBool());
+    // The tile stays selected: the second click goes back to the default filter.
+    cell = tile(QStringLiteral("high: 2"));
+    QVERIFY(cell);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 4; }, 3000));
+    QVERIFY(!m_screen->call(QStringLiteral("isViewFiltered")).toBool());
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList());
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical), QStringList());
+    // No tile is selected any more.
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("toggleSelectedFilterViewFilter"), {}, error),
+             QVariant(QStringLiteral("No filter view is currently selected.")));
 }
 
 void ScreenStatsViewTest::tileRebuiltWhileSelected()

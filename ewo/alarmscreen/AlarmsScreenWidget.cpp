@@ -1339,6 +1339,9 @@ void AlarmsScreenWidget::enableSystemMenu(bool enabled)
         QAction* entry = menu.addAction(system.name);
         entry->setCheckable(true);
         entry->setChecked(m_proxyModel->isSystemConnected(system.name));
+        // The entries are disabled, not the menu: a disabled popup takes no key or
+        // click, so nothing could close it again.
+        entry->setEnabled(enabled);
         if (!system.connected) {
             QFont font = entry->font();
             font.setStrikeOut(true);
@@ -1348,7 +1351,6 @@ void AlarmsScreenWidget::enableSystemMenu(bool enabled)
     QPushButton* button = m_ui->systemsButton;
     const QPoint corner = button->mapToGlobal(QPoint(button->width(), 0));
     menu.move(corner - QPoint(menu.sizeHint().width(), menu.sizeHint().height()));
-    menu.setEnabled(enabled);
     QAction* picked = menu.exec();
     // The menu runs its own event loop, in which the proxy model may have gone.
     if (!picked || !m_proxyModel)

@@ -2,7 +2,11 @@
 
 #include "Sim.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -46,6 +50,8 @@ private slots:
     void methodChecks_data();
     void methodChecks();
     void withoutProxyModel();
+    // The systems menu as the operator uses it, with the action of connections.
+    void systemsMenu();
 
 private:
     // The texts of the rows, sorted.
@@ -282,6 +288,77 @@ void ScreenConnectionsTest::withoutProxyModel()
                           "Request to disconnect from system Sys2 without proxyModel",
                           "Request to connect to DP list without proxyModel: p1.a,p1.b",
                           "Request to disconnect from DPst without proxyModel"}));
+}
+
+namespace {
+// The texts of the open menu's entries with their state: "+" checked, "-" struck out,
+// "(disabled)".
+QStringList menuEntries(const QMenu* menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text() + (action->isChecked() ? "+" : "") + (action->font().strikeOut() ? "-" : "") +
+                       (action->isEnabled() && menu->isEnabled() ? "" : " (disabled)");
+    return entries;
+}
+} // namespace
+
+void ScreenConnectionsTest::systemsMenu()
+{
+    QPushButton* button = m_screen->child<QPushButton>("systemsButton");
+    // The entries of the menu that the button opens, after the keys have been pressed
+    // in it; a menu that stays open after them is an error.
+    const auto pick = [this, button](QList<Qt::Key> keys) {
+        QStringList entries;
+        bool leftOpen = false;
+        ScreenFixture::whenMenu(m_screen->widget(), [&entries, &leftOpen, keys](QMenu* menu) {
+            entries = menuEntries(menu);
+            for (Qt::Key key : keys)
+                QTest::keyClick(menu, key);
+            QTimer::singleShot(200, menu, [menu, &leftOpen]() {
+                leftOpen = menu->isVisible();
+                menu->close();
+            });
+            return true;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (leftOpen)
+            entries << QStringLiteral("left open");
+        return entries;
+    };
+    const QStringList allEntries{"Sys1+", "Sys2", "Sys3-"};
+    // The operator ticks the second system.
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}), allEntries);
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
+
+    // Without the right to change connections the entries show but take no pick;
+    // the menu still closes.
+    QString error;
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 1}, error);
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape}),
+             (QStringList{"Sys1+ (disabled)", "Sys2+ (disabled)", "Sys3- (disabled)"}));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+
+    // Hidden: nothing opens.
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 2}, error);
+    bool opened = false;
+    QTimer::singleShot(100, m_screen->widget(), [&opened]() {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(150);
+    QVERIFY(!opened);
+
+    // Enabled again, the operator unticks the first system.
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 0}, error);
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Return}), (QStringList{"Sys1+", "Sys2+", "Sys3-"}));
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
 }
 
 QTEST_MAIN(ScreenConnectionsTest)

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -50,6 +53,8 @@ private slots:
     void methodChecks_data();
     void methodChecks();
     void withoutProxyModel();
+    // The user's own connection rules in place of the configured ones, and back.
+    void userConnectionRules();
     // The systems menu as the operator uses it, with the action of connections.
     void systemsMenu();
 
@@ -288,6 +293,34 @@ void ScreenConnectionsTest::withoutProxyModel()
                           "Request to disconnect from system Sys2 without proxyModel",
                           "Request to connect to DP list without proxyModel: p1.a,p1.b",
                           "Request to disconnect from DPst without proxyModel"}));
+}
+
+void ScreenConnectionsTest::userConnectionRules()
+{
+    const auto apply = [this](const char* json) {
+        QString error;
+        QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(json)}, error),
+                 QVariant(QString()));
+    };
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
+    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    const QJsonObject collected =
+        QJsonDocument::fromJson(m_screen->call(QStringLiteral("getUserSettings"), {true}).toString().toUtf8()).object();
+    QCOMPARE(collected.value(QStringLiteral("overrideDefaultAutoConnectRules")).toBool(), true);
+    QCOMPARE(collected.value(QStringLiteral("autoConnectIncludes")).toArray().toVariantList(), QVariantList{"Sys2"});
+
+    // The same rules again change nothing: a system the operator connected stays.
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys1")}, error), QVariant(true));
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+
+    // Back to the configured rules, which decide anew.
+    apply(R"({"overrideDefaultAutoConnectRules": false})");
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b"}));
 }
 
 namespace {

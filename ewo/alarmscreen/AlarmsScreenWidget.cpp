@@ -861,15 +861,8 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode filterMode = filter.sourceMode;
     if (!applyStructuredFilterToProxyModel(filter))
         return;
-    if (oldMode != filterMode) {
-        const Constants::SourceMode mode = m_proxyModel->getSourceMode();
-        setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
-        adjustFilterStatsForMode(mode);
-        adjustTableViewColumns();
-        adjustSystemSelectionForMode(mode);
-        if (m_sourceAndFiltersUi)
-            m_sourceAndFiltersUi->adjustForMode(filterMode);
-    }
+    if (oldMode != filterMode)
+        adjustForSourceModeChange(filterMode);
     if (type == StructuredFilterUi::Default || type == 3) {
         if (m_sourceAndFiltersUi)
             m_sourceAndFiltersUi->clearQuickFilter();
@@ -878,6 +871,17 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     m_treeNodesState.restoreState();
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+}
+
+void AlarmsScreenWidget::adjustForSourceModeChange(Constants::SourceMode filterMode)
+{
+    const Constants::SourceMode mode = m_proxyModel->getSourceMode();
+    setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
+    adjustFilterStatsForMode(mode);
+    adjustTableViewColumns();
+    adjustSystemSelectionForMode(mode);
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->adjustForMode(filterMode);
 }
 
 bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
@@ -1147,12 +1151,18 @@ bool AlarmsScreenWidget::disconnectFromSystem(const QString& name)
 
 void AlarmsScreenWidget::returnToOnlineMode()
 {
-    if (m_proxyModel->getSourceMode() == Constants::Online)
+    const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
+    if (oldMode == Constants::Online)
         return;
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->prepareOnlineMode();
     // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
-    m_proxyModel->applyFilters(getCurrentFilter(), false);
+    const SourceAndFilter filter = getCurrentFilter();
+    m_proxyModel->applyFilters(filter, false);
+    // Live again, the screen shows what belongs to live alarms (acknowledging, system
+    // selection, the columns and statistics of the mode), as after a filter of the panel.
+    if (m_proxyModel->getSourceMode() != oldMode)
+        adjustForSourceModeChange(filter.sourceMode);
 }
 
 bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)

@@ -347,6 +347,10 @@ private:
     void mirrorPanelActionStates() const;
     // Passes a filter action of the panel on while the action is enabled.
     void panelFilterActionRequested(const QString& action);
+    // What follows a switch of the proxy model between live alarms and an archive: the
+    // acknowledge action, the statistics view, the columns, the system selection and
+    // the panel follow the new mode.
+    void adjustForSourceModeChange(Constants::SourceMode filterMode);
     // system connections
     // Back to live alarms when the screen shows an archive.
     void returnToOnlineMode();

@@ -159,9 +159,14 @@ void ScreenArchiveTest::valueArchiveQuery()
 {
     QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
     QVERIFY(!rowTexts().contains(QStringLiteral("remote a")));
+    // Acknowledging is for live alarms only.
+    m_screen->call(QStringLiteral("enableAckBtn"), {true});
+    QToolButton* ack = m_screen->child<QToolButton>("buttonAck");
+    QVERIFY(ack->isEnabled());
     m_screen->takeEvents();
     QString error;
     QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QVERIFY(!ack->isEnabled());
     QCOMPARE(error, QString());
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
     QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
@@ -192,6 +197,9 @@ void ScreenArchiveTest::valueArchiveQuery()
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
     QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
+    QVERIFY(ack->isEnabled());
+    QVERIFY(systems->isEnabled());
+    QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
 }
 
 void ScreenArchiveTest::dataPointQueryIgnoresSelectedSystems()

@@ -1163,6 +1163,9 @@ void AlarmsScreenWidget::returnToOnlineMode()
     // selection, the columns and statistics of the mode), as after a filter of the panel.
     if (m_proxyModel->getSourceMode() != oldMode)
         adjustForSourceModeChange(filter.sourceMode);
+    // The panel's live selection is the one applied now.
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)

@@ -198,6 +198,8 @@ void ScreenArchiveTest::valueArchiveQuery()
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
     QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
     QVERIFY(ack->isEnabled());
+    // The panel's live selection is the one applied.
+    QVERIFY(!m_screen->child<QLabel>("labelFilterModified")->isVisible());
     QVERIFY(systems->isEnabled());
     QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
 }

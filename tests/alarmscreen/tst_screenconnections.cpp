@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "Sim.h"
+#include "SysConnectMonitor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +56,8 @@ private slots:
     void withoutProxyModel();
     // The user's own connection rules in place of the configured ones, and back.
     void userConnectionRules();
+    // A system that comes back is taken again by the rules once its delay is over.
+    void systemComesBack();
     // The systems menu as the operator uses it, with the action of connections.
     void systemsMenu();
 
@@ -321,6 +324,31 @@ void ScreenConnectionsTest::userConnectionRules()
     apply(R"({"overrideDefaultAutoConnectRules": false})");
     QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
     QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b"}));
+}
+
+void ScreenConnectionsTest::systemComesBack()
+{
+    QString error;
+    m_screen->call(QStringLiteral("applyUserSettings"),
+                   {QStringLiteral(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys1", "Sys2"]})")},
+                   error);
+    QCOMPARE(error, QString());
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+
+    SysConnectMonitor* monitor =
+        SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
+    monitor->setReconnectDelay(400);
+    QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to Sys1 system"));
+    QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
+    QTest::qWait(100);
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    // Back after the delay, the rules connect it again.
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+    monitor->setReconnectDelay(20000);
 }
 
 namespace {

@@ -1175,12 +1175,14 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
             << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
         return false;
     }
+    // Back to live alarms first: the panel's Apply of its names would otherwise query
+    // the archive once more for a request of live alarms.
+    returnToOnlineMode();
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->setFixedDpNames(dpNames);
     // The panel's Apply may have run a dialog, in which the proxy model may have gone.
     if (!m_proxyModel)
         return false;
-    returnToOnlineMode();
     const bool connected = m_proxyModel->connectToDps(dpNames);
     if (connected)
         m_treeNodesState.restoreState();

@@ -202,6 +202,20 @@ void ScreenArchiveTest::valueArchiveQuery()
     QVERIFY(!m_screen->child<QLabel>("labelFilterModified")->isVisible());
     QVERIFY(systems->isEnabled());
     QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
+
+    // Data points connected from an archive view: back to live alarms, no further
+    // archive query.
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    const int queriesBefore = sim::queryTexts().size();
+    QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {QStringList{"Sys2:p2.a"}}, error), QVariant(true));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    const QStringList queries = sim::queryTexts().mid(queriesBefore);
+    QVERIFY(!queries.isEmpty());
+    QVERIFY(queries.last().endsWith(QStringLiteral("REMOTE 'Sys2' WHERE  (_DP IN (\"p2\")) ")));
+    for (const QString& text : queries)
+        QVERIFY2(!text.contains(QStringLiteral("TIMERANGE")), qPrintable(text));
+    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
 }
 
 void ScreenArchiveTest::dataPointQueryIgnoresSelectedSystems()

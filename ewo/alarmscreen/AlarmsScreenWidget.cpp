@@ -1151,16 +1151,21 @@ bool AlarmsScreenWidget::disconnectFromSystem(const QString& name)
 
 void AlarmsScreenWidget::returnToOnlineMode()
 {
-    if (m_proxyModel->getSourceMode() == Constants::Online)
+    const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
+    if (oldMode == Constants::Online)
         return;
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->prepareOnlineMode();
     // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
     const SourceAndFilter filter = getCurrentFilter();
     m_proxyModel->applyFilters(filter, false);
-    // Acknowledging, the system selection and the statistics view are live again.
+    // Live again, the screen shows what belongs to live alarms (acknowledging, system
+    // selection, the columns and statistics of the mode), as after a filter of the panel.
     if (m_proxyModel->getSourceMode() == Constants::Online)
         adjustForSourceMode(filter.sourceMode);
+    // The panel's live selection is the one applied now.
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
@@ -1170,12 +1175,14 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
             << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
         return false;
     }
+    // Back to live alarms first: the panel's Apply of its names would otherwise query
+    // the archive once more for a request of live alarms.
+    returnToOnlineMode();
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->setFixedDpNames(dpNames);
     // The panel's Apply may have run a dialog, in which the proxy model may have gone.
     if (!m_proxyModel)
         return false;
-    returnToOnlineMode();
     const bool connected = m_proxyModel->connectToDps(dpNames);
     if (connected)
         m_treeNodesState.restoreState();
@@ -1347,6 +1354,9 @@ void AlarmsScreenWidget::enableSystemMenu(bool enabled)
         QAction* entry = menu.addAction(system.name);
         entry->setCheckable(true);
         entry->setChecked(m_proxyModel->isSystemConnected(system.name));
+        // The entries are disabled, not the menu: a disabled popup takes no key or
+        // click, so nothing could close it again.
+        entry->setEnabled(enabled);
         if (!system.connected) {
             QFont font = entry->font();
             font.setStrikeOut(true);
@@ -1356,7 +1366,6 @@ void AlarmsScreenWidget::enableSystemMenu(bool enabled)
     QPushButton* button = m_ui->systemsButton;
     const QPoint corner = button->mapToGlobal(QPoint(button->width(), 0));
     menu.move(corner - QPoint(menu.sizeHint().width(), menu.sizeHint().height()));
-    menu.setEnabled(enabled);
     QAction* picked = menu.exec();
     // The menu runs its own event loop, in which the proxy model may have gone.
     if (!picked || !m_proxyModel)

@@ -5,10 +5,13 @@
 #include "SimProject.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
 
@@ -210,6 +213,17 @@ bool ScreenFixture::waitFor(const std::function<bool()>& condition, int timeoutM
         QTest::qWait(10);
     }
     return true;
+}
+
+void ScreenFixture::whenMenu(QObject* context, std::function<bool(QMenu*)> step, int tries)
+{
+    QTimer::singleShot(10, context, [context, step, tries]() {
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && step(menu))
+            return;
+        if (tries > 0)
+            whenMenu(context, step, tries - 1);
+    });
 }
 
 void ScreenFixture::eventRaised(const QString& name, const QList<QVariant>& values)

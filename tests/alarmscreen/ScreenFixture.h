@@ -18,6 +18,7 @@
 #include <memory>
 
 class QAbstractItemModel;
+class QMenu;
 class SimProject;
 
 // The staged alarm screen plug-in, loaded through the host's loading code and placed
@@ -94,6 +95,10 @@ public:
 
     // Runs the event loop until the condition holds; false after the time-out.
     static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+    // Runs a step from the event loop on the open menu; a step answers false while the
+    // menu open is not the one it works on. Gives up after about three seconds, or when
+    // the context goes.
+    static void whenMenu(QObject* context, std::function<bool(QMenu*)> step, int tries = 300);
 
 private slots:
     void eventRaised(const QString& name, const QList<QVariant>& values);

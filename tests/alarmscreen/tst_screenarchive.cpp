@@ -1,13 +1,18 @@
 #include "ScreenFixture.h"
 
 #include "Constants.h"
+#include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
 #include "OracleRows.h"
 #include "Sim.h"
+#include "SourceAndFiltersUi.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -84,6 +89,7 @@ private slots:
     void invalidRangeAndMissingPanel();
     void oracleQueryAndAbort_data();
     void oracleQueryAndAbort();
+    void archiveWarningBox();
 
 private:
     // Places a screen on the configuration; archive queries do not ask first.
@@ -154,9 +160,14 @@ void ScreenArchiveTest::valueArchiveQuery()
 {
     QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
     QVERIFY(!rowTexts().contains(QStringLiteral("remote a")));
+    // Acknowledging is for live alarms only.
+    m_screen->call(QStringLiteral("enableAckBtn"), {true});
+    QToolButton* ack = m_screen->child<QToolButton>("buttonAck");
+    QVERIFY(ack->isEnabled());
     m_screen->takeEvents();
     QString error;
     QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QVERIFY(!ack->isEnabled());
     QCOMPARE(error, QString());
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
     QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
@@ -187,6 +198,25 @@ void ScreenArchiveTest::valueArchiveQuery()
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
     QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
+    QVERIFY(ack->isEnabled());
+    // The panel's live selection is the one applied.
+    QVERIFY(!m_screen->child<QLabel>("labelFilterModified")->isVisible());
+    QVERIFY(systems->isEnabled());
+    QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
+
+    // Data points connected from an archive view: back to live alarms, no further
+    // archive query.
+    QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    const int queriesBefore = sim::queryTexts().size();
+    QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {QStringList{"Sys2:p2.a"}}, error), QVariant(true));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    const QStringList queries = sim::queryTexts().mid(queriesBefore);
+    QVERIFY(!queries.isEmpty());
+    QVERIFY(queries.last().endsWith(QStringLiteral("REMOTE 'Sys2' WHERE  (_DP IN (\"p2\")) ")));
+    for (const QString& text : queries)
+        QVERIFY2(!text.contains(QStringLiteral("TIMERANGE")), qPrintable(text));
+    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
 }
 
 void ScreenArchiveTest::statisticsViewIsLiveOnly()
@@ -366,6 +396,95 @@ void ScreenArchiveTest::oracleQueryAndAbort()
     QVERIFY(!states.isEmpty());
     QCOMPARE(states.last().args.value(QStringLiteral("iState")).toInt(), int(Constants::QueryAborted));
     QVERIFY(!rowTexts().contains(QStringLiteral("slow 2")));
+}
+
+namespace {
+// Answers the next message box with the button and keeps its title and text; gives up
+// after about two seconds.
+void answerBox(QObject* context, QMessageBox::StandardButton button, QString& shown, int tries = 200)
+{
+    QTimer::singleShot(10, context, [context, button, &shown, tries]() {
+        if (QMessageBox* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->windowTitle() + QLatin1Char('|') + box->text();
+            box->button(button)->click();
+        } else if (tries > 0) {
+            answerBox(context, button, shown, tries - 1);
+        }
+    });
+}
+} // namespace
+
+void ScreenArchiveTest::archiveWarningBox()
+{
+    QVERIFY(placeScreen(QStringLiteral("OracleCfg")));
+    const OracleRdbSettings* access =
+        OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
+    QTRY_VERIFY(access->isFilled());
+    QString error;
+    // Ten days of the archive: a range that the archive warns of.
+    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {m_start.addDays(-10), m_start, QStringList{"Sys1"}},
+                            error),
+             QVariant(QString()));
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    m_screen->call(QStringLiteral("enableWarningPopup"), {true});
+
+    // The panel asks for a new query over that range, with a text pattern.
+    SourceAndFiltersUi* panel = m_screen->widget()->findChild<SourceAndFiltersUi*>();
+    QVERIFY(panel);
+    const SourceAndFilter shown = panel->getFilter();
+    const auto patternFilter = [&shown](const QString& pattern) {
+        MsgLoggingProducer log;
+        QString parseError;
+        SourceAndFilter filter = FilterRuleContainer::createFromJson(
+            WildcardConfig(&log),
+            QStringLiteral(R"({"filterRulesSets": [{"include": true, "filters": [
+                {"filter": {"valueId": "Text", "pattern": "%1"}}]}]})")
+                .arg(pattern),
+            QString(), parseError);
+        filter.sourceMode = shown.sourceMode;
+        filter.timeRange = shown.timeRange;
+        filter.systems = shown.systems;
+        return filter;
+    };
+    const SourceAndFilter wildcardA = patternFilter(QStringLiteral("*a"));
+    QVERIFY2(!wildcardA.isEmpty(), "no filter");
+    const QString question = QStringLiteral("Archive query|Querying data from archive may take long because:\n"
+                                            "    time range for query is very long: 10 days\n"
+                                            "Do You want to run this query ?");
+
+    // Declined: nothing is queried.
+    const int statementsBefore = sim::oracleStatements().size();
+    QString asked;
+    answerBox(m_screen->widget(), QMessageBox::No, asked);
+    emit panel->applyStructuredFilter(wildcardA, 0);
+    QCOMPARE(asked, question);
+    QTest::qWait(50);
+    QCOMPARE(sim::oracleStatements().size(), statementsBefore);
+
+    // Accepted: the query runs.
+    asked.clear();
+    answerBox(m_screen->widget(), QMessageBox::Yes, asked);
+    emit panel->applyStructuredFilter(wildcardA, 0);
+    QCOMPARE(asked, question);
+    QTRY_COMPARE(sim::oracleStatements().size(), statementsBefore + 1);
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+
+    // The same filter again: nothing to warn of.
+    asked.clear();
+    answerBox(m_screen->widget(), QMessageBox::No, asked, 20);
+    emit panel->applyStructuredFilter(wildcardA, 0);
+    QTest::qWait(300);
+    QCOMPARE(asked, QString());
+
+    // Without the box a new filter runs at once, queried once.
+    m_screen->call(QStringLiteral("enableWarningPopup"), {false});
+    const int statementsNow = sim::oracleStatements().size();
+    answerBox(m_screen->widget(), QMessageBox::No, asked, 20);
+    emit panel->applyStructuredFilter(patternFilter(QStringLiteral("*b")), 0);
+    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTest::qWait(300);
+    QCOMPARE(asked, QString());
+    QCOMPARE(sim::oracleStatements().size(), statementsNow + 1);
 }
 
 QTEST_MAIN(ScreenArchiveTest)

@@ -1,8 +1,16 @@
 #include "ScreenFixture.h"
 
 #include "Sim.h"
+#include "SysConnectMonitor.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -46,6 +54,12 @@ private slots:
     void methodChecks_data();
     void methodChecks();
     void withoutProxyModel();
+    // The user's own connection rules in place of the configured ones, and back.
+    void userConnectionRules();
+    // A system that comes back is taken again by the rules once its delay is over.
+    void systemComesBack();
+    // The systems menu as the operator uses it, with the action of connections.
+    void systemsMenu();
 
 private:
     // The texts of the rows, sorted.
@@ -282,6 +296,130 @@ void ScreenConnectionsTest::withoutProxyModel()
                           "Request to disconnect from system Sys2 without proxyModel",
                           "Request to connect to DP list without proxyModel: p1.a,p1.b",
                           "Request to disconnect from DPst without proxyModel"}));
+}
+
+void ScreenConnectionsTest::userConnectionRules()
+{
+    const auto apply = [this](const char* json) {
+        QString error;
+        QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(json)}, error),
+                 QVariant(QString()));
+    };
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
+    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    const QJsonObject collected =
+        QJsonDocument::fromJson(m_screen->call(QStringLiteral("getUserSettings"), {true}).toString().toUtf8()).object();
+    QCOMPARE(collected.value(QStringLiteral("overrideDefaultAutoConnectRules")).toBool(), true);
+    QCOMPARE(collected.value(QStringLiteral("autoConnectIncludes")).toArray().toVariantList(), QVariantList{"Sys2"});
+
+    // The same rules again change nothing: a system the operator connected stays.
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys1")}, error), QVariant(true));
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+
+    // Back to the configured rules, which decide anew.
+    apply(R"({"overrideDefaultAutoConnectRules": false})");
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b"}));
+}
+
+void ScreenConnectionsTest::systemComesBack()
+{
+    QString error;
+    m_screen->call(QStringLiteral("applyUserSettings"),
+                   {QStringLiteral(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys1", "Sys2"]})")},
+                   error);
+    QCOMPARE(error, QString());
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+
+    SysConnectMonitor* monitor =
+        SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
+    monitor->setReconnectDelay(400);
+    QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to Sys1 system"));
+    QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
+    QTest::qWait(100);
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    // Back after the delay, the rules connect it again.
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+    monitor->setReconnectDelay(20000);
+}
+
+namespace {
+// The texts of the open menu's entries with their state: "+" checked, "-" struck out,
+// "(disabled)".
+QStringList menuEntries(const QMenu* menu)
+{
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        entries << action->text() + (action->isChecked() ? "+" : "") + (action->font().strikeOut() ? "-" : "") +
+                       (action->isEnabled() && menu->isEnabled() ? "" : " (disabled)");
+    return entries;
+}
+} // namespace
+
+void ScreenConnectionsTest::systemsMenu()
+{
+    QPushButton* button = m_screen->child<QPushButton>("systemsButton");
+    // The entries of the menu that the button opens, after the keys have been pressed
+    // in it; a menu that stays open after them is an error.
+    const auto pick = [this, button](QList<Qt::Key> keys) {
+        QStringList entries;
+        bool leftOpen = false;
+        ScreenFixture::whenMenu(m_screen->widget(), [&entries, &leftOpen, keys](QMenu* menu) {
+            entries = menuEntries(menu);
+            for (Qt::Key key : keys)
+                QTest::keyClick(menu, key);
+            QTimer::singleShot(200, menu, [menu, &leftOpen]() {
+                leftOpen = menu->isVisible();
+                menu->close();
+            });
+            return true;
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (leftOpen)
+            entries << QStringLiteral("left open");
+        return entries;
+    };
+    const QStringList allEntries{"Sys1+", "Sys2", "Sys3-"};
+    // The operator ticks the second system.
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}), allEntries);
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
+
+    // Without the right to change connections the entries show but take no pick;
+    // the menu still closes.
+    QString error;
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 1}, error);
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Return, Qt::Key_Escape}),
+             (QStringList{"Sys1+ (disabled)", "Sys2+ (disabled)", "Sys3- (disabled)"}));
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+
+    // Hidden: nothing opens.
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 2}, error);
+    bool opened = false;
+    QTimer::singleShot(100, m_screen->widget(), [&opened]() {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            opened = true;
+            popup->close();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::qWait(150);
+    QVERIFY(!opened);
+
+    // Enabled again, the operator unticks the first system.
+    m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 0}, error);
+    QCOMPARE(pick({Qt::Key_Down, Qt::Key_Return}), (QStringList{"Sys1+", "Sys2+", "Sys3-"}));
+    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
 }
 
 QTEST_MAIN(ScreenConnectionsTest)

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "FilterRuleContainer.h"
+#include "QuickFilterEditor.h"
 #include "SourceAndFiltersUi.h"
 #include "StructuredFilterUi.h"
 
@@ -99,6 +100,9 @@ private slots:
     void fixedDpNames();
     void sourceSelectorFollowsTheScreensActions();
     void filterMenuFollowsTheScreensActions();
+    // The quick filter typed by the operator, kept by a normal filter and cleared by
+    // the default filter.
+    void quickFilterAndFilterTypes();
 
 private:
     SourceAndFiltersUi* panel() const { return m_screen->widget()->findChild<SourceAndFiltersUi*>(); }
@@ -417,6 +421,36 @@ void ScreenFiltersTest::filterMenuFollowsTheScreensActions()
     const QList<ScreenFixture::Event> events = m_screen->takeEvents(QStringLiteral("ctrlActionRequested"));
     QCOMPARE(events.size(), 1);
     QCOMPARE(events.at(0).args.value(QStringLiteral("sAction")).toString(), QStringLiteral("saveFilter"));
+}
+
+void ScreenFiltersTest::quickFilterAndFilterTypes()
+{
+    use("LiveCfg");
+    QVERIFY(ScreenFixture::waitFor([this]() { return m_screen->model()->rowCount() == 2; }));
+    // The quick filter looks into the cells of the visible columns.
+    QString error;
+    m_screen->call(QStringLiteral("applyUserSettings"),
+                   {QStringLiteral(R"({"visibleColumns": [{"columnTitle": "Prio", "visible": "always"},
+                                                          {"columnTitle": "Text", "visible": "always"}]})")},
+                   error);
+    QCOMPARE(error, QString());
+    QuickFilterEditor* editor = panel()->findChild<QuickFilterEditor*>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("high"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(m_screen->sortedColumnTexts(1), QStringList{"high"});
+    QVERIFY(m_screen->call(QStringLiteral("isViewFiltered")).toBool());
+
+    emit panel()->applyStructuredFilter(panel()->getFilter(), StructuredFilterUi::Normal);
+    QCOMPARE(editor->text(), QStringLiteral("high"));
+    QCOMPARE(m_screen->sortedColumnTexts(1), QStringList{"high"});
+
+    emit panel()->applyStructuredFilter(panel()->getFilter(), StructuredFilterUi::Default);
+    QCOMPARE(editor->text(), QString());
+    QTRY_COMPARE(m_screen->sortedColumnTexts(1), (QStringList{"high", "low"}));
+    QVERIFY(!m_screen->call(QStringLiteral("isViewFiltered")).toBool());
+    // The field's clear button fades out; its animation ends before the field goes.
+    QTest::qWait(400);
 }
 
 QTEST_MAIN(ScreenFiltersTest)

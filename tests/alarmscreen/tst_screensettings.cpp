@@ -54,20 +54,6 @@ QColor tableBase(ScreenFixture& screen)
     return screen.child<QTreeView>("treeView")->palette().color(QPalette::Base);
 }
 
-// Runs a step from the event loop on the open menu; a step answers false while the
-// menu open is not the one it works on. Gives up after about three seconds, or when
-// the context goes.
-void whenMenu(QObject* context, std::function<bool(QMenu*)> step, int tries = 300)
-{
-    QTimer::singleShot(10, context, [context, step, tries]() {
-        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu && step(menu))
-            return;
-        if (tries > 0)
-            whenMenu(context, step, tries - 1);
-    });
-}
-
 QStringList actionTexts(const QMenu* menu)
 {
     QStringList texts;
@@ -312,12 +298,12 @@ void ScreenSettingsTest::settingsMenuPicksAnEntry()
     QStringList userEntries;
     // Down to "User Settings", into it, down twice to "Save User Settings...".
     QMenu* top = nullptr;
-    whenMenu(m_screen->widget(), [&](QMenu* menu) {
+    ScreenFixture::whenMenu(m_screen->widget(), [&](QMenu* menu) {
         top = menu;
         topEntries = actionTexts(menu);
         QTest::keyClick(menu, Qt::Key_Down);
         QTest::keyClick(menu, Qt::Key_Right);
-        whenMenu(m_screen->widget(), [&](QMenu* subMenu) {
+        ScreenFixture::whenMenu(m_screen->widget(), [&](QMenu* subMenu) {
             if (subMenu == top)
                 return false;
             userEntries = actionTexts(subMenu);
@@ -348,7 +334,7 @@ void ScreenSettingsTest::settingsMenuFollowsActionStates()
     m_screen->call(QStringLiteral("setFixedActionState"), {QStringLiteral("editFilterSet"), 1}, error);
     QStringList entries;
     QString disabledData;
-    whenMenu(m_screen->widget(), [&](QMenu* menu) {
+    ScreenFixture::whenMenu(m_screen->widget(), [&](QMenu* menu) {
         entries = actionTexts(menu);
         for (const QAction* action : menu->actions())
             if (!action->isEnabled())
@@ -364,7 +350,7 @@ void ScreenSettingsTest::settingsMenuFollowsActionStates()
     m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("adminSettings"), 2}, error);
     m_screen->call(QStringLiteral("setFixedActionState"), {QStringLiteral("editFilterSet"), 2}, error);
     entries = QStringList(QStringLiteral("not opened"));
-    whenMenu(m_screen->widget(), [&](QMenu* menu) {
+    ScreenFixture::whenMenu(m_screen->widget(), [&](QMenu* menu) {
         entries = actionTexts(menu);
         QTest::keyClick(menu, Qt::Key_Escape);
         return true;

@@ -67,12 +67,28 @@ double median(QVector<double> values)
     return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2.0;
 }
 
+// Profiling aid: with BENCH_PERF_CONTROL naming the control fifo of a `perf record
+// --control fifo:<path> --delay=-1` run, perf samples only the timed sections.
+void perfControl(const char* command)
+{
+    static const QByteArray path = qgetenv("BENCH_PERF_CONTROL");
+    if (path.isEmpty())
+        return;
+    if (FILE* control = std::fopen(path.constData(), "w")) {
+        std::fputs(command, control);
+        std::fclose(control);
+    }
+}
+
 double elapsedMs(const std::function<void()>& work)
 {
+    perfControl("enable\n");
     QElapsedTimer timer;
     timer.start();
     work();
-    return timer.nsecsElapsed() / 1.0e6;
+    const double ms = timer.nsecsElapsed() / 1.0e6;
+    perfControl("disable\n");
+    return ms;
 }
 
 long residentBytes()

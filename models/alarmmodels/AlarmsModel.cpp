@@ -534,6 +534,7 @@ void AlarmsModel::addAlarmMatchingFilter(const QSharedPointer<AlarmInstance>& al
         MSG_LOG(this, MsgLoggerEnums::Debug) << "Replacing existing alarm";
         const int row = existing->getRow();
         alarm->setRow(row);
+        alarm->takeTimeTextOf(*existing);
         m_alarms.insert(alarm->getIdent(), alarm);
         m_rows[row] = alarm;
         m_rowsToNotify.insert(alarm->getIdent(), true);

@@ -83,6 +83,7 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
     , SystemConnectionsControl(&outer)
     , m_groupingModel(nullptr)
     , m_innerProxy(nullptr)
+    , m_outerProxy(&outer)
     , m_alarmsModel(outer.m_alarmsModel)
     , m_configuration(outer.m_configuration)
     , m_statistics(&outer, outer.m_statistics.m_name, outer.m_statistics.getFilter(), true)
@@ -694,12 +695,27 @@ QVariantMap AlarmsProxyModel::collectAlarmData(QSharedPointer<AlarmInstance> ala
     return alarmData;
 }
 
+bool AlarmsProxyModel::appendedAlarmDataWanted() const
+{
+    static const char* const signal = SIGNAL(newAlarmAppended(QVariantMap,QModelIndex));
+    int listeners = receivers(signal);
+    const AlarmsProxyModel* outer = m_outerProxy.data();
+    if (outer && outer->m_innerProxy == this && outer->m_groupingModel) {
+        // One connection of this proxy and one of the grouping model are the relays.
+        listeners += outer->m_groupingModel->receivers(signal) + outer->receivers(signal) - 2;
+    }
+    return listeners > 0;
+}
+
 void AlarmsProxyModel::bufferAppendedAlarms(const QModelIndex& parent, int first, int last)
 {
     if (m_pauseTime.isValid() || m_groupingModel || last < first)
         return;
     // Data left over from an earlier delivery belongs to no row of this one.
     m_appendedAlarms.clear();
+    // Announcements nobody hears are neither collected nor placed.
+    if (!appendedAlarmDataWanted())
+        return;
     for (int row = first; row <= last; ++row) {
         const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(row);
         if (alarm)

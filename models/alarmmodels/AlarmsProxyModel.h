@@ -248,6 +248,9 @@ protected:
     // The proxy column of a header section (section 0 of an outer proxy is the tree column).
     int proxyColumnOfSection(int section) const;
     void traceDataChanged(const char* text, const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
+    // Whether anyone reads the data announced with newAlarmAppended: the chain's own
+    // relays (inner proxy to grouping model to outer proxy) only pass it on.
+    bool appendedAlarmDataWanted() const;
 
     // Data of alarms the model appended, until the proxy has inserted their rows;
     // the row test drops the data of an alarm it rejects.
@@ -257,6 +260,8 @@ protected:
     QPointer<GroupingAlarmsProxyModel> m_groupingModel;
     // Owned by the grouping model.
     QPointer<AlarmsProxyModel> m_innerProxy;
+    // The outer proxy of the chain an inner proxy was made for.
+    QPointer<const AlarmsProxyModel> m_outerProxy;
     QSharedPointer<AlarmsModel> m_alarmsModel;
     ProxyModelConfiguration m_configuration;
     FilterStatistics m_statistics;

@@ -8,6 +8,8 @@
 #include <LangTextVar.h>
 #include <Manager.h>
 
+#include <QTimeZone>
+
 #include <tuple>
 
 namespace
@@ -164,6 +166,27 @@ bool AlarmIdent::dpExists() const
         return true;
     }
     return Manager::dpIdentificationPtr()->dpeExists(m_dpId) == 0;
+}
+
+bool AlarmIdent::showsSameTimeAs(const AlarmIdent& other) const
+{
+    if (m_time.isValid() != other.m_time.isValid() || m_msecs != other.m_msecs)
+        return false;
+    if (!m_time.isValid())
+        return true;
+    const Qt::TimeSpec spec = m_time.timeSpec();
+    if (spec != other.m_time.timeSpec())
+        return false;
+    switch (spec) {
+    case Qt::LocalTime:
+    case Qt::UTC:
+        return true;
+    case Qt::OffsetFromUTC:
+        return m_time.offsetFromUtc() == other.m_time.offsetFromUtc();
+    case Qt::TimeZone:
+        return m_time.timeZone() == other.m_time.timeZone();
+    }
+    return false;
 }
 
 QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const

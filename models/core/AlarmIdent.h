@@ -36,6 +36,9 @@ public:
     QVariant getTime(Qt::ItemDataRole role) const;
     // The time as milliseconds since the epoch (0 without time), without a conversion.
     qint64 getTimeMSecs() const { return m_msecs; }
+    // Whether the time of other has the same instant and the same zone, so it shows
+    // the same text.
+    bool showsSameTimeAs(const AlarmIdent& other) const;
     QVariant getIndex(Qt::ItemDataRole role) const;
     // The alert's detail number, as the identity was created with it.
     int getDetail() const { return m_detail; }

@@ -122,6 +122,12 @@ QVariant AlarmInstance::getAlarmTime(const AlarmIdent& ident, Qt::ItemDataRole r
     return m_timeText;
 }
 
+void AlarmInstance::takeTimeTextOf(const AlarmInstance& replaced)
+{
+    if (m_timeText.isNull() && !replaced.m_timeText.isNull() && m_ident.showsSameTimeAs(replaced.m_ident))
+        m_timeText = replaced.m_timeText;
+}
+
 QVariant AlarmInstance::getIndex(const AlarmIdent& ident, Qt::ItemDataRole role, bool) const
 {
     return ident.getIndex(role);

@@ -80,6 +80,9 @@ public:
     void setModel(AlarmsModel* model);
     int getRow() const { return m_row; }
     void setRow(int row) { m_row = row; }
+    // An alarm that replaces another of its identity takes over the display text of
+    // the time the other made already, when both times show the same.
+    void takeTimeTextOf(const AlarmInstance& replaced);
 
     // Written by the view's proxy model after filtering.
     bool isAcceptedByFilters() const { return m_acceptedByFilters; }

@@ -46,6 +46,8 @@ private slots:
     void removalThatDoesNotMatchRebuildsTheTree();
     void innerResetIsOneReset();
     void newAlarmsOfSeveralGroupsAreAllAnnounced();
+    void newAlarmDataReachesAListenerAnywhereInTheChain_data();
+    void newAlarmDataReachesAListenerAnywhereInTheChain();
 
 private:
     // The view's proxy of the standard columns, Sys connected, grouped by the rules,
@@ -475,6 +477,42 @@ void GroupingModelTest::newAlarmsOfSeveralGroupsAreAllAnnounced()
     QCOMPARE(announced, (QStringList{"pump.a@101", "pump.a@102", "pump.a@103", "pump.a@104"}));
     QCOMPARE(tree(*view->groupingModel()), QStringLiteral("2: 2[pump.a@100, pump.a@102], "
                                                           "1: 2[pump.a@101, pump.a@104], 3: 1[pump.a@103]"));
+}
+
+void GroupingModelTest::newAlarmDataReachesAListenerAnywhereInTheChain_data()
+{
+    QTest::addColumn<QString>("listener");
+    QTest::newRow("view") << QStringLiteral("view");
+    QTest::newRow("grouping model") << QStringLiteral("grouping");
+    QTest::newRow("inner proxy") << QStringLiteral("inner");
+}
+
+void GroupingModelTest::newAlarmDataReachesAListenerAnywhereInTheChain()
+{
+    QFETCH(QString, listener);
+    const auto view = grouped({"Priority"});
+    QSignalSpy unheard(view.get(), &AlarmsProxyModel::newAlarmAppended);
+    feed(*view, alarms("a100:2:first"));
+    QCOMPARE(unheard.count(), 1);
+    QCOMPARE(unheard.at(0).at(0).toMap().value(PropertyId::Text), QVariant(QStringLiteral("first")));
+    unheard.clear();
+    disconnect(view.get(), nullptr, &unheard, nullptr);
+
+    // Announcements nobody reads pass the chain all the same; a listener that comes
+    // later, at any link, gets the data of its alarm.
+    feed(*view, alarms("a101:1:unread"));
+    QCOMPARE(unheard.count(), 0);
+    QObject* sender = listener == QLatin1String("view") ? static_cast<QObject*>(view.get())
+                      : listener == QLatin1String("grouping") ? static_cast<QObject*>(view->groupingModel())
+                                                               : static_cast<QObject*>(view->inner());
+    QSignalSpy heard(sender, SIGNAL(newAlarmAppended(QVariantMap, QModelIndex)));
+    QVERIFY(heard.isValid());
+    feed(*view, alarms("a102:3:second"));
+    QCOMPARE(heard.count(), 1);
+    const QVariantMap data = heard.at(0).at(0).toMap();
+    QCOMPARE(data.value(PropertyId::Text), QVariant(QStringLiteral("second")));
+    QCOMPARE(data.size(), view->getAlarmProperties().size());
+    QCOMPARE(tree(*view->groupingModel()), QStringLiteral("2: 1[pump.a@100], 1: 1[pump.a@101], 3: 1[pump.a@102]"));
 }
 
 QTEST_MAIN(GroupingModelTest)

@@ -51,6 +51,8 @@ private slots:
     void acknowledgementPredicates();
     void liveValue();
     void copy();
+    void timeTextOfAReplacedAlarm_data();
+    void timeTextOfAReplacedAlarm();
     void equality();
     void completingIdentity();
     void pendingValues();
@@ -440,6 +442,33 @@ void TestAlarmInstance::copy()
     QVERIFY(copy == *original);
     // Not keeping partner data: the copy looks the partner up on every call.
     QVERIFY(!copy.setKeepPartnerData(false));
+}
+
+void TestAlarmInstance::timeTextOfAReplacedAlarm_data()
+{
+    const QDateTime local = timeOf(cameSeconds, 123000000);
+    QTest::addColumn<QDateTime>("replaced");
+    QTest::addColumn<QDateTime>("replacing");
+    QTest::newRow("same local time") << local << QDateTime(local);
+    QTest::newRow("same instant in UTC") << local << local.toUTC();
+    QTest::newRow("same instant at another offset")
+        << local.toOffsetFromUtc(3600) << local.toOffsetFromUtc(7200);
+    QTest::newRow("same offset") << local.toOffsetFromUtc(3600) << local.toOffsetFromUtc(3600);
+    QTest::newRow("another instant") << local << local.addMSecs(1);
+    QTest::newRow("no time") << local << QDateTime();
+}
+
+void TestAlarmInstance::timeTextOfAReplacedAlarm()
+{
+    QFETCH(QDateTime, replaced);
+    QFETCH(QDateTime, replacing);
+    AlarmInstance old(&m_root, AlarmIdent(replaced, 0, 1), Constants::Online);
+    QCOMPARE(old.getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false),
+             QVariant(replaced.toString("yyyy.MM.dd HH:mm:ss.zzz")));
+    AlarmInstance alarm(&m_root, AlarmIdent(replacing, 0, 1), Constants::Online);
+    alarm.takeTimeTextOf(old);
+    QCOMPARE(alarm.getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false),
+             QVariant(replacing.toString("yyyy.MM.dd HH:mm:ss.zzz")));
 }
 
 void TestAlarmInstance::equality()

@@ -579,12 +579,10 @@ QVariant AlarmsEventsEWO::invokeGetForAcknowledgementAllGone(const QString&, QLi
 
 QVariant AlarmsEventsEWO::invokeEnableAckBtn(const QString& name, QList<QVariant>& values, QString& error)
 {
-    if (!hasNumArgs(name, values, 1, error))
-        return MissingArgument;
-    if (!convertible(values.at(0), QMetaType::Bool)) {
-        error = QStringLiteral("%1: the argument is not boolean").arg(name);
-        return InvalidArgument;
-    }
+    QVariant failure;
+    if (!parseOneArgument(name, values, QMetaType::Bool, QStringLiteral("%1: the argument is not boolean"), failure,
+                          error))
+        return failure;
     m_widget->enableAckBtn(values.at(0).toBool());
     return QVariant();
 }
@@ -603,15 +601,15 @@ QVariant AlarmsEventsEWO::invokeApplyUserSettings(const QString& name, QList<QVa
     return error;
 }
 
-bool AlarmsEventsEWO::parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure,
-                                       QString& error) const
+bool AlarmsEventsEWO::parseOneArgument(const QString& name, const QList<QVariant>& values, QMetaType::Type type,
+                                       const QString& typeMessage, QVariant& failure, QString& error) const
 {
     if (!hasNumArgs(name, values, 1, error)) {
         failure = MissingArgument;
         return false;
     }
-    if (!convertible(values.at(0), QMetaType::Bool)) {
-        error = QStringLiteral("%1: the argument is not bool").arg(name);
+    if (!convertible(values.at(0), type)) {
+        error = typeMessage.arg(name);
         failure = InvalidArgument;
         return false;
     }
@@ -621,7 +619,7 @@ bool AlarmsEventsEWO::parseCompactFlag(const QString& name, const QList<QVariant
 QVariant AlarmsEventsEWO::invokeGetUserSettings(const QString& name, QList<QVariant>& values, QString& error)
 {
     QVariant failure;
-    if (!parseCompactFlag(name, values, failure, error))
+    if (!parseOneArgument(name, values, QMetaType::Bool, QStringLiteral("%1: the argument is not bool"), failure, error))
         return failure;
     return m_widget->getUserSettings(values.at(0).toBool());
 }
@@ -629,7 +627,7 @@ QVariant AlarmsEventsEWO::invokeGetUserSettings(const QString& name, QList<QVari
 QVariant AlarmsEventsEWO::invokeGetFilters(const QString& name, QList<QVariant>& values, QString& error)
 {
     QVariant failure;
-    if (!parseCompactFlag(name, values, failure, error))
+    if (!parseOneArgument(name, values, QMetaType::Bool, QStringLiteral("%1: the argument is not bool"), failure, error))
         return failure;
     return m_widget->getFilters(values.at(0).toBool());
 }
@@ -761,12 +759,10 @@ QVariant AlarmsEventsEWO::invokeSetFixedActionState(const QString& name, QList<Q
 
 QVariant AlarmsEventsEWO::invokeResetFixedActionState(const QString& name, QList<QVariant>& values, QString& error)
 {
-    if (!hasNumArgs(name, values, 1, error))
-        return MissingArgument;
-    if (!convertible(values.at(0), QMetaType::QString)) {
-        error = QStringLiteral("%1: the argument (action) argument is not string").arg(name);
-        return InvalidArgument;
-    }
+    QVariant failure;
+    if (!parseOneArgument(name, values, QMetaType::QString,
+                          QStringLiteral("%1: the argument (action) argument is not string"), failure, error))
+        return failure;
     m_widget->resetFixedActionState(values.at(0).toString());
     return QString();
 }
@@ -830,12 +826,10 @@ QVariant AlarmsEventsEWO::invokeUpdateFooterText(const QString&, QList<QVariant>
 
 QVariant AlarmsEventsEWO::invokeEnableWarningPopup(const QString& name, QList<QVariant>& values, QString& error)
 {
-    if (!hasNumArgs(name, values, 1, error))
-        return MissingArgument;
-    if (!convertible(values.at(0), QMetaType::Bool)) {
-        error = QStringLiteral("%1: the argument is not boolean").arg(name);
-        return InvalidArgument;
-    }
+    QVariant failure;
+    if (!parseOneArgument(name, values, QMetaType::Bool, QStringLiteral("%1: the argument is not boolean"), failure,
+                          error))
+        return failure;
     m_widget->enableWarningPopup(values.at(0).toBool());
     return QVariant();
 }
@@ -1014,11 +1008,9 @@ QVariant AlarmsEventsEWO::invokeScrollToTop(const QString&, QList<QVariant>&, QS
 
 QVariant AlarmsEventsEWO::invokeGetFilterStaistics(const QString& name, QList<QVariant>& values, QString& error)
 {
-    if (!hasNumArgs(name, values, 1, error))
-        return MissingArgument;
-    if (!convertible(values.at(0), QMetaType::QString)) {
-        error = QStringLiteral("%1: the argument is not string").arg(name);
-        return InvalidArgument;
-    }
+    QVariant failure;
+    if (!parseOneArgument(name, values, QMetaType::QString, QStringLiteral("%1: the argument is not string"), failure,
+                          error))
+        return failure;
     return m_widget->getFilterStatistics(values.at(0).toString());
 }

@@ -123,8 +123,10 @@ private:
     QVariant invokeApplyFilters(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeSetQueryFilterParams(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeSetFixedDpNames(const QString& name, QList<QVariant>& values, QString& error);
-    // The count check and the compact flag of the getters of JSON texts.
-    bool parseCompactFlag(const QString& name, const QList<QVariant>& values, QVariant& failure, QString& error) const;
+    // The count check for one argument and its type check: on failure the result to give
+    // ("Missing argument", or "Invalid argument" with the type message, "%1" the method).
+    bool parseOneArgument(const QString& name, const QList<QVariant>& values, QMetaType::Type type,
+                          const QString& typeMessage, QVariant& failure, QString& error) const;
     // ---- self-test and panel/identity ----
     QVariant invokeTest_compareActiveAlarms(const QString& name, QList<QVariant>& values, QString& error);
     // ---- rows, columns, acknowledgement, CSV, custom buttons and statistics view ----

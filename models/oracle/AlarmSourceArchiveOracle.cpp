@@ -80,19 +80,12 @@ bool AlarmSourceArchiveOracle::disconnectFromDps(const AlarmsModel* model)
 
 QStringList AlarmSourceArchiveOracle::disconnectForReconnect()
 {
-    for (const QString& system : qAsConst(m_connectedSystems)) {
-        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-            target->removeSystem(system, false);
-    }
-    const QStringList systems = m_connectedSystems;
-    m_connectedSystems.clear();
-    return systems;
+    return takeSystemsForReconnect(m_connectedSystems);
 }
 
 void AlarmSourceArchiveOracle::reconnect(const QStringList& sysNames)
 {
-    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-        connectToSystems(target.data(), sysNames);
+    reconnectLiveTargets(sysNames);
 }
 
 // ---- filters -----------------------------------------------------------------------------

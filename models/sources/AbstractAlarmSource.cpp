@@ -162,6 +162,24 @@ QueryFilterParams AbstractAlarmSource::getQueryFilterParams() const
     return m_queryFilterParams;
 }
 
+QStringList AbstractAlarmSource::takeSystemsForReconnect(QStringList& connectedSystems)
+{
+    const QVector<QSharedPointer<AlarmsModel>> targets = liveTargets();
+    for (const QString& system : qAsConst(connectedSystems)) {
+        for (const QSharedPointer<AlarmsModel>& target : targets)
+            target->removeSystem(system, false);
+    }
+    QStringList systems;
+    systems.swap(connectedSystems);
+    return systems;
+}
+
+void AbstractAlarmSource::reconnectLiveTargets(const QStringList& systems)
+{
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        connectToSystems(target.data(), systems);
+}
+
 QVector<QSharedPointer<AlarmsModel>> AbstractAlarmSource::liveTargets() const
 {
     QVector<QSharedPointer<AlarmsModel>> targets;

@@ -117,6 +117,11 @@ protected:
     // meets, up to the first live one that accept takes; null when none does.
     QSharedPointer<AlarmsModel> findLiveTarget(
         const std::function<bool(const QSharedPointer<AlarmsModel>&)>& accept) const;
+    // For a source that connects whole systems: takes the connected systems out of every
+    // live target and empties the list; returns the systems for the reconnection.
+    QStringList takeSystemsForReconnect(QStringList& connectedSystems);
+    // Connects every live target to the systems again.
+    void reconnectLiveTargets(const QStringList& systems);
 
     QSharedPointer<QueryBuilder> m_queryBuilder;
     // Weak, so that a source never keeps a model alive; mutable because every walk,

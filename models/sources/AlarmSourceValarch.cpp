@@ -121,19 +121,12 @@ bool AlarmSourceValarch::disconnectFromDps(const AlarmsModel* model)
 
 QStringList AlarmSourceValarch::disconnectForReconnect()
 {
-    for (const QString& system : qAsConst(m_connectedSystems)) {
-        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-            target->removeSystem(system, false);
-    }
-    const QStringList systems = m_connectedSystems;
-    m_connectedSystems.clear();
-    return systems;
+    return takeSystemsForReconnect(m_connectedSystems);
 }
 
 void AlarmSourceValarch::reconnect(const QStringList& systems)
 {
-    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-        connectToSystems(target.data(), systems);
+    reconnectLiveTargets(systems);
 }
 
 // ---- filter ----------------------------------------------------------------------------

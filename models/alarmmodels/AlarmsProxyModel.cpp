@@ -1527,14 +1527,15 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         MSG_LOG(this, MsgLoggerEnums::Debug) << "comparing indices: " << modelIndexToString(left) << " and "
                                              << modelIndexToString(right);
     }
-    const QSharedPointer<AlarmInstance> leftAlarm =
-        m_groupingModel ? m_groupingModel->getAlarmAtRow(left) : m_alarmsModel->getAlarmAtRow(left.row());
-    const QSharedPointer<AlarmInstance> rightAlarm =
-        m_groupingModel ? m_groupingModel->getAlarmAtRow(right) : m_alarmsModel->getAlarmAtRow(right.row());
+    // The rows hold the alarms while they are compared.
+    const AlarmInstance* leftAlarm =
+        m_groupingModel ? m_groupingModel->alarmAt(left) : m_alarmsModel->alarmAt(left.row());
+    const AlarmInstance* rightAlarm =
+        m_groupingModel ? m_groupingModel->alarmAt(right) : m_alarmsModel->alarmAt(right.row());
     if (!leftAlarm) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for left source index (" << left.row() << ", "
                                                << left.column() << ")";
-        return !rightAlarm.isNull();
+        return rightAlarm != nullptr;
     }
     if (!rightAlarm) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for right source index (" << right.row() << ", "
@@ -1546,17 +1547,22 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         const AlarmsModelColumn* column = sorting->m_modelColumn.data();
         if (!column)
             continue;
-        const QVariant leftValue = leftAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
-        const QVariant rightValue = rightAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
+        SortValue leftScratch;
+        SortValue rightScratch;
+        const SortValue& leftValue = leftAlarm->getSortValue(column->m_source, column->m_id, role, column->m_old,
+                                                             leftScratch);
+        const SortValue& rightValue = rightAlarm->getSortValue(column->m_source, column->m_id, role, column->m_old,
+                                                               rightScratch);
         if (debug) {
-            MSG_LOG(this, MsgLoggerEnums::Debug) << "comapring for " << column->m_id << " ("
-                                                 << static_cast<int>(column->m_source)
-                                                 << "): " << leftValue.toString() << " and " << rightValue.toString();
+            MSG_LOG(this, MsgLoggerEnums::Debug)
+                << "comapring for " << column->m_id << " (" << static_cast<int>(column->m_source) << "): "
+                << leftAlarm->getProperty(column->m_source, column->m_id, role, column->m_old).toString() << " and "
+                << rightAlarm->getProperty(column->m_source, column->m_id, role, column->m_old).toString();
         }
         // Values that neither orders before the other are equal here, so that the
         // comparison stays a strict weak ordering in both directions.
-        const bool less = Utility::isQVariantLessThan(leftValue, rightValue);
-        const bool greater = !less && Utility::isQVariantLessThan(rightValue, leftValue);
+        const bool less = leftValue.isLessThan(rightValue);
+        const bool greater = !less && rightValue.isLessThan(leftValue);
         if (!less && !greater)
             continue;
         MSG_LOG(this, MsgLoggerEnums::Debug) << "     not equal, result is " << flag(less);

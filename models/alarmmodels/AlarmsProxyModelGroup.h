@@ -38,6 +38,11 @@ public:
     int getChildrenCount() const;
     AlarmsProxyModelGroup* getChildGroup(int row) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row);
+    // The alarm at the row without a reference of its own; null out of range.
+    AlarmInstance* alarmAt(int row) const
+    {
+        return row >= 0 && row < m_groupAlarms.size() ? m_groupAlarms.at(row).data() : nullptr;
+    }
     // By pointer identity; -1 when absent.
     int getIndexOf(AlarmsProxyModelGroup* group) const;
     // 0 for the root.

@@ -3,6 +3,7 @@
 #include "AbstractAlarmSource.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "FilterRuleContainer.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
 #include "MsgLoggingMessage.h"
@@ -22,6 +23,24 @@ int flag(bool value)
 quintptr number(const void* address)
 {
     return reinterpret_cast<quintptr>(address);
+}
+
+// Whether a quick filter matches its text as plain text: a plain text filter, or a
+// wildcard filter whose text holds no character that a pattern reads otherwise.
+bool matchesAsPlainText(const QuickCellFilter& filter)
+{
+    if (filter.getMode() == QuickCellFilter::String)
+        return true;
+    if (filter.getMode() != QuickCellFilter::WildCard)
+        return false;
+    const WildcardConfig& wildcards = filter.getWildCardConfig();
+    for (const QChar character : filter.getString()) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?') || character == QLatin1Char('[') ||
+            character == QLatin1Char(']') || character == QLatin1Char('\\') ||
+            character == wildcards.getMatchZeroOrMoreChars() || character == wildcards.getMatchSingleChar())
+            return false;
+    }
+    return true;
 }
 
 // The styling source a column names for a role; null for other roles and when none is configured.
@@ -418,7 +437,10 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(sourceRow);
     bool accepted = false;
     if (alarm && (!m_pauseTime.isValid() || alarm->getCameTime() < m_pauseTime)) {
-        accepted = allFiltersAcceptAlarm(alarm);
+        // A row the current quick filter rejects, the grown one rejects as well.
+        const bool shown = !m_onlyShownRowsMayPass ||
+                           QSortFilterProxyModel::mapFromSource(m_alarmsModel->index(sourceRow, 0)).isValid();
+        accepted = shown && allFiltersAcceptAlarm(alarm);
         alarm->setAcceptedByFilters(accepted);
     }
     // A rejected new alarm is never announced: its data does not stay.
@@ -474,8 +496,37 @@ void AlarmsProxyModel::setQuickFilter(const QuickCellFilter& quickFilter)
     AlarmsProxyModel* target = innermost();
     if (target->m_quickFilter == quickFilter)
         return;
+    target->m_onlyShownRowsMayPass = target->quickFilterNarrows(quickFilter);
     target->m_quickFilter = quickFilter;
     target->invalidateFilter();
+    target->m_onlyShownRowsMayPass = false;
+}
+
+bool AlarmsProxyModel::quickFilterNarrows(const QuickCellFilter& quickFilter) const
+{
+    const QuickCellFilter& current = m_quickFilter;
+    if (current.isEmpty() || !matchesAsPlainText(current) || !matchesAsPlainText(quickFilter) ||
+        current.isMatchFullColumn() || quickFilter.isMatchFullColumn() ||
+        current.isMatchCase() != quickFilter.isMatchCase() ||
+        !quickFilter.getString().contains(current.getString(), Qt::CaseSensitive))
+        return false;
+    // The pair test asks whether the partner is held, which may change unseen; the
+    // rows are found shown through the first column.
+    if (m_singleRowPerPair || m_modelColumns.isEmpty())
+        return false;
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_modelColumns) {
+        if (column->m_source != Constants::This && isColumnVisible(*column))
+            return false;
+    }
+    if (!m_structuredFilter.isNull()) {
+        for (const FilterRuleSet& set : m_structuredFilter->m_ruleSets) {
+            for (const QSharedPointer<ValueFilter>& filter : set.getFilters()) {
+                if (filter->getSource() != Constants::This)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 void AlarmsProxyModel::setPauseMode(bool pause)

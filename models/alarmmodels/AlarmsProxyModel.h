@@ -251,6 +251,10 @@ protected:
     // Whether anyone reads the data announced with newAlarmAppended: the chain's own
     // relays (inner proxy to grouping model to outer proxy) only pass it on.
     bool appendedAlarmDataWanted() const;
+    // Whether every row the new quick filter lets pass also passes the current one: a
+    // plain text grown from the current text, while nothing the rows are tested with
+    // reads another alarm (the partner) that may have changed unseen.
+    bool quickFilterNarrows(const QuickCellFilter& quickFilter) const;
 
     // Data of alarms the model appended, until the proxy has inserted their rows;
     // the row test drops the data of an alarm it rejects.
@@ -276,6 +280,9 @@ protected:
     QuickCellFilter m_quickFilter;
     SourceAndFilter m_structuredFilter;
     QStringList m_footerParameters;
+    // While a narrowing quick filter is applied: rows that are not shown keep their
+    // verdict without another test.
+    bool m_onlyShownRowsMayPass = false;
 };
 
 #endif // ALARMSPROXYMODEL_H

@@ -161,6 +161,12 @@ QSharedPointer<AlarmInstance> AlarmsModel::getAlarmAtRow(int row) const
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QSharedPointer<AlarmInstance>();
 }
 
+const QSharedPointer<AlarmInstance>& AlarmsModel::alarmRefAtRow(int row) const
+{
+    static const QSharedPointer<AlarmInstance> none;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : none;
+}
+
 QSharedPointer<AlarmInstance> AlarmsModel::getAlarmByIdent(const AlarmIdent& ident) const
 {
     return m_alarms.value(ident);

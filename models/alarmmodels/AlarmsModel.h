@@ -86,6 +86,9 @@ public:
     {
         return row >= 0 && row < m_rows.size() ? m_rows.at(row).data() : nullptr;
     }
+    // The row's own pointer to its alarm (a null one for a row outside the table), for a
+    // caller that uses it only until the rows change.
+    const QSharedPointer<AlarmInstance>& alarmRefAtRow(int row) const;
     // The alarm held under that identity, with or without a row; null when none.
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     // Every alarm the model holds, with or without a row (a shared copy).

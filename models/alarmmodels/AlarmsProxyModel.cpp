@@ -293,6 +293,14 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmByIdent(const AlarmIdent
     return m_alarmsModel->getAlarmByIdent(ident);
 }
 
+const QSharedPointer<AlarmInstance>& AlarmsProxyModel::alarmOfRow(int row) const
+{
+    static const QSharedPointer<AlarmInstance> none;
+    if (m_groupingModel || row < 0 || row >= rowCount())
+        return none;
+    return m_alarmsModel->alarmRefAtRow(QSortFilterProxyModel::mapToSource(index(row, 0)).row());
+}
+
 QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex& index) const
 {
     if (m_groupingModel)
@@ -434,7 +442,7 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     // The grouping model holds only rows the inner proxy accepted.
     if (m_innerProxy)
         return true;
-    const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(sourceRow);
+    const QSharedPointer<AlarmInstance>& alarm = m_alarmsModel->alarmRefAtRow(sourceRow);
     bool accepted = false;
     if (alarm && (!m_pauseTime.isValid() || alarm->getCameTime() < m_pauseTime)) {
         // A row the current quick filter rejects, the grown one rejects as well.

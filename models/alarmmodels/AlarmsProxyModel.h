@@ -118,6 +118,9 @@ public:
     QVariantMap getSourceStatistics() const;
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
+    // The alarm of a row of this plain or inner proxy, the model row's own pointer (a null
+    // one for a row it does not have), for a caller that uses it only until the rows change.
+    const QSharedPointer<AlarmInstance>& alarmOfRow(int row) const;
     bool isSystemToBeAutoConnected(const QString& system) const;
     const AutoConnectionFilter& getAutoConnectFilter() const;
 

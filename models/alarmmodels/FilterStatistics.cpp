@@ -623,7 +623,7 @@ void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
     }
     bool changed = false;
     for (int row = first; row <= last; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of inserted range " << first
                                                     << "..." << last;
@@ -644,7 +644,7 @@ void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int l
     }
     bool changed = false;
     for (int row = first; row <= last; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range to be removed "
                                                     << first << "..." << last;
@@ -666,7 +666,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
     const int top = topLeft.row();
     const int bottom = bottomRight.row();
     for (int row = top; row <= bottom; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range of changed " << top
                                                     << "..." << bottom;
@@ -690,7 +690,7 @@ void FilterStatistics::modelReset()
     const int count = m_model->rowCount(QModelIndex());
     // From the last row down: among equally bad alarms the highest row stays the worst.
     for (int row = count - 1; row >= 0; --row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of " << count;
             break;

@@ -177,11 +177,10 @@ void GroupingAlarmsProxyModel::replaceTree()
     buildGroups();
 }
 
-QSharedPointer<AlarmInstance> GroupingAlarmsProxyModel::innerAlarmAtRow(int row) const
+const QSharedPointer<AlarmInstance>& GroupingAlarmsProxyModel::innerAlarmAtRow(int row) const
 {
-    if (!m_sourceModel)
-        return QSharedPointer<AlarmInstance>();
-    return m_sourceModel->getAlarmAtRow(m_sourceModel->index(row, 0));
+    static const QSharedPointer<AlarmInstance> none;
+    return m_sourceModel ? m_sourceModel->alarmOfRow(row) : none;
 }
 
 void GroupingAlarmsProxyModel::buildGroups()
@@ -587,7 +586,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(const QModelIndex& topLeft, const 
     for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
         if (sourceRow < 0 || sourceRow >= m_sourceAlarms.size())
             continue;
-        const QSharedPointer<AlarmInstance> newAlarm = innerAlarmAtRow(sourceRow);
+        const QSharedPointer<AlarmInstance>& newAlarm = innerAlarmAtRow(sourceRow);
         const QSharedPointer<AlarmInstance> oldAlarm = m_sourceAlarms.at(sourceRow);
         if (!newAlarm || !oldAlarm)
             continue;

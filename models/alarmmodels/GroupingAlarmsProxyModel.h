@@ -114,7 +114,7 @@ private:
     // The group a parent index stands for: the root for the invalid index, null for an alarm row.
     AlarmsProxyModelGroup* groupOfParent(const QModelIndex& parent) const;
     // The inner proxy's alarm at the row.
-    QSharedPointer<AlarmInstance> innerAlarmAtRow(int row) const;
+    const QSharedPointer<AlarmInstance>& innerAlarmAtRow(int row) const;
     // A new tree from the inner proxy's rows, inside a reset begun by the caller.
     void replaceTree();
     bool addRemovalToExistingBatch(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group,

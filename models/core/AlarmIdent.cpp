@@ -9,6 +9,8 @@
 #include <Manager.h>
 
 #include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QTimeZone>
 
 #include <tuple>
@@ -46,6 +48,19 @@ identifyingParts(const DpIdentifier& dpId)
 {
     return std::make_tuple(dpId.getSystem(), dpId.getDp(), dpId.getElement(), dpId.getConfig(), dpId.getDetail(),
                            dpId.getAttribute());
+}
+
+// System names are few: the identities of one system share one text of its name.
+QString sharedSystemName(const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> names;
+    QMutexLocker lock(&mutex);
+    const auto known = names.constFind(name);
+    if (known != names.constEnd())
+        return *known;
+    names.insert(name);
+    return name;
 }
 
 // Position of a separator, taken as absent when missing or at the first position.
@@ -241,7 +256,11 @@ QVariant AlarmIdent::getSystemName(Qt::ItemDataRole role) const
         return QVariant();
     }
     // A system keeps its name whatever becomes of the element.
-    return keptText(Names::SystemName, false);
+    if (!m_systemNameKnown) {
+        m_systemName = sharedSystemName(makeText(Names::SystemName));
+        m_systemNameKnown = true;
+    }
+    return m_systemName;
 }
 
 QVariant AlarmIdent::getDataPointName(Qt::ItemDataRole role) const

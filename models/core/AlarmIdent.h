@@ -99,8 +99,13 @@ private:
     // which must still exist for a kept text to be used.
     QString keptText(Names::Text text, bool fromElement) const;
     QString makeText(Names::Text text) const;
-    // Forgets the kept texts (the identifier or the names changed).
-    void forgetTexts() const { m_names = nullptr; }
+    // Forgets the kept texts (the identifier or the names changed, or the element is gone).
+    void forgetTexts() const
+    {
+        m_names = nullptr;
+        m_systemNameKnown = false;
+        m_systemName.clear();
+    }
 
     mutable DpIdentifier m_dpId;
     QDateTime m_time;
@@ -113,6 +118,10 @@ private:
     int m_detail;
     int m_index;
     mutable bool m_typeIdFetched;
+    // The system name is asked most: it is kept beside the identity, its text shared
+    // by every identity of the system.
+    mutable bool m_systemNameKnown = false;
+    mutable QString m_systemName;
     mutable QSharedDataPointer<Names> m_names;
 };
 

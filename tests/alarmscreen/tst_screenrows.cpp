@@ -100,6 +100,7 @@ private slots:
     void alarmProperties();
     void csvExport();
     void csvExportFromTheButton();
+    void refusedSeparatorWritesNoFile();
     void csvExportFailures_data();
     void csvExportFailures();
     void argumentChecks_data();
@@ -381,6 +382,25 @@ void ScreenRowsTest::csvExport()
     QVERIFY(file.open(QIODevice::ReadOnly));
     lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, QStringList({"second;2", "fourth;2"}));
+}
+
+void ScreenRowsTest::refusedSeparatorWritesNoFile()
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("refused.csv"));
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral(";")));
+    // A backslash would make the file unreadable: the property keeps ";" and the
+    // export answers why it wrote nothing.
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral("\\")));
+    QCOMPARE(m_screen->widget()->property("separatorCSV"), QVariant(QStringLiteral(";")));
+    QString error;
+    const QString result = m_screen->call(QStringLiteral("exportToCsv"), {fileName, true}, error).toString();
+    QVERIFY2(result.startsWith(QStringLiteral("CSV separator '\\' refused: ")), qPrintable(result));
+    QVERIFY(!QFile::exists(fileName));
+
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral("|")));
+    QCOMPARE(m_screen->call(QStringLiteral("exportToCsv"), {fileName, true}, error), QVariant(QString()));
+    QVERIFY(QFile::exists(fileName));
 }
 
 namespace {

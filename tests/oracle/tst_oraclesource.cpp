@@ -90,6 +90,7 @@ private slots:
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
     void filterChecksAndBookkeeping();
+    void refusedParameterSendsNothing();
 
 private:
     // Access settings with the row limit, the batch size and the waiting batches.
@@ -524,6 +525,34 @@ void OracleSourceTest::filterChecksAndBookkeeping()
     m_log.clear();
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{QStringLiteral("pump")}));
     QCOMPARE(problems(), QStringList{"2|AlarmSourceArchiveOracle::connectToDps(): not implemented yet"});
+}
+
+void OracleSourceTest::refusedParameterSendsNothing()
+{
+    AlarmModelConfiguration configuration(&m_log);
+    configuration.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereAlerts(),
+                                                      QStringLiteral("ah.prio > %1"));
+    const QSharedPointer<AlarmsModel> alarms =
+        AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::ArchiveOracle);
+    const int statements = sim::oracleStatements().size();
+
+    // A parameter that would be SQL syntax: the statement is not prepared, nothing is sent.
+    alarms->setQueryFilterParams(AlarmSourceConfiguration::oracleWhereAlerts(), QStringList{"0) OR (1=1"});
+    alarms->applySourceAndFilter(request());
+    QCOMPARE(alarms->getSourceState(), Constants::Invalid);
+    const QString reason = QStringLiteral("query filter parameter '0) OR (1=1' refused for template "
+                                          "oracleWhereAlerts: outside a quoted text only a number or a plain name "
+                                          "can stand");
+    QCOMPARE(problems(), (QStringList{"2|no archive query prepared: " + reason, "2|prepare query failed: " + reason}));
+    QCOMPARE(sim::oracleStatements().size(), statements);
+
+    // A number is taken into the statement.
+    sim::addOracleResult(sim::OracleResult());
+    alarms->setQueryFilterParams(AlarmSourceConfiguration::oracleWhereAlerts(), QStringList{"50"});
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(sim::oracleStatements().size(), statements + 1);
+    QVERIFY(sim::oracleStatements().last().text.contains(QStringLiteral("\n AND (ah.prio > 50)")));
 }
 
 QTEST_GUILESS_MAIN(OracleSourceTest)

@@ -31,6 +31,7 @@ private slots:
     void requestsThatFail();
     void dataPointConnections();
     void reconnectionRenewsEveryConnection();
+    void refusedParameterSendsNothing();
     void lostSystemComesBack();
     void refusedCloseForgetsTheConnection();
     void destroyedSourceClosesItsConnections();
@@ -330,6 +331,28 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     source->reconnect(systems);
     QCOMPARE(messages("3|attempt to reconnect to 2 system(s) without target models").size(), 1);
     QCOMPARE(sim::queryConnectionCount(), 0);
+}
+
+void AlarmSourceOnlineTest::refusedParameterSendsNothing()
+{
+    QSharedPointer<AlarmsModel> alarms = model(0, true);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts(), QStringList{liveQuery("Sys", "0")});
+
+    // The connection closes for the new parameter, which cannot be put into the
+    // query: it stays closed and nothing is sent.
+    m_log.clear();
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"0) OR (1=1"});
+    QCOMPARE(sim::queryTexts().size(), 1);
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QCOMPARE(messages("query filter parameter '0) OR (1=1' refused for template onlineWhere").size(), 2);
+
+    // With a number the system connects again.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"5"});
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts().mid(1), QStringList{liveQuery("Sys", "5")});
+    QCOMPARE(sim::queryConnectionCount(), 1);
 }
 
 void AlarmSourceOnlineTest::lostSystemComesBack()

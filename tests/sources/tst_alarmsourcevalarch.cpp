@@ -54,6 +54,7 @@ private slots:
     void filterChecks();
     void failedSystems();
     void noTargetModel();
+    void refusedParameterSendsNothing();
     void newQueryDropsTheOld();
     void connectedSystems();
     void sharedSourceFeedsTheLastModel();
@@ -462,6 +463,31 @@ void AlarmSourceValarchTest::noTargetModel()
     QTRY_COMPARE(source->getState(), Constants::QueryFailed);
     QCOMPARE(messages("2|processNewAlarms(): no target model found").size(), 1);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 4}}));
+}
+
+void AlarmSourceValarchTest::refusedParameterSendsNothing()
+{
+    AlarmModelConfiguration withTemplate = configuration();
+    withTemplate.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::onlineWhere(),
+                                                     QStringLiteral("'_alert_hdl.._prior' > %1"));
+    const QSharedPointer<AlarmsModel> alarms = model(withTemplate);
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+
+    // A parameter that would be query syntax fails the preparation: nothing is sent.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"0) OR (1=1"});
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(messages("2|prepare query failed: query filter parameter '0) OR (1=1' refused for template "
+                      "onlineWhere: outside a quoted text only a number or a plain name can stand")
+                 .size(),
+             1);
+    QVERIFY(sim::queryTexts().isEmpty());
+
+    // A number is taken.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"50"});
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts(), QStringList{query("Sys", " WHERE ('_alert_hdl.._prior' > 50)", true)});
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
 }
 
 void AlarmSourceValarchTest::newQueryDropsTheOld()

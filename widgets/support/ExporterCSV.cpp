@@ -32,8 +32,38 @@ void ExporterCSV::setSeparatorCSV(const QString& separator)
         MSG_LOG(this, MsgLoggerEnums::Warning) << "CSV separator must be exactly 1 character long";
         return;
     }
+    QString error;
+    if (!isSeparatorReadable(separator.at(0), error)) {
+        // The old separator stays, but no export writes until a readable one is set:
+        // the caller asked for another file than the old separator would give.
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        m_separatorError = error;
+        m_errorText = error;
+        return;
+    }
     m_separator = separator.at(0);
     m_escapeText = QLatin1Char('\\') + m_separator;
+    m_separatorError.clear();
+}
+
+bool ExporterCSV::isSeparatorReadable(QChar separator, QString& error)
+{
+    // A value writes a backslash, a carriage return and a line feed as "\\", "\r"
+    // and "\n" and the separator as a backslash before it; records end with a
+    // line feed. A separator among these characters could not be told apart.
+    QString name;
+    if (separator == QLatin1Char('\r'))
+        name = tr("carriage return");
+    else if (separator == QLatin1Char('\n'))
+        name = tr("line feed");
+    else if (separator == QLatin1Char('\\') || separator == QLatin1Char('r') || separator == QLatin1Char('n'))
+        name = QStringLiteral("'%1'").arg(separator);
+    if (name.isEmpty())
+        return true;
+    error = tr("CSV separator %1 refused: a backslash, a carriage return, a line feed and the letters r and n "
+               "escape the values, so the file could not be read back")
+                .arg(name);
+    return false;
 }
 
 bool ExporterCSV::exportToCsv(QTextStream& out, QTreeView* view, int groupingLevels, bool allRows, bool headers,
@@ -102,6 +132,10 @@ bool ExporterCSV::prepareForExport(QTreeView* view, int groupingLevels, const QS
     }
     if (!view->model()) {
         m_errorText = tr("tree view without model passed to exportToCsv() method");
+        return false;
+    }
+    if (!m_separatorError.isEmpty()) {
+        m_errorText = m_separatorError;
         return false;
     }
     m_model = view->model();

@@ -1583,7 +1583,7 @@ QColor AlarmsScreenWidget::getQColorByName(const QString& name)
     const QSharedPointer<Color> color = engine ? engine->getColor(name) : QSharedPointer<Color>();
     if (!color)
         return QColor();
-    const QColor current = color->getCurrentColor();
+    const QColor current = color->getResolvedColor();
     if (!current.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << QStringLiteral("Invalid color name '%1' for pause mode overlay color").arg(name);

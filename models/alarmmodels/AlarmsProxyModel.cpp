@@ -1350,7 +1350,7 @@ const QMap<int, QSharedPointer<AlarmsModelColumn>>& AlarmsProxyModel::getColored
 
 QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QSortFilterProxyModel::headerData(section, orientation, role);
     if (m_groupingModel && section == 0)
         return sourceModel() ? sourceModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole) : QVariant();
@@ -1358,9 +1358,12 @@ QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, 
     if (column < 0)
         return QSortFilterProxyModel::headerData(m_groupingModel ? section - 1 : section, Qt::Horizontal,
                                                  Qt::DisplayRole);
+    const AlarmsModelColumn& definition = *m_modelColumns.at(column);
+    // The sort mark belongs to the header view only.
+    if (role == Qt::EditRole)
+        return definition.m_title;
     static const QString ascending(QChar(0x2191));
     static const QString descending(QChar(0x2193));
-    const AlarmsModelColumn& definition = *m_modelColumns.at(column);
     int position = 1;
     for (const QSharedPointer<SortingColumn>& sorting : m_sortColumns) {
         const AlarmsModelColumn* bound = sorting->m_modelColumn.data();

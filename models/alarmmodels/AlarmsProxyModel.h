@@ -82,6 +82,8 @@ public:
     // Item model.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The display role of a sorted column carries its sort mark before the title; the
+    // edit role gives the column's own title, by which exports and look-ups name it.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // No flags for the invalid index; selectable and enabled for every valid one.
     Qt::ItemFlags flags(const QModelIndex& index) const override;

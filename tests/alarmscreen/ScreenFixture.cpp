@@ -160,6 +160,12 @@ bool ScreenFixture::setProperty(const char* name, const QVariant& value)
     return widget() && widget()->setProperty(name, value);
 }
 
+bool ScreenFixture::showAlarms(const QString& configDp, int rows)
+{
+    return setProperty("basicConfigDp", configDp) &&
+           waitFor([this, rows] { return model() && model()->rowCount() == rows; }, 30000);
+}
+
 QList<ScreenFixture::Event> ScreenFixture::takeEvents(const QString& name)
 {
     QList<Event> taken;

@@ -78,6 +78,8 @@ public:
     QString verifyCallRow();
     // Sets a property of the widget, as the panel does.
     bool setProperty(const char* name, const QVariant& value);
+    // Sets the basic configuration data point and waits until the table shows the rows.
+    bool showAlarms(const QString& configDp, int rows);
 
     // The events raised since the last call, all or of one name.
     QList<Event> takeEvents(const QString& name = QString());

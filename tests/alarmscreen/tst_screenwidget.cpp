@@ -232,6 +232,10 @@ void ScreenWidgetTest::criticalMessageInPlaceOfTable()
     QTRY_COMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageError"));
     QCOMPARE(m_screen->child<QLabel>("labelErrorText")->text(), m_screen->logTexts(MsgLoggerEnums::Critical).last());
     QTest::mouseClick(m_screen->child<QAbstractButton>("buttonErrorOk"), Qt::LeftButton);
+    // The configuration still cannot be read: its reason stays in place of the table
+    // until a readable one is applied.
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageError"));
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageTable"));
 }
 

@@ -13,6 +13,8 @@
 #include "TextVar.h"
 #include "WildcardConfig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QSpacerItem>
@@ -124,6 +126,11 @@ void FilterStatisticsTabTest::initTestCase()
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     QVERIFY(FilterSetPlant::build());
     QVERIFY(m_project.install());
+    // The colour database defines the cells' default frame colour, as a project's does.
+    QVERIFY(QDir(m_project.path()).mkpath(QStringLiteral("colorDB")));
+    QFile colors(m_project.path() + QStringLiteral("/colorDB/colors"));
+    QVERIFY(colors.open(QIODevice::WriteOnly) && colors.write("\"yellow\" N {255,255,0}\n") > 0);
+    colors.close();
     m_alarms.reset(new LiveAlarms(&m_log));
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 100, 3));
     QVERIFY(m_alarms->raise(QStringLiteral("pump.b"), 110, 7));

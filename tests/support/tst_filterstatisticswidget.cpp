@@ -296,6 +296,9 @@ void FilterStatisticsWidgetTest::frameOfTheAppliedFilter()
     QCOMPARE(display->m_selectedLineColor, QColor(255, 255, 0, 255));
     display->setSelectedLineColor(QStringLiteral("{0,0,255}"));
     QCOMPARE(display->m_selectedLineColor, QColor(0, 0, 255));
+    // A name that no colour stands for leaves the frame as it is.
+    display->setSelectedLineColor(QStringLiteral("NoSuchColour"));
+    QCOMPARE(display->m_selectedLineColor, QColor(0, 0, 255));
 
     const QColor background = display->grab().toImage().pixelColor(1, 1);
     QVERIFY(background != QColor(0, 0, 255));

@@ -10,6 +10,18 @@
 #include <QPointer>
 #include <QTreeView>
 
+namespace
+{
+// The title of a column, by which it is written and looked up: the header's edit role
+// where the model gives one (a sorted alarm column shows its sort mark before the
+// title in the display role), else the display role.
+QVariant columnTitle(const QAbstractItemModel* model, int column)
+{
+    const QVariant title = model->headerData(column, Qt::Horizontal, Qt::EditRole);
+    return title.isValid() ? title : model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+}
+} // namespace
+
 ExporterCSV::ExporterCSV(const MsgLoggingProducer* parent)
     : MsgLoggingProducer(parent)
     , m_separator(QLatin1Char(','))
@@ -164,7 +176,7 @@ bool ExporterCSV::prepareSelectedColumns(const QStringList& columns)
     for (const QString& title : columns) {
         int found = -1;
         for (int column = first; column < count && found < 0; ++column) {
-            if (m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+            if (columnTitle(m_model, column).toString() == title)
                 found = column;
         }
         if (found < 0) {
@@ -247,12 +259,12 @@ void ExporterCSV::finishExport()
 
 bool ExporterCSV::exportHeader(QTextStream& out, bool withGrouping)
 {
-    if (!addGroupingColumns(out, withGrouping, m_model->headerData(0, Qt::Horizontal, Qt::DisplayRole)))
+    if (!addGroupingColumns(out, withGrouping, columnTitle(m_model, 0)))
         return false;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             out << m_separator;
-        if (!outEscaped(out, m_model->headerData(m_columns.at(i), Qt::Horizontal, Qt::DisplayRole)))
+        if (!outEscaped(out, columnTitle(m_model, m_columns.at(i))))
             return false;
     }
     out << Qt::endl;

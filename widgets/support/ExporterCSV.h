@@ -21,10 +21,11 @@ class QWidget;
 
 // Writes what an alarm tree view shows as CSV text: all rows or the selected ones
 // (walking the grouping tree when the view groups), the visible columns or those
-// named by their header texts, an optional header record and optional leading fields
-// for the grouping levels. Nothing is quoted; inside a value the separator, a
-// backslash, a carriage return and a line feed are written as a backslash followed by
-// the separator, a backslash, "r" and "n", so every row stays one record.
+// named by their titles (never by a sort mark), an optional header record and
+// optional leading fields for the grouping levels. Nothing is quoted; inside a value
+// the separator, a backslash, a carriage return and a line feed are written as a
+// backslash followed by the separator, a backslash, "r" and "n", so every row stays
+// one record.
 //
 // Every export returns false on failure and leaves the reason in the error text.
 // GUI thread only.

@@ -209,7 +209,7 @@ QString SharedSourceRig::element(int system, const QString& name)
     return QStringLiteral("Sys%1:pump%1.").arg(system) + name;
 }
 
-bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSpec>& views, QString& error,
+bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
                             QAbstractItemModelTester::FailureReportingMode reporting, bool testModels)
 {
     tearDown();
@@ -244,7 +244,7 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSpe
             new QAbstractItemModelTester(model.data(), reporting, model.data());
         m_models << model;
     }
-    m_viewSpecs = views;
+    m_viewSetups = views;
     for (int index = 0; index < views.size(); ++index) {
         ChainProxy* view = new ChainProxy(configurations.at(views.at(index).model), nullptr);
         m_views << view;
@@ -294,7 +294,7 @@ void SharedSourceRig::tearDown()
 {
     qDeleteAll(m_views);
     m_views.clear();
-    m_viewSpecs.clear();
+    m_viewSetups.clear();
     m_models.clear();
     m_source.reset();
 }

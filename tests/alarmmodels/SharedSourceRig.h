@@ -26,7 +26,7 @@ class LogCapture;
 class SharedSourceRig
 {
 public:
-    struct ViewSpec
+    struct ViewSetup
     {
         int model = 0;
         // Grouped by priority: the view's rows are groups, its inner proxy filters.
@@ -39,7 +39,7 @@ public:
     // Builds the plant on a reset platform, then one model per update period and the
     // views on them, each view (and with testModels each model) checked by a model
     // tester that reports as given; false with the reason when anything fails.
-    bool build(const QList<int>& blockingTimes, const QList<ViewSpec>& views, QString& error,
+    bool build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
                QAbstractItemModelTester::FailureReportingMode reporting =
                    QAbstractItemModelTester::FailureReportingMode::QtTest,
                bool testModels = true);
@@ -55,7 +55,7 @@ public:
     int modelCount() const { return m_models.size(); }
     ChainProxy& view(int index) const { return *m_views.at(index); }
     AlarmsModel& model(int index) const;
-    int modelOfView(int index) const { return m_viewSpecs.at(index).model; }
+    int modelOfView(int index) const { return m_viewSetups.at(index).model; }
     // The proxy that filters for the view: the inner proxy of a grouped view.
     const AlarmsProxyModel& filtering(int index) const;
     AlarmsProxyModel& filtering(int index);
@@ -105,7 +105,7 @@ private:
     QSharedPointer<Source> m_source;
     QVector<QSharedPointer<Model>> m_models;
     QVector<ChainProxy*> m_views;
-    QList<ViewSpec> m_viewSpecs;
+    QList<ViewSetup> m_viewSetups;
     QStringList m_countFaults;
     int m_checkedMessages = 0;
 };

@@ -38,7 +38,7 @@ private slots:
 
 private:
     // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
-    bool build(const QList<SharedSourceRig::ViewSpec>& views = {{0, false}, {0, false}, {1, false}})
+    bool build(const QList<SharedSourceRig::ViewSetup>& views = {{0, false}, {0, false}, {1, false}})
     {
         QString error;
         const bool built = m_rig.build({0, 25}, views, error);
@@ -186,17 +186,14 @@ void SharedSourceTest::lateFirstAnswerComesBeforeTheChanges()
 
 void SharedSourceTest::groupedDataPointViewCountsItsTotal()
 {
-    QVERIFY(build({{0, false}}));
+    QVERIFY(build());
     ChainProxy& view = m_rig.view(0);
-    // A plain view on a data point list; the model holds the alarms of two of them.
+    // A plain view on a data point list of Sys2, whose model holds the system for view 1.
+    QVERIFY(m_rig.view(1).connectToSystem(QStringLiteral("Sys2")));
     view.setConnectedToDps({Rig::element(2, "a"), Rig::element(2, "b"), Rig::element(2, "c")}, true);
-    const auto feed = [this](const QString& element, int second, int priority) {
-        m_rig.model(0).updateAlarms(
-            ModelTestAlarms::batch(&m_log, {AlarmSpec().of(Rig::element(2, element)).at(second).prio(priority)}),
-            false);
-    };
-    feed("a", 100, 10);
-    feed("b", 110, 20);
+    QVERIFY(Rig::came(2, "a", 100, 10));
+    QVERIFY(Rig::came(2, "b", 110, 20));
+    QVERIFY(m_rig.waitQuiet());
     QCOMPARE(view.getAlarmsCount(), 2);
     QCOMPARE(view.getTotalAlarmsCount(), 2);
 
@@ -206,7 +203,8 @@ void SharedSourceTest::groupedDataPointViewCountsItsTotal()
     QVERIFY(view.inner());
     QCOMPARE(view.getAlarmsCount(), 2);
     QCOMPARE(view.getTotalAlarmsCount(), 2);
-    feed("c", 120, 10);
+    QVERIFY(Rig::came(2, "c", 120, 10));
+    QVERIFY(m_rig.waitQuiet());
     QCOMPARE(view.getAlarmsCount(), 3);
     QCOMPARE(view.getTotalAlarmsCount(), 3);
     QCOMPARE(view.getUnacknowledgedAlarmsCount(), 3);

@@ -10,6 +10,7 @@
 #include "Utility.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -136,6 +137,7 @@ void AlarmsProxyModel::connectToAlarmsModel()
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     if (m_groupingModel)
         return;
+    connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -148,6 +150,7 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
 }
@@ -166,7 +169,7 @@ void AlarmsProxyModel::configureForFiltering()
     // The statistics count only alarms of systems this proxy asked for.
     m_statistics.setMirror(this);
     m_statistics.setModel(m_alarmsModel);
-    connect(&m_statistics, &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
+    connect(&m_statistics, &FilterStatistics::changed, this, &AlarmsProxyModel::statisticsChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::filterResetModel);
     connect(this, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::filterRrowsInserted);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::filterRrowsRemoved);
@@ -307,6 +310,8 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     if (isSystemConnected(system)) {
         // Connected for another view only: this view wants it from now on.
         if (setAutoConnection(system, Connect)) {
+            holdCounts();
+            const auto release = qScopeGuard([this] { releaseCounts(); });
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
         }
@@ -351,6 +356,7 @@ bool AlarmsProxyModel::disconnectFromDps()
 
 void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
 {
+    const bool changed = connected != m_statistics.m_connectedToDps;
     m_connectedToDps = connected;
     m_statistics.m_connectedToDps = connected;
     if (connected) {
@@ -362,6 +368,13 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
         m_structuredFilter.useDpList = false;
         m_structuredFilter.systems = m_autoConnections.keys();
     }
+    // The statistics test systems only outside data point mode: what they counted
+    // under the other mode is counted again.
+    if (changed) {
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
+        m_statistics.connectedSystemsChanged();
+    }
 }
 
 bool AlarmsProxyModel::addConnectedSystem(const QString& system)
@@ -370,6 +383,8 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
         return m_innerProxy->addConnectedSystem(system);
     const bool added = SystemConnectionsControl::addConnectedSystem(system);
     if (added) {
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         emit connectedSystemsChanged();
         m_statistics.connectedSystemsChanged();
         invalidateFilter();
@@ -383,6 +398,8 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
         return m_innerProxy->removeConnectedSystem(system);
     if (!SystemConnectionsControl::removeConnectedSystem(system))
         return false;
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     emit connectedSystemsChanged();
     m_statistics.connectedSystemsChanged();
     // A system the model dropped has lost its rows already; one it keeps for another
@@ -494,8 +511,11 @@ void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
         m_innerProxy->setSingleRowPerPair(singleRowPerPair);
         return;
     }
-    invalidateFilter();
+    // The statistics first: the rows the filter then adds or drops are counted already.
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     m_statistics.setSingleRowPerPair(singleRowPerPair);
+    invalidateFilter();
 }
 
 SourceAndFilter AlarmsProxyModel::getStructuredFilter() const
@@ -670,20 +690,74 @@ QVariantMap AlarmsProxyModel::composeFooterData()
     return footer;
 }
 
+void AlarmsProxyModel::statisticsChanged()
+{
+    if (m_countsHold > 0 || m_alarmsModel->isApplyingChanges()) {
+        m_statisticsChangeHeld = true;
+        // Normally released by the end of the model's batch or of this proxy's own
+        // change; a removal outside a batch is followed up from the event loop.
+        if (!m_statisticsRelayQueued) {
+            m_statisticsRelayQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_statisticsRelayQueued = false;
+                    relayHeldStatistics();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_statisticsChangeHeld = false;
+    emit statsChanged(&m_statistics);
+}
+
+void AlarmsProxyModel::holdCounts()
+{
+    ++m_countsHold;
+}
+
+void AlarmsProxyModel::releaseCounts()
+{
+    if (--m_countsHold > 0)
+        return;
+    if (m_footerChangeHeld) {
+        m_footerChangeHeld = false;
+        emit footerDataChanged(composeFooterData());
+    }
+    relayHeldStatistics();
+}
+
+void AlarmsProxyModel::emitFooter()
+{
+    if (m_countsHold > 0)
+        m_footerChangeHeld = true;
+    else
+        emit footerDataChanged(composeFooterData());
+}
+
+void AlarmsProxyModel::relayHeldStatistics()
+{
+    if (!m_statisticsChangeHeld || m_countsHold > 0 || m_alarmsModel->isApplyingChanges())
+        return;
+    m_statisticsChangeHeld = false;
+    emit statsChanged(&m_statistics);
+}
+
 void AlarmsProxyModel::filterResetModel()
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
 }
 
 void AlarmsProxyModel::filterRrowsInserted(const QModelIndex& parent, int first, int last)
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
     flushBufferedAlarms(parent, first, last);
 }
 
 void AlarmsProxyModel::filterRrowsRemoved(const QModelIndex&, int, int)
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
 }
 
 QVariantMap AlarmsProxyModel::collectAlarmData(QSharedPointer<AlarmInstance> alarm)

@@ -253,6 +253,17 @@ protected:
     // Whether anyone reads the data announced with newAlarmAppended: the chain's own
     // relays (inner proxy to grouping model to outer proxy) only pass it on.
     bool appendedAlarmDataWanted() const;
+    // A change of the statistics goes out as statsChanged once the rows show the same
+    // state: not while the model changes its rows, nor while this proxy applies a
+    // change of its own, so that the total and the rows counted at that moment always
+    // agree. While this proxy applies a change of its own (hold and release around it)
+    // its footer waits too: its rows change range by range, and the footer goes out
+    // once, at the release.
+    void statisticsChanged();
+    void holdCounts();
+    void releaseCounts();
+    void relayHeldStatistics();
+    void emitFooter();
 
     // Data of alarms the model appended, until the proxy has inserted their rows;
     // the row test drops the data of an alarm it rejects.
@@ -278,6 +289,10 @@ protected:
     QuickCellFilter m_quickFilter;
     SourceAndFilter m_structuredFilter;
     QStringList m_footerParameters;
+    int m_countsHold = 0;
+    bool m_footerChangeHeld = false;
+    bool m_statisticsChangeHeld = false;
+    bool m_statisticsRelayQueued = false;
 };
 
 #endif // ALARMSPROXYMODEL_H

@@ -447,16 +447,18 @@ void AlarmsModelTest::copyFromOtherModelAndRemoveSystem()
     const QSharedPointer<AlarmsModel> donor = model(configuration());
     donor->updateAlarms(batch({spec(100), spec(101).of("Sys2:pump2.a"), spec(102)}), false);
     const QSharedPointer<AlarmsModel> taker = model(configuration());
-    // Every alarm of the other model comes over, as copies owned by this model.
+    taker->updateAlarms(batch({spec(90), spec(95).of("Sys2:pump2.a")}), false);
+    // The other model's alarms of the system come over, as copies owned by this model,
+    // in place of what this model held of it; other systems are left as they are.
     taker->copyAlarmsOfSystemFromOther(*donor, QStringLiteral("Sys"));
-    QCOMPARE(rows(*taker), rows(*donor));
-    QVERIFY(taker->getAlarmAtRow(0) != donor->getAlarmAtRow(0));
-    QCOMPARE(taker->getAlarmAtRow(0)->getModel(), taker.data());
+    QCOMPARE(rows(*taker), (QStringList{"pump2.a@95", "pump.a@100", "pump.a@102"}));
+    QVERIFY(taker->getAlarmAtRow(1) != donor->getAlarmAtRow(0));
+    QCOMPARE(taker->getAlarmAtRow(1)->getModel(), taker.data());
     QCOMPARE(taker->getConnectedSystems(), QStringList{"Sys"});
 
     ModelSignalLog signalLog(taker.data());
     taker->removeSystem(QStringLiteral("Sys2"), true);
-    QCOMPARE(signalLog.take(), QStringList{"remove 1..1"});
+    QCOMPARE(signalLog.take(), QStringList{"remove 0..0"});
     QCOMPARE(rows(*taker), (QStringList{"pump.a@100", "pump.a@102"}));
     taker->debugPrintCounts();
     QVERIFY(m_log.messages().last().startsWith(QStringLiteral("2|model contains 2 alarms with ")));

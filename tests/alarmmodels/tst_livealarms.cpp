@@ -142,26 +142,29 @@ void LiveAlarmsTest::secondModelSharesTheConnection()
     QTRY_COMPARE(first->rowCount(), 2);
 
     // A model of another update period shares the source and gets copies of the
-    // first model's alarms instead of a connection of its own.
+    // first model's alarms of the system instead of a connection of its own; the
+    // other system, which it did not ask for, stays out.
     const QSharedPointer<AlarmsModel> second = model(50);
     QVERIFY(second != first);
     TestConsumer secondConsumer(&m_log);
     second->addConsumer(&secondConsumer);
     QVERIFY(connect(*second, secondConsumer, QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 2);
-    QCOMPARE(rows(*second), rows(*first));
+    QCOMPARE(rows(*second), QStringList{"pump.a@100"});
     QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
 
-    // Later changes reach both.
+    // Later changes of the system reach both, those of the other system only the first.
     QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("low"))}));
-    QTRY_COMPARE(second->rowCount(), 3);
-    QCOMPARE(first->rowCount(), 3);
+    QVERIFY(sim::setAlert({QStringLiteral("Sys2:pump2.b"), at(110), 0, waiting(QStringLiteral("far"))}));
+    QTRY_COMPARE(first->rowCount(), 4);
+    QTRY_COMPARE(second->rowCount(), 2);
+    QVERIFY(!second->isSystemConnected(QStringLiteral("Sys2")));
 
     // The first model gives the system up while the second still wants it: it stays.
     firstConsumer.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
     QVERIFY(first->disconnectFromSystem(&firstConsumer, QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 2);
-    QCOMPARE(rows(*first), QStringList{"pump2.a@100"});
+    QCOMPARE(rows(*first), (QStringList{"pump2.a@100", "pump2.b@110"}));
     first->removeConsumer(&firstConsumer);
     second->removeConsumer(&secondConsumer);
 }

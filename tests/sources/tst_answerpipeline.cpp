@@ -32,6 +32,7 @@ private slots:
     void goneSourceGetsNothing();
     void closedOrReplacedConnectionIsDropped();
     void resultsOfASystemKeepMessageOrder();
+    void changesWaitForTheFirstAnswer();
 
 private:
     QSharedPointer<TestProjectSource> source(QStringList* outsideLog = nullptr)
@@ -265,6 +266,38 @@ void AnswerPipelineTest::resultsOfASystemKeepMessageOrder()
         ++next;
     }
     QCOMPARE(next, messages);
+}
+
+void AnswerPipelineTest::changesWaitForTheFirstAnswer()
+{
+    const QSharedPointer<TestProjectSource> src = source();
+    HotLink sys(QStringLiteral("Sys"), src);
+    sys.holdChangesUntilAnswered();
+    // Changes that overtake the first answer follow it; later ones go at once.
+    DpHLGroup early = group(1, 300);
+    sys.hotLinkCallBack(early);
+    DpHLGroup earlyError = group(1, 301);
+    earlyError.setError(ErrClass(144, "connection lost"));
+    sys.hotLinkCallBack(earlyError);
+    // Nothing was decoded, so nothing can be on its way.
+    QVERIFY(src->pool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(src->m_results.isEmpty());
+    DpMsgAnswer state = answer(2);
+    sys.hotLinkCallBack(state);
+    DpHLGroup late = group(3, 400);
+    sys.hotLinkCallBack(late);
+    QTRY_COMPARE(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:error", "Sys:3"}));
+
+    // A connection that goes before its answer takes the waiting changes with it.
+    HotLink* closed = new HotLink(QStringLiteral("Other"), src);
+    closed->holdChangesUntilAnswered();
+    DpHLGroup waiting = group(1);
+    closed->hotLinkCallBack(waiting);
+    delete closed;
+    QVERIFY(src->pool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(src->m_results.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(AnswerPipelineTest)

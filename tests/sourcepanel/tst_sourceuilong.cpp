@@ -275,8 +275,14 @@ void tst_SourceUiLong::elapsedQueryTime()
     m_strip->displaySourceState(Constants::QueryResult);
     QCOMPARE(m_strip->queryStart(), start);
 
-    // The timer shows the elapsed whole seconds.
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("labelTimeSpent")->text(), QStringLiteral("00:00:01"), 30000);
+    // The timer shows the elapsed whole seconds; a busy machine may show a later second
+    // than the first, never one that has not passed.
+    const auto shownSeconds = [this] {
+        const QTime shown = QTime::fromString(child<QLabel>("labelTimeSpent")->text(), QStringLiteral("hh:mm:ss"));
+        return shown.isValid() ? shown.msecsSinceStartOfDay() / 1000 : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownSeconds() >= 1, 30000);
+    QVERIFY(shownSeconds() <= start.secsTo(QDateTime::currentDateTime()));
 
     m_strip->displaySourceState(Constants::QueryFinished);
     QVERIFY(!m_strip->queryStart().isValid());

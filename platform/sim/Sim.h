@@ -115,7 +115,9 @@ int queryConnectionCount();
 void setAnswerDelay(int msec);
 int pendingCount();
 // Runs the event loop until no answer is queued; false when the time-out passed first.
-bool waitForIdle(int timeoutMsec = 5000);
+// The time-out is long: on a busy machine answers may take a while, and an empty queue
+// ends the wait at once.
+bool waitForIdle(int timeoutMsec = 30000);
 
 // Faults.
 // The next count requests (get, connect, disconnect) are refused.

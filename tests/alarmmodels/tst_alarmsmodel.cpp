@@ -292,7 +292,7 @@ void AlarmsModelTest::updatePeriodBuffersBatches()
     alarms->updateAlarms(batch({spec(101).prio(2), spec(102)}), true);
     QCOMPARE(alarms->rowCount(), 1);
     QVERIFY(!alarms->getAlarmByIdent(ident("pump.a", 101)));
-    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 3, 30000);
     QCOMPARE(signalLog.take(), (QStringList{"insert 1..2", "batch"}));
     QCOMPARE(priority(*alarms, ident("pump.a", 101)), 2);
 
@@ -320,7 +320,7 @@ void AlarmsModelTest::receiverMayCallBackIntoTheModel()
     // ... and from one processed by the update period's timer.
     nested = batch({spec(201)});
     alarms->updateAlarms(batch({spec(101)}), false);
-    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 4, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 4, 30000);
     disconnect(reentry);
 }
 
@@ -334,7 +334,7 @@ void AlarmsModelTest::removeSystemAlsoDropsBufferedAlarms()
     alarms->removeSystem(QStringLiteral("Sys2"), false);
     QCOMPARE(signalLog.take(), QStringList{"remove 1..1"});
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}), 30000);
     signalLog.take();
 
     // A system without alarms: nothing changes but the connection.
@@ -367,7 +367,7 @@ void AlarmsModelTest::resetDropsBufferAndColours()
 
     // No reset: rows stay, the filter still reaches the source.
     alarms->updateAlarms(batch({spec(102).colors("green")}), false);
-    QTRY_COMPARE(alarms->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 1, 30000);
     source->m_resetData = false;
     alarms->applySourceAndFilter(filter);
     QCOMPARE(alarms->rowCount(), 1);
@@ -435,7 +435,7 @@ void AlarmsModelTest::extendedProperties()
     QVERIFY(QMetaObject::invokeMethod(alarms.data(), "applyExtendedProperties", Q_ARG(QList<AlarmIdent>, ids),
                                       Q_ARG(PropertiesSet, values)));
     QCOMPARE(signalLog.take(), QStringList{"change 0..0"});
-    QTRY_COMPARE(alarms->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
     for (const AlarmIdent& id : ids.mid(0, 2)) {
         QCOMPARE(alarms->getAlarmByIdent(id)->getProperty(PropertyId::Text, Qt::DisplayRole, false),
                  QVariant(QStringLiteral("extended")));

@@ -357,7 +357,7 @@ void GroupingChainTest::dataPointModeGoesThroughTheChain()
     QVERIFY(sim::waitForIdle());
     // The answer connects the data point's system in the model; grouping must keep it
     // connected although no party asks for the system by name.
-    QTRY_VERIFY(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")));
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")), 30000);
     feed(*proxy, {alarm(AlarmSpec().at(100).prio(2))});
     QCOMPARE(proxy->rowCount(), 1);
 

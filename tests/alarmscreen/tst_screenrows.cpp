@@ -87,6 +87,7 @@ class ScreenRowsTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void rowsData_data();
@@ -112,6 +113,8 @@ private:
     QTreeView* table() const { return m_screen->child<QTreeView>("treeView"); }
 
     std::unique_ptr<ScreenFixture> m_screen;
+    // The screen that rows expecting a refused call share.
+    std::unique_ptr<ScreenFixture> m_refusing;
 };
 
 void ScreenRowsTest::initTestCase()
@@ -120,8 +123,17 @@ void ScreenRowsTest::initTestCase()
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
 }
 
+void ScreenRowsTest::cleanupTestCase()
+{
+    m_refusing.reset();
+}
+
 void ScreenRowsTest::init()
 {
+    if (ScreenFixture::rowExpectsRefusal() && m_refusing) {
+        m_screen = std::move(m_refusing);
+        return;
+    }
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
@@ -132,6 +144,9 @@ void ScreenRowsTest::init()
 
 void ScreenRowsTest::cleanup()
 {
+    // The screen of a refused call serves the next one.
+    if (ScreenFixture::rowExpectsRefusal() && !QTest::currentTestFailed())
+        m_refusing = std::move(m_screen);
     m_screen.reset();
 }
 

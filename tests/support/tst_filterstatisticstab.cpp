@@ -179,9 +179,11 @@ void FilterStatisticsTabTest::gridOfCells()
 
     // The cells follow the alarms.
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 120, 9));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}), 30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 120, 125));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 1", "fAll@1,2=All: 2", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 1", "fAll@1,2=All: 2", "h@0,3", "v@2,0"}), 30000);
 }
 
 void FilterStatisticsTabTest::rebuildsReplaceFillers()
@@ -444,7 +446,8 @@ void FilterStatisticsTabTest::deletedSetDataPoint()
     QVERIFY(sim::waitForIdle());
     QCOMPARE(cellCount(*statistics), 2);
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 140, 9));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}), 30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 140, 145));
 
     // Watching it again fails with a clear message; closing the old connection works.

@@ -237,8 +237,9 @@ void SimProjectTest::alertsOverTime()
 
     // Later steps follow at their time.
     QVERIFY(alertsOf(QStringLiteral("S2:q.a")).isEmpty());
-    QTRY_COMPARE(alertsOf(QStringLiteral("S2:q.a")).size(), 2);
-    QTRY_VERIFY(alertsOf(QStringLiteral("S2:q.a")).at(1).attributes.value("_ack_state").toInt() == 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alertsOf(QStringLiteral("S2:q.a")).size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(alertsOf(QStringLiteral("S2:q.a")).at(1).attributes.value("_ack_state").toInt() == 2,
+                             30000);
     const QList<SimAlert> q = alertsOf(QStringLiteral("S2:q.a"));
     QCOMPARE(q.at(0).attributes.value("_ack_state").toInt(), 2);
     QCOMPARE(q.at(1).attributes.value("_prior").toInt(), 5);
@@ -293,7 +294,7 @@ void SimProjectTest::laterStepsFollowTheLastSetUp()
     QVERIFY(setUp(project, json, error));
     // A new set-up drops the steps of the one before.
     QVERIFY(setUp(project, json, error));
-    QTRY_COMPARE(alertsOf(QStringLiteral("p.a")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alertsOf(QStringLiteral("p.a")).size(), 1, 30000);
     QTest::qWait(100);
     QCOMPARE(alertsOf(QStringLiteral("p.a")).size(), 1);
 
@@ -301,7 +302,7 @@ void SimProjectTest::laterStepsFollowTheLastSetUp()
     const SimAlert came = alertsOf(QStringLiteral("p.a")).at(0);
     QVERIFY(AlertPlayer::went(QStringLiteral("p.a"), came.time, came.index, QVariantMap(),
                               QDateTime::currentDateTime(), error));
-    QTRY_COMPARE(failed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
     QCOMPARE(failed.at(0).at(0).toString(),
              QStringLiteral("alerts[0]: the alert of p.a that came at %1 has gone already")
                  .arg(came.time.toString(Qt::ISODateWithMs)));

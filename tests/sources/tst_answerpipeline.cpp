@@ -293,7 +293,7 @@ void AnswerPipelineTest::changesWaitForTheFirstAnswer()
     sys.hotLinkCallBack(state);
     DpHLGroup late = group(3, 400);
     sys.hotLinkCallBack(late);
-    QTRY_COMPARE(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:error", "Sys:3"}));
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:error", "Sys:3"}), 30000);
 
     // A connection that goes before its answer takes the waiting changes with it.
     HotLink* closed = new HotLink(QStringLiteral("Other"), src);

@@ -47,6 +47,9 @@ private slots:
     void systemComesBack_data();
     void systemComesBack();
     void userRulesWhileOtherViewHoldsSystems();
+    // The system list changes after the operator let go of a system the other view keeps.
+    void untickedSystemStaysOut_data();
+    void untickedSystemStaysOut();
 
 private:
     std::unique_ptr<ScreenFixture> place();
@@ -208,6 +211,38 @@ void ScreenSharedModelTest::userRulesWhileOtherViewHoldsSystems()
     // It comes back to the first view from the model; the remote system stays shown.
     apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["*"]})");
     QVERIFY(shows(*m_first, activeTexts()));
+    QVERIFY(shows(*m_second, activeTexts()));
+}
+
+void ScreenSharedModelTest::untickedSystemStaysOut_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("plain view") << false;
+    QTest::newRow("grouped view") << true;
+}
+
+void ScreenSharedModelTest::untickedSystemStaysOut()
+{
+    QFETCH(bool, grouped);
+    QString error;
+    if (grouped) {
+        QCOMPARE(m_first->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(GroupBySystem)}, error),
+                 QVariant(QString()));
+        QVERIFY(shows(*m_first, activeTexts()));
+    }
+    QCOMPARE(m_first->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
+
+    // The third system is announced and lost again: the list changes twice.
+    for (const char* reason : {"connected", "disconnected"}) {
+        const QVariantMap event{{QStringLiteral("reason"), QString::fromLatin1(reason)},
+                                {QStringLiteral("systemName"), QStringLiteral("Sys3")},
+                                {QStringLiteral("system"), 3}};
+        m_first->call(QStringLiteral("sysConnectDist"), {event}, error);
+        QCOMPARE(error, QString());
+    }
+    QCOMPARE(m_first->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     QVERIFY(shows(*m_second, activeTexts()));
 }
 

@@ -1066,6 +1066,7 @@ void AlarmsScreenWidget::processAutoConnection()
             continue;
         }
         SystemConnectionsControl::AutoConnection state = m_proxyModel->getAutoConnection(name);
+        bool decided = false;
         if (state == SystemConnectionsControl::NotSet) {
             const bool connect = m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(name)
                                                             : m_proxyModel->isSystemToBeAutoConnected(name);
@@ -1081,18 +1082,27 @@ void AlarmsScreenWidget::processAutoConnection()
                 }
                 continue;
             }
-            state = connect ? SystemConnectionsControl::Connect : SystemConnectionsControl::Disconnect;
-            m_proxyModel->setAutoConnection(name, state);
-            if (m_proxyModel->isSystemConnected(name) && state == SystemConnectionsControl::Disconnect) {
-                m_proxyModel->disconnectFromSystem(name);
-                changed = true;
+            if (!connect) {
+                m_proxyModel->setAutoConnection(name, SystemConnectionsControl::Disconnect);
+                if (m_proxyModel->isSystemConnected(name)) {
+                    m_proxyModel->disconnectFromSystem(name);
+                    changed = true;
+                }
                 continue;
             }
+            state = SystemConnectionsControl::Connect;
+            decided = true;
         }
         if (state == SystemConnectionsControl::Connect) {
             if (m_activated) {
-                if (!m_proxyModel->isSystemConnected(name) && m_proxyModel->connectToSystem(name))
+                // The view may count the system already, connected by the model for another
+                // view while this one had not decided: its rows were tested as unwanted. The
+                // proxy's own connection records the wish and tests them again (the proxy
+                // that filters is the inner one of a grouping chain).
+                if ((decided || !m_proxyModel->isSystemConnected(name)) && m_proxyModel->connectToSystem(name))
                     changed = true;
+                if (decided)
+                    m_proxyModel->setAutoConnection(name, state);
             } else {
                 if (m_proxyModel->isSystemConnected(name)) {
                     m_proxyModel->disconnectFromSystem(name);

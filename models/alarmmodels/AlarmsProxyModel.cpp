@@ -303,8 +303,12 @@ QString AlarmsProxyModel::instanceTypeName() const
 
 bool AlarmsProxyModel::connectToSystem(const QString& system)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The view decides its systems by the wishes of the proxy it holds: an outer
+        // proxy keeps them as its inner proxy does.
+        setAutoConnection(system, Connect);
         return m_innerProxy->connectToSystem(system);
+    }
     if (m_connectedToDps)
         disconnectFromDps();
     if (isSystemConnected(system)) {
@@ -326,8 +330,10 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
 
 bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        setAutoConnection(system, Disconnect);
         return m_innerProxy->disconnectFromSystem(system);
+    }
     setAutoConnection(system, Disconnect);
     m_alarmsModel->disconnectFromSystem(this, system);
     // A model that dropped the system has told this proxy already.

@@ -329,6 +329,8 @@ void GroupingChainTest::connectionStatesAreTakenOverAsTheyAre()
     QVERIFY(group(*proxy, {"Priority"}));
     QCOMPARE(proxy->groupingModel()->rowCount(), 1);
     QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+    // The view reads its wishes from the proxy it holds, also while that one groups.
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
     QVERIFY(ungroup(*proxy));
     QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
     QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));

@@ -99,6 +99,12 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
         SystemConnectionsControl::addConnectedSystem(system);
         setAutoConnection(system, Connect);
     }
+    // A system the view gave up stays given up: another view connecting it later must
+    // not make this one count it while the row test hides its alarms.
+    for (auto wish = outer.m_autoConnections.cbegin(); wish != outer.m_autoConnections.cend(); ++wish) {
+        if (wish.value() == Disconnect && !isSystemConnected(wish.key()))
+            setAutoConnection(wish.key(), Disconnect);
+    }
     if (!outer.m_structuredFilter.isNull())
         m_structuredFilter = outer.m_structuredFilter;
     if (!outer.m_quickFilter.isEmpty())

@@ -337,6 +337,20 @@ void GroupingChainTest::connectionStatesAreTakenOverAsTheyAre()
     QVERIFY(rows(*proxy).isEmpty());
     QCOMPARE(rows(*other), QStringList{"pump.a@100"});
 
+    // Given up before grouping, connected by another view while this one groups: the
+    // view neither counts the system nor shows its alarms.
+    QVERIFY(connectSys(*other));
+    QVERIFY(group(*proxy, {"Priority"}));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
+    QVERIFY(other->disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(connectSys(*other));
+    feed(*other, {alarm(AlarmSpec().at(100))});
+    QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
+    QCOMPARE(proxy->groupingModel()->rowCount(), 0);
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
+    QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
+
     // Wanted throughout: the model keeps the system while the chain goes, no new query.
     QVERIFY(connectSys(*proxy));
     QVERIFY(group(*proxy, {"Priority"}));

@@ -57,7 +57,7 @@ const SimAlert* AlertPlayer::find(const QList<SimAlert>& alerts, const QDateTime
 }
 
 bool AlertPlayer::came(const QString& dpe, const QVariantMap& attributes, const QDateTime& time, int& index,
-                       QString& error)
+                       QString& error, const QString& acknowledgedColor)
 {
     QList<SimAlert> alerts;
     if (!alertsOf(dpe, alerts, error))
@@ -66,7 +66,7 @@ bool AlertPlayer::came(const QString& dpe, const QVariantMap& attributes, const 
     QVariantMap values = cameDefaults();
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
         values.insert(it.key(), it.value());
-    if (!sim::setAlert(SimAlert{dpe, time, index, values})) {
+    if (!sim::setAlert(SimAlert{dpe, time, index, values, acknowledgedColor})) {
         error = QStringLiteral("the alert of %1 cannot be stored").arg(dpe);
         return false;
     }
@@ -74,7 +74,7 @@ bool AlertPlayer::came(const QString& dpe, const QVariantMap& attributes, const 
 }
 
 bool AlertPlayer::went(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QVariantMap& attributes,
-                       const QDateTime& time, QString& error)
+                       const QDateTime& time, QString& error, const QString& acknowledgedColor)
 {
     QList<SimAlert> alerts;
     if (!alertsOf(dpe, alerts, error))
@@ -94,7 +94,8 @@ bool AlertPlayer::went(const QString& dpe, const QDateTime& cameTime, int cameIn
     values.remove(QStringLiteral("_ack_time"));
     for (auto it = attributes.constBegin(); it != attributes.constEnd(); ++it)
         values.insert(it.key(), it.value());
-    if (!sim::alertWent(dpe, cameTime, cameIndex, time, index, values)) {
+    const QString wentColor = acknowledgedColor.isEmpty() ? cameHalf->acknowledgedColor : acknowledgedColor;
+    if (!sim::alertWent(dpe, cameTime, cameIndex, time, index, values, wentColor)) {
         error = QStringLiteral("the alert of %1 cannot be stored").arg(dpe);
         return false;
     }

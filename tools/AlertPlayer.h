@@ -21,14 +21,15 @@ public:
     static QVariantMap cameDefaults();
 
     // An alert of the element comes at the time; index is its alert index, the first
-    // one free at that time.
+    // one free at that time. Once acknowledged it shows acknowledgedColor as its
+    // "_alert_color", when one is given.
     static bool came(const QString& dpe, const QVariantMap& attributes, const QDateTime& time, int& index,
-                     QString& error);
+                     QString& error, const QString& acknowledgedColor = QString());
     // The alert that came at cameTime with cameIndex goes at the time. The went half
-    // takes the came half's attributes (its acknowledgement included), then the given
-    // ones.
+    // takes the came half's attributes (its acknowledgement included) and acknowledged
+    // colour, then the given ones.
     static bool went(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QVariantMap& attributes,
-                     const QDateTime& time, QString& error);
+                     const QDateTime& time, QString& error, const QString& acknowledgedColor = QString());
     // Acknowledges the half of an alert at the time with the index when it waits for
     // it; false when there is no such half.
     static bool acknowledge(const QString& dpe, const QDateTime& time, int index, QString& error);

@@ -16,7 +16,8 @@ const QHash<QString, HostScript::Kind>& kinds()
         {QStringLiteral("went"), HostScript::Went},             {QStringLiteral("ack"), HostScript::Ack},
         {QStringLiteral("value"), HostScript::Value},           {QStringLiteral("connect"), HostScript::Connect},
         {QStringLiteral("disconnect"), HostScript::Disconnect}, {QStringLiteral("resize"), HostScript::Resize},
-        {QStringLiteral("screenshot"), HostScript::Screenshot}, {QStringLiteral("quit"), HostScript::Quit}};
+        {QStringLiteral("screenshot"), HostScript::Screenshot}, {QStringLiteral("quit"), HostScript::Quit},
+        {QStringLiteral("until"), HostScript::Until}};
     return table;
 }
 
@@ -28,6 +29,25 @@ QString takeWord(QString& text)
     const QString word = end < 0 ? text : text.left(end);
     text = end < 0 ? QString() : text.mid(end).trimmed();
     return word;
+}
+
+// Reads the argument array and the expected result of until: two JSON values, split
+// at the first blank after which both parts are whole values.
+bool readArgumentsAndResult(const QString& text, HostScript::Command& command, QString& error)
+{
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    for (int blank = text.indexOf(space); blank > 0; blank = text.indexOf(space, blank + 1)) {
+        QVariant arguments;
+        QString ignored;
+        if (!HostValues::parse(text.left(blank), arguments, ignored) || arguments.type() != QVariant::List)
+            continue;
+        if (!HostValues::parse(text.mid(blank + 1).trimmed(), command.value, ignored))
+            continue;
+        command.arguments = arguments.toList();
+        return true;
+    }
+    error = QStringLiteral("an argument array and a result expected: %1").arg(text);
+    return false;
 }
 
 // Reads exactly count whole numbers, none negative.
@@ -122,6 +142,7 @@ bool HostScript::parseLine(const QString& line, Command& command, QString& error
         return rest.isEmpty();
     case Property:
     case Value: return HostValues::parse(rest, command.value, error);
+    case Until: return readArgumentsAndResult(rest, command, error);
     case Method:
     case Alert:
     case Went: {

@@ -11,6 +11,9 @@
 //   property <name> <value>          sets a property of the widget (or of its host object)
 //   method <name> [<argument array>] calls a method: method connectSystem ["System2"]
 //   wait <milliseconds>              lets the panel run that long
+//   until <method> <arguments> <result>
+//                                    lets the panel run until the method, called with the
+//                                    argument array, gives the result (at most a minute)
 //   alert <element> [<attributes>]   an alert of the element comes now
 //   went <element> [<attributes>]    the newest alert of the element that has not gone goes now
 //   ack <element>                    acknowledges the newest alert of the element that waits for it
@@ -36,7 +39,8 @@ public:
         Disconnect,
         Resize,
         Screenshot,
-        Quit
+        Quit,
+        Until
     };
 
     struct Command
@@ -46,9 +50,10 @@ public:
         int line = 0;
         // The property, method, element, system or file the command names.
         QString target;
-        // The value of property and value, the attributes of alert and went.
+        // The value of property and value, the attributes of alert and went, the result
+        // that until waits for.
         QVariant value;
-        // The arguments of method.
+        // The arguments of method and until.
         QList<QVariant> arguments;
         // The time of wait, width and height of resize, the exit code of quit.
         QList<int> numbers;

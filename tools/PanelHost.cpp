@@ -18,6 +18,18 @@
 #include <QWidget>
 
 namespace {
+// How often until calls its method.
+const int untilPollMs = 50;
+
+// The line printed for a method call.
+QString resultLine(const QString& method, const QString& resultText, const QString& error)
+{
+    QString line = QStringLiteral("result %1 %2").arg(method, resultText);
+    if (!error.isEmpty())
+        line += QStringLiteral(" | error: ") + error;
+    return line;
+}
+
 const QString ctrlActionRequested = QStringLiteral("ctrlActionRequested");
 const QString oraclePassRequest = QStringLiteral("oraclePassRequest");
 
@@ -105,10 +117,7 @@ QVariant PanelHost::callMethod(const QString& name, QList<QVariant> arguments, Q
         return QVariant();
     }
     const QVariant result = m_object->invokeMethod(name, arguments, error);
-    QString line = QStringLiteral("result %1 %2").arg(name, HostValues::toText(result));
-    if (!error.isEmpty())
-        line += QStringLiteral(" | error: ") + error;
-    print(line);
+    print(resultLine(name, HostValues::toText(result), error));
     return result;
 }
 
@@ -170,6 +179,26 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
         loop.exec();
         return true;
     }
+    case HostScript::Until: {
+        if (!m_object) {
+            error = QStringLiteral("no widget is placed");
+            return false;
+        }
+        const QDeadlineTimer deadline(m_untilLimit);
+        QString text;
+        QString line;
+        while (!untilHolds(command, text, line)) {
+            if (deadline.hasExpired()) {
+                error = untilFailure(command, text);
+                return false;
+            }
+            QEventLoop loop;
+            QTimer::singleShot(untilPollMs, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        print(line);
+        return true;
+    }
     case HostScript::Alert:
         return AlertPlayer::came(target, command.value.toMap(), QDateTime::currentDateTime(), index, error);
     case HostScript::Went:
@@ -229,11 +258,51 @@ void PanelHost::runNext()
         QTimer::singleShot(command.numbers.value(0), this, &PanelHost::runNext);
         return;
     }
+    if (command.kind == HostScript::Until && m_object) {
+        pollUntil(command, QDeadlineTimer(m_untilLimit));
+        return;
+    }
     QString error;
     if (!execute(command, error))
         reportError(QStringLiteral("line %1: %2").arg(command.line).arg(error));
     if (!m_quitRequested)
         QTimer::singleShot(0, this, &PanelHost::runNext);
+}
+
+bool PanelHost::untilHolds(const HostScript::Command& command, QString& text, QString& line)
+{
+    QString error;
+    // Each call gets the arguments as written: a method may change what it is given.
+    QList<QVariant> arguments = command.arguments;
+    const QVariant result = m_object ? m_object->invokeMethod(command.target, arguments, error) : QVariant();
+    text = HostValues::toText(result);
+    line = resultLine(command.target, text, error);
+    return text == HostValues::toText(command.value);
+}
+
+void PanelHost::pollUntil(const HostScript::Command& command, const QDeadlineTimer& deadline)
+{
+    if (m_quitRequested)
+        return;
+    QString text;
+    QString line;
+    if (untilHolds(command, text, line)) {
+        print(line);
+    } else if (!m_object || deadline.hasExpired()) {
+        reportError(QStringLiteral("line %1: %2").arg(command.line).arg(untilFailure(command, text)));
+    } else {
+        QTimer::singleShot(untilPollMs, this, [this, command, deadline] { pollUntil(command, deadline); });
+        return;
+    }
+    QTimer::singleShot(0, this, &PanelHost::runNext);
+}
+
+QString PanelHost::untilFailure(const HostScript::Command& command, const QString& text) const
+{
+    return QStringLiteral("until %1 gave %2 for %3 ms, not %4")
+        .arg(command.target, text)
+        .arg(m_untilLimit)
+        .arg(HostValues::toText(command.value));
 }
 
 void PanelHost::reportError(const QString& error)

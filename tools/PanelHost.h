@@ -4,6 +4,7 @@
 #include "BaseExternWidget.h"
 #include "HostScript.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -58,13 +59,16 @@ public:
     bool setSystemConnected(const QString& systemName, bool connected, QString& error);
     bool screenshot(const QString& fileName, QString& error);
 
-    // Carries out one command; wait runs the event loop that long.
+    // Carries out one command; wait runs the event loop that long, until runs it until
+    // the method gives the result.
     bool execute(const HostScript::Command& command, QString& error);
     // Carries out the commands one after the other from the event loop, then emits
     // finished. A command that fails is printed and the next one follows.
     void run(const QList<HostScript::Command>& commands);
     // Whether a quit command ended the run.
     bool quitRequested() const { return m_quitRequested; }
+    // How long until waits for its result before it fails; a minute unless changed.
+    void setUntilLimit(int ms) { m_untilLimit = ms; }
 
 public slots:
     // Prints a problem found elsewhere; the run then ends with exit code 1.
@@ -82,6 +86,13 @@ private:
     void acknowledge(const QString& action);
     void passPassword(const QVariantMap& arguments);
     void runNext();
+    // Calls the method of an until command without printing; true when it gives the
+    // command's result. The result's text and the line a method call prints go to text
+    // and line.
+    bool untilHolds(const HostScript::Command& command, QString& text, QString& line);
+    // Polls an until command from the event loop, then runs the next command.
+    void pollUntil(const HostScript::Command& command, const QDeadlineTimer& deadline);
+    QString untilFailure(const HostScript::Command& command, const QString& text) const;
     void printPlatformErrors();
     void print(const QString& line);
 
@@ -93,6 +104,7 @@ private:
     bool m_failed = false;
     bool m_quitRequested = false;
     int m_errorsPrinted = 0;
+    int m_untilLimit = 60000;
 };
 
 #endif // PANELHOST_H

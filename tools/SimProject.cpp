@@ -90,6 +90,13 @@ bool textOf(const QJsonObject& parent, const QString& key, const QString& path, 
     return true;
 }
 
+// An optional text; an absent one is empty.
+bool optionalTextOf(const QJsonObject& parent, const QString& key, const QString& path, QString& text, QString& error)
+{
+    text.clear();
+    return !parent.contains(key) || textOf(parent, key, path, text, error);
+}
+
 QString at(const QString& list, int index)
 {
     return QStringLiteral("%1[%2]").arg(list).arg(index);
@@ -396,7 +403,7 @@ bool SimProject::readAlerts(const QJsonValue& alerts, QString& error)
         if (!isObject(list.at(i), path, error) ||
             !checkKeys(entry,
                        {QStringLiteral("dpe"), QStringLiteral("came"), QStringLiteral("went"),
-                        QStringLiteral("acknowledged"), QStringLiteral("attributes")},
+                        QStringLiteral("acknowledged"), QStringLiteral("attributes"), QStringLiteral("colors")},
                        path, error) ||
             !textOf(entry, QStringLiteral("dpe"), path, alert.dpe, error) ||
             !objectOf(entry, QStringLiteral("attributes"), path, attributes, error))
@@ -406,6 +413,8 @@ bool SimProject::readAlerts(const QJsonValue& alerts, QString& error)
             return false;
         }
         alert.attributes = HostValues::fromJson(attributes).toMap();
+        if (!readAlertColors(entry, path, alert, error))
+            return false;
         for (const QString& key : {QStringLiteral("came"), QStringLiteral("went"), QStringLiteral("acknowledged")}) {
             const QJsonValue seconds = entry.value(key);
             if (seconds.isUndefined())
@@ -432,16 +441,42 @@ bool SimProject::readAlerts(const QJsonValue& alerts, QString& error)
     return true;
 }
 
+bool SimProject::readAlertColors(const QJsonObject& entry, const QString& path, TimedAlert& alert, QString& error)
+{
+    QJsonObject colors;
+    const QString colorsPath = path + QStringLiteral(".colors");
+    QString cameColor;
+    if (!objectOf(entry, QStringLiteral("colors"), path, colors, error) ||
+        !checkKeys(colors,
+                   {QStringLiteral("came"), QStringLiteral("cameAcknowledged"), QStringLiteral("went"),
+                    QStringLiteral("wentAcknowledged")},
+                   colorsPath, error) ||
+        !optionalTextOf(colors, QStringLiteral("came"), colorsPath, cameColor, error) ||
+        !optionalTextOf(colors, QStringLiteral("cameAcknowledged"), colorsPath, alert.cameAcknowledgedColor, error) ||
+        !optionalTextOf(colors, QStringLiteral("went"), colorsPath, alert.wentColor, error) ||
+        !optionalTextOf(colors, QStringLiteral("wentAcknowledged"), colorsPath, alert.wentAcknowledgedColor, error))
+        return false;
+    // The colour of the came state is the came half's own "_alert_color".
+    if (!cameColor.isEmpty())
+        alert.attributes.insert(QStringLiteral("_alert_color"), cameColor);
+    return true;
+}
+
 bool SimProject::play(int alert, StepKind kind, const QDateTime& time, QString& error)
 {
     TimedAlert& timed = m_alerts[alert];
+    QVariantMap wentAttributes;
     switch (kind) {
     case Came:
-        if (!AlertPlayer::came(timed.dpe, timed.attributes, time, timed.cameIndex, error))
+        if (!AlertPlayer::came(timed.dpe, timed.attributes, time, timed.cameIndex, error, timed.cameAcknowledgedColor))
             return false;
         timed.cameTime = time;
         return true;
-    case Went: return AlertPlayer::went(timed.dpe, timed.cameTime, timed.cameIndex, QVariantMap(), time, error);
+    case Went:
+        if (!timed.wentColor.isEmpty())
+            wentAttributes.insert(QStringLiteral("_alert_color"), timed.wentColor);
+        return AlertPlayer::went(timed.dpe, timed.cameTime, timed.cameIndex, wentAttributes, time, error,
+                                 timed.wentAcknowledgedColor);
     case Acknowledged: return AlertPlayer::acknowledgePair(timed.dpe, timed.cameTime, timed.cameIndex, error);
     }
     return false;

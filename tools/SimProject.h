@@ -60,12 +60,18 @@ private:
         bool hasAcknowledged = false;
         QDateTime cameTime;
         int cameIndex = 0;
+        // "_alert_color" of the states after the came one; empty: as the alert came.
+        QString cameAcknowledgedColor;
+        QString wentColor;
+        QString wentAcknowledgedColor;
     };
 
     bool setUpSystems(const QJsonValue& systems, QString& error);
     bool setUpTypes(const QJsonValue& types, QString& error);
     bool setUpDps(const QJsonValue& dps, QString& error);
     bool readAlerts(const QJsonValue& alerts, QString& error);
+    // The optional "colors" of an alert: the "_alert_color" of each acknowledgement state.
+    static bool readAlertColors(const QJsonObject& entry, const QString& path, TimedAlert& alert, QString& error);
     bool play(int alert, StepKind kind, const QDateTime& time, QString& error);
 
     QJsonObject m_description;

@@ -314,6 +314,7 @@ void AlarmsScreenWidget::criticalMessage(QString message)
         return;
     case MsgLoggerEnums::InPlaceOfTable:
         m_ui->labelErrorText->setText(message);
+        m_ui->buttonErrorOk->show();
         m_ui->stackedWidget->setCurrentWidget(m_ui->pageError);
         return;
     default:
@@ -333,6 +334,8 @@ void AlarmsScreenWidget::showCriticalMessageBox(const QString& message)
 void AlarmsScreenWidget::hideErrorMessage()
 {
     m_ui->stackedWidget->setCurrentWidget(m_ui->pageTable);
+    // Behind a message the reason of an unreadable configuration stays.
+    showBasicConfigState();
 }
 
 // ---------------------------------------------------------------- basic configuration
@@ -344,11 +347,31 @@ void AlarmsScreenWidget::setBasicConfigDp(const QString& dpName)
     m_basicConfigDp = dpName;
     if (m_inGedi)
         return;
-    if (!m_basicConfig.fillFromDp(m_basicConfigDp)) {
-        MSG_LOG(this, MsgLoggerEnums::Critical) << m_basicConfig.getErrorText();
+    if (m_basicConfig.fillFromDp(m_basicConfigDp)) {
+        m_basicConfigError.clear();
+    } else {
+        m_basicConfigError = m_basicConfig.getErrorText();
+        MSG_LOG(this, MsgLoggerEnums::Critical) << m_basicConfigError;
     }
     applyBasicConfig();
+    showBasicConfigState();
     emit ctrlActionRequested(EwoActions::BasicConfigApplied);
+}
+
+void AlarmsScreenWidget::showBasicConfigState()
+{
+    const bool unreadable = !m_basicConfigError.isEmpty();
+    // An empty table and zero counts would read as "no alarms": the reason stands in
+    // the table's place until a configuration is read, so the page has no OK button.
+    if (unreadable) {
+        m_ui->labelErrorText->setText(m_basicConfigError);
+        m_ui->buttonErrorOk->hide();
+        m_ui->stackedWidget->setCurrentWidget(m_ui->pageError);
+    } else if (!m_ui->buttonErrorOk->isVisibleTo(m_ui->pageError)) {
+        m_ui->buttonErrorOk->show();
+        m_ui->stackedWidget->setCurrentWidget(m_ui->pageTable);
+    }
+    m_ui->lblStatus->setVisible(!unreadable && m_proxyModel);
 }
 
 void AlarmsScreenWidget::applyBasicConfig()
@@ -421,7 +444,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     proxyModel->setOldDataVisibility(m_sourceAndFiltersUi ? m_sourceAndFiltersUi->isOldMetadaVisible() : false);
     m_ui->systemsButton->show();
     m_ui->connectedSystemsLabel->show();
-    m_ui->lblStatus->show();
+    // Without a readable configuration the footer counts nothing.
+    m_ui->lblStatus->setVisible(m_basicConfigError.isEmpty());
     m_ui->labelMissingProxy->hide();
     if (m_filterStatsView)
         m_filterStatsView->setModel(proxyModel->getAlarmsModel());
@@ -1042,6 +1066,7 @@ void AlarmsScreenWidget::processAutoConnection()
             continue;
         }
         SystemConnectionsControl::AutoConnection state = m_proxyModel->getAutoConnection(name);
+        bool decided = false;
         if (state == SystemConnectionsControl::NotSet) {
             const bool connect = m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(name)
                                                             : m_proxyModel->isSystemToBeAutoConnected(name);
@@ -1057,18 +1082,27 @@ void AlarmsScreenWidget::processAutoConnection()
                 }
                 continue;
             }
-            state = connect ? SystemConnectionsControl::Connect : SystemConnectionsControl::Disconnect;
-            m_proxyModel->setAutoConnection(name, state);
-            if (m_proxyModel->isSystemConnected(name) && state == SystemConnectionsControl::Disconnect) {
-                m_proxyModel->disconnectFromSystem(name);
-                changed = true;
+            if (!connect) {
+                m_proxyModel->setAutoConnection(name, SystemConnectionsControl::Disconnect);
+                if (m_proxyModel->isSystemConnected(name)) {
+                    m_proxyModel->disconnectFromSystem(name);
+                    changed = true;
+                }
                 continue;
             }
+            state = SystemConnectionsControl::Connect;
+            decided = true;
         }
         if (state == SystemConnectionsControl::Connect) {
             if (m_activated) {
-                if (!m_proxyModel->isSystemConnected(name) && m_proxyModel->connectToSystem(name))
+                // The view may count the system already, connected by the model for another
+                // view while this one had not decided: its rows were tested as unwanted. The
+                // proxy's own connection records the wish and tests them again (the proxy
+                // that filters is the inner one of a grouping chain).
+                if ((decided || !m_proxyModel->isSystemConnected(name)) && m_proxyModel->connectToSystem(name))
                     changed = true;
+                if (decided)
+                    m_proxyModel->setAutoConnection(name, state);
             } else {
                 if (m_proxyModel->isSystemConnected(name)) {
                     m_proxyModel->disconnectFromSystem(name);
@@ -1583,7 +1617,7 @@ QColor AlarmsScreenWidget::getQColorByName(const QString& name)
     const QSharedPointer<Color> color = engine ? engine->getColor(name) : QSharedPointer<Color>();
     if (!color)
         return QColor();
-    const QColor current = color->getCurrentColor();
+    const QColor current = color->getResolvedColor();
     if (!current.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << QStringLiteral("Invalid color name '%1' for pause mode overlay color").arg(name);

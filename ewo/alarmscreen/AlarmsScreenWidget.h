@@ -301,6 +301,9 @@ private:
     static void forgetProxyModel(AlarmsProxyModel* proxyModel);
     // Whether the proxy model shows a grouping tree.
     bool proxyGroups() const;
+    // A basic configuration that could not be read is shown where the alarms would be,
+    // and the footer counts nothing; a readable one brings the table and footer back.
+    void showBasicConfigState();
 
     QString m_basicConfigDp;
     QString m_userSettingsDp;
@@ -341,6 +344,8 @@ private:
     QString m_pauseColorName;
     bool m_warningPopupEnabled;
     RegexParser m_footerParser;
+    // Why the last read of the basic configuration failed; empty after a good read.
+    QString m_basicConfigError;
 
     // ---- user settings and filters ----
     // Hands the screen's effective state of the panel's own actions to the panel.

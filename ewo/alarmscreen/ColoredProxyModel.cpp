@@ -49,7 +49,11 @@ QVariant ColoredProxyModel::data(const QModelIndex& index, int role) const
         const QSharedPointer<Color> color = m_colorEngine->getColor(value.toString());
         if (!color || color->getName().isEmpty() || color->getEntries().isEmpty())
             return QVariant();
-        const QColor current = color->getCurrentColor();
+        // A name that no colour stands for leaves the view's palette, so that the row
+        // stays readable, rather than painting the engine's black stand-in.
+        const QColor current = color->getResolvedColor();
+        if (!current.isValid())
+            return QVariant();
         if (role == Qt::BackgroundRole)
             return QBrush(current);
         return current;

@@ -22,6 +22,27 @@ QString threadText()
 {
     return QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
 }
+
+// Counts a change of the rows under way for as long as it lives, or until released.
+class ApplyingChanges
+{
+public:
+    explicit ApplyingChanges(int& depth) : m_depth(depth) { ++m_depth; }
+    ~ApplyingChanges() { release(); }
+    ApplyingChanges(const ApplyingChanges&) = delete;
+    ApplyingChanges& operator=(const ApplyingChanges&) = delete;
+    void release()
+    {
+        if (m_held) {
+            --m_depth;
+            m_held = false;
+        }
+    }
+
+private:
+    int& m_depth;
+    bool m_held = true;
+};
 }
 
 // ---- creation ----------------------------------------------------------------------------
@@ -291,6 +312,7 @@ void AlarmsModel::applySourceAndFilter(const SourceAndFilter& filter)
     if (!m_source)
         return;
     if (m_source->newFilterWillResetData(filter)) {
+        ApplyingChanges applying(m_applyingChanges);
         beginResetModel();
         clearAlarms();
         const bool hadOldColumns = !m_oldValueColumns.isEmpty();
@@ -309,6 +331,7 @@ void AlarmsModel::setSourceMode(Constants::SourceMode mode, const QueryFilterPar
 {
     if (mode == getSourceMode())
         return;
+    ApplyingChanges applying(m_applyingChanges);
     beginResetModel();
     const QSharedPointer<AbstractAlarmSource> previous = m_source;
     m_source = AbstractAlarmSource::getInstance(mode, m_configuration, params);
@@ -387,6 +410,7 @@ void AlarmsModel::timerTick()
 void AlarmsModel::updateAlarmsImmediately(const AlarmMap& alarms, bool copy)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmsModel::updateAlarmsImmediately(): start from " << threadText();
+    ApplyingChanges applying(m_applyingChanges);
     AlarmMap processed;
     // Every alarm's result is applied once per batch, also when it is met again as
     // the partner of a later alarm.
@@ -427,6 +451,7 @@ void AlarmsModel::updateAlarmsImmediately(const AlarmMap& alarms, bool copy)
     processAlarmsToRemove();
     processAlarmsToAppend();
     processAlarmsToModify();
+    applying.release();
     emit updateBatchCompleted();
     m_lastBatchTime = QDateTime::currentDateTime();
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmsModel::updateAlarmsImmediately(): finish from " << threadText();
@@ -755,11 +780,13 @@ void AlarmsModel::updateAlarmsBypassAnalyze(const AlarmMap& alarms)
 {
     // An identity held already replaces the held alarm (in its row, or by a removal
     // when it fails the embedded filters): it never gets a second row.
+    ApplyingChanges applying(m_applyingChanges);
     for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it)
         applyAnalysisResult(it.value(), m_alarms.value(it.key()), true, false);
     processAlarmsToRemove();
     processAlarmsToAppend();
     processAlarmsToModify();
+    applying.release();
     if (!m_source || !m_source->isRequireDelayedPostFiltering()) {
         AlarmMap pending;
         m_configuration.queryExtendedProperties(getSourceMode(), alarms, pending);
@@ -791,6 +818,7 @@ void AlarmsModel::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, con
 
 void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
 {
+    ApplyingChanges applying(m_applyingChanges);
     for (auto it = m_alarms.begin(); it != m_alarms.end();) {
         const QSharedPointer<AlarmInstance> alarm = it.value();
         if (alarm->getIdent().getSystemName(Qt::DisplayRole).toString() != system) {
@@ -816,19 +844,32 @@ void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
         }
     }
     processAlarmsToRemove();
+    applying.release();
     if (dropConnection)
         removeConnectedSystem(system);
 }
 
 void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system)
 {
+    // The other model's alarms of the system replace whatever this model still holds
+    // of it; alarms of other systems stay out, since this model may not hold those.
+    const auto ofSystem = [&system](const AlarmMap& alarms) {
+        AlarmMap selected;
+        for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
+            if (it.key().getSystemName(Qt::DisplayRole).toString() == system)
+                selected.insert(it.key(), it.value());
+        }
+        return selected;
+    };
+    removeSystem(system, false);
     addConnectedSystem(system);
-    updateAlarms(other.m_alarms, true);
+    const AlarmMap held = ofSystem(other.m_alarms);
     AlarmMap buffered;
     {
         QMutexLocker lock(&other.m_bufferMutex);
-        buffered = other.m_updateBuffer;
+        buffered = ofSystem(other.m_updateBuffer);
     }
+    updateAlarms(held, true);
     updateAlarms(buffered, true);
 }
 
@@ -935,12 +976,20 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     MSG_LOG(this, MsgLoggerEnums::Debug) << "request to disconnect system " << system << " from consumer "
                                          << MsgLoggingMessage::addressText(consumer) << ", this "
                                          << MsgLoggingMessage::addressText(this);
-    if (!isSystemConnected(system))
+    const bool connected = isSystemConnected(system);
+    // A request that was refused leaves the model's wish behind without the system:
+    // the wish goes with the last party that had it, so that the model no longer
+    // takes the system's answers.
+    if (!connected && m_autoConnections.value(system, NotSet) != Connect)
         return false;
     for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
         // A party on a data point list needs every system its data points' alarms come from.
         if (it.key() != consumer && (it.key()->getAutoConnection(system) == Connect || it.key()->isConnectedToDps()))
             return false;
+    }
+    if (!connected) {
+        setAutoConnection(system, Disconnect);
+        return false;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "The system " << system << " is not needed anymore, disconnecting";
     setAutoConnection(system, Disconnect);

@@ -127,6 +127,9 @@ public:
     void copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system);
     void debugPrintCounts() const;
     void checkRowNumbering();
+    // True while the model changes its rows (a batch, a system's removal, a reset):
+    // until it returns, its consumers may not have followed every change yet.
+    bool isApplyingChanges() const { return m_applyingChanges > 0; }
 
     // Consumers and their connection requests.
     void addConsumer(SystemConnectionsControl* consumer);
@@ -209,6 +212,8 @@ protected:
     int m_liveUpdatedCount;
     int m_liveMinRow;
     int m_liveMaxRow;
+    // Depth of the changes of the rows under way (see isApplyingChanges).
+    int m_applyingChanges = 0;
 };
 
 #endif // ALARMSMODEL_H

@@ -11,6 +11,7 @@
 #include "Utility.h"
 
 #include <QMetaObject>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -117,6 +118,12 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
         SystemConnectionsControl::addConnectedSystem(system);
         setAutoConnection(system, Connect);
     }
+    // A system the view gave up stays given up: another view connecting it later must
+    // not make this one count it while the row test hides its alarms.
+    for (auto wish = outer.m_autoConnections.cbegin(); wish != outer.m_autoConnections.cend(); ++wish) {
+        if (wish.value() == Disconnect && !isSystemConnected(wish.key()))
+            setAutoConnection(wish.key(), Disconnect);
+    }
     if (!outer.m_structuredFilter.isNull())
         m_structuredFilter = outer.m_structuredFilter;
     if (!outer.m_quickFilter.isEmpty())
@@ -155,6 +162,7 @@ void AlarmsProxyModel::connectToAlarmsModel()
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     if (m_groupingModel)
         return;
+    connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -167,6 +175,7 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
+    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
 }
@@ -185,7 +194,7 @@ void AlarmsProxyModel::configureForFiltering()
     // The statistics count only alarms of systems this proxy asked for.
     m_statistics.setMirror(this);
     m_statistics.setModel(m_alarmsModel);
-    connect(&m_statistics, &FilterStatistics::changed, this, &AlarmsProxyModel::statsChanged);
+    connect(&m_statistics, &FilterStatistics::changed, this, &AlarmsProxyModel::statisticsChanged);
     connect(this, &QAbstractItemModel::modelReset, this, &AlarmsProxyModel::filterResetModel);
     connect(this, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::filterRrowsInserted);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &AlarmsProxyModel::filterRrowsRemoved);
@@ -327,13 +336,19 @@ QString AlarmsProxyModel::instanceTypeName() const
 
 bool AlarmsProxyModel::connectToSystem(const QString& system)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The view decides its systems by the wishes of the proxy it holds: an outer
+        // proxy keeps them as its inner proxy does.
+        setAutoConnection(system, Connect);
         return m_innerProxy->connectToSystem(system);
+    }
     if (m_connectedToDps)
         disconnectFromDps();
     if (isSystemConnected(system)) {
         // Connected for another view only: this view wants it from now on.
         if (setAutoConnection(system, Connect)) {
+            holdCounts();
+            const auto release = qScopeGuard([this] { releaseCounts(); });
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
         }
@@ -348,8 +363,10 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
 
 bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        setAutoConnection(system, Disconnect);
         return m_innerProxy->disconnectFromSystem(system);
+    }
     setAutoConnection(system, Disconnect);
     m_alarmsModel->disconnectFromSystem(this, system);
     // A model that dropped the system has told this proxy already.
@@ -378,6 +395,7 @@ bool AlarmsProxyModel::disconnectFromDps()
 
 void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
 {
+    const bool changed = connected != m_statistics.m_connectedToDps;
     m_connectedToDps = connected;
     m_statistics.m_connectedToDps = connected;
     if (connected) {
@@ -389,6 +407,13 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
         m_structuredFilter.useDpList = false;
         m_structuredFilter.systems = m_autoConnections.keys();
     }
+    // The statistics test systems only outside data point mode: what they counted
+    // under the other mode is counted again.
+    if (changed) {
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
+        m_statistics.connectedSystemsChanged();
+    }
 }
 
 bool AlarmsProxyModel::addConnectedSystem(const QString& system)
@@ -397,6 +422,8 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
         return m_innerProxy->addConnectedSystem(system);
     const bool added = SystemConnectionsControl::addConnectedSystem(system);
     if (added) {
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         emit connectedSystemsChanged();
         m_statistics.connectedSystemsChanged();
         invalidateFilter();
@@ -410,6 +437,8 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
         return m_innerProxy->removeConnectedSystem(system);
     if (!SystemConnectionsControl::removeConnectedSystem(system))
         return false;
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     emit connectedSystemsChanged();
     m_statistics.connectedSystemsChanged();
     // A system the model dropped has lost its rows already; one it keeps for another
@@ -553,8 +582,11 @@ void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
         m_innerProxy->setSingleRowPerPair(singleRowPerPair);
         return;
     }
-    invalidateFilter();
+    // The statistics first: the rows the filter then adds or drops are counted already.
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     m_statistics.setSingleRowPerPair(singleRowPerPair);
+    invalidateFilter();
 }
 
 SourceAndFilter AlarmsProxyModel::getStructuredFilter() const
@@ -729,20 +761,74 @@ QVariantMap AlarmsProxyModel::composeFooterData()
     return footer;
 }
 
+void AlarmsProxyModel::statisticsChanged()
+{
+    if (m_countsHold > 0 || m_alarmsModel->isApplyingChanges()) {
+        m_statisticsChangeHeld = true;
+        // Normally released by the end of the model's batch or of this proxy's own
+        // change; a removal outside a batch is followed up from the event loop.
+        if (!m_statisticsRelayQueued) {
+            m_statisticsRelayQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_statisticsRelayQueued = false;
+                    relayHeldStatistics();
+                },
+                Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_statisticsChangeHeld = false;
+    emit statsChanged(&m_statistics);
+}
+
+void AlarmsProxyModel::holdCounts()
+{
+    ++m_countsHold;
+}
+
+void AlarmsProxyModel::releaseCounts()
+{
+    if (--m_countsHold > 0)
+        return;
+    if (m_footerChangeHeld) {
+        m_footerChangeHeld = false;
+        emit footerDataChanged(composeFooterData());
+    }
+    relayHeldStatistics();
+}
+
+void AlarmsProxyModel::emitFooter()
+{
+    if (m_countsHold > 0)
+        m_footerChangeHeld = true;
+    else
+        emit footerDataChanged(composeFooterData());
+}
+
+void AlarmsProxyModel::relayHeldStatistics()
+{
+    if (!m_statisticsChangeHeld || m_countsHold > 0 || m_alarmsModel->isApplyingChanges())
+        return;
+    m_statisticsChangeHeld = false;
+    emit statsChanged(&m_statistics);
+}
+
 void AlarmsProxyModel::filterResetModel()
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
 }
 
 void AlarmsProxyModel::filterRrowsInserted(const QModelIndex& parent, int first, int last)
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
     flushBufferedAlarms(parent, first, last);
 }
 
 void AlarmsProxyModel::filterRrowsRemoved(const QModelIndex&, int, int)
 {
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
 }
 
 QVariantMap AlarmsProxyModel::collectAlarmData(QSharedPointer<AlarmInstance> alarm)
@@ -1409,7 +1495,7 @@ const QMap<int, QSharedPointer<AlarmsModelColumn>>& AlarmsProxyModel::getColored
 
 QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QSortFilterProxyModel::headerData(section, orientation, role);
     if (m_groupingModel && section == 0)
         return sourceModel() ? sourceModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole) : QVariant();
@@ -1417,9 +1503,12 @@ QVariant AlarmsProxyModel::headerData(int section, Qt::Orientation orientation, 
     if (column < 0)
         return QSortFilterProxyModel::headerData(m_groupingModel ? section - 1 : section, Qt::Horizontal,
                                                  Qt::DisplayRole);
+    const AlarmsModelColumn& definition = *m_modelColumns.at(column);
+    // The sort mark belongs to the header view only.
+    if (role == Qt::EditRole)
+        return definition.m_title;
     static const QString ascending(QChar(0x2191));
     static const QString descending(QChar(0x2193));
-    const AlarmsModelColumn& definition = *m_modelColumns.at(column);
     int position = 1;
     for (const QSharedPointer<SortingColumn>& sorting : m_sortColumns) {
         const AlarmsModelColumn* bound = sorting->m_modelColumn.data();

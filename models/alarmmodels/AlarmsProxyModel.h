@@ -82,6 +82,8 @@ public:
     // Item model.
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // The display role of a sorted column carries its sort mark before the title; the
+    // edit role gives the column's own title, by which exports and look-ups name it.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // No flags for the invalid index; selectable and enabled for every valid one.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -258,6 +260,17 @@ protected:
     // plain text grown from the current text, while nothing the rows are tested with
     // reads another alarm (the partner) that may have changed unseen.
     bool quickFilterNarrows(const QuickCellFilter& quickFilter) const;
+    // A change of the statistics goes out as statsChanged once the rows show the same
+    // state: not while the model changes its rows, nor while this proxy applies a
+    // change of its own, so that the total and the rows counted at that moment always
+    // agree. While this proxy applies a change of its own (hold and release around it)
+    // its footer waits too: its rows change range by range, and the footer goes out
+    // once, at the release.
+    void statisticsChanged();
+    void holdCounts();
+    void releaseCounts();
+    void relayHeldStatistics();
+    void emitFooter();
 
     // Data of alarms the model appended, until the proxy has inserted their rows;
     // the row test drops the data of an alarm it rejects.
@@ -286,6 +299,10 @@ protected:
     // While a narrowing quick filter is applied: rows that are not shown keep their
     // verdict without another test.
     bool m_onlyShownRowsMayPass = false;
+    int m_countsHold = 0;
+    bool m_footerChangeHeld = false;
+    bool m_statisticsChangeHeld = false;
+    bool m_statisticsRelayQueued = false;
 };
 
 #endif // ALARMSPROXYMODEL_H

@@ -1,6 +1,7 @@
 #include "AlarmIdent.h"
 
 #include "AlarmProp.h"
+#include "converter.h"
 
 #include <CharString.h>
 #include <DpIdentification.h>
@@ -91,9 +92,11 @@ AlarmIdent::AlarmIdent(const DpIdentifier& dpId, const QDateTime& time, int inde
 
 AlarmIdent AlarmIdent::create(const ExtTimeVar& alertTime)
 {
-    const qint64 msecs = qint64(alertTime.getSeconds()) * 1000 + qint64(alertTime.getNanoSeconds()) / 1000000;
+    // A time whose milliseconds do not fit stays invalid, and so does the identity.
+    qint64 msecs = 0;
     QDateTime time;
-    time.setMSecsSinceEpoch(msecs);
+    if (converter::platformTimeToMSecs(alertTime.getSeconds(), alertTime.getNanoSeconds(), msecs))
+        time.setMSecsSinceEpoch(msecs);
     return AlarmIdent(alertTime.getDpIdentifier(), time, int(alertTime.getCount()));
 }
 

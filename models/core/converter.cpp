@@ -25,6 +25,8 @@
 #include <QDateTime>
 #include <QMap>
 
+#include <limits>
+
 namespace converter {
 
 namespace {
@@ -132,8 +134,45 @@ QVariant timeVariableToVariant(const MsgLoggingProducer* producer, const Variabl
                                                     << ", but real type is " << typeNameOf(*variable);
         return QVariant();
     }
-    const qint64 msecs = time->getSeconds() * 1000 + time->getNanoSeconds() / 1000000;
+    qint64 msecs = 0;
+    if (!platformTimeToMSecs(time->getSeconds(), time->getNanoSeconds(), msecs)) {
+        MSG_LOG(producer, MsgLoggerEnums::Critical) << "Time out of range: " << time->getSeconds() << " seconds and "
+                                                    << time->getNanoSeconds() << " nanoseconds";
+        return QVariant();
+    }
     return QVariant(QDateTime::fromMSecsSinceEpoch(msecs));
+}
+
+bool platformTimeToMSecs(qint64 seconds, unsigned int nanoseconds, qint64& msecs)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    // The seconds whose thousandfold fits; one second further down can still
+    // fit together with its milliseconds.
+    constexpr qint64 maxSeconds = highest / 1000;
+    constexpr qint64 minSeconds = lowest / 1000 - 1;
+    if (seconds > maxSeconds || seconds < minSeconds - 4)
+        return false;
+    // Whole seconds in the nanoseconds (up to 4 of them) are carried over first.
+    seconds += qint64(nanoseconds / 1000000000u);
+    const qint64 fraction = qint64(nanoseconds % 1000000000u) / 1000000;
+    if (seconds > maxSeconds || seconds < minSeconds)
+        return false;
+    if (seconds >= 0) {
+        const qint64 product = seconds * 1000;
+        if (fraction > highest - product)
+            return false;
+        msecs = product + fraction;
+        return true;
+    }
+    // Counted from the next second up, which always fits: seconds × 1000 + fraction
+    // = (seconds + 1) × 1000 - (1000 - fraction).
+    const qint64 product = (seconds + 1) * 1000;
+    const qint64 below = 1000 - fraction;
+    if (product < lowest + below)
+        return false;
+    msecs = product - below;
+    return true;
 }
 
 QVariant langTextVariableToVariant(const MsgLoggingProducer* producer, const Variable* variable)

@@ -23,6 +23,10 @@ namespace converter {
 QVariant anyVariableToVariant(const MsgLoggingProducer* producer, const Variable* variable);
 QVariant timeVariableToVariant(const MsgLoggingProducer* producer, const Variable* variable);
 QVariant langTextVariableToVariant(const MsgLoggingProducer* producer, const Variable* variable);
+// The milliseconds since 1970-01-01T00:00:00 UTC of a platform time (seconds × 1000
+// + nanoseconds ÷ 1,000,000, truncated); false, with msecs untouched, when they do
+// not fit in 64 bits.
+bool platformTimeToMSecs(qint64 seconds, unsigned int nanoseconds, qint64& msecs);
 
 // The value of a VariableClass as NativeType. Instances: BitVar/bool, IntegerVar/int,
 // UIntegerVar/unsigned int, FloatVar/double, LongVar/long long,

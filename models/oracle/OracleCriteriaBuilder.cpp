@@ -29,6 +29,8 @@ bool OracleCriteriaBuilder::buildFilterRules(const SourceAndFilter& filter, cons
     m_allConverted = true;
     m_incompleteConversion = false;
     addPermanentFilter(queryFilterParams);
+    if (!m_errorText.isEmpty())
+        return false;
     QString errorText;
     if (!buildQueryItems(errorText)) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << errorText;
@@ -72,13 +74,20 @@ bool OracleCriteriaBuilder::buildFilterRules(const SourceAndFilter& filter, cons
 
 void OracleCriteriaBuilder::addPermanentFilter(const QueryFilterParams& queryFilterParams)
 {
-    // Each argument replaces the lowest-numbered place marker left.
+    // Each argument replaces the lowest-numbered place marker left, escaped for
+    // where it stands; one that cannot stand there leaves the error text set.
     const QString key = AlarmSourceConfiguration::oracleWhereElements();
-    QString condition = m_configuration->m_queryFilter.value(key);
-    if (condition.isEmpty())
+    const QString text = m_configuration->m_queryFilter.value(key);
+    if (text.isEmpty())
         return;
-    for (const QString& argument : queryFilterParams.value(key))
-        condition = condition.arg(argument);
+    QString condition;
+    QString error;
+    if (!QueryBuilder::fillQueryTemplate(key, text, queryFilterParams.value(key), QueryBuilder::SqlTemplate,
+                                         condition, error)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        m_errorText = error;
+        return;
+    }
     m_elementWhere.append(condition);
     // The alerts template is not among the alternatives of the include sets: the
     // query builder adds it as a condition of its own, which every row must meet.

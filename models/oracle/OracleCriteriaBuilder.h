@@ -26,7 +26,9 @@ public:
     // translator could not add its query items.
     bool buildFilterRules(const SourceAndFilter& filter, const QueryFilterParams& queryFilterParams,
                           QStringList& warnings);
-    // The configured element conditions.
+    // The configured element conditions, their place markers filled by
+    // QueryBuilder::fillQueryTemplate; an argument it refuses adds nothing and
+    // leaves the reason in m_errorText.
     void addPermanentFilter(const QueryFilterParams& queryFilterParams);
     // Lets every translator add its joined tables and items.
     bool buildQueryItems(QString& errorText);

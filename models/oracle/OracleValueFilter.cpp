@@ -272,6 +272,10 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
             if (text.isEmpty())
                 leadingWildcard = true;
             text.append(c == m_wildcardAny ? QStringLiteral(".*") : QStringLiteral("."));
+        } else if (inBracket && (c == m_wildcardAny || c == m_wildcardOne)) {
+            // Inside a bracket expression a wildcard character is one of the set: it
+            // is copied, as an escape would add the escape character to the set.
+            text.append(c);
         } else if (c == m_openBracket) {
             text.append(c);
             if (!inBracket && pattern.indexOf(m_closeBracket, i + 1) > i)

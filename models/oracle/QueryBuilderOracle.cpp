@@ -212,7 +212,6 @@ bool QueryBuilderOracle::addFilterToQuery(const SourceAndFilter& filter, OracleC
 
 bool QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const OracleCriteriaBuilder& criteriaBuilder)
 {
-    static const QRegularExpression placeMarker(QStringLiteral("%L?[0-9]"));
     QMap<QString, QStringList> requested;
     if (filter.useDpList) {
         requested = findSystemsForDps(filter.dpNames);
@@ -225,7 +224,15 @@ bool QueryBuilderOracle::buildQueryText(const SourceAndFilter& filter, const Ora
         return false;
     }
     for (const QString& key : {oracleWhereElements(), oracleWhereAlerts()}) {
-        if (fillQueryFilterTemplate(key).contains(placeMarker)) {
+        QString filled;
+        QString error;
+        int unfilled = 0;
+        if (!fillQueryTemplate(key, m_queryFilter.value(key), getQueryFilterParams(key), SqlTemplate, filled, error,
+                               &unfilled)) {
+            m_errorText = error;
+            return false;
+        }
+        if (unfilled > 0) {
             m_errorText = QStringLiteral("place markers left unfilled in query filter %1").arg(key);
             return false;
         }

@@ -235,6 +235,12 @@ void AbstractAlarmSource::resetStatistics()
 
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms)
 {
+    updateAlarms(sysName, alarms, [](const QSharedPointer<AlarmsModel>&) { return true; });
+}
+
+void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms,
+                                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves)
+{
     if (getSourceMode() == Constants::Online)
         setState(Constants::Connected);
     const unsigned count = static_cast<unsigned>(alarms.size());
@@ -245,6 +251,8 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
     }
     bool copyAlarms = false;
     for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
+        if (!serves(target))
+            continue;
         target->addConnectedSystem(sysName);
         target->updateAlarms(alarms, copyAlarms);
         copyAlarms = true;

@@ -91,6 +91,9 @@ public:
     void resetStatistics();
     // Serves a decoded batch of one system to every target.
     void updateAlarms(const QString& sysName, const AlarmMap& alarms);
+    // The same for the targets that serves accepts, walked from the last to the first.
+    void updateAlarms(const QString& sysName, const AlarmMap& alarms,
+                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
 

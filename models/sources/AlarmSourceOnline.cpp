@@ -40,6 +40,46 @@ void AlarmSourceOnline::closePlatformConnection(const Connection& connection)
     }
 }
 
+bool AlarmSourceOnline::isHolder(const Connection& connection, const AlarmsModel* model)
+{
+    for (const QWeakPointer<AlarmsModel>& holder : connection.m_holders) {
+        if (holder.toStrongRef().data() == model)
+            return true;
+    }
+    return false;
+}
+
+void AlarmSourceOnline::addHolder(Connection& connection, const QSharedPointer<AlarmsModel>& model)
+{
+    if (model && !isHolder(connection, model.data()))
+        connection.m_holders.append(model.toWeakRef());
+}
+
+void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* model)
+{
+    for (int index = connection.m_holders.size() - 1; index >= 0; --index) {
+        const QSharedPointer<AlarmsModel> holder = connection.m_holders.at(index).toStrongRef();
+        if (!holder || holder.data() == model)
+            connection.m_holders.remove(index);
+    }
+}
+
+bool AlarmSourceOnline::servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    const auto connection = m_connections.find(system);
+    if (connection == m_connections.end())
+        return false;
+    if (isHolder(*connection, model.data()))
+        return true;
+    // A model that gave the system up, or never asked for it, takes nothing: it would
+    // hold alarms that no later answer corrects, or only the changes without the state.
+    // One that asked while no connection existed gets the first answer of this one.
+    if (!connection->m_dpNames.isEmpty() || model->getAutoConnection(system) != SystemConnectionsControl::Connect)
+        return false;
+    addHolder(*connection, model);
+    return true;
+}
+
 void AlarmSourceOnline::forgetConnection(const QString& system)
 {
     const auto connection = m_connections.find(system);
@@ -70,6 +110,8 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
         return false;
     }
     AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
+    // The first answer is asked for: changes that overtake it wait for it.
+    hotLink->holdChangesUntilAnswered();
     // A connection that is not made takes its answer object with it.
     const auto dropHotLink = [this, &system, hotLink] {
         closeConnection(system);
@@ -101,6 +143,7 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     connection.m_connectionId = connectionId;
     connection.m_hotLink = hotLink;
     connection.m_dpNames = dps;
+    addHolder(connection, findTarget(model));
     m_connections.insert(system, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
     setState(Constants::Connect);
@@ -131,9 +174,41 @@ bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString&
     }
     if (m_dpMode)
         disconnectFromDps(model);
-    if (m_connections.contains(system))
-        return copySystemAlarms(target, system);
-    return addConnectionToSystem(model, system, QStringList());
+    const auto connection = m_connections.constFind(system);
+    if (connection == m_connections.constEnd())
+        return addConnectionToSystem(model, system, QStringList());
+    // The models hold nothing of an ended connection: it is no source to copy from.
+    if (connection->m_ended)
+        return renewConnection(target, system);
+    if (!copySystemAlarms(target, system))
+        return false;
+    // The copy may have changed the connections: the record is looked up again.
+    const auto copied = m_connections.find(system);
+    if (copied != m_connections.end())
+        addHolder(*copied, target);
+    return true;
+}
+
+bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    const Connection ended = m_connections.value(system);
+    MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the ended connection to " << system;
+    closePlatformConnection(ended);
+    forgetConnection(system);
+    if (!addConnectionToSystem(model.data(), system, QStringList())) {
+        // Nothing serves the system now: nobody may count it as connected.
+        removeSystem(system, true);
+        return false;
+    }
+    const auto renewed = m_connections.find(system);
+    if (renewed != m_connections.end()) {
+        for (const QWeakPointer<AlarmsModel>& holder : ended.m_holders) {
+            const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
+            if (target && findTarget(target.data()))
+                addHolder(*renewed, target);
+        }
+    }
+    return true;
 }
 
 bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QStringList& systems)
@@ -148,9 +223,12 @@ bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QString
 
 bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
 {
+    const auto connection = m_connections.constFind(system);
+    // Only a model that holds the system through an open connection has its alarms.
     const QSharedPointer<AlarmsModel> donor =
-        findLiveTarget([&model, &system](const QSharedPointer<AlarmsModel>& target) {
-            return target != model && target->isSystemConnected(system);
+        findLiveTarget([&model, &system, &connection, this](const QSharedPointer<AlarmsModel>& target) {
+            return target != model && connection != m_connections.constEnd() && !connection->m_ended &&
+                   isHolder(*connection, target.data()) && target->isSystemConnected(system);
         });
     if (!donor) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the model to copy alarms for system " << system
@@ -217,18 +295,24 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QSt
 
 bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
 {
-    const QSharedPointer<AlarmsModel> other =
-        findLiveTarget([&model, &system](const QSharedPointer<AlarmsModel>& target) {
-            return target != model && target->getAutoConnection(system) == SystemConnectionsControl::Connect;
-        });
-    if (other) {
-        MSG_LOG(model.data(), MsgLoggerEnums::Debug)
-            << "disconnectFromSystem(): system " << system << " is still needed for others";
-        return true;
-    }
-    const auto connection = m_connections.constFind(system);
-    if (connection != m_connections.constEnd())
+    const auto connection = m_connections.find(system);
+    if (connection != m_connections.end()) {
+        removeHolder(*connection, model.data());
+        // Kept only for a model that really holds the system through it: not for one
+        // that merely wants it (its request may have been refused), and never when
+        // the connection ended.
+        const QSharedPointer<AlarmsModel> other =
+            connection->m_ended ? QSharedPointer<AlarmsModel>()
+                                : findLiveTarget([&model, &connection](const QSharedPointer<AlarmsModel>& target) {
+                                      return target != model && isHolder(*connection, target.data());
+                                  });
+        if (other) {
+            MSG_LOG(model.data(), MsgLoggerEnums::Debug)
+                << "disconnectFromSystem(): system " << system << " is still needed for others";
+            return true;
+        }
         closePlatformConnection(connection.value());
+    }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
     return removeSystem(system, true);
 }
@@ -264,10 +348,12 @@ QStringList AlarmSourceOnline::disconnectForReconnect()
 {
     const QStringList systems = m_connections.keys();
     m_reconnectDps.clear();
+    m_reconnectHolders.clear();
     for (const QString& system : systems) {
         const Connection connection = m_connections.value(system);
         if (!connection.m_dpNames.isEmpty())
             m_reconnectDps.insert(system, connection.m_dpNames);
+        m_reconnectHolders.insert(system, connection.m_holders);
         closePlatformConnection(connection);
         MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
         for (const QSharedPointer<AlarmsModel>& target : liveTargets())
@@ -281,7 +367,9 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
 {
     // Each connection comes back as it was: for its data points, or for the whole system.
     const QMap<QString, QStringList> dps = m_reconnectDps;
+    const QMap<QString, QVector<QWeakPointer<AlarmsModel>>> holders = m_reconnectHolders;
     m_reconnectDps.clear();
+    m_reconnectHolders.clear();
     if (systems.isEmpty())
         return;
     if (m_targets.isEmpty()) {
@@ -296,8 +384,19 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
                                                 << " system(s) without not-NULL target models";
         return;
     }
-    for (const QString& system : systems)
-        addConnectionToSystem(model.data(), system, dps.value(system));
+    for (const QString& system : systems) {
+        if (!addConnectionToSystem(model.data(), system, dps.value(system)))
+            continue;
+        // The models that held the system keep it through the reconnection, and only
+        // they: the model that asked stands in for them.
+        Connection& connection = m_connections[system];
+        connection.m_holders.clear();
+        for (const QWeakPointer<AlarmsModel>& holder : holders.value(system)) {
+            const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
+            if (target && findTarget(target.data()))
+                addHolder(connection, target);
+        }
+    }
 }
 
 // ---- filters and results ---------------------------------------------------------------
@@ -332,10 +431,15 @@ SourceAndFilter AlarmSourceOnline::getFilter() const
 
 void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
-    updateAlarms(system, alarms);
+    // A model applies the answers of the systems it holds, never of one it gave up.
+    updateAlarms(system, alarms,
+                 [this, &system](const QSharedPointer<AlarmsModel>& target) { return servesTarget(target, system); });
 }
 
 void AlarmSourceOnline::processRequestError(const QString& system)
 {
+    const auto connection = m_connections.find(system);
+    if (connection != m_connections.end())
+        connection->m_ended = true;
     removeSystem(system, false);
 }

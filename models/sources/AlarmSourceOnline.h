@@ -7,6 +7,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+#include <QWeakPointer>
 
 // The live alarm source: one alert query connection per system, through which the
 // platform sends the changed alerts of that system until the connection closes. One
@@ -32,6 +34,12 @@ public:
         AlarmsQueryHotLink* m_hotLink = nullptr;
         // The data points the connection was made for; empty for the whole system.
         QStringList m_dpNames;
+        // The models that hold the system through this connection: those that asked
+        // for it, and those that wanted it and were served by it since.
+        QVector<QWeakPointer<AlarmsModel>> m_holders;
+        // Its answers reported errors: every model dropped the system's alarms, and a
+        // connection to a lost system delivers nothing more.
+        bool m_ended = false;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -63,6 +71,16 @@ public:
     QString targetsToString() const;
 
 private:
+    // Whether the model holds the system through the connection.
+    static bool isHolder(const Connection& connection, const AlarmsModel* model);
+    static void addHolder(Connection& connection, const QSharedPointer<AlarmsModel>& model);
+    static void removeHolder(Connection& connection, const AlarmsModel* model);
+    // Whether the system's answers go to the model: it holds the system, or it wants
+    // the whole system and no connection served it yet (it becomes a holder).
+    bool servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system);
+    // Replaces the ended connection of the system by a new one for the model; its
+    // holders stay holders. When the new one is refused, every model drops the system.
+    bool renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system);
     // Asks the platform to close the connection; logs a refusal.
     void closePlatformConnection(const Connection& connection);
     // Forgets the connection of the system: its results still on their way are
@@ -75,6 +93,8 @@ private:
     // Between the two halves of a reconnection: the data points of the connections
     // that were made for data points, by system.
     QMap<QString, QStringList> m_reconnectDps;
+    // Between the two halves of a reconnection: the holders of each connection.
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> m_reconnectHolders;
 };
 
 #endif // ALARMSOURCEONLINE_H

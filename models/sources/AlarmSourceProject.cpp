@@ -77,7 +77,7 @@ private:
 
 AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(const QString& sysName,
                                                            const QSharedPointer<AlarmSourceProject>& source)
-    : m_sysName(sysName), m_source(source), m_queryId(0), m_connection(0)
+    : m_sysName(sysName), m_source(source), m_queryId(0), m_connection(0), m_holdChanges(false), m_answered(false)
 {
     if (source) {
         m_queryId = source->currentQueryId();
@@ -87,6 +87,7 @@ AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(const QString& sysNam
 
 AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()
 {
+    qDeleteAll(m_waitingForAnswer);
     const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
     if (source) {
         MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()";
@@ -116,6 +117,12 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
         startProcessing(source,
                         new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
     }
+    // The changes that came early follow the state they change.
+    m_answered = true;
+    const QList<HotLinkProcessorRunnable*> waiting = m_waitingForAnswer;
+    m_waitingForAnswer.clear();
+    for (HotLinkProcessorRunnable* runnable : waiting)
+        startProcessing(source, runnable);
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
@@ -125,9 +132,18 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
         return;
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving  DpHLGroup from " << m_sysName;
     if (isCurrent(*source, "DpHLGroup")) {
-        startProcessing(source,
-                        new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr));
+        HotLinkProcessorRunnable* runnable =
+            new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr);
+        if (m_holdChanges && !m_answered)
+            m_waitingForAnswer.append(runnable);
+        else
+            startProcessing(source, runnable);
     }
+}
+
+void AlarmSourceProject::AlarmsQueryHotLink::holdChangesUntilAnswered()
+{
+    m_holdChanges = true;
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::startProcessing(const QSharedPointer<AlarmSourceProject>& source,

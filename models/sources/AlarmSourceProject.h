@@ -5,6 +5,7 @@
 
 #include <HotLinkWaitForAnswer.h>
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSharedPointer>
@@ -44,6 +45,10 @@ public:
         void hotLinkCallBack(DpHLGroup& group) override;
         // Sends the task's result to the source and starts it on the source's pool.
         void startProcessing(const QSharedPointer<AlarmSourceProject>& source, HotLinkProcessorRunnable* runnable);
+        // For a query whose first answer holds the state of the moment of the query and
+        // whose change groups the changes after it: a change group that arrives before
+        // the first answer waits for it, so that the state never overwrites newer changes.
+        void holdChangesUntilAnswered();
 
         const QString& getSysName() const { return m_sysName; }
         quint32 getQueryId() const { return m_queryId; }
@@ -58,6 +63,11 @@ public:
         QWeakPointer<AlarmSourceProject> m_source;
         quint32 m_queryId;
         quint32 m_connection;
+        bool m_holdChanges;
+        bool m_answered;
+        // Decoding tasks of change groups that came before the first answer, in order;
+        // owned until they are started.
+        QList<HotLinkProcessorRunnable*> m_waitingForAnswer;
     };
 
     AlarmSourceProject(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams,

@@ -70,6 +70,30 @@ public:
     // and the parentheses outside literals balance. Sets error otherwise.
     static bool checkQueryText(const QString& text, QString& error);
 
+    // How a query filter template is written: in the alert query language of the
+    // live and value-archive queries, or in the SQL of the relational archive.
+    enum TemplateLanguage
+    {
+        AlertQueryTemplate,
+        SqlTemplate
+    };
+    // Fills the place markers %1, %2, ... of the query filter template text, named
+    // name, as QString::arg does (the first argument takes the lowest marker number,
+    // and so on; markers without argument stay), but in one pass, so an argument is
+    // never read as a marker itself; unfilled, when given, counts the marker numbers
+    // left. Where a marker stands decides what its argument may be:
+    // - inside a literal, the argument is escaped for it: in SQL every quote is
+    //   doubled (a q-quoted literal takes no argument holding its closing
+    //   character); the alert query language has no escape, so there the argument
+    //   must be quotable (isQuotableText);
+    // - anywhere else (comments included), only a number or a plain name
+    //   (isBareValue), or nothing.
+    // Sets error, naming the template and the argument, and answers false when an
+    // argument cannot stand where its marker is; filled is then left as it was.
+    static bool fillQueryTemplate(const QString& name, const QString& text, const QStringList& arguments,
+                                  TemplateLanguage language, QString& filled, QString& error,
+                                  int* unfilled = nullptr);
+
     Constants::SourceMode m_sourceMode;
     QueryFilterParams m_queryFilterParams;
     QString m_queryText;
@@ -91,8 +115,14 @@ public:
 
 protected:
     // The configuration's template under the key, filled with the arguments
-    // stored under that key; empty when there is no template.
+    // stored under that key (fillQueryTemplate); empty when there is no template
+    // or when an argument is refused, which checkQueryFilterTemplates tells first.
     QString fillQueryFilterTemplate(const QString& key) const;
+    // Whether every template under the keys takes its arguments; otherwise the
+    // reason becomes the error text, so nothing is prepared.
+    bool checkQueryFilterTemplates(const QStringList& keys);
+    // The language of the template under the key: SQL for the relational archive's.
+    static TemplateLanguage templateLanguage(const QString& key);
     // The filled "onlineFrom" template, or the default FROM part without one.
     QString makeFromClause() const;
     // "SELECT ALERT" with the alert attributes of the properties, then the FROM part.

@@ -19,7 +19,7 @@ bool QueryBuilderOnline::prepareQuery(const SourceAndFilter& filter, const QStri
 {
     Q_UNUSED(warnings)
     buildQueryProperties();
-    if (!checkDpNames(filter.dpNames)) {
+    if (!checkDpNames(filter.dpNames) || !checkQueryFilterTemplates({onlineFrom(), onlineWhere()})) {
         m_queryText.clear();
         return false;
     }

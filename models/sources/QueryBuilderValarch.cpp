@@ -128,7 +128,7 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
 {
     static const QString timeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
     m_queryText.clear();
-    if (!checkDpNames(filter.dpNames))
+    if (!checkDpNames(filter.dpNames) || !checkQueryFilterTemplates({onlineFrom(), onlineWhere()}))
         return false;
     QString text = makeSelectText(m_queryProps, getFromClause());
     if (!system.isEmpty())

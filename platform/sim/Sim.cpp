@@ -143,14 +143,15 @@ bool setAlert(const SimAlert& alert)
 }
 
 bool alertWent(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QDateTime& wentTime,
-               int wentIndex, const QVariantMap& attributes)
+               int wentIndex, const QVariantMap& attributes, const QString& acknowledgedColor)
 {
     QVariantMap went = attributes;
     went.insert(QStringLiteral("_direction"), false);
     went.insert(QStringLiteral("_partner"), cameTime);
     went.insert(QStringLiteral("_partn_idx"), cameIndex);
     const QVariantMap came{{QStringLiteral("_partner"), wentTime}, {QStringLiteral("_partn_idx"), wentIndex}};
-    return setAlerts({SimAlert{dpe, cameTime, cameIndex, came}, SimAlert{dpe, wentTime, wentIndex, went}});
+    return setAlerts(
+        {SimAlert{dpe, cameTime, cameIndex, came}, SimAlert{dpe, wentTime, wentIndex, went, acknowledgedColor}});
 }
 
 bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index)

@@ -71,11 +71,13 @@ DpIdentifier id(const QString& name);
 bool setAlerts(const QList<SimAlert>& alerts);
 bool setAlert(const SimAlert& alert);
 // The went half of an alert that came: stores it with "_direction" false and the came
-// half as its partner, makes it the partner of the came half, and sends both.
+// half as its partner, makes it the partner of the came half, and sends both. The
+// went half shows acknowledgedColor once acknowledged (SimAlert).
 bool alertWent(const QString& dpe, const QDateTime& cameTime, int cameIndex, const QDateTime& wentTime,
-               int wentIndex, const QVariantMap& attributes = QVariantMap());
+               int wentIndex, const QVariantMap& attributes = QVariantMap(),
+               const QString& acknowledgedColor = QString());
 // Acknowledges an alert: "_ack_state" 2, "_ackable" false, "_oldest_ack" false and
-// "_ack_time" now; sends it.
+// "_ack_time" now, and the alert's acknowledged colour when it has one; sends it.
 bool acknowledgeAlert(const QString& dpe, const QDateTime& time, int index);
 // Drops an alert from the store without sending anything: later connections do not
 // see it.
@@ -113,7 +115,9 @@ int queryConnectionCount();
 void setAnswerDelay(int msec);
 int pendingCount();
 // Runs the event loop until no answer is queued; false when the time-out passed first.
-bool waitForIdle(int timeoutMsec = 5000);
+// The time-out is long: on a busy machine answers may take a while, and an empty queue
+// ends the wait at once.
+bool waitForIdle(int timeoutMsec = 30000);
 
 // Faults.
 // The next count requests (get, connect, disconnect) are refused.

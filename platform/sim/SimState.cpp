@@ -1056,6 +1056,7 @@ bool SimState::resolveAlerts(const QList<SimAlert>& alerts, QList<StoredAlert>& 
         if (!resolveAlert(alert, stored))
             return false;
         stored.attributes = alert.attributes;
+        stored.acknowledgedColor = alert.acknowledgedColor;
         resolved.append(stored);
     }
     return true;
@@ -1074,11 +1075,17 @@ QList<SimState::AlertKey> SimState::storeAlerts(QMap<AlertKey, StoredAlert>& sto
         const AlertKey key = keyOf(alert);
         auto it = store.find(key);
         if (it == store.end()) {
-            store.insert(key, alert);
+            it = store.insert(key, alert);
         } else {
             for (auto attribute = alert.attributes.cbegin(); attribute != alert.attributes.cend(); ++attribute)
                 it->attributes.insert(attribute.key(), attribute.value());
+            if (!alert.acknowledgedColor.isEmpty())
+                it->acknowledgedColor = alert.acknowledgedColor;
         }
+        // The colour follows the acknowledgement state, as the alert class gives it.
+        static const QString ackState = QStringLiteral("_ack_state");
+        if (!it->acknowledgedColor.isEmpty() && it->attributes.value(ackState).toInt() > 0)
+            it->attributes.insert(QStringLiteral("_alert_color"), it->acknowledgedColor);
         if (!keys.contains(key))
             keys.append(key);
     }
@@ -1342,6 +1349,7 @@ QList<SimAlert> SimState::listAlerts(const QMap<AlertKey, StoredAlert>& store) c
         entry.time = alert.time;
         entry.index = alert.index;
         entry.attributes = alert.attributes;
+        entry.acknowledgedColor = alert.acknowledgedColor;
         result.append(entry);
     }
     return result;

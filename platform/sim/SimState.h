@@ -187,6 +187,8 @@ private:
         QDateTime time;
         int index = 0;
         QVariantMap attributes;
+        // The "_alert_color" of the acknowledged half; empty: none of its own.
+        QString acknowledgedColor;
     };
     // Alerts in the order of their time, then element and index.
     typedef std::tuple<qint64, SystemNumType, unsigned int, unsigned int, int> AlertKey;

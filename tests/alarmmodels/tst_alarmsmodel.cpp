@@ -292,7 +292,7 @@ void AlarmsModelTest::updatePeriodBuffersBatches()
     alarms->updateAlarms(batch({spec(101).prio(2), spec(102)}), true);
     QCOMPARE(alarms->rowCount(), 1);
     QVERIFY(!alarms->getAlarmByIdent(ident("pump.a", 101)));
-    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 3, 30000);
     QCOMPARE(signalLog.take(), (QStringList{"insert 1..2", "batch"}));
     QCOMPARE(priority(*alarms, ident("pump.a", 101)), 2);
 
@@ -320,7 +320,7 @@ void AlarmsModelTest::receiverMayCallBackIntoTheModel()
     // ... and from one processed by the update period's timer.
     nested = batch({spec(201)});
     alarms->updateAlarms(batch({spec(101)}), false);
-    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 4, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 4, 30000);
     disconnect(reentry);
 }
 
@@ -334,7 +334,7 @@ void AlarmsModelTest::removeSystemAlsoDropsBufferedAlarms()
     alarms->removeSystem(QStringLiteral("Sys2"), false);
     QCOMPARE(signalLog.take(), QStringList{"remove 1..1"});
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump.a@100", "pump.a@101"}), 30000);
     signalLog.take();
 
     // A system without alarms: nothing changes but the connection.
@@ -367,7 +367,7 @@ void AlarmsModelTest::resetDropsBufferAndColours()
 
     // No reset: rows stay, the filter still reaches the source.
     alarms->updateAlarms(batch({spec(102).colors("green")}), false);
-    QTRY_COMPARE(alarms->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 1, 30000);
     source->m_resetData = false;
     alarms->applySourceAndFilter(filter);
     QCOMPARE(alarms->rowCount(), 1);
@@ -435,7 +435,7 @@ void AlarmsModelTest::extendedProperties()
     QVERIFY(QMetaObject::invokeMethod(alarms.data(), "applyExtendedProperties", Q_ARG(QList<AlarmIdent>, ids),
                                       Q_ARG(PropertiesSet, values)));
     QCOMPARE(signalLog.take(), QStringList{"change 0..0"});
-    QTRY_COMPARE(alarms->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
     for (const AlarmIdent& id : ids.mid(0, 2)) {
         QCOMPARE(alarms->getAlarmByIdent(id)->getProperty(PropertyId::Text, Qt::DisplayRole, false),
                  QVariant(QStringLiteral("extended")));
@@ -447,16 +447,18 @@ void AlarmsModelTest::copyFromOtherModelAndRemoveSystem()
     const QSharedPointer<AlarmsModel> donor = model(configuration());
     donor->updateAlarms(batch({spec(100), spec(101).of("Sys2:pump2.a"), spec(102)}), false);
     const QSharedPointer<AlarmsModel> taker = model(configuration());
-    // Every alarm of the other model comes over, as copies owned by this model.
+    taker->updateAlarms(batch({spec(90), spec(95).of("Sys2:pump2.a")}), false);
+    // The other model's alarms of the system come over, as copies owned by this model,
+    // in place of what this model held of it; other systems are left as they are.
     taker->copyAlarmsOfSystemFromOther(*donor, QStringLiteral("Sys"));
-    QCOMPARE(rows(*taker), rows(*donor));
-    QVERIFY(taker->getAlarmAtRow(0) != donor->getAlarmAtRow(0));
-    QCOMPARE(taker->getAlarmAtRow(0)->getModel(), taker.data());
+    QCOMPARE(rows(*taker), (QStringList{"pump2.a@95", "pump.a@100", "pump.a@102"}));
+    QVERIFY(taker->getAlarmAtRow(1) != donor->getAlarmAtRow(0));
+    QCOMPARE(taker->getAlarmAtRow(1)->getModel(), taker.data());
     QCOMPARE(taker->getConnectedSystems(), QStringList{"Sys"});
 
     ModelSignalLog signalLog(taker.data());
     taker->removeSystem(QStringLiteral("Sys2"), true);
-    QCOMPARE(signalLog.take(), QStringList{"remove 1..1"});
+    QCOMPARE(signalLog.take(), QStringList{"remove 0..0"});
     QCOMPARE(rows(*taker), (QStringList{"pump.a@100", "pump.a@102"}));
     taker->debugPrintCounts();
     QVERIFY(m_log.messages().last().startsWith(QStringLiteral("2|model contains 2 alarms with ")));

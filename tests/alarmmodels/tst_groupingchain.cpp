@@ -329,11 +329,27 @@ void GroupingChainTest::connectionStatesAreTakenOverAsTheyAre()
     QVERIFY(group(*proxy, {"Priority"}));
     QCOMPARE(proxy->groupingModel()->rowCount(), 1);
     QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+    // The view reads its wishes from the proxy it holds, also while that one groups.
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
     QVERIFY(ungroup(*proxy));
     QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
     QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
     QVERIFY(rows(*proxy).isEmpty());
     QCOMPARE(rows(*other), QStringList{"pump.a@100"});
+
+    // Given up before grouping, connected by another view while this one groups: the
+    // view neither counts the system nor shows its alarms.
+    QVERIFY(connectSys(*other));
+    QVERIFY(group(*proxy, {"Priority"}));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
+    QVERIFY(other->disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(connectSys(*other));
+    feed(*other, {alarm(AlarmSpec().at(100))});
+    QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
+    QCOMPARE(proxy->groupingModel()->rowCount(), 0);
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Disconnect);
+    QVERIFY(!proxy->isSystemConnected(QStringLiteral("Sys")));
 
     // Wanted throughout: the model keeps the system while the chain goes, no new query.
     QVERIFY(connectSys(*proxy));
@@ -357,7 +373,7 @@ void GroupingChainTest::dataPointModeGoesThroughTheChain()
     QVERIFY(sim::waitForIdle());
     // The answer connects the data point's system in the model; grouping must keep it
     // connected although no party asks for the system by name.
-    QTRY_VERIFY(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")));
+    QTRY_VERIFY_WITH_TIMEOUT(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")), 30000);
     feed(*proxy, {alarm(AlarmSpec().at(100).prio(2))});
     QCOMPARE(proxy->rowCount(), 1);
 

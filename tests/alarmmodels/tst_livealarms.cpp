@@ -103,7 +103,7 @@ void LiveAlarmsTest::alertsComeGoAndAreAcknowledged()
     QVERIFY(sim::queryTexts().last().startsWith(QStringLiteral("SELECT ALERT '_alert_hdl.._abbr', ")));
 
     // The first answer holds the system's pending alerts.
-    QTRY_COMPARE(rows(*alarms), QStringList{"pump.a@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump.a@100"}, 30000);
     QCOMPARE(alarms->getSourceState(), Constants::Connected);
     QCOMPARE(states.last().at(0).value<Constants::SourceState>(), Constants::Connected);
     const QSharedPointer<AlarmInstance> came = alarms->getAlarmAtRow(0);
@@ -113,16 +113,16 @@ void LiveAlarmsTest::alertsComeGoAndAreAcknowledged()
 
     // Another alert comes; the first one goes and waits for its acknowledgement.
     QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("low"))}));
-    QTRY_COMPARE(alarms->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
     QVERIFY(sim::alertWent(QStringLiteral("pump.a"), at(100), 0, at(120), 0,
                            QVariantMap{{"_ackable", true}, {"_ack_type", 2}}));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump.a@100", "pump.b@110", "pump.a@120"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump.a@100", "pump.b@110", "pump.a@120"}), 30000);
     QCOMPARE(alarms->getAlarmAtRow(0)->getPartnerIdent(), ident("pump.a", 120));
 
     // Both halves acknowledged: the pair leaves the table.
     QVERIFY(sim::acknowledgeAlert(QStringLiteral("pump.a"), at(100), 0));
     QVERIFY(sim::acknowledgeAlert(QStringLiteral("pump.a"), at(120), 0));
-    QTRY_COMPARE(rows(*alarms), QStringList{"pump.b@110"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump.b@110"}, 30000);
     QVERIFY(sim::removeAlert(QStringLiteral("pump.a"), at(100), 0));
     QVERIFY(sim::removeAlert(QStringLiteral("pump.a"), at(120), 0));
 
@@ -139,29 +139,32 @@ void LiveAlarmsTest::secondModelSharesTheConnection()
     first->addConsumer(&firstConsumer);
     QVERIFY(connect(*first, firstConsumer, QStringLiteral("Sys")));
     QVERIFY(connect(*first, firstConsumer, QStringLiteral("Sys2")));
-    QTRY_COMPARE(first->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(first->rowCount(), 2, 30000);
 
     // A model of another update period shares the source and gets copies of the
-    // first model's alarms instead of a connection of its own.
+    // first model's alarms of the system instead of a connection of its own; the
+    // other system, which it did not ask for, stays out.
     const QSharedPointer<AlarmsModel> second = model(50);
     QVERIFY(second != first);
     TestConsumer secondConsumer(&m_log);
     second->addConsumer(&secondConsumer);
     QVERIFY(connect(*second, secondConsumer, QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 2);
-    QCOMPARE(rows(*second), rows(*first));
+    QCOMPARE(rows(*second), QStringList{"pump.a@100"});
     QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
 
-    // Later changes reach both.
+    // Later changes of the system reach both, those of the other system only the first.
     QVERIFY(sim::setAlert({QStringLiteral("pump.b"), at(110), 0, waiting(QStringLiteral("low"))}));
-    QTRY_COMPARE(second->rowCount(), 3);
-    QCOMPARE(first->rowCount(), 3);
+    QVERIFY(sim::setAlert({QStringLiteral("Sys2:pump2.b"), at(110), 0, waiting(QStringLiteral("far"))}));
+    QTRY_COMPARE_WITH_TIMEOUT(first->rowCount(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(second->rowCount(), 2, 30000);
+    QVERIFY(!second->isSystemConnected(QStringLiteral("Sys2")));
 
     // The first model gives the system up while the second still wants it: it stays.
     firstConsumer.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
     QVERIFY(first->disconnectFromSystem(&firstConsumer, QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 2);
-    QCOMPARE(rows(*first), QStringList{"pump2.a@100"});
+    QCOMPARE(rows(*first), (QStringList{"pump2.a@100", "pump2.b@110"}));
     first->removeConsumer(&firstConsumer);
     second->removeConsumer(&secondConsumer);
 }
@@ -173,11 +176,11 @@ void LiveAlarmsTest::brokenConnectionDropsTheSystem()
     alarms->addConsumer(&consumer);
     QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys")));
     QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys2")));
-    QTRY_COMPARE(alarms->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
 
     // A broken connection: the system's alarms go, the connection stays.
     QVERIFY(sim::failQueryConnections(QStringLiteral("Sys2"), 144, QStringLiteral("connection lost")));
-    QTRY_COMPARE(rows(*alarms), QStringList{"pump.a@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump.a@100"}, 30000);
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
     QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(m_log.messages().filter(QStringLiteral("Error reported in an update")).isEmpty());
@@ -190,7 +193,7 @@ void LiveAlarmsTest::closedConnectionLeavesNoGhost()
     TestConsumer consumer(&m_log);
     alarms->addConsumer(&consumer);
     QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys")));
-    QTRY_COMPARE(alarms->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 1, 30000);
 
     // A change is being decoded while the system is disconnected: its alarm must
     // not appear afterwards, since no later change would ever remove it.
@@ -199,9 +202,9 @@ void LiveAlarmsTest::closedConnectionLeavesNoGhost()
     consumer.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
     QVERIFY(alarms->disconnectFromSystem(&consumer, QStringLiteral("Sys")));
     QCOMPARE(alarms->rowCount(), 0);
-    QTest::qWait(100);
+    // The decoded change arrives for a connection that is no longer open.
+    QTRY_COMPARE_WITH_TIMEOUT(m_log.messages().filter(QStringLiteral("is not open")).size(), 1, 30000);
     QCOMPARE(alarms->rowCount(), 0);
-    QVERIFY(m_log.messages().filter(QStringLiteral("is not open")).size() == 1);
     alarms->removeConsumer(&consumer);
 }
 

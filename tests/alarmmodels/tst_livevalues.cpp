@@ -86,7 +86,7 @@ void LiveValuesTest::valuesOfNewRows()
     alarms->updateAlarms(batch(&m_log, {AlarmSpec().at(100), AlarmSpec().at(101).of("pump.b"), AlarmSpec().at(102)}),
                          false);
     // Every new row asks for its element's value; one change covers the rows of a read cycle.
-    QTRY_COMPARE_WITH_TIMEOUT(signalLog.m_lines.size(), 3, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(signalLog.m_lines.size(), 3, 30000);
     QCOMPARE(signalLog.take(), (QStringList{"insert 0..2", "batch", "change 0..2"}));
     QCOMPARE(alarms->data(alarms->index(0, column)), QVariant(QStringLiteral("12.50 bar")));
     QCOMPARE(alarms->data(alarms->index(0, column), Qt::EditRole), QVariant(12.5));

@@ -521,8 +521,11 @@ void ProxyModelTest::dataPointMode()
     const auto view = proxy();
     QVERIFY(connectSys(*view));
     QVERIFY(view->connectToDps({QStringLiteral("pump.a")}));
-    QVERIFY(sim::waitForIdle());
+    // The view gives its systems up; the answer to the data points, decoded on a
+    // worker thread, connects their system in the model later.
     QVERIFY(view->getConnectedSystems().isEmpty());
+    QVERIFY(sim::waitForIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(view->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")), 30000);
     QVERIFY(view->getStructuredFilter().useDpList);
     QCOMPARE(view->getStructuredFilter().dpNames, QStringList{"pump.a"});
 

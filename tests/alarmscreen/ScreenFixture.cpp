@@ -3,6 +3,7 @@
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
 #include "SimProject.h"
+#include "TestAnimationDriver.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -58,6 +59,7 @@ QString ScreenFixture::libraryFile()
 bool ScreenFixture::place(QString& error)
 {
     remove();
+    TestAnimationDriver::instance();
     if (!m_library.load(error))
         return false;
     m_host = std::make_unique<PanelHost>(m_stream);
@@ -75,8 +77,13 @@ bool ScreenFixture::place(QString& error)
 
 void ScreenFixture::remove()
 {
+    const bool placed = m_host != nullptr;
     m_host.reset();
     m_events.clear();
+    // Animations of the screen's widgets that ran while they went (a fading clear
+    // button, say) run out.
+    if (placed)
+        TestAnimationDriver::runOut();
     // Deferred deletions (the proxy model) happen before the next screen.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -160,6 +167,12 @@ bool ScreenFixture::setProperty(const char* name, const QVariant& value)
     return widget() && widget()->setProperty(name, value);
 }
 
+bool ScreenFixture::showAlarms(const QString& configDp, int rows)
+{
+    return setProperty("basicConfigDp", configDp) &&
+           waitFor([this, rows] { return model() && model()->rowCount() == rows; }, 30000);
+}
+
 QList<ScreenFixture::Event> ScreenFixture::takeEvents(const QString& name)
 {
     QList<Event> taken;
@@ -201,6 +214,14 @@ QStringList ScreenFixture::takeLines()
     const QStringList lines = m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     m_output.clear();
     return lines;
+}
+
+bool ScreenFixture::rowExpectsRefusal()
+{
+    if (QTest::currentTestFunction() != QLatin1String("argumentChecks") || !QTest::currentDataTag())
+        return false;
+    QFETCH(QString, error);
+    return !error.isEmpty();
 }
 
 bool ScreenFixture::waitFor(const std::function<bool()>& condition, int timeoutMs)

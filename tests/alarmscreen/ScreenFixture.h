@@ -78,6 +78,8 @@ public:
     QString verifyCallRow();
     // Sets a property of the widget, as the panel does.
     bool setProperty(const char* name, const QVariant& value);
+    // Sets the basic configuration data point and waits until the table shows the rows.
+    bool showAlarms(const QString& configDp, int rows);
 
     // The events raised since the last call, all or of one name.
     QList<Event> takeEvents(const QString& name = QString());
@@ -93,12 +95,18 @@ public:
     // Writes the colour database file "colors" of the project folder.
     static bool writeColorDatabase(const QByteArray& content);
 
-    // Runs the event loop until the condition holds; false after the time-out.
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+    // Whether the current row of the test function "argumentChecks" expects its call to
+    // be refused: a non-empty text in its column "error". A refused call changes
+    // nothing, so such rows may share one screen.
+    static bool rowExpectsRefusal();
+
+    // Runs the event loop until the condition holds; false after the time-out, which is
+    // long, since a condition that holds ends the wait at once.
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 30000);
     // Runs a step from the event loop on the open menu; a step answers false while the
-    // menu open is not the one it works on. Gives up after about three seconds, or when
+    // menu open is not the one it works on. Gives up after about thirty seconds, or when
     // the context goes.
-    static void whenMenu(QObject* context, std::function<bool(QMenu*)> step, int tries = 300);
+    static void whenMenu(QObject* context, std::function<bool(QMenu*)> step, int tries = 3000);
 
 private slots:
     void eventRaised(const QString& name, const QList<QVariant>& values);

@@ -103,7 +103,9 @@ bool CompareActiveAlarmsTest::show(const QString& config, int rows)
 {
     m_screen->setProperty("basicConfigDp", config);
     const bool shown =
-        ScreenFixture::waitFor([this, rows] { return m_screen->model() && m_screen->model()->rowCount() == rows; });
+        ScreenFixture::waitFor([this, rows] { return m_screen->model() && m_screen->model()->rowCount() == rows; }) &&
+        sim::waitForIdle();
+    // What the answers set off on the GUI thread has run before the log is cleared.
     QTest::qWait(50);
     m_screen->takeEvents();
     m_screen->clearLog();

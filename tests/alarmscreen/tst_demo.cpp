@@ -29,7 +29,7 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--project"), demo.filePath(QStringLiteral("project.json")),
                                              QStringLiteral("--script"), demo.filePath(QStringLiteral("demo.script")),
                                              QStringLiteral("DRAVIK")});
-    QVERIFY(host.waitForFinished(60000));
+    QVERIFY(host.waitForFinished(240000));
     const QStringList lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(host.exitCode(), 0);
     QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^error:"))).isEmpty());

@@ -46,6 +46,7 @@ class HostObjectTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void entryPoints();
@@ -67,6 +68,8 @@ private slots:
 
 private:
     std::unique_ptr<ScreenFixture> m_screen;
+    // The screen that rows expecting a refused call share.
+    std::unique_ptr<ScreenFixture> m_refusing;
 };
 
 void HostObjectTest::initTestCase()
@@ -75,8 +78,17 @@ void HostObjectTest::initTestCase()
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
 }
 
+void HostObjectTest::cleanupTestCase()
+{
+    m_refusing.reset();
+}
+
 void HostObjectTest::init()
 {
+    if (ScreenFixture::rowExpectsRefusal() && m_refusing) {
+        m_screen = std::move(m_refusing);
+        return;
+    }
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
@@ -84,6 +96,9 @@ void HostObjectTest::init()
 
 void HostObjectTest::cleanup()
 {
+    // The screen of a refused call serves the next one.
+    if (ScreenFixture::rowExpectsRefusal() && !QTest::currentTestFailed())
+        m_refusing = std::move(m_screen);
     m_screen.reset();
 }
 
@@ -319,7 +334,9 @@ void HostObjectTest::argumentChecks()
     QFETCH(QVariantList, arguments);
     QFETCH(QVariant, result);
     QFETCH(QString, error);
-    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("ScreenCfg")));
+    // A screen that served a refused call shows the configuration already.
+    if (m_screen->widget()->property("basicConfigDp") != QStringLiteral("ScreenCfg"))
+        QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("ScreenCfg")));
     QString actualError;
     const QVariant actual = m_screen->call(method, arguments, actualError);
     QCOMPARE(actual, result);

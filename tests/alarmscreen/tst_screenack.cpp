@@ -59,6 +59,7 @@ class ScreenAckTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void menuRaisesRequest_data();
@@ -83,6 +84,8 @@ private:
     QToolButton* customButton(const QString& action) const;
 
     std::unique_ptr<ScreenFixture> m_screen;
+    // The screen that rows expecting a refused call share.
+    std::unique_ptr<ScreenFixture> m_refusing;
     QList<SimAlert> m_alerts;
 };
 
@@ -93,8 +96,17 @@ void ScreenAckTest::initTestCase()
     m_alerts = sim::alerts();
 }
 
+void ScreenAckTest::cleanupTestCase()
+{
+    m_refusing.reset();
+}
+
 void ScreenAckTest::init()
 {
+    if (ScreenFixture::rowExpectsRefusal() && m_refusing) {
+        m_screen = std::move(m_refusing);
+        return;
+    }
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
@@ -106,6 +118,9 @@ void ScreenAckTest::init()
 
 void ScreenAckTest::cleanup()
 {
+    // The screen of a refused call serves the next one.
+    if (ScreenFixture::rowExpectsRefusal() && !QTest::currentTestFailed())
+        m_refusing = std::move(m_screen);
     m_screen.reset();
     // The alerts as they were, whatever a test acknowledged: attributes are merged,
     // so the unacknowledged ones get their state back explicitly.

@@ -125,7 +125,7 @@ void ScreenArchiveTest::init()
 void ScreenArchiveTest::cleanup()
 {
     m_screen.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(5000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
     QVERIFY(sim::waitForIdle());
 }
 
@@ -170,9 +170,10 @@ void ScreenArchiveTest::valueArchiveQuery()
     QVERIFY(!ack->isEnabled());
     QCOMPARE(error, QString());
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
     // The history of both systems.
-    QTRY_COMPARE(distinctTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(distinctTexts(), (QStringList{"own a", "own b", "remote a"}), 30000);
     QVERIFY(sim::queryTexts().last().contains(QStringLiteral("TIMERANGE")));
 
     // The panel shows the state and the counts; the panel's script hears of them.
@@ -197,7 +198,7 @@ void ScreenArchiveTest::valueArchiveQuery()
     // Connecting a system goes back to live alarms.
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
-    QTRY_VERIFY(rowTexts().contains(QStringLiteral("remote a")));
+    QTRY_VERIFY_WITH_TIMEOUT(rowTexts().contains(QStringLiteral("remote a")), 30000);
     QVERIFY(ack->isEnabled());
     // The panel's live selection is the one applied.
     QVERIFY(!m_screen->child<QLabel>("labelFilterModified")->isVisible());
@@ -207,7 +208,8 @@ void ScreenArchiveTest::valueArchiveQuery()
     // Data points connected from an archive view: back to live alarms, no further
     // archive query.
     QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
     const int queriesBefore = sim::queryTexts().size();
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {QStringList{"Sys2:p2.a"}}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
@@ -216,7 +218,7 @@ void ScreenArchiveTest::valueArchiveQuery()
     QVERIFY(queries.last().endsWith(QStringLiteral("REMOTE 'Sys2' WHERE  (_DP IN (\"p2\")) ")));
     for (const QString& text : queries)
         QVERIFY2(!text.contains(QStringLiteral("TIMERANGE")), qPrintable(text));
-    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList{"remote a"}, 30000);
 }
 
 void ScreenArchiveTest::statisticsViewIsLiveOnly()
@@ -255,15 +257,16 @@ void ScreenArchiveTest::dataPointQueryIgnoresSelectedSystems()
     QString error;
     // The panel has both systems selected from an earlier query.
     QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1", "Sys2"}, error), QVariant(QString()));
-    QTRY_COMPARE(distinctTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(distinctTexts(), (QStringList{"own a", "own b", "remote a"}), 30000);
     const int queriesBefore = sim::queryTexts().size();
 
     // The data points decide what the query reads, not the selected systems.
     QCOMPARE(query(QStringLiteral("queryArchivedDps"), QStringList{"Sys2:p2.a"}, error), QVariant(QString()));
     QCOMPARE(error, QString());
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(3));
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
-    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList{"remote a"}, 30000);
     const QStringList queries = sim::queryTexts().mid(queriesBefore);
     QVERIFY(!queries.isEmpty());
     for (const QString& text : queries)
@@ -350,7 +353,7 @@ void ScreenArchiveTest::oracleQueryAndAbort()
     // The panel's script has answered the password request.
     const OracleRdbSettings* access =
         OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-    QTRY_VERIFY(access->isFilled());
+    QTRY_VERIFY_WITH_TIMEOUT(access->isFilled(), 30000);
 
     sim::OracleResult result;
     result.rows << archiveRow(m_start.addSecs(-300), QStringLiteral("archived 1"))
@@ -361,8 +364,9 @@ void ScreenArchiveTest::oracleQueryAndAbort()
     QString error;
     QCOMPARE(query(QStringLiteral("queryArchived"), QStringList{"Sys1"}, error), QVariant(QString()));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(2));
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
-    QTRY_COMPARE(rowTexts(), (QStringList{"archived 1", "archived 2", "archived 3"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), (QStringList{"archived 1", "archived 2", "archived 3"}), 30000);
     QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query completed"));
     const QList<sim::OracleStatement> statements = sim::oracleStatements().mid(statementsBefore);
     QCOMPARE(statements.size(), 1);
@@ -383,13 +387,14 @@ void ScreenArchiveTest::oracleQueryAndAbort()
              QVariant(QString()));
     QToolButton* abort = m_screen->child<QToolButton>("buttonAbortQuery");
     QVERIFY(abort);
-    QTRY_VERIFY(abort->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(abort->isVisible(), 30000);
     // Aborted while the server delivers the rows, so that the call in progress is broken.
-    QTRY_VERIFY(sim::oracleStatements().size() > slowStatementsBefore && sim::oracleStatements().last().executed);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sim::oracleStatements().size() > slowStatementsBefore && sim::oracleStatements().last().executed, 30000);
     m_screen->takeEvents();
     QTest::mouseClick(abort, Qt::LeftButton);
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryAborted));
-    QTRY_VERIFY(sim::oracleBreakCount() > breaksBefore);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryAborted), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(sim::oracleBreakCount() > breaksBefore, 30000);
     QCOMPARE(panelText("labelQueryState"), QStringLiteral("Query aborted"));
     QVERIFY(!abort->isVisible());
     const QList<ScreenFixture::Event> states = m_screen->takeEvents(QStringLiteral("sourceStateChanged"));
@@ -419,13 +424,14 @@ void ScreenArchiveTest::archiveWarningBox()
     QVERIFY(placeScreen(QStringLiteral("OracleCfg")));
     const OracleRdbSettings* access =
         OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-    QTRY_VERIFY(access->isFilled());
+    QTRY_VERIFY_WITH_TIMEOUT(access->isFilled(), 30000);
     QString error;
     // Ten days of the archive: a range that the archive warns of.
     QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {m_start.addDays(-10), m_start, QStringList{"Sys1"}},
                             error),
              QVariant(QString()));
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
     m_screen->call(QStringLiteral("enableWarningPopup"), {true});
 
     // The panel asks for a new query over that range, with a text pattern.
@@ -466,8 +472,9 @@ void ScreenArchiveTest::archiveWarningBox()
     answerBox(m_screen->widget(), QMessageBox::Yes, asked);
     emit panel->applyStructuredFilter(wildcardA, 0);
     QCOMPARE(asked, question);
-    QTRY_COMPARE(sim::oracleStatements().size(), statementsBefore + 1);
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(sim::oracleStatements().size(), statementsBefore + 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
 
     // The same filter again: nothing to warn of.
     asked.clear();
@@ -481,7 +488,8 @@ void ScreenArchiveTest::archiveWarningBox()
     const int statementsNow = sim::oracleStatements().size();
     answerBox(m_screen->widget(), QMessageBox::No, asked, 20);
     emit panel->applyStructuredFilter(patternFilter(QStringLiteral("*b")), 0);
-    QTRY_COMPARE(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->property("sourceState").toInt(), int(Constants::QueryFinished),
+                              30000);
     QTest::qWait(300);
     QCOMPARE(asked, QString());
     QCOMPARE(sim::oracleStatements().size(), statementsNow + 1);

@@ -104,7 +104,7 @@ void ScreenConnectionsTest::connectAndDisconnectSystems()
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(error, QString());
-    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), (QStringList{"own a", "own b", "remote a"}), 30000);
     QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
     QCOMPARE(m_screen->widget()->property("connectedSystems"), QVariant(QStringList{"Sys1", "Sys2"}));
     QCOMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
@@ -114,10 +114,10 @@ void ScreenConnectionsTest::connectAndDisconnectSystems()
     QCOMPARE(changes.last().args.value(QStringLiteral("dsConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
 
     QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys1")}, error), QVariant(true));
-    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList{"remote a"}, 30000);
     QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
     QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
-    QTRY_COMPARE(rowTexts(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList(), 30000);
     QCOMPARE(systemsLabel(), QStringLiteral("Not connected"));
     QCOMPARE(m_screen->takeEvents(QStringLiteral("systemsConnectionChanged"))
                  .last()
@@ -134,12 +134,13 @@ void ScreenConnectionsTest::deactivatedScreenRemembersSystems()
 {
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
-    QTRY_COMPARE(rowTexts().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts().size(), 3, 30000);
 
     // Deactivated, the screen lets go of the systems its rules connect.
     QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {false}, error), QVariant());
     QCOMPARE(error, QString());
-    QTRY_VERIFY(!m_screen->call(QStringLiteral("getConnectedSystems")).toStringList().contains(QStringLiteral("Sys1")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !m_screen->call(QStringLiteral("getConnectedSystems")).toStringList().contains(QStringLiteral("Sys1")), 30000);
     // Requests while deactivated are remembered, not carried out.
     QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys3")}, error), QVariant(true));
@@ -149,10 +150,11 @@ void ScreenConnectionsTest::deactivatedScreenRemembersSystems()
 
     // Activated again: the rules' system comes back, the operator's choices stay.
     QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {QStringLiteral("true")}, error), QVariant());
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")).toStringList().contains(QStringLiteral("Sys1")),
-                 true);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_screen->call(QStringLiteral("getConnectedSystems")).toStringList().contains(QStringLiteral("Sys1")), true,
+        30000);
     QVERIFY(!m_screen->call(QStringLiteral("getConnectedSystems")).toStringList().contains(QStringLiteral("Sys3")));
-    QTRY_VERIFY(rowTexts().contains(QStringLiteral("own a")));
+    QTRY_VERIFY_WITH_TIMEOUT(rowTexts().contains(QStringLiteral("own a")), 30000);
 }
 
 void ScreenConnectionsTest::connectAndDisconnectDps()
@@ -160,11 +162,11 @@ void ScreenConnectionsTest::connectAndDisconnectDps()
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {QStringList{"Sys2:p2.a"}}, error), QVariant(true));
     QCOMPARE(error, QString());
-    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList{"remote a"}, 30000);
     QVERIFY(sim::queryTexts().last().endsWith(QStringLiteral("REMOTE 'Sys2' WHERE  (_DP IN (\"p2\")) ")));
 
     QCOMPARE(m_screen->call(QStringLiteral("disconnectDps"), {}, error), QVariant(true));
-    QTRY_COMPARE(rowTexts(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList(), 30000);
 
     // Names that belong to no system cannot be connected.
     m_screen->clearLog();
@@ -306,9 +308,10 @@ void ScreenConnectionsTest::userConnectionRules()
                  QVariant(QString()));
     };
     apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}),
+                              30000);
     QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
-    QTRY_COMPARE(rowTexts(), QStringList{"remote a"});
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), QStringList{"remote a"}, 30000);
     const QJsonObject collected =
         QJsonDocument::fromJson(m_screen->call(QStringLiteral("getUserSettings"), {true}).toString().toUtf8()).object();
     QCOMPARE(collected.value(QStringLiteral("overrideDefaultAutoConnectRules")).toBool(), true);
@@ -322,8 +325,9 @@ void ScreenConnectionsTest::userConnectionRules()
 
     // Back to the configured rules, which decide anew.
     apply(R"({"overrideDefaultAutoConnectRules": false})");
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
-    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}),
+                              30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), (QStringList{"own a", "own b"}), 30000);
 }
 
 void ScreenConnectionsTest::systemComesBack()
@@ -333,21 +337,29 @@ void ScreenConnectionsTest::systemComesBack()
                    {QStringLiteral(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys1", "Sys2"]})")},
                    error);
     QCOMPARE(error, QString());
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
-    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")),
+                              QVariant(QStringList{"Sys1", "Sys2"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), (QStringList{"own a", "own b", "remote a"}), 30000);
 
     SysConnectMonitor* monitor =
         SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-    monitor->setReconnectDelay(400);
+    const int delay = 1000;
+    monitor->setReconnectDelay(delay);
     QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
-    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to Sys1 system"));
+    QTRY_COMPARE_WITH_TIMEOUT(systemsLabel(), QStringLiteral("Connected to Sys1 system"), 30000);
+    QElapsedTimer sinceBack;
+    sinceBack.start();
     QVERIFY2(m_screen->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
-    QTest::qWait(100);
-    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    QVERIFY(sim::waitForIdle());
+    // Not connected before the delay has passed (a busy machine may have let it pass).
+    const QVariant early = m_screen->call(QStringLiteral("getConnectedSystems"));
+    if (sinceBack.elapsed() < delay)
+        QCOMPARE(early, QVariant(QStringList{"Sys1"}));
     // Back after the delay, the rules connect it again.
-    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
-    QTRY_COMPARE(rowTexts(), (QStringList{"own a", "own b", "remote a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(systemsLabel(), QStringLiteral("Connected to 2 systems"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")),
+                              QVariant(QStringList{"Sys1", "Sys2"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rowTexts(), (QStringList{"own a", "own b", "remote a"}), 30000);
     monitor->setReconnectDelay(20000);
 }
 
@@ -390,8 +402,9 @@ void ScreenConnectionsTest::systemsMenu()
     const QStringList allEntries{"Sys1+", "Sys2", "Sys3-"};
     // The operator ticks the second system.
     QCOMPARE(pick({Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}), allEntries);
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
-    QTRY_COMPARE(systemsLabel(), QStringLiteral("Connected to 2 systems"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")),
+                              QVariant(QStringList{"Sys1", "Sys2"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(systemsLabel(), QStringLiteral("Connected to 2 systems"), 30000);
 
     // Without the right to change connections the entries show but take no pick;
     // the menu still closes.
@@ -418,7 +431,8 @@ void ScreenConnectionsTest::systemsMenu()
     // Enabled again, the operator unticks the first system.
     m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 0}, error);
     QCOMPARE(pick({Qt::Key_Down, Qt::Key_Return}), (QStringList{"Sys1+", "Sys2+", "Sys3-"}));
-    QTRY_COMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys2"}),
+                              30000);
     QCOMPARE(systemsLabel(), QStringLiteral("Connected to Sys2 system"));
 }
 

@@ -438,7 +438,7 @@ void ScreenFiltersTest::quickFilterAndFilterTypes()
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("high"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(m_screen->sortedColumnTexts(1), QStringList{"high"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->sortedColumnTexts(1), QStringList{"high"}, 30000);
     QVERIFY(m_screen->call(QStringLiteral("isViewFiltered")).toBool());
 
     emit panel()->applyStructuredFilter(panel()->getFilter(), StructuredFilterUi::Normal);
@@ -447,10 +447,8 @@ void ScreenFiltersTest::quickFilterAndFilterTypes()
 
     emit panel()->applyStructuredFilter(panel()->getFilter(), StructuredFilterUi::Default);
     QCOMPARE(editor->text(), QString());
-    QTRY_COMPARE(m_screen->sortedColumnTexts(1), (QStringList{"high", "low"}));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->sortedColumnTexts(1), (QStringList{"high", "low"}), 30000);
     QVERIFY(!m_screen->call(QStringLiteral("isViewFiltered")).toBool());
-    // The field's clear button fades out; its animation ends before the field goes.
-    QTest::qWait(400);
 }
 
 QTEST_MAIN(ScreenFiltersTest)

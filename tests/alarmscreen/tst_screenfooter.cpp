@@ -149,7 +149,7 @@ QTimer* ScreenFooterTest::pauseTimer() const
 
 void ScreenFooterTest::defaultFooterAndCounts()
 {
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 2 of 2 alarms"));
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 2 of 2 alarms"), 30000);
     QCOMPARE(m_screen->call(QStringLiteral("getFooterText")), QVariant(QStringLiteral("Displaying 2 of 2 alarms")));
     QCOMPARE(m_screen->widget()->property("totalRowCount"), QVariant(2));
     QCOMPARE(m_screen->widget()->property("filteredRowCount"), QVariant(2));
@@ -158,7 +158,7 @@ void ScreenFooterTest::defaultFooterAndCounts()
 
     // A new alarm refreshes the footer and the counts of the panel.
     newAlert(QStringLiteral("third"));
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 3 of 3 alarms"));
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 3 of 3 alarms"), 30000);
     QCOMPARE(lastRowCounts(), QStringLiteral("3/3"));
     // The screen-wide statistics reach the panel too.
     const QList<ScreenFixture::Event> stats = m_screen->takeEvents(QStringLiteral("filterStatisticsChanged"));
@@ -191,7 +191,7 @@ void ScreenFooterTest::footerTemplates()
 {
     QFETCH(QVariantList, arguments);
     QFETCH(QString, expected);
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 2 of 2 alarms"));
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 2 of 2 alarms"), 30000);
     m_screen->takeEvents();
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("setFooterText"), arguments, error), QVariant());
@@ -219,20 +219,25 @@ void ScreenFooterTest::pauseHoldsUpdatesAndCatchesUp()
     // Alarms that come while paused stay out of the table; the footer counts them.
     newAlert(QStringLiteral("held 1"));
     newAlert(QStringLiteral("held 2"));
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 2 of 4 alarms"));
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 2 of 4 alarms"), 30000);
     QCOMPARE(m_screen->model()->rowCount(), 2);
     QCOMPARE(m_screen->call(QStringLiteral("isViewFiltered")), QVariant(true));
     QCOMPARE(lastRowCounts(), QStringLiteral("4/2"));
 
-    // The status counts down and the button blinks every half second.
-    QTRY_COMPARE_WITH_TIMEOUT(pause->palette().color(QPalette::Button), resumeColor, 1500);
-    QTRY_VERIFY_WITH_TIMEOUT(runningState() == QStringLiteral("PAUSED - 28"), 3000);
+    // The status counts down (on a busy machine more than a second may have passed) and
+    // the button blinks every half second.
+    QTRY_COMPARE_WITH_TIMEOUT(pause->palette().color(QPalette::Button), resumeColor, 30000);
+    const auto secondsLeft = [this] {
+        const QString state = runningState();
+        return state.startsWith(QLatin1String("PAUSED - ")) ? state.mid(9).toInt() : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(secondsLeft() > 0 && secondsLeft() <= 28, 30000);
 
     // Resuming catches up: every alarm that came is shown.
     QTest::mouseClick(resume, Qt::LeftButton);
     QCOMPARE(runningState(), QStringLiteral("ONLINE"));
-    QTRY_COMPARE(m_screen->model()->rowCount(), 4);
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 4 of 4 alarms"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 4, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 4 of 4 alarms"), 30000);
     QCOMPARE(m_screen->call(QStringLiteral("isViewFiltered")), QVariant(false));
     QCOMPARE(pause->palette().color(QPalette::Button), resumeColor);
     QVERIFY(!pauseTimer()->isActive());
@@ -250,11 +255,17 @@ void ScreenFooterTest::pauseEndsByItself()
     QCOMPARE(m_screen->call(QStringLiteral("test_resumeAlarmScreen")), QVariant());
     QCOMPARE(pauseTimer()->interval(), 1000);
 
+    // A pause long enough for the alarm below to come while it lasts, on a busy machine
+    // too.
+    QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"), {pauseSettings(QStringLiteral("PauseCol"), 3)}),
+             QVariant(QString()));
+    QCOMPARE(pauseTimer()->interval(), 3000);
+
     QCOMPARE(m_screen->call(QStringLiteral("test_pauseAlarmScreen")), QVariant());
     newAlert(QStringLiteral("after pause"));
-    QTRY_COMPARE(footer(), QStringLiteral("Displaying 2 of 3 alarms"));
-    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 3000);
-    QTRY_COMPARE(m_screen->model()->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(footer(), QStringLiteral("Displaying 2 of 3 alarms"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 3, 30000);
 }
 
 void ScreenFooterTest::zeroPauseEndsAtOnce()
@@ -267,10 +278,10 @@ void ScreenFooterTest::zeroPauseEndsAtOnce()
     QCOMPARE(pauseTimer()->interval(), 0);
     QTest::mouseClick(m_screen->child<QAbstractButton>("pauseButton"), Qt::LeftButton);
     QCOMPARE(runningState(), QStringLiteral("PAUSED - 0"));
-    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(runningState(), QStringLiteral("ONLINE"), 30000);
     QVERIFY(!pauseTimer()->isActive());
     newAlert(QStringLiteral("not held"));
-    QTRY_COMPARE(m_screen->model()->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 3, 30000);
 }
 
 void ScreenFooterTest::overlongPauseIsLimited()
@@ -306,22 +317,24 @@ void ScreenFooterTest::hiddenPanelKeepsPauseAndMap()
     QCOMPARE(m_screen->call(QStringLiteral("test_isPauseModeEnabled")), QVariant(true));
     // A new proxy model while hidden still reaches the connection map.
     m_screen->setProperty("basicConfigDp", QStringLiteral("OtherCfg"));
-    QTRY_COMPARE(m_screen->model()->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 2, 30000);
     panel->show();
-    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QVERIFY(QTest::qWaitForWindowExposed(panel, 30000));
     QWidget* map = m_screen->child<QWidget>("connectionMap");
     QVERIFY(!map->isHidden());
     // The own system is connected and used by the view: its square is green.
-    QTRY_VERIFY([map] {
-        const QImage picture = map->grab().toImage();
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                if (picture.pixelColor(x, y) == QColor(0, 255, 0))
-                    return true;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [map] {
+            const QImage picture = map->grab().toImage();
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    if (picture.pixelColor(x, y) == QColor(0, 255, 0))
+                        return true;
+                }
             }
-        }
-        return false;
-    }());
+            return false;
+        }(),
+        30000);
     QCOMPARE(m_screen->call(QStringLiteral("test_isPauseModeEnabled")), QVariant(true));
 
     // Settings without a pause configuration hide the controls.

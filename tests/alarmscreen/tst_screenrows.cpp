@@ -87,6 +87,7 @@ class ScreenRowsTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void rowsData_data();
@@ -100,6 +101,7 @@ private slots:
     void alarmProperties();
     void csvExport();
     void csvExportFromTheButton();
+    void refusedSeparatorWritesNoFile();
     void csvExportFailures_data();
     void csvExportFailures();
     void argumentChecks_data();
@@ -111,6 +113,8 @@ private:
     QTreeView* table() const { return m_screen->child<QTreeView>("treeView"); }
 
     std::unique_ptr<ScreenFixture> m_screen;
+    // The screen that rows expecting a refused call share.
+    std::unique_ptr<ScreenFixture> m_refusing;
 };
 
 void ScreenRowsTest::initTestCase()
@@ -119,8 +123,17 @@ void ScreenRowsTest::initTestCase()
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
 }
 
+void ScreenRowsTest::cleanupTestCase()
+{
+    m_refusing.reset();
+}
+
 void ScreenRowsTest::init()
 {
+    if (ScreenFixture::rowExpectsRefusal() && m_refusing) {
+        m_screen = std::move(m_refusing);
+        return;
+    }
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
@@ -131,6 +144,9 @@ void ScreenRowsTest::init()
 
 void ScreenRowsTest::cleanup()
 {
+    // The screen of a refused call serves the next one.
+    if (ScreenFixture::rowExpectsRefusal() && !QTest::currentTestFailed())
+        m_refusing = std::move(m_screen);
     m_screen.reset();
 }
 
@@ -381,6 +397,25 @@ void ScreenRowsTest::csvExport()
     QVERIFY(file.open(QIODevice::ReadOnly));
     lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines, QStringList({"second;2", "fourth;2"}));
+}
+
+void ScreenRowsTest::refusedSeparatorWritesNoFile()
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("refused.csv"));
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral(";")));
+    // A backslash would make the file unreadable: the property keeps ";" and the
+    // export answers why it wrote nothing.
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral("\\")));
+    QCOMPARE(m_screen->widget()->property("separatorCSV"), QVariant(QStringLiteral(";")));
+    QString error;
+    const QString result = m_screen->call(QStringLiteral("exportToCsv"), {fileName, true}, error).toString();
+    QVERIFY2(result.startsWith(QStringLiteral("CSV separator '\\' refused: ")), qPrintable(result));
+    QVERIFY(!QFile::exists(fileName));
+
+    QVERIFY(m_screen->setProperty("separatorCSV", QStringLiteral("|")));
+    QCOMPARE(m_screen->call(QStringLiteral("exportToCsv"), {fileName, true}, error), QVariant(QString()));
+    QVERIFY(QFile::exists(fileName));
 }
 
 namespace {

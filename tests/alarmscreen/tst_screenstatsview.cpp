@@ -352,7 +352,7 @@ void ScreenStatsViewTest::delayedClickOnAFilterThePanelCannotShow()
     QLabel* cell = showTiles({QStringLiteral("DelaySet")}, QStringLiteral("high: 2"));
     QVERIFY(cell);
     QTest::mouseClick(cell, Qt::LeftButton);
-    QVERIFY(ScreenFixture::waitFor([this] { return !m_screen->logTexts(MsgLoggerEnums::Critical).isEmpty(); }, 3000));
+    QVERIFY(ScreenFixture::waitFor([this] { return !m_screen->logTexts(MsgLoggerEnums::Critical).isEmpty(); }));
     const QStringList warnings = m_screen->logTexts(MsgLoggerEnums::Warning);
     QVERIFY2(warnings.size() >= 1 && warnings.last().startsWith(QStringLiteral("Error applying filter of widget high: 2: ")),
              qPrintable(warnings.join('\n')));
@@ -392,13 +392,13 @@ void ScreenStatsViewTest::delayedClicksToggleTheFilter()
     // The first left click applies the tile's filter once the delay is over.
     QTest::mouseClick(cell, Qt::LeftButton);
     QCOMPARE(m_screen->model()->rowCount(), 4);
-    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 2; }, 3000));
+    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 2; }));
     QVERIFY(m_screen->call(QStringLiteral("isViewFiltered")).toBool());
     // The tile stays selected: the second click goes back to the default filter.
     cell = tile(QStringLiteral("high: 2"));
     QVERIFY(cell);
     QTest::mouseClick(cell, Qt::LeftButton);
-    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 4; }, 3000));
+    QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model()->rowCount() == 4; }));
     QVERIFY(!m_screen->call(QStringLiteral("isViewFiltered")).toBool());
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList());
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical), QStringList());
@@ -424,8 +424,7 @@ void ScreenStatsViewTest::tileRebuiltWhileSelected()
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("toggleSelectedFilterViewFilter"), {}, error),
              QVariant(QStringLiteral("No filter view is currently selected.")));
-    QTest::qWait(1200);
-    QVERIFY(runningClickTimers().isEmpty());
+    QVERIFY(ScreenFixture::waitFor([this] { return runningClickTimers().isEmpty(); }));
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical), QStringList());
     QCOMPARE(m_screen->model()->rowCount(), 4);
 }

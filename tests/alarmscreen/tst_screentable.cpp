@@ -205,8 +205,8 @@ void ScreenTableTest::blinkingColourInUse()
 {
     // Each blink step of a colour in use is announced by the table's model.
     QSignalSpy steps(m_screen->model(), SIGNAL(colorChanged(QString, QColor)));
-    QVERIFY(steps.wait(1000));
-    QVERIFY(steps.wait(1000));
+    QVERIFY(steps.wait(30000));
+    QVERIFY(steps.wait(30000));
     for (const QList<QVariant>& step : qAsConst(steps))
         QCOMPARE(step.at(0).toString(), QStringLiteral("TestBlink"));
 }

@@ -157,14 +157,14 @@ void ScreenWidgetTest::sameConfigurationKeepsTheProxyModel()
 {
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("EmptyCfg")));
     QAbstractItemModel* model = m_screen->model();
-    QTRY_COMPARE(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1, 30000);
     QPointer<SourceAndFiltersUi> panel = m_screen->widget()->findChild<SourceAndFiltersUi*>();
     m_screen->clearLog();
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("EmptyCfg")));
     QVERIFY(m_screen->logTexts(MsgLoggerEnums::Debug).contains(QStringLiteral("No changes in proxy model configuration")));
     QCOMPARE(m_screen->model(), model);
     // The panel is always built anew; the old one goes later.
-    QTRY_VERIFY(!panel);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel, 30000);
     QVERIFY(m_screen->widget()->findChild<SourceAndFiltersUi*>());
     // Another configuration replaces the proxy model.
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
@@ -216,11 +216,11 @@ void ScreenWidgetTest::embeddedFilters()
 void ScreenWidgetTest::timeSpecReachesALaterPanel()
 {
     // The panel shown now and the one built later both take it.
-    QTRY_COMPARE(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1, 30000);
     QVERIFY(m_screen->setProperty("timeSpec", QStringLiteral("UTC")));
     QCOMPARE(m_screen->widget()->findChild<SourceAndFiltersUi*>()->getTimeSpec(), Qt::UTC);
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
-    QTRY_COMPARE(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->widget()->findChildren<SourceAndFiltersUi*>().size(), 1, 30000);
     QCOMPARE(m_screen->widget()->findChild<SourceAndFiltersUi*>()->getTimeSpec(), Qt::UTC);
 }
 
@@ -229,9 +229,13 @@ void ScreenWidgetTest::criticalMessageInPlaceOfTable()
     QVERIFY(m_screen->setProperty("displayCriticalMsg", QStringLiteral("InPlaceOfTable")));
     QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("BadCfg")));
     QStackedWidget* pages = m_screen->child<QStackedWidget>("stackedWidget");
-    QTRY_COMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageError"));
+    QTRY_COMPARE_WITH_TIMEOUT(pages->currentWidget()->objectName(), QStringLiteral("pageError"), 30000);
     QCOMPARE(m_screen->child<QLabel>("labelErrorText")->text(), m_screen->logTexts(MsgLoggerEnums::Critical).last());
     QTest::mouseClick(m_screen->child<QAbstractButton>("buttonErrorOk"), Qt::LeftButton);
+    // The configuration still cannot be read: its reason stays in place of the table
+    // until a readable one is applied.
+    QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageError"));
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("GoodCfg")));
     QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("pageTable"));
 }
 
@@ -254,7 +258,7 @@ void ScreenWidgetTest::criticalMessageBoxFromTheEventLoop()
         secondMessages = m_screen->widget()->findChildren<QMessageBox*>().size();
         box->accept();
     });
-    QTRY_COMPARE(titles.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(titles.size(), 1, 30000);
     QCOMPARE(titles.at(0), QStringLiteral("ERROR"));
     QCOMPARE(secondMessages, 1);
     QTest::qWait(50);
@@ -294,10 +298,10 @@ void ScreenWidgetTest::focusWrapsInsideTheScreen()
     QWidget* window = screen->window();
     window->resize(1000, 700);
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, 30000));
     window->activateWindow();
     screen->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(QApplication::focusWidget());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget(), 30000);
     QWidget* first = QApplication::focusWidget();
     QVERIFY(screen->isAncestorOf(first));
     // Tab walks the controls of the screen and comes back to the first one.

@@ -11,6 +11,8 @@ class EmptyPluginProject
 public:
     // Sets the project paths; call again after sim::reset().
     bool install();
+    // The project folder.
+    QString path() const { return m_folder.path(); }
 
 private:
     QTemporaryDir m_folder;

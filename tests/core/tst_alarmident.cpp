@@ -3,6 +3,7 @@
 #include "AlarmTestSupport.h"
 #include "MsgLoggingProducer.h"
 #include "PropertyId.h"
+#include "TimeLimitRows.h"
 
 #include <CharString.h>
 #include <ExtTimeVar.h>
@@ -54,6 +55,8 @@ private slots:
     void validity();
     void instantsDecideWhateverTheZone();
     void createFromAlertTime();
+    void createFromTimesAtTheLimits_data();
+    void createFromTimesAtTheLimits();
     void namedTexts_data();
     void namedTexts();
     void identifierTexts();
@@ -190,6 +193,27 @@ void TestAlarmIdent::createFromAlertTime()
     QCOMPARE(partner.getTime(Qt::EditRole), QVariant(partnerTime));
     QCOMPARE(partner.getIndex(Qt::EditRole), QVariant(2));
     QCOMPARE(partner.getFullName(Qt::DisplayRole), QVariant("Plant:pump1.level"));
+}
+
+void TestAlarmIdent::createFromTimesAtTheLimits_data()
+{
+    addTimeLimitRows();
+}
+
+void TestAlarmIdent::createFromTimesAtTheLimits()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(uint, nanoseconds);
+    QFETCH(bool, valid);
+    QFETCH(qint64, msecs);
+
+    const AlarmIdent ident = AlarmIdent::create(ExtTimeVar(seconds, nanoseconds, m_levelAlert, 3));
+    QCOMPARE(ident.isValid(), valid);
+    QCOMPARE(ident.getDpIdentifier(), m_levelAlert);
+    QCOMPARE(ident.getIndex(Qt::EditRole), QVariant(3));
+    const QDateTime time = ident.getTime(Qt::EditRole).toDateTime();
+    // A time out of range is invalid, never wrapped.
+    QCOMPARE(time, valid ? QDateTime::fromMSecsSinceEpoch(msecs) : QDateTime());
 }
 
 void TestAlarmIdent::namedTexts_data()

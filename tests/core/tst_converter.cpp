@@ -17,6 +17,7 @@
 #include "TextVar.h"
 #include "TimeVar.h"
 #include "UIntegerVar.h"
+#include "TimeLimitRows.h"
 #include "ULongVar.h"
 
 #include <QtTest>
@@ -58,6 +59,8 @@ private slots:
     void conversionFailures();
     void refusedAppends();
     void timeVarSplitsMilliseconds();
+    void timesAtTheLimits_data();
+    void timesAtTheLimits();
     void narrowConversionWrapsPlainValues();
     void variantToVariableConverts();
     void getDpIds();
@@ -286,6 +289,37 @@ void ConverterTest::timeVarSplitsMilliseconds()
         QCOMPARE(zero->getSeconds(), qint64(0));
         QCOMPARE(zero->getNanoSeconds(), 0u);
     }
+}
+
+void ConverterTest::timesAtTheLimits_data()
+{
+    addTimeLimitRows();
+}
+
+void ConverterTest::timesAtTheLimits()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(uint, nanoseconds);
+    QFETCH(bool, valid);
+    QFETCH(qint64, msecs);
+
+    m_log.clear();
+    const TimeVar time(seconds, nanoseconds);
+    const QVariant result = converter::anyVariableToVariant(&m_log, &time);
+    if (valid) {
+        QCOMPARE(result, QVariant(QDateTime::fromMSecsSinceEpoch(msecs)));
+        QCOMPARE(m_log.messages(), QStringList());
+    } else {
+        // Never a wrapped time.
+        QVERIFY(!result.isValid());
+        QCOMPARE(m_log.messages(), QStringList{QStringLiteral("3|timeVariableToVariant: Time out of range: %1 seconds "
+                                                              "and %2 nanoseconds")
+                                                   .arg(seconds)
+                                                   .arg(nanoseconds)});
+    }
+    qint64 computed = 42;
+    QCOMPARE(converter::platformTimeToMSecs(seconds, nanoseconds, computed), valid);
+    QCOMPARE(computed, valid ? msecs : qint64(42));
 }
 
 void ConverterTest::narrowConversionWrapsPlainValues()

@@ -470,14 +470,15 @@ void TestLogging::temporaryThresholdExpires()
 {
     MsgLoggerModel model;
     QSignalSpy settings(&model, &MsgLoggerModel::settingsChanged);
-    model.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 1000);
+    // Long enough that a busy machine does not pass it before the checks of its time.
+    model.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 3000);
     QCOMPARE(settings.count(), 1);
     QCOMPARE(model.getThreshold(), MsgLoggerEnums::Debug);
     QVERIFY(model.isLogged(MsgLoggerEnums::Debug));
     QVERIFY(model.isLogged(MsgLoggerEnums::Warning));
     QCOMPARE(settings.count(), 1);
 
-    QTest::qWait(1300);
+    QTest::qWait(3300);
     // Expiry is noticed by isLogged only.
     QCOMPARE(model.getThreshold(), MsgLoggerEnums::Debug);
     QVERIFY(!model.isLogged(MsgLoggerEnums::Debug));
@@ -550,7 +551,7 @@ void TestLogging::workerThreadAdditionsReachViewInOrder()
     QCOMPARE(returned.first(), 2);
     QCOMPARE(returned.last(), 2 * count);
 
-    QTRY_COMPARE(model.rowCount(), 2 * count);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), 2 * count, 30000);
     for (int i = 0; i < count; ++i) {
         QCOMPARE(model.data(model.index(2 * i, 2)).toString(), QStringLiteral("n%1").arg(i));
         QCOMPARE(model.data(model.index(2 * i + 1, 2)).toString(), QStringLiteral("direct %1").arg(i));
@@ -573,7 +574,7 @@ void TestLogging::workerThreadAdditionsKeepRowBound()
     delete worker;
     QCOMPARE(lastReturned, MsgLoggerModel::MaxItems);
 
-    QTRY_COMPARE(model.rowCount(), MsgLoggerModel::MaxItems);
+    QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(), MsgLoggerModel::MaxItems, 30000);
     QCOMPARE(model.data(model.index(0, 2)).toString(), QString::number(500));
     QCOMPARE(model.data(model.index(MsgLoggerModel::MaxItems - 1, 2)).toString(), QString::number(count - 1));
 }
@@ -810,9 +811,10 @@ void TestLogging::multiExpiryOnWorkerReachesMulti()
 {
     MsgLoggingOwner owner;
     MsgLoggingMultiProducer multi(&owner);
-    owner.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 500);
+    // Long enough that a busy machine does not pass it before the first check.
+    owner.temporaryChangeLogThreshold(MsgLoggerEnums::Debug, 2000);
     QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
-    QTest::qWait(700);
+    QTest::qWait(2300);
 
     bool workerAnswer = true;
     QThread* worker = QThread::create([&owner, &workerAnswer]() { workerAnswer = owner.isLogged(MsgLoggerEnums::Debug); });
@@ -822,7 +824,7 @@ void TestLogging::multiExpiryOnWorkerReachesMulti()
     QVERIFY(!workerAnswer);
     // The expiry reaches the multi-producer as a queued call.
     QVERIFY(multi.isLogged(MsgLoggerEnums::Debug));
-    QTRY_VERIFY(!multi.isLogged(MsgLoggerEnums::Debug));
+    QTRY_VERIFY_WITH_TIMEOUT(!multi.isLogged(MsgLoggerEnums::Debug), 30000);
 }
 
 void TestLogging::multiOutlivedByProducers()

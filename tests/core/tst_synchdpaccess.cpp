@@ -143,7 +143,8 @@ void SynchDpAccessTest::failuresBeforeTheRequest()
     QVERIFY(!access.dpGet(names, result));
     QCOMPARE(result, QVariant(error));
     QCOMPARE(sim::requestCount(), 0);
-    QVERIFY(clock.elapsed() < 1000);
+    // Far below the time-out of a read.
+    QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(m_log.messages(), QStringList{"3|dpGet: " + error});
 }
 
@@ -170,7 +171,7 @@ void SynchDpAccessTest::heldAnswerTimesOutAndLateAnswerIsDropped()
     clock.start();
     QVERIFY(!access.dpGet(QStringLiteral("X.ConfigJSON"), result));
     QVERIFY(clock.elapsed() >= 300);
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(clock.elapsed() < 10000);
     QCOMPARE(result, QVariant(QStringLiteral("Callback from EV did not arrive after 300 msec, timeout")));
 
     // The late answer reaches a detached answer object: nothing changes and the

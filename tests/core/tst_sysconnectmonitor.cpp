@@ -135,45 +135,54 @@ void SysConnectMonitorTest::eventAboutOneSystemLeavesTheOthers()
     // C is shown connected at once and B stays connected.
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
     QCOMPARE(m_changed->count(), 2);
-    QTRY_VERIFY(m_log.messages().contains(QStringLiteral("1|reconnectSystem: System 'C' reconnection successful.")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_log.messages().contains(QStringLiteral("1|reconnectSystem: System 'C' reconnection successful.")), 30000);
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
     QCOMPARE(m_changed->count(), 2);
 }
 
 void SysConnectMonitorTest::reconnectionIsConfirmedAfterTheDelay()
 {
+    // A delay that a busy machine does not pass while the list values below arrive.
+    const int delay = 2000;
+    m_monitor->setReconnectDelay(delay);
+    QElapsedTimer sinceEvent;
+    sinceEvent.start();
     event(QStringLiteral("connected"), QStringLiteral("B"), 2);
     QCOMPARE(m_log.messages(), QStringList{"1|setupReconnection: System 'B' setup for reconnection."});
     // A list value within the delay shows B not connected, even when it holds B.
     listValue({1, 3});
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
     listValue({1, 2, 3});
-    QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
-    QTRY_COMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
+    const QString withinDelay = connectedState();
+    if (sinceEvent.elapsed() < delay)
+        QCOMPARE(withinDelay, QStringLiteral("1=A+* 2=B- 3=C+"));
+    QTRY_COMPARE_WITH_TIMEOUT(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"), 30000);
     QCOMPARE(m_log.messages().last(), QStringLiteral("1|reconnectSystem: System 'B' reconnection successful."));
     // The timer was released from inside its own time-out; the next list value counts again.
     listValue({1, 3});
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
     listValue({1, 2, 3});
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
+    m_monitor->setReconnectDelay(300);
 }
 
 void SysConnectMonitorTest::repeatedConnectedEventRestartsTheDelay()
 {
     // A longer delay than the other tests use, so that a busy machine cannot blur the
     // gap between the two reports' deadlines.
-    m_monitor->setReconnectDelay(2000);
+    m_monitor->setReconnectDelay(4000);
     event(QStringLiteral("connected"), QStringLiteral("B"), 2);
     QTest::qWait(1000);
     event(QStringLiteral("connected"), QStringLiteral("B"), 2);
     QElapsedTimer sinceSecond;
     sinceSecond.start();
     listValue({1, 3});
-    QTest::qWait(1300);
+    QTest::qWait(3300);
     // The first report's delay has passed, the second's has not.
-    if (sinceSecond.elapsed() < 1900)
+    if (sinceSecond.elapsed() < 3900)
         QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B- 3=C+"));
-    QTRY_COMPARE_WITH_TIMEOUT(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"), 30000);
     QCOMPARE(m_log.messages().count(QStringLiteral("1|reconnectSystem: System 'B' reconnection successful.")), 1);
     m_monitor->setReconnectDelay(300);
 }

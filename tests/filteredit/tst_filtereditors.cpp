@@ -1,4 +1,5 @@
 #include "FilterEditTestSupport.h"
+#include "TestAnimationDriver.h"
 
 #include "ValueFilterDate.h"
 #include "ValueFilterNumbers.h"
@@ -32,6 +33,7 @@ class FilterEditorsTest : public QObject
 
 private slots:
     void init();
+    void cleanup();
     void propertyMatchChecksColumnThenSource_data();
     void propertyMatchChecksColumnThenSource();
     void textFilterReportsClearButtonOnce();
@@ -65,6 +67,12 @@ private:
 void FilterEditorsTest::init()
 {
     m_log.reset(new LogCapture);
+}
+
+void FilterEditorsTest::cleanup()
+{
+    // The fades of clear buttons that ran while their fields went run out.
+    QVERIFY(TestAnimationDriver::runOut());
 }
 
 // ---- base -------------------------------------------------------------------------
@@ -117,7 +125,7 @@ void FilterEditorsTest::textFilterReportsClearButtonOnce()
     QVERIFY(clear);
     QTest::mouseClick(clear, Qt::LeftButton);
     QVERIFY(textsSeen.isEmpty());
-    QTRY_COMPARE(textsSeen, QStringList{QString()});
+    QTRY_COMPARE_WITH_TIMEOUT(textsSeen, QStringList{QString()}, 30000);
     QVERIFY(m_log->messages().isEmpty());
 }
 
@@ -187,7 +195,7 @@ void FilterEditorsTest::numbersClearedAndLoaded()
     QCOMPARE(input->toolTip(), QStringLiteral("No rules set"));
     QVERIFY(!editor.getFilter(false));
     QToolTip::hideText();
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 30000);
 
     QSharedPointer<ValueFilterNumbers> loaded(
         new ValueFilterNumbers(wildcards, QStringLiteral("Value"), Constants::This, false));
@@ -404,7 +412,7 @@ void typeIntoCell(QTableWidget* table, int row, const QString& text)
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits the text through the event loop.
-    QTRY_COMPARE(table->item(row, 0)->text(), text);
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(row, 0)->text(), text, 30000);
 }
 }
 
@@ -417,7 +425,7 @@ void FilterEditorsTest::textRulesAddedAndTyped()
     QVERIFY(!editor.getFilter(false));
     editor.resize(400, 200);
     editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor, 30000));
     QSignalSpy changed(&editor, &WFilter::filterChanged);
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(table->rowCount(), 1);
@@ -479,7 +487,7 @@ void FilterEditorsTest::textRulesDeleteTwoRanges()
     QPushButton* del = editor.findChild<QPushButton*>(QStringLiteral("btnDel"));
     editor.resize(400, 300);
     editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QVERIFY(QTest::qWaitForWindowExposed(&editor, 30000));
     for (int row = 0; row < 4; ++row) {
         QTest::mouseClick(add, Qt::LeftButton);
         table->item(row, 0)->setText(QString::number(row));

@@ -40,7 +40,7 @@ public:
     {
         show();
         QApplication::setActiveWindow(this);
-        return QTest::qWaitForWindowActive(this);
+        return QTest::qWaitForWindowActive(this, 30000);
     }
     QLineEdit* m_after;
 };
@@ -220,7 +220,7 @@ void PatternEditTest::singleLineEmptyCompletionsRemovePopup()
     QVERIFY(!popupShown(completer));
 
     edit->setCompletionStrings(QStringList());
-    QTRY_VERIFY(completer.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(completer.isNull(), 30000);
     QTest::keyClick(edit, Qt::Key_B);
     QCOMPARE(edit->toPlainText(), QStringLiteral("ab"));
     QVERIFY(!QApplication::activePopupWidget());
@@ -390,7 +390,7 @@ void PatternEditTest::expandingEditorOpensPopupOnChange()
     QCOMPARE(filterJson(editor->getFilter(false)), filterJson(tall));
 
     compact->setFocus();
-    QTRY_VERIFY(popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 30000);
     QVERIFY(popup->height() > compact->height());
     QCOMPARE(popup->width(), compact->width());
     // What is typed in the popup is the compact editor's text.

@@ -198,7 +198,7 @@ void QueryStateDisplayTest::abortRequested()
     QTest::mouseClick(display.findChild<QToolButton*>(QStringLiteral("buttonAbortQuery")), Qt::LeftButton);
     QCOMPARE(abort.count(), 1);
     // The clock runs on its own, once a second.
-    QTRY_COMPARE_WITH_TIMEOUT(display.text("textTimeSpent").isEmpty(), false, 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(display.text("textTimeSpent").isEmpty(), false, 30000);
 }
 
 QTEST_MAIN(QueryStateDisplayTest)

@@ -1,6 +1,7 @@
 #include "../core/LogCapture.h"
 #include "CtrlTestValues.h"
 #include "StructuredFilterTestSupport.h"
+#include "TestAnimationDriver.h"
 
 #include "AlarmScreenConfiguration.h"
 #include "IntegerVar.h"
@@ -106,6 +107,8 @@ void StructuredFilterPanelTest::init()
 void StructuredFilterPanelTest::cleanup()
 {
     m_screen.reset();
+    // The fades of clear buttons that ran while their fields went run out.
+    QVERIFY(TestAnimationDriver::runOut());
     m_panel = nullptr;
     QVERIFY(sim::waitForIdle());
 }
@@ -249,10 +252,10 @@ void StructuredFilterPanelTest::completionsThatDependOnAnotherFilter()
     QVERIFY(m_slaveCalls.isEmpty());
 
     // The text counts when the operator leaves the field.
-    QVERIFY(QTest::qWaitForWindowActive(m_screen.data()));
+    QVERIFY(QTest::qWaitForWindowActive(m_screen.data(), 30000));
     QTextEdit* text = tab(1)->findChild<QTextEdit*>();
     QTest::mouseClick(text->viewport(), Qt::LeftButton);
-    QTRY_VERIFY(text->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(text->hasFocus(), 30000);
     QTest::keyClicks(text, QStringLiteral("pu"));
     tab(1)->findChild<QLineEdit*>()->setFocus(Qt::TabFocusReason);
     QVERIFY(sim::waitForIdle());

@@ -112,7 +112,7 @@ private:
         QString error;
         const QVariant result = invoke(QStringLiteral("applyConfig"), {"Pumps", "cfg", grid()}, error);
         return result == QVariant(QString()) && error.isEmpty() &&
-               QTest::qWaitFor([this] { return cellsOf(m_object->widget()) == TwoCells; }, 5000);
+               QTest::qWaitFor([this] { return cellsOf(m_object->widget()) == TwoCells; }, 30000);
     }
 
     QTemporaryDir m_dir;
@@ -171,7 +171,7 @@ void DravikFilterStatisticsTest::placement()
     QCOMPARE(names.count(), 1);
     QCOMPARE(names.at(0), (QVariantList{0, "Pumps"}));
     m_parent->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_parent.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_parent.get(), 30000));
     QVERIFY(tab->isVisible());
 
     // Neither deletes the other: the tab stays when the object goes, and both go with
@@ -217,7 +217,7 @@ void DravikFilterStatisticsTest::applyConfig()
     QCOMPARE(answer.toString(), result);
     QCOMPARE(error, result);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_COMPARE(cellsOf(m_object->widget()), cells);
+    QTRY_COMPARE_WITH_TIMEOUT(cellsOf(m_object->widget()), cells, 30000);
     QCOMPARE(qobject_cast<FilterStatisticsTab*>(m_object->widget())->getSetName(), setName);
 }
 
@@ -280,7 +280,7 @@ void DravikFilterStatisticsTest::hostProgram()
     QProcess host;
     host.setWorkingDirectory(m_dir.path());
     host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--script"), script.fileName(), QStringLiteral("Hovrin")});
-    QVERIFY(host.waitForFinished(60000));
+    QVERIFY(host.waitForFinished(240000));
     const QString err = QString::fromUtf8(host.readAllStandardError());
     QVERIFY2(host.exitStatus() == QProcess::NormalExit && host.exitCode() == 0, qPrintable(err));
     QCOMPARE(QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),

@@ -461,6 +461,8 @@ void OracleCriteriaTest::wildcardConversions_data()
     QTest::newRow("escaped letter") << "ah.panel" << R"(\a)" << "^a$" << false << QStringList();
     QTest::newRow("final escape") << "ah.panel" << R"(a\)" << R"(^a\\$)" << true << QStringList();
     QTest::newRow("bracket expression") << "ah.panel" << "[a.]*" << R"(^[a\.].*$)" << true << QStringList();
+    QTest::newRow("wildcards in a bracket expression") << "el.element_name" << "[a*?]x" << "^[a*?]x$" << false
+                                                       << QStringList();
 }
 
 void OracleCriteriaTest::wildcardConversions()

@@ -37,6 +37,8 @@ private slots:
     void secondQueryStartsAfresh();
     void noStatement_data();
     void noStatement();
+    void templateArguments_data();
+    void templateArguments();
     void hostileValues_data();
     void hostileValues();
     void fixedAlertClause();
@@ -339,6 +341,64 @@ void QueryBuilderOracleTest::noStatement()
     QCOMPARE(builder.getErrorText(), error);
     QCOMPARE(builder.getQueryText(), "INTERNAL: no query prepared: " + error);
     QVERIFY(builder.getBindParams().isEmpty());
+}
+
+void QueryBuilderOracleTest::templateArguments_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("argument");
+    // The filled template as the statement holds it, or the error text.
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<QString>("error");
+
+    const QString elements = AlarmSourceConfiguration::oracleWhereElements();
+    const QString alerts = AlarmSourceConfiguration::oracleWhereAlerts();
+    const QString refused = QStringLiteral("query filter parameter '%1' refused for template %2: outside a quoted "
+                                           "text only a number or a plain name can stand");
+    QTest::newRow("number for the alerts") << alerts << "ah.prio > %1" << "10" << "ah.prio > 10" << QString();
+    QTest::newRow("quote in an element literal")
+        << elements << "el.element_name LIKE '%1%'" << "O'Brien" << "el.element_name LIKE 'O''Brien%'" << QString();
+    QTest::newRow("literal break-out for the alerts")
+        << alerts << "ah.text = '%1'" << "x' OR '1'='1" << "ah.text = 'x'' OR ''1''=''1'" << QString();
+    QTest::newRow("syntax for the alerts") << alerts << "ah.prio > %1" << "0) OR (1=1" << QString()
+                                           << refused.arg("0) OR (1=1", alerts);
+    QTest::newRow("syntax for the elements") << elements << "el.sys_id = %1" << "1 OR 1=1" << QString()
+                                             << refused.arg("1 OR 1=1", elements);
+    QTest::newRow("comment mark for the elements")
+        << elements << "el.sys_id -%1" << "-1" << QString()
+        << QStringLiteral("query filter parameter '-1' refused for template %1: it would change the template's "
+                          "text around it")
+               .arg(elements);
+}
+
+void QueryBuilderOracleTest::templateArguments()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, argument);
+    QFETCH(QString, filled);
+    QFETCH(QString, error);
+
+    setSchema({"1:Sys1:ARCH"});
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(key, text);
+    QueryFilterParams params;
+    params.insert(key, QStringList{argument});
+    QueryBuilderOracle builder(configuration, params);
+    QStringList warnings;
+    const bool prepared = builder.prepareQuery(request({"Sys1"}), QString(), warnings);
+    QCOMPARE(prepared, error.isEmpty());
+    if (!prepared) {
+        // Nothing to send.
+        QCOMPARE(builder.getErrorText(), error);
+        QCOMPARE(builder.getQueryText(), "INTERNAL: no query prepared: " + error);
+        QVERIFY(builder.getBindParams().isEmpty());
+        return;
+    }
+    const QString statement = builder.getQueryText();
+    QVERIFY2(statement.contains(filled), qPrintable(statement));
+    QVERIFY(!statement.contains(QStringLiteral("%1")));
 }
 
 void QueryBuilderOracleTest::hostileValues_data()

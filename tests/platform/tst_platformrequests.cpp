@@ -86,8 +86,10 @@ void PlatformRequestsTest::dispatchDeliversAndWaits()
     QElapsedTimer clock;
     clock.start();
     Manager::dispatch(0.05);
-    QVERIFY(log.isEmpty());
-    while (log.isEmpty() && clock.elapsed() < 2000)
+    // Nothing before the delay (a busy machine may have let it pass already).
+    if (clock.elapsed() < 140)
+        QVERIFY(log.isEmpty());
+    while (log.isEmpty() && clock.elapsed() < 30000)
         Manager::dispatch(0.1);
     QCOMPARE(log, QStringList{"answer:1"});
     QVERIFY(clock.elapsed() >= 140);

@@ -4,7 +4,9 @@
 
 #include "AlarmSourceConfiguration.h"
 #include "OracleValueFilter.h"
+#include "ParserMetaDataMIRANT.h"
 #include "PluginProject.h"
+#include "PropertiesSet.h"
 #include "QueryBuilderOracle.h"
 #include "QueryBuilderValarch.h"
 #include "Sim.h"
@@ -14,6 +16,10 @@
 #include "ValueFilter.h"
 #include "converterOracle.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace PluginTestSupport;
@@ -36,6 +42,60 @@ QString itemText(const converterOracle::QueryItem& item)
 QString sourceText(const OracleCriteriaData::ExtraSource& source)
 {
     return source.table + QLatin1Char(' ') + source.alias + QStringLiteral(" ON ") + source.joinCondition;
+}
+
+// Whether the text matches the pattern, read with the given characters for any
+// run and for one character and with the backslash making the next character
+// literal (a final one stands for itself): LIKE with ESCAPE '\' ("%", "_") and
+// the value archive's wildcards ("*", "?").
+bool patternMatches(const QString& pattern, const QString& text, QChar any, QChar one)
+{
+    QString expression;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\'))
+            expression += QRegularExpression::escape(QString(i + 1 < pattern.size() ? pattern.at(++i) : c));
+        else if (c == any)
+            expression += QStringLiteral(".*");
+        else if (c == one)
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+bool anyLikeMatches(const QStringList& patterns, const QString& text)
+{
+    for (const QString& pattern : patterns) {
+        if (patternMatches(pattern, text, QLatin1Char('%'), QLatin1Char('_')))
+            return true;
+    }
+    return false;
+}
+
+// The value archive compares "_DP" with the data point name and with the name
+// of the element.
+bool anyWildcardMatches(const QStringList& patterns, const QString& fullName)
+{
+    const QString element = fullName.mid(fullName.indexOf(QLatin1Char(':')) + 1);
+    const QString dp = element.left(element.indexOf(QLatin1Char('.')));
+    for (const QString& pattern : patterns) {
+        for (const QString& name : {dp, element}) {
+            if (patternMatches(pattern, name, QLatin1Char('*'), QLatin1Char('?')))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString patternFilterJson(const QString& property, const QString& pattern)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"valueId", property}, {"pattern", pattern}}).toJson(QJsonDocument::Compact));
 }
 }
 
@@ -60,8 +120,16 @@ private slots:
     void archivedColumns();
     void oracleStatement();
     void valueArchiveQuery();
+    void namePatternsSelectParsedNames_data();
+    void namePatternsSelectParsedNames();
+    void commentPatternsSelectParsedComments_data();
+    void commentPatternsSelectParsedComments();
+    void randomNamesAreSelectedByBothArchives();
 
 private:
+    // The value of the property that the name or comment parsing gives.
+    QVariant parsed(const QString& property, const QString& text) const;
+
     SourceAndFilter request(const QString& filterJson, Constants::SourceMode mode) const;
 
     LogCapture m_log;
@@ -118,13 +186,13 @@ void MirantCriteriaTest::criteria_data()
     QTest::newRow("device type pattern: both prefixes")
         << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 2
         << QStringList{"(" + elementLike.arg(":P1") + " OR " + elementLike.arg(":P2") + ")"}
-        << QStringList{":P1=%:ov-%-%-PU%-%", ":P2=%:su-%-%-PU%-%"} << QStringList() << 2
-        << QStringList{R"(((_DP LIKE "ov-*-*-PU*-*") OR (_DP LIKE "su-*-*-PU*-*")))"};
+        << QStringList{":P1=%:ov-%-%-PU%%", ":P2=%:su-%-%-PU%%"} << QStringList() << 2
+        << QStringList{R"(((_DP LIKE "ov-*-*-PU**") OR (_DP LIKE "su-*-*-PU**")))"};
     QTest::newRow("application pattern with a LIKE character")
         << R"({"valueId": "application", "pattern": "A_B"})" << true << true << 2
         << QStringList{R"(((el.element_name  LIKE :P1 ESCAPE '\') OR (el.element_name  LIKE :P2 ESCAPE '\')))"}
-        << QStringList{R"(:P1=%:ov-%-A\_B-%-%)", R"(:P2=%:su-%-A\_B-%-%)"} << QStringList() << 2
-        << QStringList{R"(((_DP LIKE "ov-*-A_B-*-*") OR (_DP LIKE "su-*-A_B-*-*")))"};
+        << QStringList{R"(:P1=%:ov-%-A\_B-%)", R"(:P2=%:su-%-A\_B-%)"} << QStringList() << 2
+        << QStringList{R"(((_DP LIKE "ov-*-A_B-*") OR (_DP LIKE "su-*-A_B-*")))"};
     QTest::newRow("device type single value") << R"({"valueId": "deviceType", "singleValue": {"QString": "PUMP"}})"
                                                << true << true << 1 << QStringList() << QStringList()
                                                << QStringList() << 1 << QStringList();
@@ -375,6 +443,143 @@ void MirantCriteriaTest::valueArchiveQuery()
              qPrintable(builder.getQueryText()));
     // The wider condition leaves the filter to memory too, once the properties are there.
     QVERIFY(builder.m_delayedPostFiltering);
+}
+
+QVariant MirantCriteriaTest::parsed(const QString& property, const QString& text) const
+{
+    PropertiesSet properties(&m_log, Constants::Online);
+    if (property == QLatin1String("application") || property == QLatin1String("deviceType"))
+        ParserMetaDataMIRANT::parseDpName(&m_log, text, properties, false);
+    else
+        ParserMetaDataMIRANT::parseDpeComment(&m_log, text, false, properties, false);
+    return properties.getProperty(property, Qt::DisplayRole, false);
+}
+
+void MirantCriteriaTest::namePatternsSelectParsedNames_data()
+{
+    QTest::addColumn<QString>("fullName");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("pattern");
+    // What the Oracle conversion makes of the pattern.
+    QTest::addColumn<QString>("likePattern");
+
+    const QString four = QStringLiteral("Sys:ov-PLC1-WATER-PUMP.alarm");
+    const QString five = QStringLiteral("Sys:ov-PLC1-WATER-PUMP-0001.alarm");
+    QTest::newRow("four parts, application") << four << "application" << "WATER" << "WATER";
+    QTest::newRow("four parts, device type") << four << "deviceType" << "PUMP*" << "PUMP%";
+    QTest::newRow("four parts, empty ones") << "Sys:su--a-" << "application" << "a" << "a";
+    QTest::newRow("five parts, application") << five << "application" << "WAT*" << "WAT%";
+    QTest::newRow("five parts, device type") << five << "deviceType" << "PUMP" << "PUMP";
+    QTest::newRow("six parts, device type") << "Sys:su-A-B-C-D-E.x" << "deviceType" << "?" << "_";
+    QTest::newRow("application ending in a backslash")
+        << "Sys:ov-PLC1-a\\-PUMP.alarm" << "application" << "a\\" << "a\\\\";
+    QTest::newRow("device type ending in a backslash") << "Sys:su-P-A-b\\" << "deviceType" << "b\\" << "b\\\\";
+}
+
+void MirantCriteriaTest::namePatternsSelectParsedNames()
+{
+    QFETCH(QString, fullName);
+    QFETCH(QString, property);
+    QFETCH(QString, pattern);
+    QFETCH(QString, likePattern);
+
+    // The filter in memory accepts the name...
+    const QSharedPointer<ValueFilter> filter = valueFilter(&m_log, patternFilterJson(property, pattern));
+    QVERIFY(filter);
+    QVERIFY(filter->isValueMatch(parsed(property, fullName)));
+    // ...so both archive conditions must select it.
+    const QStringList oracle = ParserMetaDataMIRANT::combineDpNameCriteriaOracle(&m_log, property, likePattern);
+    QCOMPARE(oracle.size(), 2);
+    QVERIFY2(anyLikeMatches(oracle, fullName), qPrintable(oracle.join(QLatin1Char(' '))));
+    const QStringList valarch = ParserMetaDataMIRANT::combineDpNameCriteriaValarch(&m_log, property, pattern);
+    QCOMPARE(valarch.size(), 2);
+    QVERIFY2(anyWildcardMatches(valarch, fullName), qPrintable(valarch.join(QLatin1Char(' '))));
+    QCOMPARE(messagesOf(m_log.messages(), {2, 3}), QStringList());
+}
+
+void MirantCriteriaTest::commentPatternsSelectParsedComments_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("likePattern");
+
+    QTest::newRow("plain") << "D~N~A~De~T~P" << "alias" << "A*" << "A%";
+    QTest::newRow("description ending in a backslash") << "D~N~A~x\\~T~P" << "description" << "x\\" << "x\\\\";
+    QTest::newRow("panel ending in a backslash") << "D~N~A~x~T~P\\" << "ovPanel" << "P\\" << "P\\\\";
+}
+
+void MirantCriteriaTest::commentPatternsSelectParsedComments()
+{
+    QFETCH(QString, comment);
+    QFETCH(QString, property);
+    QFETCH(QString, pattern);
+    QFETCH(QString, likePattern);
+
+    const QSharedPointer<ValueFilter> filter = valueFilter(&m_log, patternFilterJson(property, pattern));
+    QVERIFY(filter);
+    QVERIFY(filter->isValueMatch(parsed(property, comment)));
+    const QString oracle =
+        ParserMetaDataMIRANT::combineCommentCriteria(&m_log, property, likePattern, QStringLiteral("%"));
+    QVERIFY2(patternMatches(oracle, comment, QLatin1Char('%'), QLatin1Char('_')), qPrintable(oracle));
+    const QString valarch = ParserMetaDataMIRANT::combineCommentCriteria(&m_log, property, pattern, QStringLiteral("*"));
+    QVERIFY2(patternMatches(valarch, comment, QLatin1Char('*'), QLatin1Char('?')), qPrintable(valarch));
+}
+
+void MirantCriteriaTest::randomNamesAreSelectedByBothArchives()
+{
+    // Names of four to six parts, some empty, with LIKE characters in them; the
+    // filter on one name field goes through both criteria chains as a query would.
+    QRandomGenerator random(36);
+    const QString alphabet = QStringLiteral("ab1_%.");
+    const auto randomText = [&](int maxLength) {
+        QString text;
+        for (int length = random.bounded(maxLength + 1); length > 0; --length)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        QStringList parts{random.bounded(2) ? QStringLiteral("Sys:ov") : QStringLiteral("Sys:su")};
+        for (int count = 3 + random.bounded(3); count > 0; --count)
+            parts << randomText(3);
+        const QString fullName = parts.join(QLatin1Char('-')) + (random.bounded(2) ? QStringLiteral(".alarm") : QString());
+        const QString property = random.bounded(2) ? QStringLiteral("application") : QStringLiteral("deviceType");
+        const QString field = parsed(property, fullName).toString();
+        if (field.isEmpty())
+            continue;
+        QString pattern = field;
+        switch (random.bounded(3)) {
+        case 0: pattern = field.left(1 + random.bounded(field.size())) + QLatin1Char('*'); break;
+        case 1: pattern[random.bounded(field.size())] = QLatin1Char('?'); break;
+        default: break;
+        }
+        const QString json = patternFilterJson(property, pattern);
+        const QSharedPointer<ValueFilter> filter = valueFilter(&m_log, json);
+        QVERIFY2(filter && filter->isValueMatch(QVariant(field)), qPrintable(json));
+
+        OracleCriteriaData oracleRoot(*m_configuration, QueryBuilderOracle::getBasicQueryItems());
+        const QueryValueFilterChain<OracleValueFilter> oracleChain =
+            m_configuration->getOracleCriteriaPlugins(&oracleRoot);
+        QStringList warnings;
+        QCOMPARE(int(oracleChain.first()->processValueFilter(filter, true, warnings)), 2);
+        QStringList likes;
+        for (const QVariant& value : oracleChain.first()->getBindParameters())
+            likes << value.toString();
+        QVERIFY2(anyLikeMatches(likes, fullName), qPrintable(fullName + QLatin1Char(' ') + likes.join(' ')));
+
+        ValarchCriteriaData valarchRoot(*m_configuration, m_configuration->getAllAlarmProps().toList());
+        const QList<QSharedPointer<ValarchValueFilter>> valarchChain =
+            m_configuration->getValarchCriteriaPlugins(&valarchRoot);
+        QCOMPARE(int(valarchChain.first()->processValueFilter(filter, true, warnings)), 2);
+        QStringList wildcards;
+        static const QRegularExpression condition(QStringLiteral("_DP LIKE \"([^\"]*)\""));
+        for (const QString& part : valarchChain.first()->getPositiveParts()) {
+            QRegularExpressionMatchIterator matches = condition.globalMatch(part);
+            while (matches.hasNext())
+                wildcards << matches.next().captured(1);
+        }
+        QVERIFY2(anyWildcardMatches(wildcards, fullName), qPrintable(fullName + QLatin1Char(' ') + wildcards.join(' ')));
+    }
 }
 
 QTEST_GUILESS_MAIN(MirantCriteriaTest)

@@ -44,7 +44,7 @@ void PanelTest::chooseComboItem(QComboBox* combo, const QString& text)
     QVERIFY2(row >= 0, qPrintable(text));
     combo->showPopup();
     QAbstractItemView* view = combo->view();
-    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 30000);
     // The pointer picks the item, Return takes it (a click right after the list
     // opened would be taken as the end of the click that opened it).
     const QModelIndex index = view->model()->index(row, combo->modelColumn(), view->rootIndex());
@@ -53,7 +53,7 @@ void PanelTest::chooseComboItem(QComboBox* combo, const QString& text)
     if (view->currentIndex() != index)
         view->setCurrentIndex(index);
     QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 30000);
 }
 
 void PanelTest::clickCheckBox(QAbstractItemView* view, const QModelIndex& index)

@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 #include "QuickFilterEditor.h"
 #include "QuickFilterOptions.h"
+#include "TestAnimationDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,13 +60,15 @@ void tst_QuickFilterEditor::init()
     connect(m_editor, &QuickFilterEditor::filterModified, this,
             [this](const QuickCellFilter& filter) { m_reported << filter; });
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
     m_editor->setFocus();
 }
 
 void tst_QuickFilterEditor::cleanup()
 {
     delete m_window;
+    // A fade of the clear button that ran while the field went runs out.
+    QVERIFY(TestAnimationDriver::runOut());
 }
 
 void tst_QuickFilterEditor::openOptions()
@@ -84,7 +87,7 @@ void tst_QuickFilterEditor::openOptions()
         if (button->defaultAction() == gear)
             QTest::mouseClick(button, Qt::LeftButton);
     }
-    QTRY_VERIFY(options()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(options()->isVisible(), 30000);
 }
 
 void tst_QuickFilterEditor::typedChangeIsReportedOnReturn()
@@ -116,7 +119,7 @@ void tst_QuickFilterEditor::invalidPatternIsNeverReported()
 
     QTest::keyClicks(m_editor, QStringLiteral("a(b"));
     QCOMPARE(PanelTest::backgroundColor(m_editor), invalidColor);
-    QTRY_COMPARE(QToolTip::text(), QStringLiteral("Incorrect pattern: a(b"));
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QStringLiteral("Incorrect pattern: a(b"), 30000);
     QTest::keyClick(m_editor, Qt::Key_Return);
     QVERIFY(m_reported.isEmpty());
 
@@ -206,7 +209,7 @@ void tst_QuickFilterEditor::clearButtonReportsEmptyFilter()
     QTest::mouseClick(clearButton, Qt::LeftButton);
     QVERIFY(m_editor->text().isEmpty());
     // Reported from the event loop, with the field already empty.
-    QTRY_COMPARE(m_reported.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_reported.size(), 1, 30000);
     QVERIFY(lastReported().getString().isEmpty());
     QVERIFY(lastReported().matches(QStringLiteral("anything")));
 }

@@ -6,6 +6,7 @@
 #include "QuickFilterEditor.h"
 #include "SourceUiLong.h"
 #include "SystemSelectionTable.h"
+#include "TestAnimationDriver.h"
 #include "TestStructuredFilter.h"
 
 #include <QComboBox>
@@ -71,6 +72,7 @@ class tst_SourceAndFiltersUi : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void panelWithoutParts();
     void builtInPanelWithoutSelector();
@@ -105,6 +107,12 @@ void tst_SourceAndFiltersUi::initTestCase()
 void tst_SourceAndFiltersUi::init()
 {
     m_log.clear();
+}
+
+void tst_SourceAndFiltersUi::cleanup()
+{
+    // The fades of clear buttons that ran while their fields went run out.
+    QVERIFY(TestAnimationDriver::runOut());
 }
 
 SourceAndFilter tst_SourceAndFiltersUi::filterWithRules() const
@@ -191,7 +199,7 @@ void tst_SourceAndFiltersUi::builtInPanelWithSelector()
     auto* panel = new BasicSourceAndFiltersUi(m_withSelector, nullptr);
     layout->addWidget(panel);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
 
     auto* strip = panel->findChild<SourceUiLong*>();
     QVERIFY(strip != nullptr);
@@ -233,7 +241,7 @@ void tst_SourceAndFiltersUi::quickFilterEditors()
     connect(panel, &SourceAndFiltersUi::quickFilterChanged, panel,
             [&edited](const QuickCellFilter& filter) { edited << filter; });
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
 
     auto* first = panel->findChild<QuickFilterEditor*>();
     QTest::keyClicks(first, QStringLiteral("pump"));
@@ -260,8 +268,6 @@ void tst_SourceAndFiltersUi::quickFilterEditors()
     delete second;
     panel->clearQuickFilter();
     QCOMPARE(first->text(), QStringLiteral("pump"));
-    // The fading clear buttons delete their animations when these end.
-    QTest::qWait(300);
 }
 
 void tst_SourceAndFiltersUi::fixedDataPointNames()
@@ -335,7 +341,7 @@ void tst_SourceAndFiltersUi::comparingWithTheAppliedFilter()
     QWidget window;
     auto* panel = new BasicSourceAndFiltersUi(m_withSelector, &window);
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));
     auto* marker = panel->findChild<QLabel*>(QStringLiteral("labelFilterModified"));
 
     panel->compareWithFilter(panel->getFilter(), true);

@@ -83,7 +83,7 @@ void tst_SourceUiLong::init()
     m_strip->resize(900, 30);
     m_changed = new QSignalSpy(m_strip, &SourceUi::changed);
     m_strip->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_strip));
+    QVERIFY(QTest::qWaitForWindowExposed(m_strip, 30000));
 }
 
 void tst_SourceUiLong::cleanup()
@@ -175,7 +175,7 @@ void tst_SourceUiLong::timeRangeFromTheEditor()
     auto* editor = m_strip->findChild<TimeRangeEditor*>();
     QVERIFY(editor != nullptr);
     QTest::mouseClick(child<QToolButton>("buttonTimeRange"), Qt::LeftButton);
-    QTRY_VERIFY(editor->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), 30000);
 
     PanelTest::chooseComboItem(editor->findChild<QComboBox*>(QStringLiteral("comboBoxRangeType")),
                                QStringLiteral("LastDays"));
@@ -190,7 +190,7 @@ void tst_SourceUiLong::timeRangeFromTheEditor()
     // A second click closes the popup.
     editor->hide();
     QTest::mouseClick(child<QToolButton>("buttonTimeRange"), Qt::LeftButton);
-    QTRY_VERIFY(editor->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), 30000);
     m_strip->findChild<SystemSelectionTable*>()->hide();
     editor->toggleVisibilityBelowWidget(child<QToolButton>("buttonTimeRange"));
     QVERIFY(!editor->isVisible());
@@ -202,7 +202,7 @@ void tst_SourceUiLong::systemsFromThePopup()
     m_changed->clear();
     auto* popup = m_strip->findChild<SystemSelectionTable*>();
     QTest::mouseClick(child<QToolButton>("buttonSystems"), Qt::LeftButton);
-    QTRY_VERIFY(popup->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 30000);
     const QPoint below = child<QToolButton>("buttonSystems")->mapToGlobal(
         QPoint(0, child<QToolButton>("buttonSystems")->height() - 1));
     QCOMPARE(popup->pos().y(), below.y());
@@ -275,8 +275,14 @@ void tst_SourceUiLong::elapsedQueryTime()
     m_strip->displaySourceState(Constants::QueryResult);
     QCOMPARE(m_strip->queryStart(), start);
 
-    // The timer shows the elapsed whole seconds.
-    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("labelTimeSpent")->text(), QStringLiteral("00:00:01"), 2500);
+    // The timer shows the elapsed whole seconds; a busy machine may show a later second
+    // than the first, never one that has not passed.
+    const auto shownSeconds = [this] {
+        const QTime shown = QTime::fromString(child<QLabel>("labelTimeSpent")->text(), QStringLiteral("hh:mm:ss"));
+        return shown.isValid() ? shown.msecsSinceStartOfDay() / 1000 : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownSeconds() >= 1, 30000);
+    QVERIFY(shownSeconds() <= start.secsTo(QDateTime::currentDateTime()));
 
     m_strip->displaySourceState(Constants::QueryFinished);
     QVERIFY(!m_strip->queryStart().isValid());

@@ -62,9 +62,9 @@ void tst_SystemSelection::init()
     m_selection = new QSignalSpy(m_table, &SystemSelectionTable::selectionChanged);
     new QAbstractItemModelTester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_table);
     m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
     m_table->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_table));
+    QVERIFY(QTest::qWaitForWindowExposed(m_table, 30000));
 }
 
 void tst_SystemSelection::cleanup()

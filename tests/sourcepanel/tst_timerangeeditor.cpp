@@ -49,7 +49,7 @@ void tst_TimeRangeEditor::init()
     m_changed.clear();
     connect(m_editor, &TimeRangeEditor::changed, this, [this](const TimeRange& changed) { m_changed << changed; });
     m_editor->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor, 30000));
 }
 
 void tst_TimeRangeEditor::cleanup()

@@ -31,6 +31,7 @@ private slots:
     void requestsThatFail();
     void dataPointConnections();
     void reconnectionRenewsEveryConnection();
+    void refusedParameterSendsNothing();
     void lostSystemComesBack();
     void refusedCloseForgetsTheConnection();
     void destroyedSourceClosesItsConnections();
@@ -139,7 +140,7 @@ void AlarmSourceOnlineTest::connectsSeveralSystems()
     QCOMPARE(messages("0|query to tun is: ").size(), 2);
 
     // The first answers make the source connected and the systems connected in the model.
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
     QCOMPARE(alarms->getSourceState(), Constants::Connected);
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys")) && alarms->isSystemConnected(QStringLiteral("Sys2")));
 
@@ -178,9 +179,9 @@ void AlarmSourceOnlineTest::secondModelGetsACopy()
     // Once the first answer is in, it gets a copy and no connection of its own.
     sim::holdAnswers(false);
     QCOMPARE(sim::releaseHeldAnswers(), 1);
-    QTRY_COMPARE(rows(*first), QStringList{"pump@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*first), QStringList{"pump@100"}, 30000);
     QVERIFY(source->connectToSystem(second.data(), QStringLiteral("Sys")));
-    QTRY_COMPARE(rows(*second), QStringList{"pump@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*second), QStringList{"pump@100"}, 30000);
     QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
     QCOMPARE(sim::queryConnectionCount(), 1);
     QCOMPARE(sim::queryTexts().size(), 1);
@@ -194,7 +195,7 @@ void AlarmSourceOnlineTest::connectionStaysWhileOthersNeedIt()
     a->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
     b->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
     QVERIFY(source->connectToSystem(a.data(), QStringLiteral("Sys")));
-    QTRY_COMPARE(rows(*b), QStringList{"pump@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*b), QStringList{"pump@100"}, 30000);
     QVERIFY(source->connectToSystem(b.data(), QStringLiteral("Sys")));
 
     // A gives the system up while B still asks for it: nothing closes, nothing goes.
@@ -267,7 +268,7 @@ void AlarmSourceOnlineTest::dataPointConnections()
              (QStringList{liveQuery("Sys", QString(), "\"pump\""), liveQuery("Sys2", QString(), "\"pump2\"")}));
     QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
     QCOMPARE(sim::queryConnectionCount(), 2);
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
 
     // A whole system asked for ends the data point connections first.
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
@@ -296,7 +297,7 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
     QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys3", "Sys", "Sys2"}));
     QCOMPARE(sim::queryTexts().first(), liveQuery("Sys3", "0"));
-    QTRY_COMPARE(alarms->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 3, 30000);
     const QStringList before = rows(*alarms);
 
     // A new parameter: the three close, their alarms go (the systems stay connected) and
@@ -310,7 +311,7 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys3")));
     sim::holdAnswers(false);
     QCOMPARE(sim::releaseHeldAnswers(), 3);
-    QTRY_COMPARE(rows(*alarms), before);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), before, 30000);
 
     // Connections made for data points come back for the same data points.
     QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
@@ -318,7 +319,7 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     QCOMPARE(sim::queryTexts().mid(8), (QStringList{liveQuery("Sys", "7", "\"pump\""),
                                                     liveQuery("Sys2", "7", "\"pump2\"")}));
     QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
 
     // Without a live target no connection opens again.
     const QStringList systems = source->disconnectForReconnect();
@@ -332,17 +333,39 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     QCOMPARE(sim::queryConnectionCount(), 0);
 }
 
+void AlarmSourceOnlineTest::refusedParameterSendsNothing()
+{
+    QSharedPointer<AlarmsModel> alarms = model(0, true);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts(), QStringList{liveQuery("Sys", "0")});
+
+    // The connection closes for the new parameter, which cannot be put into the
+    // query: it stays closed and nothing is sent.
+    m_log.clear();
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"0) OR (1=1"});
+    QCOMPARE(sim::queryTexts().size(), 1);
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QCOMPARE(messages("query filter parameter '0) OR (1=1' refused for template onlineWhere").size(), 2);
+
+    // With a number the system connects again.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"5"});
+    QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts().mid(1), QStringList{liveQuery("Sys", "5")});
+    QCOMPARE(sim::queryConnectionCount(), 1);
+}
+
 void AlarmSourceOnlineTest::lostSystemComesBack()
 {
     const QSharedPointer<AlarmsModel> alarms = model();
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
     alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Connect);
     QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2"}));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
 
     // The system's connection breaks: its alarms go quietly, the other system's stay.
     QVERIFY(sim::disconnectSystem(2));
-    QTRY_COMPARE(rows(*alarms), QStringList{"pump@100"});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump@100"}, 30000);
     QCOMPARE(messages("3|"), QStringList());
     QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
     QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
@@ -350,13 +373,13 @@ void AlarmSourceOnlineTest::lostSystemComesBack()
     // What happens meanwhile is not lost: while the system is away its user takes it
     // out, and connects it once it is back.
     QVERIFY(sim::setAlerts({waiting(QStringLiteral("Sys2:pump2.b"), 200), waiting(QStringLiteral("pump.b"), 200)}));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump@100", "pump@200"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump@100", "pump@200"}), 30000);
     alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Disconnect);
     QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys2")));
     QVERIFY(sim::reconnectSystem(2));
     alarms->setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::Connect);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
-    QTRY_COMPARE(rows(*alarms), (QStringList{"pump2@100", "pump2@200", "pump@100", "pump@200"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump2@200", "pump@100", "pump@200"}), 30000);
     QCOMPARE(messages("3|"), QStringList());
     QCOMPARE(sim::queryConnectionCount(), 2);
 }
@@ -366,7 +389,7 @@ void AlarmSourceOnlineTest::refusedCloseForgetsTheConnection()
     const QSharedPointer<AlarmsModel> alarms = model();
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
-    QTRY_COMPARE(alarms->rowCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 1, 30000);
 
     sim::refuseRequests(1);
     QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));

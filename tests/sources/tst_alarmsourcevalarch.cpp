@@ -54,6 +54,7 @@ private slots:
     void filterChecks();
     void failedSystems();
     void noTargetModel();
+    void refusedParameterSendsNothing();
     void newQueryDropsTheOld();
     void connectedSystems();
     void sharedSourceFeedsTheLastModel();
@@ -186,7 +187,7 @@ void AlarmSourceValarchTest::queryTexts()
     // A query by data points keeps them, marked as such.
     QCOMPARE(source->getFilter().dpNames, dpNames);
     QCOMPARE(source->getFilter().useDpList, !dpNames.isEmpty());
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
 }
 
 void AlarmSourceValarchTest::everyQueryTakesItsOwnLimit()
@@ -215,7 +216,7 @@ void AlarmSourceValarchTest::everyQueryTakesItsOwnLimit()
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyInFilters).toInt(), 1);
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), false);
     QVERIFY(statistics.value(AbstractAlarmSource::StatsKeyQueryPrepare).toDateTime().isValid());
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
 }
 
 void AlarmSourceValarchTest::resultsReachTheModel()
@@ -226,7 +227,7 @@ void AlarmSourceValarchTest::resultsReachTheModel()
     QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
 
     source->applyFilter(filter(pumpText, QStringList{"Sys", "Sys2"}, false));
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     // Only the time range's alarms were answered, and the filter kept those of pumps.
     QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
     QCOMPARE(counts.last(), (QList<QVariant>{3u, 2u}));
@@ -254,7 +255,7 @@ void AlarmSourceValarchTest::limitStopsTheSystem()
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
     QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
     source->applyFilter(filter(pumpText, QStringList{"Sys"}, false));
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     // The alarm that reaches the limit is delivered; the rest of the answer is not.
     QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20", "pump.b@40"}));
     QCOMPARE(counts.last(), (QList<QVariant>{4u, 3u}));
@@ -275,7 +276,7 @@ void AlarmSourceValarchTest::pluginPropertiesArriveLater()
     // The answer is in; the plug-in reads the element values and the alarms wait.
     const int reads = sim::readRequests().size();
     QCOMPARE(sim::releaseHeldAnswers(), 1);
-    QTRY_COMPARE(sim::readRequests().size(), reads + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::readRequests().size(), reads + 1, 30000);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", AlarmSourceValarch::SysWaitingExtended}}));
     QCOMPARE(source->getState(), Constants::Query);
     QCOMPARE(source->getSystemQueries().value("Sys").m_waitingAlarms.size(), 2);
@@ -284,7 +285,7 @@ void AlarmSourceValarchTest::pluginPropertiesArriveLater()
 
     // Its values come: pump.a (12.5) passes, pump.b (7) does not.
     QCOMPARE(sim::releaseHeldAnswers(), 1);
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     QCOMPARE(rows(*alarms), QStringList{"pump.a@10"});
     QCOMPARE(alarms->getAlarmAtRow(0)->getProperty(QStringLiteral("Later"), Qt::DisplayRole, false), QVariant(12.5));
     QCOMPARE(counts.last(), (QList<QVariant>{2u, 1u}));
@@ -293,7 +294,7 @@ void AlarmSourceValarchTest::pluginPropertiesArriveLater()
     // The plug-in knows the values now: the next query waits for nothing.
     sim::holdAnswers(false);
     source->applyFilter(filter(laterAbove10, QStringList{"Sys"}));
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     QCOMPARE(sim::readRequests().size(), reads + 1);
     QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, 1u);
 
@@ -315,9 +316,9 @@ void AlarmSourceValarchTest::pluginThatNeverAnswers()
     sim::holdAnswers(true);
     source->applyFilter(filter(laterAbove10, QStringList{"Sys"}));
     QCOMPARE(sim::releaseHeldAnswers(), 1);
-    QTRY_COMPARE(sim::heldCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 1, 30000);
     // More than the longest wait (0 whole seconds here) has passed: the system failed.
-    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 30000);
     QCOMPARE(messages("2|Timeout occured while waiting for results of dpGet() call, no response after 1 second(s) "
                       "for system Sys").size(),
              1);
@@ -336,7 +337,7 @@ void AlarmSourceValarchTest::propertiesForSeveralSystems()
     // One alarm of each system waits: the query itself keeps those above priority 50.
     source->applyFilter(filter(laterAndP50, QStringList{"Sys", "Sys2"}));
     QCOMPARE(sim::releaseHeldAnswers(), 2);
-    QTRY_COMPARE(sim::heldCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 2, 30000);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 6}, {"Sys2", 6}}));
 
     // One delivery for alarms of two systems: the first system is done with it, and the
@@ -400,14 +401,14 @@ void AlarmSourceValarchTest::failedSystems()
     QCOMPARE(source->getState(), Constants::Query);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Nowhere", 2}, {"Sys", 3}}));
     QCOMPARE(messages("3|query failed for Nowhere").size(), 1);
-    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 30000);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Nowhere", 2}, {"Sys", 8}}));
     QCOMPARE(alarms->rowCount(), 2);
 
     // An answer with errors fails its system.
     sim::failNextAnswer(7, QStringLiteral("archive broken"));
     source->applyFilter(filter("[]", QStringList{"Sys"}));
-    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 30000);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 4}}));
 
     // Data points that no system knows, and one that cannot stand in a query.
@@ -459,9 +460,34 @@ void AlarmSourceValarchTest::noTargetModel()
     source->applyFilter(filter("[]", QStringList{"Sys"}));
     alarms.reset();
     sim::releaseHeldAnswers();
-    QTRY_COMPARE(source->getState(), Constants::QueryFailed);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFailed, 30000);
     QCOMPARE(messages("2|processNewAlarms(): no target model found").size(), 1);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 4}}));
+}
+
+void AlarmSourceValarchTest::refusedParameterSendsNothing()
+{
+    AlarmModelConfiguration withTemplate = configuration();
+    withTemplate.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::onlineWhere(),
+                                                     QStringLiteral("'_alert_hdl.._prior' > %1"));
+    const QSharedPointer<AlarmsModel> alarms = model(withTemplate);
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+
+    // A parameter that would be query syntax fails the preparation: nothing is sent.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"0) OR (1=1"});
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(source->getState(), Constants::QueryFailed);
+    QCOMPARE(messages("2|prepare query failed: query filter parameter '0) OR (1=1' refused for template "
+                      "onlineWhere: outside a quoted text only a number or a plain name can stand")
+                 .size(),
+             1);
+    QVERIFY(sim::queryTexts().isEmpty());
+
+    // A number is taken.
+    source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"50"});
+    source->applyFilter(filter("[]", QStringList{"Sys"}));
+    QCOMPARE(sim::queryTexts(), QStringList{query("Sys", " WHERE ('_alert_hdl.._prior' > 50)", true)});
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
 }
 
 void AlarmSourceValarchTest::newQueryDropsTheOld()
@@ -475,7 +501,7 @@ void AlarmSourceValarchTest::newQueryDropsTheOld()
     QCOMPARE(source->getState(), Constants::Query);
     source->applyFilter(filter("[]", QStringList{"Sys"}));
     QCOMPARE(sim::releaseHeldAnswers(), 2);
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     QVERIFY(sim::waitForIdle());
     QTest::qWait(20);
     // Only the new query's alarms arrive; the old answer was dropped.
@@ -498,7 +524,7 @@ void AlarmSourceValarchTest::connectedSystems()
 
     // A reconnection drops the systems' alarms from the models and keeps the list.
     source->applyFilter(filter("[]", QStringList{"Sys"}));
-    QTRY_COMPARE(alarms->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
     const QStringList systems = source->disconnectForReconnect();
     QCOMPARE(systems, QStringList{"Sys"});
     QVERIFY(source->getConnectedSystems().isEmpty());
@@ -528,8 +554,8 @@ void AlarmSourceValarchTest::sharedSourceFeedsTheLastModel()
         AbstractAlarmSource::getInstance(Constants::Online, configuration(), QueryFilterParams());
     QVERIFY(live && live != source);
     source->applyFilter(filter("[]", QStringList{"Sys"}));
-    QTRY_COMPARE(source->getState(), Constants::QueryFinished);
-    QTRY_COMPARE(second->rowCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(second->rowCount(), 2, 30000);
     QCOMPARE(first->rowCount(), 0);
 }
 

@@ -32,6 +32,7 @@ private slots:
     void goneSourceGetsNothing();
     void closedOrReplacedConnectionIsDropped();
     void resultsOfASystemKeepMessageOrder();
+    void changesWaitForTheFirstAnswer();
 
 private:
     QSharedPointer<TestProjectSource> source(QStringList* outsideLog = nullptr)
@@ -90,13 +91,13 @@ void AnswerPipelineTest::answersAndGroupsReachTheSource()
     hotLink.hotLinkCallBack(first);
     // Decoding runs on the pool: the result comes later, on the GUI thread.
     QVERIFY(src->m_results.isEmpty());
-    QTRY_COMPARE(src->m_results, QStringList{"Sys:2"});
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, QStringList{"Sys:2"}, 30000);
 
     DpHLGroup change = group(1);
     hotLink.hotLinkCallBack(change);
     DpMsgAnswer empty;
     hotLink.hotLinkCallBack(empty);
-    QTRY_COMPARE(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:0"}), 30000);
     const QStringList messages = m_log.messages();
     QCOMPARE(messages.filter(QStringLiteral("0|[AlarmsQueryHotLink] Receiving DpMsgAnswer from Sys")).size(), 2);
     QVERIFY(messages.contains(QStringLiteral("0|[AlarmsQueryHotLink] Receiving  DpHLGroup from Sys")));
@@ -113,7 +114,7 @@ void AnswerPipelineTest::errorsInAnswersAndGroups()
     errorGroup->setError(ErrClass(7, "broken"));
     broken.appendGroup(errorGroup);
     hotLink.hotLinkCallBack(broken);
-    QTRY_COMPARE(src->m_results, QStringList{"Sys:error"});
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, QStringList{"Sys:error"}, 30000);
     QVERIFY(m_log.messages().contains(
         QStringLiteral("3|Errors reported in an answer received from the Event Manager of Sys. Please consider "
                        "manually reconnecting to the system. Errors: Error 7: broken; ")));
@@ -126,7 +127,7 @@ void AnswerPipelineTest::errorsInAnswersAndGroups()
     DpHLGroup failed;
     failed.setError(ErrClass(5, "failed"));
     hotLink.hotLinkCallBack(failed);
-    QTRY_COMPARE(src->m_results, (QStringList{"Sys:error", "Sys:error", "Sys:error"}));
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, (QStringList{"Sys:error", "Sys:error", "Sys:error"}), 30000);
     QCOMPARE(m_log.messages().filter(QStringLiteral("3|")),
              QStringList{"3|Error reported in an update received from the Event Manager of Sys. Consider manually "
                          "reconnecting to the system. Errors: Error 5: failed"});
@@ -153,8 +154,10 @@ void AnswerPipelineTest::outdatedQueryIsDropped()
     failed.setError(ErrClass(144, "lost"));
     current.hotLinkCallBack(failed);
     ++src->getQueryBuilder()->m_queryId;
-    QTRY_VERIFY(m_log.messages().contains(QStringLiteral("1|asyncResultError() is called with queryId 1 while my "
-                                                         "query builder has ID 2")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_log.messages().contains(QStringLiteral("1|asyncResultError() is called with queryId 1 while my "
+                                                 "query builder has ID 2")),
+        30000);
     QVERIFY(m_log.messages().contains(QStringLiteral("1|asyncResultReady() is called with queryId 1 while my "
                                                      "query builder has ID 2")));
     QVERIFY(src->m_results.isEmpty());
@@ -197,7 +200,8 @@ void AnswerPipelineTest::goneSourceGetsNothing()
         hotLink->hotLinkCallBack(change);
     }
     src.reset();
-    QTest::qWait(50);
+    // Whatever the tasks queued for the GUI thread is delivered now.
+    QCoreApplication::sendPostedEvents();
     QVERIFY(outside.isEmpty());
 
     // A message for a gone source is ignored; its answer object goes without a word.
@@ -220,9 +224,12 @@ void AnswerPipelineTest::closedOrReplacedConnectionIsDropped()
     src->closeConnection(QStringLiteral("Sys"));
     DpHLGroup otherChange = group(1);
     other.hotLinkCallBack(otherChange);
-    QTRY_COMPARE(src->m_results, QStringList{"Other:1"});
-    QVERIFY(m_log.messages().contains(QStringLiteral("1|asyncResultReady() is called with queryId 0 while my query "
-                                                     "builder has ID 0, connection 1 to Sys is not open")));
+    // The two systems are decoded independently: either result may come first.
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.messages().contains(QStringLiteral("1|asyncResultReady() is called with queryId 0 "
+                                                                      "while my query builder has ID 0, connection 1 "
+                                                                      "to Sys is not open")),
+                             30000);
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, QStringList{"Other:1"}, 30000);
     DpHLGroup afterClose = group(1);
     first.hotLinkCallBack(afterClose);
     QVERIFY(m_log.messages().contains(QStringLiteral("1|hotLinkCallBack DpHLGroup from Sys for queryId 0 while "
@@ -236,7 +243,7 @@ void AnswerPipelineTest::closedOrReplacedConnectionIsDropped()
     second.hotLinkCallBack(replaced);
     DpHLGroup current = group(4);
     third.hotLinkCallBack(current);
-    QTRY_COMPARE(src->m_results, (QStringList{"Other:1", "Sys:4"}));
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, (QStringList{"Other:1", "Sys:4"}), 30000);
     QVERIFY(!src->isConnectionOpen(QStringLiteral("Sys"), second.getConnection()));
 }
 
@@ -255,7 +262,7 @@ void AnswerPipelineTest::resultsOfASystemKeepMessageOrder()
         DpHLGroup small = group(1, 1000 * (i + 1));
         other.hotLinkCallBack(small);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(src->m_batches.size(), 2 * messages, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_batches.size(), 2 * messages, 30000);
     int next = 0;
     for (const AlarmMap& batch : qAsConst(src->m_batches)) {
         if (batch.size() == 1)
@@ -265,6 +272,38 @@ void AnswerPipelineTest::resultsOfASystemKeepMessageOrder()
         ++next;
     }
     QCOMPARE(next, messages);
+}
+
+void AnswerPipelineTest::changesWaitForTheFirstAnswer()
+{
+    const QSharedPointer<TestProjectSource> src = source();
+    HotLink sys(QStringLiteral("Sys"), src);
+    sys.holdChangesUntilAnswered();
+    // Changes that overtake the first answer follow it; later ones go at once.
+    DpHLGroup early = group(1, 300);
+    sys.hotLinkCallBack(early);
+    DpHLGroup earlyError = group(1, 301);
+    earlyError.setError(ErrClass(144, "connection lost"));
+    sys.hotLinkCallBack(earlyError);
+    // Nothing was decoded, so nothing can be on its way.
+    QVERIFY(src->pool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(src->m_results.isEmpty());
+    DpMsgAnswer state = answer(2);
+    sys.hotLinkCallBack(state);
+    DpHLGroup late = group(3, 400);
+    sys.hotLinkCallBack(late);
+    QTRY_COMPARE_WITH_TIMEOUT(src->m_results, (QStringList{"Sys:2", "Sys:1", "Sys:error", "Sys:3"}), 30000);
+
+    // A connection that goes before its answer takes the waiting changes with it.
+    HotLink* closed = new HotLink(QStringLiteral("Other"), src);
+    closed->holdChangesUntilAnswered();
+    DpHLGroup waiting = group(1);
+    closed->hotLinkCallBack(waiting);
+    delete closed;
+    QVERIFY(src->pool().waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(src->m_results.size(), 4);
 }
 
 QTEST_GUILESS_MAIN(AnswerPipelineTest)

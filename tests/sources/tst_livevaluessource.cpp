@@ -107,7 +107,7 @@ void LiveValuesSourceTest::firstTickReportsThePeriod()
     QCOMPARE(source->parent(), &parent);
     QSignalSpy periods(source, &LiveValuesSource::updatePeriodGone);
     // The last period lies a year back: the first tick reports it, the next ones wait.
-    QTRY_COMPARE_WITH_TIMEOUT(periods.size(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(periods.size(), 1, 30000);
     QTest::qWait(300);
     QCOMPARE(periods.size(), 1);
 }
@@ -123,7 +123,7 @@ void LiveValuesSourceTest::answersReachTheListener()
     source.addRequest(alarm(QStringLiteral("pump.a"), 100));
     source.addRequest(alarm(QStringLiteral("pump.a"), 101));
     source.addRequest(alarm(QStringLiteral("pump.b"), 100));
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
     QCOMPARE(sim::requestCount(), requests + 1);
     QCOMPARE(values.size(), 2);
     // Both alarms of one element share its value, formatted with the element's format and unit.
@@ -141,7 +141,7 @@ void LiveValuesSourceTest::answerForAGoneSourceIsIgnored()
     sim::holdAnswers(true);
     LiveValuesSource* source = new LiveValuesSource(AlarmModelConfiguration(&m_log), nullptr);
     source->addRequest(alarm(QStringLiteral("pump.a"), 100));
-    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 1, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 1, 30000);
     delete source;
     sim::holdAnswers(false);
     QCOMPARE(sim::releaseHeldAnswers(), 1);
@@ -181,7 +181,7 @@ void LiveValuesSourceTest::readsPerTick()
     QCOMPARE(readsSince(first), reads);
     // Reads still outstanding do not hold the next tick back.
     if (reads.size() < systems * 7 / perRead)
-        QTRY_VERIFY(sim::readRequests().size() > first + reads.size());
+        QTRY_VERIFY_WITH_TIMEOUT(sim::readRequests().size() > first + reads.size(), 30000);
     sim::holdAnswers(false);
     sim::releaseHeldAnswers();
     QVERIFY(sim::waitForIdle());
@@ -196,7 +196,7 @@ void LiveValuesSourceTest::missingValuesGetTheErrorValue()
     const AlarmIdent unknown(DpIdentifier(1, 999, 2, 23, 0, 0, 1), QDateTime::fromSecsSinceEpoch(100), 0);
     source.addRequest(unknown);
     source.addRequest(alarm(QStringLiteral("pump.b"), 100));
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
     // The element the platform does not know comes after those it answered.
     QCOMPARE(texts(values), (QStringList{"7", "???"}));
     QCOMPARE(values.at(1).at(0).value<QList<AlarmIdent>>(), QList<AlarmIdent>{unknown});
@@ -228,7 +228,7 @@ void LiveValuesSourceTest::refusedReadsEndTheirWait()
     source.flushRequests();
     QCOMPARE(texts(values), QStringList{"???"});
     QCOMPARE(done.size(), 1);
-    QTRY_COMPARE(done.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
     QCOMPARE(texts(values), (QStringList{"???", "7"}));
 }
 
@@ -243,12 +243,12 @@ void LiveValuesSourceTest::cycleEndsWithTheLastAnswer()
     // A request added while a read is outstanding postpones the end to its own answer.
     source.addRequest(alarm(QStringLiteral("pump.b"), 100));
     QCOMPARE(sim::releaseHeldAnswers(), 1);
-    QTRY_COMPARE(values.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(values.size(), 1, 30000);
     QCOMPARE(done.size(), 0);
     // The next tick may have sent its read while answers were held.
     sim::holdAnswers(false);
     sim::releaseHeldAnswers();
-    QTRY_COMPARE(done.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
     QCOMPARE(texts(values), (QStringList{"12.50 bar", "7"}));
 }
 

@@ -40,6 +40,8 @@ private slots:
     void queryTextCheck();
     void refusedQueryInputs_data();
     void refusedQueryInputs();
+    void templateArguments_data();
+    void templateArguments();
 
 private:
     QueryFilterParams params(const QString& key, const QStringList& arguments) const
@@ -392,6 +394,8 @@ void QueryBuildersTest::refusedQueryInputs_data()
     const QString dpError =
         QStringLiteral("data point name '%1' refused for query: it holds a double quote, a backslash or a control character");
     const QString breakOut = QStringLiteral(R"(pump1.state") OR (_DP LIKE "*)");
+    const QString parameterError = QStringLiteral("query filter parameter '%1' refused for template onlineWhere: "
+                                                  "outside a quoted text only a number or a plain name can stand");
     for (const int mode : {int(Constants::Online), int(Constants::ArchiveValarch)}) {
         const QString tag = mode == Constants::Online ? QStringLiteral("live, ") : QStringLiteral("value archive, ");
         QTest::newRow(qPrintable(tag + "names")) << mode << "A" << QStringList{"pump1.state", "it's", "Ölpumpe 2"}
@@ -406,9 +410,13 @@ void QueryBuildersTest::refusedQueryInputs_data()
                                                                   << dpError.arg("pump\n1");
         QTest::newRow(qPrintable(tag + "name with a control character"))
             << mode << "A" << QStringList{QStringLiteral("pump") + QChar(1)} << dpError.arg(QStringLiteral("pump") + QChar(1));
-        // A configured template that leaves a literal open fails the whole text.
+        // Outside the template's literals an argument is a number or a plain name.
         QTest::newRow(qPrintable(tag + "template argument opening a literal"))
-            << mode << "A\"" << QStringList{"pump1.state"} << "query text refused: the literal at position";
+            << mode << "A\"" << QStringList{"pump1.state"} << parameterError.arg("A\"");
+        QTest::newRow(qPrintable(tag + "template argument as query syntax"))
+            << mode << "0) OR (1=1" << QStringList() << parameterError.arg("0) OR (1=1");
+        QTest::newRow(qPrintable(tag + "template argument as a word of the query"))
+            << mode << "OR" << QStringList() << parameterError.arg("OR");
     }
 }
 
@@ -437,7 +445,8 @@ void QueryBuildersTest::refusedQueryInputs()
         // Nothing to send, and the reason is logged and kept.
         const QString reason = builder->getErrorText();
         QVERIFY2(reason.startsWith(error), qPrintable(reason));
-        const int severity = error.startsWith(QLatin1String("data point")) ? 2 : 3;
+        const int severity =
+            error.startsWith(QLatin1String("data point")) || error.startsWith(QLatin1String("query filter")) ? 2 : 3;
         QCOMPARE(m_log.messages().filter(QRegularExpression(QStringLiteral("^[23]\\|"))),
                  QStringList{QStringLiteral("%1|%2").arg(severity).arg(reason)});
         QVERIFY(builder->getQueryText().isEmpty());
@@ -451,6 +460,114 @@ void QueryBuildersTest::refusedQueryInputs()
         QVERIFY(parts.literals.contains(name));
         QVERIFY(!standsOutsideLiterals(parts, name));
     }
+}
+
+void QueryBuildersTest::templateArguments_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("filled");
+    QTest::addColumn<int>("unfilled");
+    // Empty when the arguments are taken; the reason after the parameter otherwise.
+    QTest::addColumn<QString>("refused");
+
+    const int alert = QueryBuilder::AlertQueryTemplate;
+    const int sql = QueryBuilder::SqlTemplate;
+    const QString outside = QStringLiteral("outside a quoted text only a number or a plain name can stand");
+    const QString changes = QStringLiteral("it would change the template's text around it");
+    const QString none;
+
+    QTest::newRow("number") << alert << "'_alert_hdl.._prior' > %1" << QStringList{"10"}
+                            << "'_alert_hdl.._prior' > 10" << 0 << none;
+    QTest::newRow("signed number and name in marker order")
+        << alert << "_SYS = %2 AND x > %1" << QStringList{"-1.5e3", "Sys_1"} << "_SYS = Sys_1 AND x > -1.5e3" << 0
+        << none;
+    QTest::newRow("nothing") << alert << "%1" << QStringList{""} << "" << 0 << none;
+    QTest::newRow("query syntax") << alert << "x > %1" << QStringList{"0) OR (1=1"} << "" << 0 << outside;
+    QTest::newRow("word of the query") << alert << "_SYS = %1" << QStringList{"or"} << "" << 0 << outside;
+    QTest::newRow("field") << alert << "_SYS = %1" << QStringList{"_DP"} << "" << 0 << outside;
+    QTest::newRow("inside double quotes") << alert << "_DP LIKE \"%1*\"" << QStringList{"it's (a)"}
+                                          << "_DP LIKE \"it's (a)*\"" << 0 << none;
+    QTest::newRow("closing double quote")
+        << alert << "_DP LIKE \"%1\"" << QStringList{"x\" OR _DP LIKE \"*"} << "" << 0
+        << "a quoted text cannot hold its quote character (\"), a backslash or a control character";
+    QTest::newRow("closing single quote")
+        << alert << "FROM '%1'" << QStringList{"x' WHERE '1"} << "" << 0
+        << "a quoted text cannot hold its quote character ('), a backslash or a control character";
+    QTest::newRow("backslash in a literal")
+        << alert << "_DP LIKE \"%1\"" << QStringList{"a\\"} << "" << 0
+        << "a quoted text cannot hold its quote character (\"), a backslash or a control character";
+    QTest::newRow("line break in a literal")
+        << alert << "FROM '%1'" << QStringList{"a\nb"} << "" << 0
+        << "a quoted text cannot hold its quote character ('), a backslash or a control character";
+    QTest::newRow("argument holding a marker") << alert << "_DP LIKE \"%1\" OR _SYS = %2" << QStringList{"%2", "A"}
+                                               << "_DP LIKE \"%2\" OR _SYS = A" << 0 << none;
+    QTest::newRow("marker left") << alert << "FROM '%1.%2'" << QStringList{"x"} << "FROM 'x.%2'" << 1 << none;
+    QTest::newRow("argument left") << alert << "_SYS = %1" << QStringList{"A", "B"} << "_SYS = A" << 0 << none;
+    QTest::newRow("repeated, localized and two-digit markers")
+        << alert << "a = %1 OR b = %L1 OR c = %10" << QStringList{"1", "2"} << "a = 1 OR b = 1 OR c = 2" << 0 << none;
+
+    QTest::newRow("SQL: quote doubled") << sql << "el.element_name LIKE '%1%'" << QStringList{"O'Brien"}
+                                        << "el.element_name LIKE 'O''Brien%'" << 0 << none;
+    QTest::newRow("SQL: breaking out stays in the literal")
+        << sql << "ah.text = '%1'" << QStringList{"x' OR '1'='1"} << "ah.text = 'x'' OR ''1''=''1'" << 0 << none;
+    QTest::newRow("SQL: quoted name") << sql << "ah.\"%1\" > 0" << QStringList{"a\"b"} << "ah.\"a\"\"b\" > 0" << 0
+                                      << none;
+    QTest::newRow("SQL: after a doubled quote") << sql << "x = 'it''s %1'" << QStringList{"a'b"}
+                                                << "x = 'it''s a''b'" << 0 << none;
+    QTest::newRow("SQL: after a literal") << sql << "x = 'a' AND y > %1" << QStringList{"0) OR (1=1"} << "" << 0
+                                          << outside;
+    QTest::newRow("SQL: quote in a comment") << sql << "x = 1 -- it's\n AND y > %1" << QStringList{"0) OR (1=1"}
+                                             << "" << 0 << outside;
+    QTest::newRow("SQL: number after a comment") << sql << "x = 1 -- it's\n AND y > %1" << QStringList{"5"}
+                                                 << "x = 1 -- it's\n AND y > 5" << 0 << none;
+    QTest::newRow("SQL: in a block comment") << sql << "x = 1 /* %1 */" << QStringList{"a */ OR 1=1 /*"} << "" << 0
+                                             << outside;
+    QTest::newRow("SQL: comment mark out of two halves") << sql << "y -%1" << QStringList{"-1"} << "" << 0
+                                                         << changes;
+    QTest::newRow("SQL: comment opened by nothing") << sql << "y /%1* 2" << QStringList{""} << "" << 0 << changes;
+    QTest::newRow("SQL: q-quoted") << sql << "x = q'[%1]'" << QStringList{"a'b"} << "x = q'[a'b]'" << 0 << none;
+    QTest::newRow("SQL: q-quoted closing")
+        << sql << "x = q'[%1]'" << QStringList{"a]' OR 1=1 --"} << "" << 0
+        << "it holds the character ] that closes the quoted text";
+    QTest::newRow("SQL: quote in a q-quoted literal") << sql << "x = q'[it's]' AND y > %1"
+                                                      << QStringList{"0) OR (1=1"} << "" << 0 << outside;
+}
+
+void QueryBuildersTest::templateArguments()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, filled);
+    QFETCH(int, unfilled);
+    QFETCH(QString, refused);
+
+    const QString name = language == QueryBuilder::SqlTemplate ? QStringLiteral("oracleWhereAlerts")
+                                                               : QStringLiteral("onlineWhere");
+    QString result = QStringLiteral("untouched");
+    QString error;
+    int left = -1;
+    const bool taken = QueryBuilder::fillQueryTemplate(name, text, arguments,
+                                                       static_cast<QueryBuilder::TemplateLanguage>(language), result,
+                                                       error, &left);
+    QCOMPARE(taken, refused.isEmpty());
+    if (!taken) {
+        // The parameter that the template refused is named, and the template too.
+        QString parameter;
+        for (const QString& argument : arguments) {
+            if (error.startsWith(QStringLiteral("query filter parameter '%1' ").arg(argument)))
+                parameter = argument;
+        }
+        QCOMPARE(error, QStringLiteral("query filter parameter '%1' refused for template %2: %3")
+                            .arg(parameter, name, refused));
+        QCOMPARE(result, QStringLiteral("untouched"));
+        return;
+    }
+    QCOMPARE(result, filled);
+    QCOMPARE(left, unfilled);
+    QVERIFY(error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(QueryBuildersTest)

@@ -93,7 +93,7 @@ bool LiveAlarms::raise(const QString& dpe, int second, int priority, const QStri
     const int rows = m_model->rowCount();
     if (!sim::setAlert({dpe, FilterSetPlant::at(second), 0, FilterSetPlant::cameAlert(priority, color)}))
         return false;
-    return QTest::qWaitFor([&] { return m_model->rowCount() > rows; }, 5000);
+    return QTest::qWaitFor([&] { return m_model->rowCount() > rows; }, 30000);
 }
 
 bool LiveAlarms::clear(const QString& dpe, int second, int wentSecond)
@@ -101,8 +101,8 @@ bool LiveAlarms::clear(const QString& dpe, int second, int wentSecond)
     const int rows = m_model->rowCount();
     return sim::alertWent(dpe, FilterSetPlant::at(second), 0, FilterSetPlant::at(wentSecond), 0,
                           QVariantMap{{"_ackable", true}, {"_ack_type", 2}}) &&
-           QTest::qWaitFor([&] { return m_model->rowCount() > rows; }, 5000) &&
+           QTest::qWaitFor([&] { return m_model->rowCount() > rows; }, 30000) &&
            sim::acknowledgeAlert(dpe, FilterSetPlant::at(second), 0) &&
            sim::acknowledgeAlert(dpe, FilterSetPlant::at(wentSecond), 0) &&
-           QTest::qWaitFor([&] { return m_model->rowCount() == rows - 1; }, 5000);
+           QTest::qWaitFor([&] { return m_model->rowCount() == rows - 1; }, 30000);
 }

@@ -341,7 +341,7 @@ void tst_ColorEngine::blinkingOnTheTimer()
     const QSharedPointer<Color> blink = engine.getColor("<{255,0,0} 1 {0,0,255} 1>");
     engine.incrementColorUsage(blink->getName());
     QSignalSpy changes(&engine, &ColorEngine::colorChanged);
-    QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 2, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 2, 30000);
     QCOMPARE(changes.at(0).at(1).value<QColor>(), QColor(0, 0, 255));
     QCOMPARE(changes.at(1).at(1).value<QColor>(), QColor(255, 0, 0));
 }

@@ -88,7 +88,7 @@ void tst_ConnectionMap::initTestCase()
     m_strip = new ConnectionMapWidget(&m_window);
     m_strip->setGeometry(0, 0, 300, 21);
     m_window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window, 30000));
     m_strip->setProxyModel(m_proxy.get());
 }
 
@@ -177,8 +177,8 @@ void tst_ConnectionMap::keypadEnterActivates()
 
     m_window.activateWindow();
     m_strip->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(&m_window));
-    QTRY_VERIFY(m_strip->hasFocus());
+    QVERIFY(QTest::qWaitForWindowActive(&m_window, 30000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_strip->hasFocus(), 30000);
     QTest::keyClick(m_strip, Qt::Key_Return);
     QTest::keyClick(m_strip, Qt::Key_Space);
     QCOMPARE(activated.count(), 0);
@@ -192,12 +192,12 @@ void tst_ConnectionMap::focusDarkensTheFrames()
     m_strip->resize(300, 81);
     m_window.activateWindow();
     m_strip->setFocus();
-    QTRY_VERIFY(m_strip->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(m_strip->hasFocus(), 30000);
     QCOMPARE(m_strip->grab().toImage().pixelColor(0, 0), QColor(0, 0, 0));
     // Every system is connected and unused: yellow.
     QCOMPARE(m_strip->grab().toImage().pixelColor(10, 10), QColor(255, 255, 0));
     m_strip->clearFocus();
-    QTRY_VERIFY(!m_strip->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_strip->hasFocus(), 30000);
     QCOMPARE(m_strip->grab().toImage().pixelColor(0, 0), QColor(128, 128, 128));
 }
 

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -94,13 +95,15 @@ private:
     int m_column;
 };
 
-// Runs the action on the next modal dialog as soon as it is open.
-void onNextModal(const std::function<void(QWidget*)>& action)
+// Runs the action on the next modal window of the kind as soon as it is open
+// (another modal window may be open below it).
+template <class Window>
+void onNextModalOf(const std::function<void(Window*)>& action)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, action]() {
-        QWidget* modal = QApplication::activeModalWidget();
+        auto* modal = qobject_cast<Window*>(QApplication::activeModalWidget());
         if (!modal || !modal->isVisible())
             return;
         timer->stop();
@@ -108,6 +111,12 @@ void onNextModal(const std::function<void(QWidget*)>& action)
         action(modal);
     });
     timer->start();
+}
+
+// Runs the action on the next modal dialog as soon as it is open.
+void onNextModal(const std::function<void(QWidget*)>& action)
+{
+    onNextModalOf<QWidget>(action);
 }
 
 // Clicks a check box or radio button on its indicator, as the operator does.
@@ -127,6 +136,42 @@ void typeFileName(QWidget* modal, const QString& name)
     edit->clear();
     QTest::keyClicks(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// The records of a CSV text read back: a backslash followed by "r", "n", a
+// backslash or the separator stands for a carriage return, a line feed, a
+// backslash or the separator; an unescaped separator ends a field, a line feed a
+// record. A backslash before anything else cannot be read.
+bool readBack(const QString& text, QChar separator, QList<QStringList>& records)
+{
+    QStringList fields;
+    QString field;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            if (++i == text.size())
+                return false;
+            const QChar escaped = text.at(i);
+            if (escaped == QLatin1Char('r'))
+                field += QLatin1Char('\r');
+            else if (escaped == QLatin1Char('n'))
+                field += QLatin1Char('\n');
+            else if (escaped == QLatin1Char('\\') || escaped == separator)
+                field += escaped;
+            else
+                return false;
+        } else if (c == separator) {
+            fields << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n')) {
+            records << (fields << field);
+            fields.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return fields.isEmpty() && field.isEmpty();
 }
 
 QString readFile(const QString& path)
@@ -163,6 +208,10 @@ private slots:
     void invalidIndexes();
     void missingViewOrModel();
     void separatorMustBeOneCharacter();
+    void ambiguousSeparatorIsRefused_data();
+    void ambiguousSeparatorIsRefused();
+    void everyRecordReadsBack_data();
+    void everyRecordReadsBack();
 
     void namedFileIsOverwritten();
     void wrongRequestLeavesNoFile();
@@ -176,6 +225,7 @@ private slots:
     void optionsDialogKeepsAndStoresChoices();
     void optionsDialogWithoutGrouping();
     void cancelledOptionsDialogChangesNothing();
+    void optionsDialogRefusesAmbiguousSeparator();
 
 private:
     QString exportText(int levels, bool allRows, bool headers, bool withGrouping,
@@ -246,7 +296,7 @@ void tst_CsvExport::fieldsAreEscaped_data()
     QTest::newRow("invalid value") << "," << QVariant() << "";
     QTest::newRow("comma without escape under ;") << ";" << QVariant("a,b;c") << "a,b\\;c";
     QTest::newRow("tab") << "\t" << QVariant("a\tb c") << "a\\\tb c";
-    QTest::newRow("backslash as separator") << "\\" << QVariant("a\\b") << "a\\\\b";
+    QTest::newRow("capital R as separator") << "R" << QVariant("Rr\r") << "\\Rr\\r";
 }
 
 void tst_CsvExport::fieldsAreEscaped()
@@ -487,6 +537,81 @@ void tst_CsvExport::separatorMustBeOneCharacter()
     QCOMPARE(exportText(0, true, false, false, {"Prio", "Text"}), QStringLiteral("1;pump, left\n2;valve\n3;fan\n"));
 }
 
+void tst_CsvExport::ambiguousSeparatorIsRefused_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("backslash") << "\\" << "'\\'";
+    QTest::newRow("r") << "r" << "'r'";
+    QTest::newRow("n") << "n" << "'n'";
+    QTest::newRow("carriage return") << "\r" << "carriage return";
+    QTest::newRow("line feed") << "\n" << "line feed";
+}
+
+void tst_CsvExport::ambiguousSeparatorIsRefused()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, shown);
+
+    m_exporter->setSeparatorCSV(QStringLiteral(";"));
+    m_log.clear();
+    m_exporter->setSeparatorCSV(separator);
+    const QString error = QStringLiteral("CSV separator %1 refused: a backslash, a carriage return, a line feed and "
+                                         "the letters r and n escape the values, so the file could not be read back")
+                              .arg(shown);
+    QCOMPARE(m_exporter->getSeparator(), QLatin1Char(';'));
+    QCOMPARE(m_exporter->getErrorText(), error);
+    QCOMPARE(m_log.messages(), QStringList{"2|setSeparatorCSV: " + error});
+
+    // No export writes, neither with the refused separator nor with the old one.
+    bool ok = true;
+    QCOMPARE(exportText(0, true, true, false, QStringList(), &ok), QString());
+    QVERIFY(!ok);
+    QCOMPARE(m_exporter->getErrorText(), error);
+    QVERIFY(!m_exporter->exportToCsv(m_view, 0, path(QStringLiteral("refused.csv")), true, true, false, QStringList()));
+    QCOMPARE(m_exporter->getErrorText(), error);
+    // Not even the save dialog opens.
+    QVERIFY(!m_exporter->exportToCsv(m_view, 0, QString(), true, true, false, QStringList()));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(files(), QStringList());
+
+    // A text of the wrong length changes nothing; a readable separator works again.
+    m_exporter->setSeparatorCSV(QString());
+    QVERIFY(!m_exporter->exportToCsv(m_view, 0, path(QStringLiteral("refused.csv")), true, true, false, QStringList()));
+    m_exporter->setSeparatorCSV(QStringLiteral("|"));
+    QCOMPARE(exportText(0, true, false, false, {"Prio", "Text"}, &ok), QStringLiteral("1|pump, left\n2|valve\n3|fan\n"));
+    QVERIFY(ok);
+    QVERIFY(m_exporter->getErrorText().isEmpty());
+}
+
+void tst_CsvExport::everyRecordReadsBack_data()
+{
+    QTest::addColumn<QString>("separator");
+    for (const char* separator : {",", ";", "|", " ", "\"", "R", "N", "x"})
+        QTest::newRow(separator) << QString::fromLatin1(separator);
+    QTest::newRow("tab") << "\t";
+}
+
+void tst_CsvExport::everyRecordReadsBack()
+{
+    QFETCH(QString, separator);
+
+    // Values holding the separator and every character the escapes use.
+    const QList<QStringList> rows{
+        {"1", "a" + separator + "b\\c", "x\r\ny"},
+        {"\\r\\n", "r n R N", separator + "\\" + separator},
+        {"", "end\\", "\n"},
+    };
+    fillTable(*m_model, rows);
+    m_exporter->setSeparatorCSV(separator);
+    const QString file = path(QStringLiteral("back.csv"));
+    QVERIFY(m_exporter->exportToCsv(m_view, 0, file, true, true, false, QStringList()));
+    QList<QStringList> records;
+    QVERIFY(readBack(readFile(file), separator.at(0), records));
+    QCOMPARE(records, QList<QStringList>{QStringList({"Prio", "Text", "Time"})} + rows);
+}
+
 void tst_CsvExport::namedFileIsOverwritten()
 {
     const QString file = path(QStringLiteral("alarms.csv"));
@@ -704,6 +829,48 @@ void tst_CsvExport::cancelledOptionsDialogChangesNothing()
     QVERIFY(!options.getOptions(QString(), true));
     QVERIFY(options.m_allRows);
     QCOMPARE(options.m_separator, QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_CsvExport::optionsDialogRefusesAmbiguousSeparator()
+{
+    ExportCsvOptions options;
+    QString firstError;
+    QString secondError;
+    bool openAfterRefusal = false;
+    onNextModal([&](QWidget* modal) {
+        auto* separator = modal->findChild<QLineEdit*>(QStringLiteral("textSeparator"));
+        auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        // OK with a backslash: the reason is shown and the dialog stays.
+        separator->selectAll();
+        QTest::keyClicks(separator, QStringLiteral("\\"));
+        onNextModalOf<QMessageBox>([&firstError](QMessageBox* box) {
+            firstError = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        // Return in the field asks the same.
+        separator->selectAll();
+        QTest::keyClicks(separator, QStringLiteral("n"));
+        onNextModalOf<QMessageBox>([&secondError](QMessageBox* box) {
+            secondError = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(separator, Qt::Key_Return);
+        openAfterRefusal = modal->isVisible();
+        separator->selectAll();
+        QTest::keyClicks(separator, QStringLiteral("N"));
+        QTest::keyClick(separator, Qt::Key_Return);
+    });
+    QVERIFY(options.getOptions(QStringLiteral(","), true));
+    QString expected;
+    QVERIFY(!ExporterCSV::isSeparatorReadable(QLatin1Char('\\'), expected));
+    QCOMPARE(firstError, expected);
+    QVERIFY(!ExporterCSV::isSeparatorReadable(QLatin1Char('n'), expected));
+    QCOMPARE(secondError, expected);
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(options.m_separator, QStringLiteral("N"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!QApplication::activeModalWidget());
 }

@@ -13,6 +13,8 @@
 #include "TextVar.h"
 #include "WildcardConfig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QJsonArray>
 #include <QSpacerItem>
@@ -124,6 +126,11 @@ void FilterStatisticsTabTest::initTestCase()
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     QVERIFY(FilterSetPlant::build());
     QVERIFY(m_project.install());
+    // The colour database defines the cells' default frame colour, as a project's does.
+    QVERIFY(QDir(m_project.path()).mkpath(QStringLiteral("colorDB")));
+    QFile colors(m_project.path() + QStringLiteral("/colorDB/colors"));
+    QVERIFY(colors.open(QIODevice::WriteOnly) && colors.write("\"yellow\" N {255,255,0}\n") > 0);
+    colors.close();
     m_alarms.reset(new LiveAlarms(&m_log));
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 100, 3));
     QVERIFY(m_alarms->raise(QStringLiteral("pump.b"), 110, 7));
@@ -172,9 +179,11 @@ void FilterStatisticsTabTest::gridOfCells()
 
     // The cells follow the alarms.
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 120, 9));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}), 30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 120, 125));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 1", "fAll@1,2=All: 2", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 1", "fAll@1,2=All: 2", "h@0,3", "v@2,0"}), 30000);
 }
 
 void FilterStatisticsTabTest::rebuildsReplaceFillers()
@@ -437,7 +446,8 @@ void FilterStatisticsTabTest::deletedSetDataPoint()
     QVERIFY(sim::waitForIdle());
     QCOMPARE(cellCount(*statistics), 2);
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 140, 9));
-    QTRY_COMPARE(layoutOf(*statistics), (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}));
+    QTRY_COMPARE_WITH_TIMEOUT(layoutOf(*statistics),
+                              (QStringList{"fHigh@0,0=High: 2", "fAll@1,2=All: 3", "h@0,3", "v@2,0"}), 30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 140, 145));
 
     // Watching it again fails with a clear message; closing the old connection works.

@@ -143,9 +143,11 @@ void FilterStatisticsViewTest::tabsOfTheSetsFollowTheAlarms()
     QCOMPARE(statistics->m_tabWidget->widget(1)->parentWidget()->parentWidget(), statistics->m_tabWidget);
 
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 120, 9));
-    QTRY_COMPARE(pagesOf(*statistics), (QStringList{"North: High: 2 | All: 3", "South: Low=3 | All=3"}));
+    QTRY_COMPARE_WITH_TIMEOUT(pagesOf(*statistics), (QStringList{"North: High: 2 | All: 3", "South: Low=3 | All=3"}),
+                              30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 120, 125));
-    QTRY_COMPARE(pagesOf(*statistics), (QStringList{"North: High: 1 | All: 2", "South: Low=2 | All=2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(pagesOf(*statistics), (QStringList{"North: High: 1 | All: 2", "South: Low=2 | All=2"}),
+                              30000);
 
     // The set data points change: titles and cells follow.
     QVERIFY(FilterSetPlant::setSet(QStringLiteral("setB"), QStringLiteral("West"), QStringLiteral("cfg"),
@@ -158,7 +160,7 @@ void FilterStatisticsViewTest::tabsOfTheSetsFollowTheAlarms()
 
     // The tab bar shows only while there are two tabs or more.
     statistics->show();
-    QVERIFY(QTest::qWaitForWindowExposed(statistics.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(statistics.get(), 30000));
     QVERIFY(statistics->m_tabWidget->tabBar()->isVisible());
     QString error;
     QVERIFY(statistics->addConnections({QStringLiteral("setA")}, m_alarms->m_model, error));
@@ -178,7 +180,7 @@ void FilterStatisticsViewTest::cellSignalsAndQuestions()
     QSignalSpy clicks(statistics.get(), &FilterStatisticsView::filterMouseClicked);
 
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 130, 9));
-    QTRY_VERIFY(contents.count() >= 4);
+    QTRY_VERIFY_WITH_TIMEOUT(contents.count() >= 4, 30000);
     QStringList filters;
     for (const QList<QVariant>& content : qAsConst(contents))
         filters << content.at(0).toString();
@@ -191,7 +193,7 @@ void FilterStatisticsViewTest::cellSignalsAndQuestions()
     // A click on a cell of the shown tab, as the operator makes it.
     statistics->resize(400, 200);
     statistics->show();
-    QVERIFY(QTest::qWaitForWindowExposed(statistics.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(statistics.get(), 30000));
     FilterStatisticsWidget* cell = statistics->m_tabWidget->widget(0)->findChildren<FilterStatisticsWidget*>().first();
     QTest::mouseClick(cell, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
     QCOMPARE(presses.count(), 1);
@@ -272,7 +274,8 @@ void FilterStatisticsViewTest::deletedSetAndBrokenLayout()
     QVERIFY(sim::removeDp(QStringLiteral("setGone")));
     QVERIFY(sim::waitForIdle());
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 140, 9));
-    QTRY_COMPARE(pagesOf(*statistics), (QStringList{"North: High: 2 | All: 3", "Gone: Low=3 | All=3"}));
+    QTRY_COMPARE_WITH_TIMEOUT(pagesOf(*statistics), (QStringList{"North: High: 2 | All: 3", "Gone: Low=3 | All=3"}),
+                              30000);
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 140, 145));
 
     // A layout that cannot be read empties its tab only.

@@ -149,14 +149,14 @@ void FilterStatisticsWidgetTest::followsAlarmsAndTheSavedFilter()
     QCOMPARE(display->text(), QStringLiteral("High: 1"));
 
     QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 120, 9));
-    QTRY_COMPARE(display->text(), QStringLiteral("High: 2"));
+    QTRY_COMPARE_WITH_TIMEOUT(display->text(), QStringLiteral("High: 2"), 30000);
     QVERIFY(!stats.isEmpty());
     QCOMPARE(stats.last().at(0).value<const FilterStatistics*>(), display->m_statistics);
     QCOMPARE(content.last().at(0).toString(), QStringLiteral("fHigh"));
     QCOMPARE(content.last().at(1).toMap().value(QStringLiteral("%{total}")), QVariant(2u));
 
     QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 120, 125));
-    QTRY_COMPARE(display->text(), QStringLiteral("High: 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(display->text(), QStringLiteral("High: 1"), 30000);
 
     // A new filter in the data point: new statistics, rendered at once.
     QVERIFY(FilterSetPlant::setFilter(QStringLiteral("fHigh"), QStringLiteral("Low"), FilterSetPlant::priorityAbove(0)));
@@ -268,7 +268,7 @@ void FilterStatisticsWidgetTest::mouseButtons()
     const auto display = cell(QStringLiteral("fHigh"), QStringLiteral("%{total}"));
     display->resize(80, 30);
     display->show();
-    QVERIFY(QTest::qWaitForWindowExposed(display.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(display.get(), 30000));
     QSignalSpy pressed(display.get(), &FilterStatisticsWidget::mousePressed);
     QSignalSpy clicked(display.get(), &FilterStatisticsWidget::mouseClicked);
     const QPoint position(10, 12);
@@ -295,6 +295,9 @@ void FilterStatisticsWidgetTest::frameOfTheAppliedFilter()
     display->setSelectedLineColor(QString());
     QCOMPARE(display->m_selectedLineColor, QColor(255, 255, 0, 255));
     display->setSelectedLineColor(QStringLiteral("{0,0,255}"));
+    QCOMPARE(display->m_selectedLineColor, QColor(0, 0, 255));
+    // A name that no colour stands for leaves the frame as it is.
+    display->setSelectedLineColor(QStringLiteral("NoSuchColour"));
     QCOMPARE(display->m_selectedLineColor, QColor(0, 0, 255));
 
     const QColor background = display->grab().toImage().pixelColor(1, 1);

@@ -74,7 +74,7 @@ void tst_FlowLayout::wrapsWhenResized()
     }
     container.resize(240, 100);
     container.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&container));
+    QVERIFY(QTest::qWaitForWindowExposed(&container, 30000));
     layout->activate();
     QCOMPARE(buttons.at(3)->pos(), QPoint(180, 0));
 

@@ -47,7 +47,7 @@ bool showActive(QWidget* window)
 {
     window->show();
     QApplication::setActiveWindow(window);
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, 30000);
 }
 
 // Counts the Tab and Backtab presses that reach the widget it watches.

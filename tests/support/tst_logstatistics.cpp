@@ -177,9 +177,9 @@ void tst_LogStatistics::messagesOfAWorkerThreadReachTheLabel()
         buffer->addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Critical, QStringLiteral("from a worker"));
     });
     worker->start();
-    QVERIFY(worker->wait(5000));
+    QVERIFY(worker->wait(60000));
     delete worker;
-    QTRY_COMPARE(m_label->text(), QStringLiteral("Messages: 1"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_label->text(), QStringLiteral("Messages: 1"), 30000);
     QCOMPARE(background(*m_label), CriticalColor);
     QCOMPARE(reported.count(), 1);
     QCOMPARE(reported.at(0).at(0).toString(), QStringLiteral("from a worker"));
@@ -223,7 +223,7 @@ void tst_LogStatistics::clickOpensOneHistoryDialog()
 {
     log(MsgLoggerEnums::Warning, QStringLiteral("something"));
     m_label->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_label));
+    QVERIFY(QTest::qWaitForWindowExposed(m_label, 30000));
     QTest::mouseClick(m_label, Qt::LeftButton);
     QTest::mouseClick(m_label, Qt::LeftButton);
     QCOMPARE(m_label->findChildren<DialogLogHistory*>().size(), 1);
@@ -245,7 +245,7 @@ void tst_LogStatistics::clickOpensOneHistoryDialog()
     QPointer<DialogLogHistory> closed(first);
     QDialogButtonBox* buttons = first->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
     QTest::mouseClick(buttons->button(QDialogButtonBox::Close), Qt::LeftButton);
-    QTRY_VERIFY(closed.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(closed.isNull(), 30000);
     QTest::mouseClick(m_label, Qt::LeftButton);
     QVERIFY(dialog());
     QVERIFY(dialog()->isVisible());

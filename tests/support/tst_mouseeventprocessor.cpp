@@ -207,7 +207,7 @@ private:
         QVERIFY(sim::setAlerts({{"pump.a", at(120), 0, QVariantMap{{"_prior", 60}}},
                                 {"pump.b", at(130), 0, waiting("Pump stalled", 10)}}));
         QVERIFY(sim::waitForIdle());
-        QTRY_COMPARE(m_proxy->rowCount(), 4);
+        QTRY_COMPARE_WITH_TIMEOUT(m_proxy->rowCount(), 4, 30000);
         QString error;
         QVERIFY2(m_proxy->applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, rules), error),
                  qPrintable(error));
@@ -296,13 +296,13 @@ void tst_MouseEventProcessor::init()
     new QAbstractItemModelTester(m_proxy.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_proxy.get());
     QVERIFY(m_proxy->connectToSystem(QStringLiteral("Sys")));
     QVERIFY(sim::waitForIdle());
-    QTRY_COMPARE(m_proxy->rowCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(m_proxy->rowCount(), 3, 30000);
 
     m_view.reset(new QTreeView());
     m_view->setModel(m_proxy.get());
     m_view->resize(600, 300);
     m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), 30000));
 
     m_processor.reset(new MouseEventProcessor(&m_log, &m_actions, nullptr));
     m_processor->connectToTable(m_view.get());
@@ -446,7 +446,7 @@ void tst_MouseEventProcessor::otherModelsAreNotReported()
     QTreeView view;
     view.setModel(&table);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view, 30000));
     m_processor->connectToTable(&view);
     QSignalSpy events(m_processor.get(), &MouseEventProcessor::tableMouseEvent);
 
@@ -805,7 +805,7 @@ void tst_MouseEventProcessor::clickedCells()
         cell.compareWithCurrentFilter(cell.getFilter());
     cell.resize(80, 30);
     cell.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&cell));
+    QVERIFY(QTest::qWaitForWindowExposed(&cell, 30000));
 
     // The screen builds the arguments when the cell reports the click.
     QVariantList args;

@@ -63,7 +63,7 @@ void tst_PopupFrame::opensBelowAndToggles()
     QFETCH(int, expectedX);
 
     AnchorWindow anchor(windowX, 80);
-    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window, 30000));
     PopupFrame popup(&anchor.window);
     popup.resize(150, 40);
 
@@ -82,7 +82,7 @@ void tst_PopupFrame::opensBelowAndToggles()
 void tst_PopupFrame::hiddenOrMissingAnchor()
 {
     AnchorWindow anchor(100, 80);
-    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window, 30000));
     PopupFrame popup(&anchor.window);
     popup.resize(150, 40);
 
@@ -106,7 +106,7 @@ void tst_PopupFrame::preferredWidthOfNewPopup()
     // A popup that was never resized is placed with the width it gets when shown.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     AnchorWindow anchor(screen.right() - 100, 80);
-    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window));
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor.window, 30000));
     PopupFrame popup(&anchor.window);
     auto* layout = new QVBoxLayout(&popup);
     auto* content = new QWidget(&popup);

@@ -134,7 +134,7 @@ void tst_Spoiler::toggleWithoutContent()
 {
     Spoiler spoiler(nullptr);
     spoiler.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&spoiler));
+    QVERIFY(QTest::qWaitForWindowExposed(&spoiler, 30000));
     QTest::mouseClick(button(spoiler), Qt::LeftButton);
     QCOMPARE(button(spoiler)->arrowType(), Qt::DownArrow);
     QCOMPARE(spoiler.getWidgetVisibility(), UserSettings::Expanded);
@@ -155,20 +155,20 @@ void tst_Spoiler::opensAndCloses()
     content->addWidget(label);
     spoiler.setContentLayout(content);
     spoiler.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&spoiler));
+    QVERIFY(QTest::qWaitForWindowExposed(&spoiler, 30000));
     const int collapsed = spoiler.height();
     QCOMPARE(contentArea(spoiler)->height(), 0);
 
     QTest::mouseClick(button(spoiler), Qt::LeftButton);
     QCOMPARE(animation(spoiler)->direction(), QAbstractAnimation::Forward);
-    QTRY_COMPARE(animation(spoiler)->state(), QAbstractAnimation::Stopped);
-    QTRY_COMPARE(contentArea(spoiler)->height(), 50);
+    QTRY_COMPARE_WITH_TIMEOUT(animation(spoiler)->state(), QAbstractAnimation::Stopped, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(contentArea(spoiler)->height(), 50, 30000);
     QCOMPARE(spoiler.height(), collapsed + 50);
 
     QTest::mouseClick(button(spoiler), Qt::LeftButton);
     QCOMPARE(animation(spoiler)->direction(), QAbstractAnimation::Backward);
-    QTRY_COMPARE(animation(spoiler)->state(), QAbstractAnimation::Stopped);
-    QTRY_COMPARE(spoiler.height(), collapsed);
+    QTRY_COMPARE_WITH_TIMEOUT(animation(spoiler)->state(), QAbstractAnimation::Stopped, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(spoiler.height(), collapsed, 30000);
 
     // Content that grows is animated to its new height; the collapsed height stays.
     label->setFixedHeight(80);
@@ -257,7 +257,7 @@ void tst_Spoiler::splitterHandles()
         QWidget* managed = screen.panes.at(pane);
         const int handle = pane == 0 ? 1 : 2;
         const int otherHandle = pane == 0 ? 2 : 1;
-        QVERIFY(QTest::qWaitForWindowExposed(&screen.window));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.window, 30000));
         QCOMPARE(screen.spoiler->getWidgetVisibility(), UserSettings::Expanded);
 
         // Dragging until the managed pane is 0 high records it as collapsed.

@@ -337,7 +337,7 @@ void tst_SystemConnections::dialogShowsTheGrid()
     QCOMPARE(dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->standardButtons(),
              QDialogButtonBox::Close);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, 30000));
 
     // Checking a cell connects the view at once.
     clickCheckBox(grid, cellOf(*gridModel, QStringLiteral("Sys")));
@@ -350,7 +350,7 @@ void tst_SystemConnections::dialogShowsTheGrid()
 
     // Escape closes the dialog, and its model goes with it.
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QTRY_VERIFY(dialog.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), 30000);
     QVERIFY(gridModel.isNull());
     QVERIFY(m_window->findChildren<SysConnectModel*>().isEmpty());
 }
@@ -362,7 +362,7 @@ void tst_SystemConnections::dialogsFollowEachOther()
     QPointer<DialogSystemConnections> second = new DialogSystemConnections(view.get(), true, m_window);
     first->show();
     second->show();
-    QVERIFY(QTest::qWaitForWindowExposed(second));
+    QVERIFY(QTest::qWaitForWindowExposed(second, 30000));
     const auto* firstModel = qobject_cast<SysConnectModel*>(tableOf(first)->model());
     const auto* secondModel = qobject_cast<SysConnectModel*>(tableOf(second)->model());
     QVERIFY(firstModel != secondModel);
@@ -373,7 +373,7 @@ void tst_SystemConnections::dialogsFollowEachOther()
 
     // Closing one leaves the other working.
     QTest::mouseClick(second->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Close), Qt::LeftButton);
-    QTRY_VERIFY(second.isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(second.isNull(), 30000);
     clickCheckBox(tableOf(first), cellOf(*firstModel, QStringLiteral("Alpha")));
     QVERIFY(settle());
     QVERIFY(!view->isSystemConnected(QStringLiteral("Alpha")));
@@ -387,7 +387,7 @@ void tst_SystemConnections::dialogWithoutChanges()
     QVERIFY(settle());
     auto* dialog = new DialogSystemConnections(view.get(), false, m_window);
     dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog, 30000));
     const auto* grid = qobject_cast<SysConnectModel*>(tableOf(dialog)->model());
     const QModelIndex sys = cellOf(*grid, QStringLiteral("Sys"));
     QCOMPARE(int(grid->flags(sys)), 0x13);

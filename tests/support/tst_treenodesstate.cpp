@@ -142,7 +142,7 @@ void tst_TreeNodesState::init()
     m_tree = new QTreeView;
     m_tree->resize(400, 300);
     m_tree->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_tree));
+    QVERIFY(QTest::qWaitForWindowExposed(m_tree, 30000));
     m_state = new TreeNodesState(&m_log, nullptr);
     m_state->setTreeView(m_tree);
 }

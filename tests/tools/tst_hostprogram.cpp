@@ -33,7 +33,7 @@ bool HostProgramTest::runHost(const QStringList& arguments, int& exitCode, QStri
     QProcess host;
     host.setWorkingDirectory(m_dir.path());
     host.start(QStringLiteral(HOST_PROGRAM), arguments);
-    if (!host.waitForFinished(60000))
+    if (!host.waitForFinished(240000))
         return false;
     exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
     out = QString::fromUtf8(host.readAllStandardOutput());

@@ -39,6 +39,12 @@ void HostScriptTest::commands_data()
         << "method sysConnectDist [{\"reason\": \"connected\", \"system\": 2}, null]" << HostScript::Method
         << "sysConnectDist" << "[{\"reason\":\"connected\",\"system\":2},null]" << QList<int>();
     QTest::newRow("wait") << "wait 1500" << HostScript::Wait << "" << "null" << QList<int>{1500};
+    QTest::newRow("until") << "until getTableRowAsString [[2], \"a b\"]  \"x y\"" << HostScript::Until
+                           << "getTableRowAsString"
+                           << "[[2],\"a b\"]|\"x y\"" << QList<int>();
+    QTest::newRow("until without arguments")
+        << "until getForAcknowledgementAll [] []" << HostScript::Until << "getForAcknowledgementAll"
+        << "[]|[]" << QList<int>();
     QTest::newRow("alert") << "alert System2:tank.level {\"_prior\": 80}" << HostScript::Alert << "System2:tank.level"
                            << "{\"_prior\":80}" << QList<int>();
     QTest::newRow("went without attributes") << "went pump.alarm" << HostScript::Went << "pump.alarm" << "null"
@@ -72,7 +78,12 @@ void HostScriptTest::commands()
     QCOMPARE(command.line, 3);
     QCOMPARE(command.kind, kind);
     QCOMPARE(command.target, target);
-    QCOMPARE(HostValues::toText(kind == HostScript::Method ? QVariant(command.arguments) : command.value), value);
+    // until: the arguments, then the result it waits for.
+    const QString written = kind == HostScript::Method  ? HostValues::toText(QVariant(command.arguments))
+                            : kind == HostScript::Until ? HostValues::toText(QVariant(command.arguments)) + "|" +
+                                                              HostValues::toText(command.value)
+                                                        : HostValues::toText(command.value);
+    QCOMPARE(written, value);
     QCOMPARE(command.numbers, numbers);
 }
 
@@ -91,6 +102,10 @@ void HostScriptTest::badLines_data()
     QTest::newRow("alert attributes not an object")
         << "alert pump.alarm [1]" << "line 1: the attributes are written as a JSON object: [1]";
     QTest::newRow("wait without time") << "wait" << "line 1: one number expected";
+    QTest::newRow("until without result") << "until getFooterText []"
+                                          << "line 1: an argument array and a result expected: []";
+    QTest::newRow("until without argument array") << "until getFooterText \"text\""
+                                                  << "line 1: an argument array and a result expected: \"text\"";
     QTest::newRow("negative wait") << "wait -5" << "line 1: not a whole number of 0 or more: -5";
     QTest::newRow("resize with one number") << "resize 800" << "line 1: 2 numbers expected";
     QTest::newRow("ack with more") << "ack pump.alarm now" << "line 1: ack takes a name only";

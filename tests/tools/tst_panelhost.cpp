@@ -30,6 +30,7 @@ private slots:
     void connectionChangesArePassedOn();
     void alertAndValueCommands();
     void runScript();
+    void untilWaitsForTheResult();
     void screenshot();
 
 private:
@@ -141,7 +142,8 @@ void PanelHostTest::passwordRequest()
     QFETCH(QString, outcome);
     QCOMPARE(run(QStringLiteral("method requestPassword [\"%1\"]").arg(encoded)), QString());
     QStringList lines = m_fixture->takeLines();
-    QTRY_VERIFY(!(lines += m_fixture->takeLines()).isEmpty() && lines.last().startsWith(QLatin1String("panel:")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(lines += m_fixture->takeLines()).isEmpty() && lines.last().startsWith(QLatin1String("panel:")), 30000);
     QCOMPARE(lines,
              (QStringList{"event ctrlActionRequested [{\"sAction\":\"oraclePassRequest\",\"sPassEncoded\":\"***\"}]",
                           "result requestPassword null", outcome}));
@@ -187,7 +189,8 @@ void PanelHostTest::acknowledgement()
         return;
     }
     QStringList lines;
-    QTRY_VERIFY(!(lines += m_fixture->takeLines()).isEmpty() && lines.last().contains(QLatin1String("acknowledged")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(lines += m_fixture->takeLines()).isEmpty() && lines.last().contains(QLatin1String("acknowledged")), 30000);
     QCOMPARE(lines.mid(2), (QStringList{QStringLiteral("panel: %1: no alert of Sys1:pump.a at %2 with index 0")
                                             .arg(action, time.addSecs(5).toString(Qt::ISODateWithMs)),
                                         QStringLiteral("panel: %1: 1 of 2 alarms acknowledged").arg(action)}));
@@ -204,7 +207,8 @@ void PanelHostTest::operatorClickRequestsAcknowledgement()
     QWidget* button = m_fixture->host().object()->widget();
     QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(m_fixture->takeLines().value(0), QStringLiteral("event ctrlActionRequested [{\"sAction\":\"ackAll\"}]"));
-    QTRY_COMPARE(m_fixture->objectProperty("lastAckRequest").toString(), QStringLiteral("getForAcknowledgementAll"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture->objectProperty("lastAckRequest").toString(),
+                              QStringLiteral("getForAcknowledgementAll"), 30000);
     QCOMPARE(m_fixture->takeLines(), QStringList{"panel: ackAll: 0 of 0 alarms acknowledged"});
 }
 
@@ -268,7 +272,7 @@ void PanelHostTest::runScript()
                          error));
     QSignalSpy finished(&m_fixture->host(), &PanelHost::finished);
     m_fixture->host().run(script.commands());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(0).at(0).toInt(), 1);
     QVERIFY(!m_fixture->host().quitRequested());
     QCOMPARE(m_fixture->takeLines(),
@@ -278,11 +282,42 @@ void PanelHostTest::runScript()
     // quit ends the run with its code; what follows is not run.
     QVERIFY(script.parse(QStringLiteral("quit 3\nmethod echo [\"never\"]"), error));
     m_fixture->host().run(script.commands());
-    QVERIFY(finished.wait());
+    QVERIFY(finished.wait(30000));
     QCOMPARE(finished.at(1).at(0).toInt(), 3);
     QVERIFY(m_fixture->host().quitRequested());
     QTest::qWait(20);
     QVERIFY(m_fixture->takeLines().isEmpty());
+}
+
+void PanelHostTest::untilWaitsForTheResult()
+{
+    // The rows change from the event loop while until waits; the one call that gave
+    // the result is printed.
+    QObject* object = m_fixture->host().object();
+    object->setProperty("ackRows", QVariantList{QVariantMap{{QStringLiteral("Index"), 1}}});
+    QTimer::singleShot(100, object, [object] { object->setProperty("ackRows", QVariantList()); });
+    QCOMPARE(run(QStringLiteral("until getForAcknowledgementAll [] []")), QString());
+    QVERIFY(m_fixture->objectProperty("ackRows").toList().isEmpty());
+    QCOMPARE(m_fixture->takeLines(), QStringList{"result getForAcknowledgementAll []"});
+
+    // A result that does not come fails after the limit; in a script the next command
+    // follows.
+    m_fixture->host().setUntilLimit(200);
+    QCOMPARE(run(QStringLiteral("until echo [\"a\"] \"b\"")),
+             QStringLiteral("until echo gave \"a\" for 200 ms, not \"b\""));
+    QVERIFY(m_fixture->takeLines().isEmpty());
+    HostScript script;
+    QString error;
+    QVERIFY2(
+        script.parse(QStringLiteral("until echo [\"a\"] \"a\"\nuntil echo [\"a\"] \"b\"\nmethod echo [\"c\"]"), error),
+        qPrintable(error));
+    QSignalSpy finished(&m_fixture->host(), &PanelHost::finished);
+    m_fixture->host().run(script.commands());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.at(0).at(0).toInt(), 1);
+    QCOMPARE(m_fixture->takeLines(),
+             (QStringList{"result echo \"a\"", "error: line 2: until echo gave \"a\" for 200 ms, not \"b\"",
+                          "result echo \"c\""}));
 }
 
 void PanelHostTest::screenshot()

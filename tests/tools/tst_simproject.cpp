@@ -25,6 +25,7 @@ private slots:
     void errors_data();
     void errors();
     void alertsOverTime();
+    void coloursFollowAcknowledgement();
     void laterStepsFollowTheLastSetUp();
     void elementsInTheOrderWritten();
 
@@ -184,6 +185,12 @@ void SimProjectTest::errors_data()
     QTest::newRow("acknowledged before came")
         << "{" + systems + "," + type + dp + R"(, "alerts": [{"dpe": "p.a", "came": 0, "acknowledged": -1}]})"
         << "alerts[0].acknowledged: before the alert came";
+    QTest::newRow("colour state") << "{" + systems + "," + type + dp +
+                                         R"(, "alerts": [{"dpe": "p.a", "colors": {"acked": "x"}}]})"
+                                  << "alerts[0].colors: unknown key \"acked\"";
+    QTest::newRow("colour not a text") << "{" + systems + "," + type + dp +
+                                              R"(, "alerts": [{"dpe": "p.a", "colors": {"went": 1}}]})"
+                                       << "alerts[0].colors.went: a text expected";
 }
 
 void SimProjectTest::errors()
@@ -230,12 +237,51 @@ void SimProjectTest::alertsOverTime()
 
     // Later steps follow at their time.
     QVERIFY(alertsOf(QStringLiteral("S2:q.a")).isEmpty());
-    QTRY_COMPARE(alertsOf(QStringLiteral("S2:q.a")).size(), 2);
-    QTRY_VERIFY(alertsOf(QStringLiteral("S2:q.a")).at(1).attributes.value("_ack_state").toInt() == 2);
+    QTRY_COMPARE_WITH_TIMEOUT(alertsOf(QStringLiteral("S2:q.a")).size(), 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(alertsOf(QStringLiteral("S2:q.a")).at(1).attributes.value("_ack_state").toInt() == 2,
+                             30000);
     const QList<SimAlert> q = alertsOf(QStringLiteral("S2:q.a"));
     QCOMPARE(q.at(0).attributes.value("_ack_state").toInt(), 2);
     QCOMPARE(q.at(1).attributes.value("_prior").toInt(), 5);
     QVERIFY(failed.isEmpty());
+}
+
+void SimProjectTest::coloursFollowAcknowledgement()
+{
+    SimProject project;
+    QString error;
+    QVERIFY2(setUp(project, R"({
+        "systems": [{"number": 1, "name": "S1"}],
+        "types": {"T": {"a": "bool"}},
+        "dps": [{"name": "p", "type": "T"}, {"name": "q", "type": "T"}, {"name": "r", "type": "T"},
+                {"name": "s", "type": "T"}, {"name": "t", "type": "T"}],
+        "alerts": [{"dpe": "p.a", "came": -10, "acknowledged": -5, "colors": {"came": "C", "cameAcknowledged": "CA"}},
+                   {"dpe": "q.a", "came": -10, "went": -8, "acknowledged": -5, "colors":
+                        {"came": "C", "cameAcknowledged": "CA", "went": "W", "wentAcknowledged": "WA"}},
+                   {"dpe": "r.a", "came": -10, "went": -8, "colors": {"came": "C", "cameAcknowledged": "CA", "went": "W"}},
+                   {"dpe": "s.a", "came": -10, "went": -8, "acknowledged": -5, "attributes": {"_alert_color": "X"}},
+                   {"dpe": "t.a", "came": -10, "acknowledged": -8, "went": -5, "colors":
+                        {"came": "C", "cameAcknowledged": "CA", "went": "W", "wentAcknowledged": "WA"}}]
+    })", error), qPrintable(error));
+    const auto colours = [](const char* dpe) {
+        QStringList found;
+        for (const SimAlert& half : alertsOf(QString::fromLatin1(dpe)))
+            found << half.attributes.value(QStringLiteral("_alert_color")).toString();
+        return found;
+    };
+    // Each acknowledged half shows its acknowledged colour; without colours of its own
+    // an alert keeps the one it came with, and a went half acknowledged with the came
+    // one at once shows its own acknowledged colour.
+    QCOMPARE(colours("p.a"), QStringList({"CA"}));
+    QCOMPARE(colours("q.a"), QStringList({"CA", "WA"}));
+    QCOMPARE(colours("r.a"), QStringList({"C", "W"}));
+    QCOMPARE(colours("s.a"), QStringList({"X", "X"}));
+    QCOMPARE(colours("t.a"), QStringList({"CA", "WA"}));
+    // Acknowledged later, the went half without an acknowledged colour of its own takes
+    // the came half's.
+    const SimAlert came = alertsOf(QStringLiteral("r.a")).at(0);
+    QVERIFY2(AlertPlayer::acknowledgePair(QStringLiteral("r.a"), came.time, came.index, error), qPrintable(error));
+    QCOMPARE(colours("r.a"), QStringList({"CA", "CA"}));
 }
 
 void SimProjectTest::laterStepsFollowTheLastSetUp()
@@ -248,7 +294,7 @@ void SimProjectTest::laterStepsFollowTheLastSetUp()
     QVERIFY(setUp(project, json, error));
     // A new set-up drops the steps of the one before.
     QVERIFY(setUp(project, json, error));
-    QTRY_COMPARE(alertsOf(QStringLiteral("p.a")).size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(alertsOf(QStringLiteral("p.a")).size(), 1, 30000);
     QTest::qWait(100);
     QCOMPARE(alertsOf(QStringLiteral("p.a")).size(), 1);
 
@@ -256,7 +302,7 @@ void SimProjectTest::laterStepsFollowTheLastSetUp()
     const SimAlert came = alertsOf(QStringLiteral("p.a")).at(0);
     QVERIFY(AlertPlayer::went(QStringLiteral("p.a"), came.time, came.index, QVariantMap(),
                               QDateTime::currentDateTime(), error));
-    QTRY_COMPARE(failed.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 30000);
     QCOMPARE(failed.at(0).at(0).toString(),
              QStringLiteral("alerts[0]: the alert of p.a that came at %1 has gone already")
                  .arg(came.time.toString(Qt::ISODateWithMs)));

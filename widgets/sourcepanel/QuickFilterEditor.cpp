@@ -83,14 +83,26 @@ bool QuickFilterEditor::validateString(const QString& text)
         if (!m_showingTip)
         {
             m_showingTip = true;
-            QToolTip::showText(mapToGlobal(QPoint(0, 8)), tr("Incorrect pattern: ") + text, this);
+            m_invalidPatternTip = tr("Incorrect pattern: ") + text;
+            QToolTip::showText(mapToGlobal(QPoint(0, 8)), m_invalidPatternTip, this);
             m_showingTip = false;
         }
         setBackground(m_invalidColor);
         return false;
     }
+    hideInvalidPatternTip();
     setPalette(QApplication::palette());
     return true;
+}
+
+void QuickFilterEditor::hideInvalidPatternTip()
+{
+    if (m_invalidPatternTip.isEmpty())
+        return;
+    // Only the tip about the pattern goes; a tip that has replaced it stays.
+    if (QToolTip::isVisible() && QToolTip::text() == m_invalidPatternTip)
+        QToolTip::hideText();
+    m_invalidPatternTip.clear();
 }
 
 void QuickFilterEditor::compareFilters()

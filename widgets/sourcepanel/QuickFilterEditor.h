@@ -47,6 +47,8 @@ public slots:
 
 private:
     void setBackground(const QColor& color);
+    // Takes the tip about an invalid pattern off the screen once the pattern is valid.
+    void hideInvalidPatternTip();
 
     QuickCellFilter m_currentFilter;
     QuickCellFilter m_appliedFilter;
@@ -54,6 +56,8 @@ private:
     QColor m_invalidColor;
     // A tool tip is being shown.
     bool m_showingTip = false;
+    // The tip shown about the last invalid pattern; empty once it is taken away.
+    QString m_invalidPatternTip;
 };
 
 #endif // QUICKFILTEREDITOR_H

@@ -29,10 +29,12 @@ void SourceUi::connectedSystemsChanged(const QStringList& systems)
         m_connectedSystems = systems;
 }
 
-void SourceUi::addToFilter(SourceAndFilter& filter) const
+void SourceUi::addToFilter(const SourceAndFilter& filter) const
 {
-    filter.sourceMode = m_sourceMode;
-    filter.timeRange = m_timeRange;
+    // The object itself is the panel's own writable copy.
+    SourceAndFilter& target = const_cast<SourceAndFilter&>(filter);
+    target.sourceMode = m_sourceMode;
+    target.timeRange = m_timeRange;
 }
 
 QString SourceUi::prepareArchiveMode(const QDateTime& from, const QDateTime& to, const QStringList& /*systems*/)

@@ -29,8 +29,10 @@ public:
     virtual Qt::TimeSpec getTimeSpec() const;
     virtual void setTimeSpec(Qt::TimeSpec spec);
     virtual void connectedSystemsChanged(const QStringList& systems);
-    // Writes the source mode and a copy of the time range into the filter.
-    virtual void addToFilter(SourceAndFilter& filter) const;
+    // Writes the source mode and a copy of the time range into the filter, in place
+    // although the reference is const: panel plug-ins override this very form. The
+    // panel hands over a copy of its own, never a filter that a caller keeps.
+    virtual void addToFilter(const SourceAndFilter& filter) const;
     virtual void compareWithFilter(const SourceAndFilter& filter, bool applied) = 0;
     // Makes the time range the interval from..to; an error text when that cannot be done.
     virtual QString prepareArchiveMode(const QDateTime& from, const QDateTime& to, const QStringList& systems);

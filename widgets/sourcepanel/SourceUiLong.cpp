@@ -70,11 +70,13 @@ void SourceUiLong::displayFilterModified(bool equal)
         m_ui->labelFilterModified->setVisible(!equal);
 }
 
-void SourceUiLong::addToFilter(SourceAndFilter& filter) const
+void SourceUiLong::addToFilter(const SourceAndFilter& filter) const
 {
     SourceUi::addToFilter(filter);
-    filter.useDpList = false;
-    filter.systems = m_systemSelection->getSelectedSystems();
+    // Filled in place, as the base does: the panel's own copy.
+    SourceAndFilter& target = const_cast<SourceAndFilter&>(filter);
+    target.useDpList = false;
+    target.systems = m_systemSelection->getSelectedSystems();
 }
 
 void SourceUiLong::compareWithFilter(const SourceAndFilter& filter, bool applied)

@@ -22,7 +22,7 @@ public:
     ~SourceUiLong() override;
 
     void setTimeSpec(Qt::TimeSpec spec) override;
-    void addToFilter(SourceAndFilter& filter) const override;
+    void addToFilter(const SourceAndFilter& filter) const override;
     void compareWithFilter(const SourceAndFilter& filter, bool applied) override;
     QString prepareArchiveMode(const QDateTime& from, const QDateTime& to, const QStringList& systems) override;
     void prepareOnlineMode() override;

@@ -76,8 +76,10 @@ Color::~Color() = default;
 
 void Color::ensureNotEmpty()
 {
-    if (m_entries.isEmpty())
-        m_entries.append(QSharedPointer<ColorEntry>::create(this, QColor(0, 0, 0, 255), -1));
+    if (!m_entries.isEmpty())
+        return;
+    m_entries.append(QSharedPointer<ColorEntry>::create(this, QColor(0, 0, 0, 255), -1));
+    m_standIn = true;
 }
 
 void Color::resolveAliases(const QMap<QString, QSharedPointer<Color> >& colors)
@@ -101,6 +103,11 @@ QColor Color::getCurrentColor() const
     if (m_blinkPosition < 0 || m_blinkPosition >= m_entries.size())
         return QColor();
     return m_entries.at(m_blinkPosition)->getColor();
+}
+
+QColor Color::getResolvedColor() const
+{
+    return m_standIn ? QColor() : getCurrentColor();
 }
 
 bool Color::blinkTick()

@@ -71,6 +71,11 @@ public:
     int getBlinkPosition() const { return m_blinkPosition; }
     // The colour of the entry at the blink position; invalid without entries.
     QColor getCurrentColor() const;
+    // The colour to paint with now: the current colour, or an invalid colour when the
+    // colour could not be resolved (no entries, the black stand-in of ensureNotEmpty
+    // for a name that defines nothing, an alias that names no colour). Painters leave
+    // the palette's colour in place of an invalid one.
+    QColor getResolvedColor() const;
 
     // One blink tick: true when it moved the blink position to the next entry.
     bool blinkTick();
@@ -80,6 +85,8 @@ private:
     QVector<QSharedPointer<ColorEntry> > m_entries;
     int m_blinkPosition = 0;
     int m_tickCounter = 0;
+    // The only entry is the stand-in that ensureNotEmpty added.
+    bool m_standIn = false;
 };
 
 #endif // COLOR_H

@@ -100,6 +100,14 @@ QSharedPointer<Color> ColorEngine::getColor(const QString& name) const
 void ColorEngine::loadAllColorDbs()
 {
     const QVector<QString> files = getColorDbs();
+    // Without a database every colour name of the project fails; say once where the
+    // files were looked for, rather than leaving only the failures of single names.
+    if (files.isEmpty()) {
+        QStringList folders = colorDbFolders();
+        folders.removeDuplicates();
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "no color database found, searched: "
+                                               << folders.join(QStringLiteral(", "));
+    }
     for (const QString& fileName : files)
         addColorDatabase(fileName);
     addApplicationPaletteColors();
@@ -109,19 +117,28 @@ void ColorEngine::loadAllColorDbs()
 QVector<QString> ColorEngine::getColorDbs() const
 {
     QVector<QString> files;
-    QVector<CharString> paths;
-    for (size_t index = Resources::getNumberOfProjectPaths(); index-- > 0;)
-        paths.append(Resources::getProjectPath(index));
-    paths.append(Resources::getInstallationPath());
-    for (const CharString& path : qAsConst(paths)) {
-        const QString pathText = path.toQString();
-        if (pathText.isEmpty())
-            continue;
-        const QDir dir(pathText + QStringLiteral("colorDB") + QLatin1Char(FileSys::PATH_CHAR));
+    const QStringList folders = colorDbFolders();
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
         if (dir.exists())
             addColorDbOfDir(dir, files);
     }
     return files;
+}
+
+QStringList ColorEngine::colorDbFolders() const
+{
+    QVector<CharString> paths;
+    for (size_t index = Resources::getNumberOfProjectPaths(); index-- > 0;)
+        paths.append(Resources::getProjectPath(index));
+    paths.append(Resources::getInstallationPath());
+    QStringList folders;
+    for (const CharString& path : qAsConst(paths)) {
+        const QString pathText = path.toQString();
+        if (!pathText.isEmpty())
+            folders.append(pathText + QStringLiteral("colorDB") + QLatin1Char(FileSys::PATH_CHAR));
+    }
+    return folders;
 }
 
 void ColorEngine::addColorDbOfDir(const QDir& dir, QVector<QString>& files) const

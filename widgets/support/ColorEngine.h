@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 class QDir;
@@ -74,6 +75,10 @@ public slots:
     void blinkingTimeout();
 
 private:
+    // The colour database folders of the platform's paths, in reading order, whether
+    // they exist or not.
+    QStringList colorDbFolders() const;
+
     // Names asked for are cached, also through a const engine.
     mutable QMap<QString, QSharedPointer<Color> > m_colors;
     QTimer* m_blinkTimer;

@@ -1,8 +1,11 @@
 #include "ExportCsvOptions.h"
 
+#include "ExporterCSV.h"
 #include "ui_DialogCsvOptions.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QMessageBox>
 #include <QPointer>
 
 ExportCsvOptions::ExportCsvOptions() : m_allRows(true), m_headers(true), m_withGrouping(true)
@@ -21,8 +24,27 @@ bool ExportCsvOptions::getOptions(const QString& separator, bool groupingAvailab
     else
         ui.checkBoxGrouping->setEnabled(false);
     ui.textSeparator->setText(separator);
+    // A separator that would make the file unreadable is refused while the dialog
+    // is open, so the operator can choose another one.
+    QDialog* shown = dialog;
+    QObject::disconnect(ui.buttonBox, &QDialogButtonBox::accepted, shown, nullptr);
+    const auto acceptReadable = [shown, &ui]() {
+        const QString text = ui.textSeparator->text();
+        QString error;
+        if (text.size() == 1 && !ExporterCSV::isSeparatorReadable(text.at(0), error)) {
+            QMessageBox::warning(shown, shown->windowTitle(), error, QMessageBox::Ok);
+            ui.textSeparator->setFocus();
+            ui.textSeparator->selectAll();
+            return;
+        }
+        shown->accept();
+    };
+    const QMetaObject::Connection checkOnOk =
+        QObject::connect(ui.buttonBox, &QDialogButtonBox::accepted, shown, acceptReadable);
 
     const bool accepted = dialog->exec() == QDialog::Accepted && dialog;
+    // The form goes with this call; the dialog itself only later.
+    QObject::disconnect(checkOnOk);
     if (!dialog)
         return false;
     if (accepted) {

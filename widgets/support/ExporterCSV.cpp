@@ -10,6 +10,18 @@
 #include <QPointer>
 #include <QTreeView>
 
+namespace
+{
+// The title of a column, by which it is written and looked up: the header's edit role
+// where the model gives one (a sorted alarm column shows its sort mark before the
+// title in the display role), else the display role.
+QVariant columnTitle(const QAbstractItemModel* model, int column)
+{
+    const QVariant title = model->headerData(column, Qt::Horizontal, Qt::EditRole);
+    return title.isValid() ? title : model->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+}
+} // namespace
+
 ExporterCSV::ExporterCSV(const MsgLoggingProducer* parent)
     : MsgLoggingProducer(parent)
     , m_separator(QLatin1Char(','))
@@ -32,8 +44,38 @@ void ExporterCSV::setSeparatorCSV(const QString& separator)
         MSG_LOG(this, MsgLoggerEnums::Warning) << "CSV separator must be exactly 1 character long";
         return;
     }
+    QString error;
+    if (!isSeparatorReadable(separator.at(0), error)) {
+        // The old separator stays, but no export writes until a readable one is set:
+        // the caller asked for another file than the old separator would give.
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        m_separatorError = error;
+        m_errorText = error;
+        return;
+    }
     m_separator = separator.at(0);
     m_escapeText = QLatin1Char('\\') + m_separator;
+    m_separatorError.clear();
+}
+
+bool ExporterCSV::isSeparatorReadable(QChar separator, QString& error)
+{
+    // A value writes a backslash, a carriage return and a line feed as "\\", "\r"
+    // and "\n" and the separator as a backslash before it; records end with a
+    // line feed. A separator among these characters could not be told apart.
+    QString name;
+    if (separator == QLatin1Char('\r'))
+        name = tr("carriage return");
+    else if (separator == QLatin1Char('\n'))
+        name = tr("line feed");
+    else if (separator == QLatin1Char('\\') || separator == QLatin1Char('r') || separator == QLatin1Char('n'))
+        name = QStringLiteral("'%1'").arg(separator);
+    if (name.isEmpty())
+        return true;
+    error = tr("CSV separator %1 refused: a backslash, a carriage return, a line feed and the letters r and n "
+               "escape the values, so the file could not be read back")
+                .arg(name);
+    return false;
 }
 
 bool ExporterCSV::exportToCsv(QTextStream& out, QTreeView* view, int groupingLevels, bool allRows, bool headers,
@@ -104,6 +146,10 @@ bool ExporterCSV::prepareForExport(QTreeView* view, int groupingLevels, const QS
         m_errorText = tr("tree view without model passed to exportToCsv() method");
         return false;
     }
+    if (!m_separatorError.isEmpty()) {
+        m_errorText = m_separatorError;
+        return false;
+    }
     m_model = view->model();
     m_errorText.clear();
     m_rowSelection = ModelRowSelection();
@@ -130,7 +176,7 @@ bool ExporterCSV::prepareSelectedColumns(const QStringList& columns)
     for (const QString& title : columns) {
         int found = -1;
         for (int column = first; column < count && found < 0; ++column) {
-            if (m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() == title)
+            if (columnTitle(m_model, column).toString() == title)
                 found = column;
         }
         if (found < 0) {
@@ -213,12 +259,12 @@ void ExporterCSV::finishExport()
 
 bool ExporterCSV::exportHeader(QTextStream& out, bool withGrouping)
 {
-    if (!addGroupingColumns(out, withGrouping, m_model->headerData(0, Qt::Horizontal, Qt::DisplayRole)))
+    if (!addGroupingColumns(out, withGrouping, columnTitle(m_model, 0)))
         return false;
     for (int i = 0; i < m_columns.size(); ++i) {
         if (i > 0)
             out << m_separator;
-        if (!outEscaped(out, m_model->headerData(m_columns.at(i), Qt::Horizontal, Qt::DisplayRole)))
+        if (!outEscaped(out, columnTitle(m_model, m_columns.at(i))))
             return false;
     }
     out << Qt::endl;

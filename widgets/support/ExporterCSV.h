@@ -21,10 +21,11 @@ class QWidget;
 
 // Writes what an alarm tree view shows as CSV text: all rows or the selected ones
 // (walking the grouping tree when the view groups), the visible columns or those
-// named by their header texts, an optional header record and optional leading fields
-// for the grouping levels. Nothing is quoted; inside a value the separator, a
-// backslash, a carriage return and a line feed are written as a backslash followed by
-// the separator, a backslash, "r" and "n", so every row stays one record.
+// named by their titles (never by a sort mark), an optional header record and
+// optional leading fields for the grouping levels. Nothing is quoted; inside a value
+// the separator, a backslash, a carriage return and a line feed are written as a
+// backslash followed by the separator, a backslash, "r" and "n", so every row stays
+// one record.
 //
 // Every export returns false on failure and leaves the reason in the error text.
 // GUI thread only.
@@ -40,7 +41,13 @@ public:
     ExporterCSV& operator=(const ExporterCSV&) = delete;
 
     // Takes a text of exactly one character; any other keeps the old separator.
+    // A character that would make the file unreadable (see isSeparatorReadable)
+    // is refused: the old separator stays, the reason becomes the error text, and
+    // every export fails with it until a readable separator is set.
     void setSeparatorCSV(const QString& separator);
+    // Whether a file written with this separator can be read back; when not, error
+    // says why. Backslash, carriage return, line feed, "r" and "n" are refused.
+    static bool isSeparatorReadable(QChar separator, QString& error);
     QChar getSeparator() const { return m_separator; }
     // The reason of the last failure; empty after an export that succeeded.
     const QString& getErrorText() const { return m_errorText; }
@@ -80,6 +87,8 @@ private:
 
     QChar m_separator;
     QString m_escapeText;
+    // Why the separator set last was refused; empty while it was taken.
+    QString m_separatorError;
     QString m_lastDirectory;
     QFile m_exportFile;
     QTextStream m_fileStream;

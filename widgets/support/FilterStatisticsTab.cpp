@@ -241,7 +241,7 @@ QGridLayout* FilterStatisticsTab::getLayoutAfterStyling()
 
     const QString& backColorName = grid.getFrameBackColor();
     if (!backColorName.isEmpty() && backColorName != QLatin1String("none")) {
-        const QColor color = ColorEngine::getInstance(this)->getColor(backColorName)->getCurrentColor();
+        const QColor color = ColorEngine::getInstance(this)->getColor(backColorName)->getResolvedColor();
         if (color.isValid()) {
             QPalette palette = this->palette();
             palette.setBrush(QPalette::Window, QBrush(color, Qt::SolidPattern));

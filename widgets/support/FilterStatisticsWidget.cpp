@@ -178,7 +178,7 @@ QString FilterStatisticsWidget::getReplacementString(const FilterStatisticsValue
     const QString text = value->getString(stats);
     if (text.isEmpty() || !value->isColor())
         return text;
-    const QColor color = ColorEngine::getInstance(this)->getColor(text)->getCurrentColor();
+    const QColor color = ColorEngine::getInstance(this)->getColor(text)->getResolvedColor();
     if (color.isValid())
         return color.name();
     MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid color " << text << " for placeHolder " << placeHolder;
@@ -190,9 +190,9 @@ void FilterStatisticsWidget::applyNewColor(bool textJustRendered)
     QColor back;
     QColor fore;
     if (m_backColorSourceProcessor && !m_backColorSourceProcessor->m_lastText.isEmpty())
-        back = ColorEngine::getInstance(this)->getColor(m_backColorSourceProcessor->m_lastText)->getCurrentColor();
+        back = ColorEngine::getInstance(this)->getColor(m_backColorSourceProcessor->m_lastText)->getResolvedColor();
     if (m_foreColorSourceProcessor && !m_foreColorSourceProcessor->m_lastText.isEmpty())
-        fore = ColorEngine::getInstance(this)->getColor(m_foreColorSourceProcessor->m_lastText)->getCurrentColor();
+        fore = ColorEngine::getInstance(this)->getColor(m_foreColorSourceProcessor->m_lastText)->getResolvedColor();
 
     if (back.isValid()) {
         setRoleColor(this, backgroundRole(), back);
@@ -220,11 +220,14 @@ void FilterStatisticsWidget::setSelectedLineColor(QString colorName)
 {
     if (colorName.isEmpty() || colorName == QLatin1String("none"))
         return;
-    m_selectedLineColor = ColorEngine::getInstance(this)->getColor(colorName)->getCurrentColor();
-    if (!m_selectedLineColor.isValid()) {
+    const QColor color = ColorEngine::getInstance(this)->getColor(colorName)->getResolvedColor();
+    if (!color.isValid()) {
+        // The frame keeps the colour it has rather than being drawn black.
         MSG_LOG(this, MsgLoggerEnums::Warning) << "Invalid color name '" << colorName
                                                << "' for selected line color of filter statistics";
+        return;
     }
+    m_selectedLineColor = color;
 }
 
 void FilterStatisticsWidget::paintEvent(QPaintEvent* event)

@@ -83,18 +83,20 @@ void ParserMetaDataMIRANT::parseDpeComment(const MsgLoggingProducer* logger, con
 QStringList ParserMetaDataMIRANT::combineDpNameCriteriaOracle(const MsgLoggingProducer* logger,
                                                               const QString& propertyId, const QString& pattern)
 {
-    // The leading "%:" stands for the system part of the full element name.
+    // The leading "%:" stands for the system part of the full element name. A name
+    // has its fields from four parts on: the application must be followed by a
+    // further part, the device type may end the name or be followed by more.
     return combineDpNameCriteria(logger, propertyId, pattern,
-                                 {QStringLiteral("%:ov-%-%1-%-%"), QStringLiteral("%:su-%-%1-%-%")},
-                                 {QStringLiteral("%:ov-%-%-%1-%"), QStringLiteral("%:su-%-%-%1-%")});
+                                 {QStringLiteral("%:ov-%-%1-%"), QStringLiteral("%:su-%-%1-%")},
+                                 {QStringLiteral("%:ov-%-%-%1%"), QStringLiteral("%:su-%-%-%1%")});
 }
 
 QStringList ParserMetaDataMIRANT::combineDpNameCriteriaValarch(const MsgLoggingProducer* logger,
                                                                const QString& propertyId, const QString& pattern)
 {
     return combineDpNameCriteria(logger, propertyId, pattern,
-                                 {QStringLiteral("ov-*-%1-*-*"), QStringLiteral("su-*-%1-*-*")},
-                                 {QStringLiteral("ov-*-*-%1-*"), QStringLiteral("su-*-*-%1-*")});
+                                 {QStringLiteral("ov-*-%1-*"), QStringLiteral("su-*-%1-*")},
+                                 {QStringLiteral("ov-*-*-%1*"), QStringLiteral("su-*-*-%1*")});
 }
 
 QStringList ParserMetaDataMIRANT::combineDpNameCriteria(const MsgLoggingProducer* logger, const QString& propertyId,
@@ -110,10 +112,23 @@ QStringList ParserMetaDataMIRANT::combineDpNameCriteria(const MsgLoggingProducer
         MSG_LOG(logger, MsgLoggerEnums::Critical) << "INTERNAL: unknown propertyID for part of DP name: " << propertyId;
         return QStringList();
     }
+    const QString embedded = closeTrailingEscape(pattern);
     QStringList patterns;
     for (const QString& form : *forms)
-        patterns << form.arg(pattern);
+        patterns << form.arg(embedded);
     return patterns;
+}
+
+QString ParserMetaDataMIRANT::closeTrailingEscape(const QString& pattern)
+{
+    // Escapes pair from the left: after an odd run of backslashes at the end the
+    // last one escapes nothing in the pattern itself, where it stands for a
+    // backslash. Put into a form it would escape the form's next character.
+    const QChar escape = QLatin1Char('\\');
+    int run = 0;
+    while (run < pattern.size() && pattern.at(pattern.size() - 1 - run) == escape)
+        ++run;
+    return run % 2 == 0 ? pattern : pattern + escape;
 }
 
 QString ParserMetaDataMIRANT::combineCommentCriteria(const MsgLoggingProducer* logger, const QString& propertyId,
@@ -130,6 +145,6 @@ QString ParserMetaDataMIRANT::combineCommentCriteria(const MsgLoggingProducer* l
     }
     QStringList parts;
     for (int i = 0; i < fields.size(); ++i)
-        parts << (i == position ? value : wildcard);
+        parts << (i == position ? closeTrailingEscape(value) : wildcard);
     return parts.join(QLatin1Char('~'));
 }

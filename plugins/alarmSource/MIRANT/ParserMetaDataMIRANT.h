@@ -78,6 +78,11 @@ public:
     // Sets the comment properties; the fifth field only for other than the two alarm types.
     static void parseDpeComment(const MsgLoggingProducer* logger, const QString& comment, bool isBrevoAlarm,
                                 PropertiesSet& properties, bool previous);
+    // The patterns below select every name and comment whose field the pattern
+    // matches, and may select more: the archive sources filter again in memory.
+    // A backslash keeps the meaning it has in the pattern: one that ends the
+    // pattern stands for itself and is written escaped.
+    //
     // Two SQL LIKE patterns for the full element name, pattern being a LIKE pattern.
     static QStringList combineDpNameCriteriaOracle(const MsgLoggingProducer* logger, const QString& propertyId,
                                                    const QString& pattern);
@@ -94,6 +99,8 @@ private:
     static QStringList combineDpNameCriteria(const MsgLoggingProducer* logger, const QString& propertyId,
                                              const QString& pattern, const QStringList& applicationForms,
                                              const QStringList& deviceTypeForms);
+    // The pattern with a backslash added when its last backslash escapes nothing.
+    static QString closeTrailingEscape(const QString& pattern);
 };
 
 #endif // PARSERMETADATAMIRANT_H

@@ -1,6 +1,8 @@
 #include "TestPanel.h"
 
+#include "AlarmScreenConfiguration.h"
 #include "TabbedStructuredFilterUi.h"
+#include "TestSourceUi.h"
 
 #include <QVBoxLayout>
 
@@ -11,6 +13,12 @@ TestPanel::TestPanel(const AlarmScreenConfiguration& configuration, QWidget* par
     setObjectName(QStringLiteral("testPanel"));
     m_structuredFilter->setObjectName(QStringLiteral("structuredFilter"));
     auto* layout = new QVBoxLayout(this);
+    if (configuration.getFilterWidgetConfig().getBuilderOptions().value(QStringLiteral("sourcePart"))
+        == QStringLiteral("yes")) {
+        auto* source = new TestSourceUi(configuration, this);
+        layout->addWidget(source);
+        setSourceUi(source);
+    }
     layout->addWidget(m_structuredFilter);
     setStructuredFilterUI(m_structuredFilter);
 }

@@ -7,8 +7,10 @@
 
 class TabbedStructuredFilterUi;
 
-// The panel of the test panel plug-in: a source-and-filter panel whose only part is
-// a tabbed structured filter ("structuredFilter"), whose focus groups are the panel's.
+// The panel of the test panel plug-in: a source-and-filter panel whose part is a
+// tabbed structured filter ("structuredFilter"), whose focus groups are the panel's.
+// With the builder option "sourcePart" set to "yes" a TestSourceUi ("testSource") is
+// its source part as well.
 class TestPanel : public SourceAndFiltersUi
 {
     Q_OBJECT

@@ -15,6 +15,8 @@
 // - "stateToggle", a multi fixed filter of "State" with the kinds "Came" ("came")
 //   and "Went" ("went"), both included, switched by the buttons "cameButton" and
 //   "wentButton".
+// With the builder option "sourcePart" set to "yes" the panel has a TestSourceUi
+// ("testSource") as its source part.
 class TestPanelPlugin : public QObject, public SourceAndFiltersUiFactoryPlugin
 {
     Q_OBJECT

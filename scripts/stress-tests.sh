@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the whole test suite twice in the sanitizer build, as a small or busy CI machine
+# would: first on two cores only (taskset -c 0,1), then on all cores while a load
+# generator (stress-ng) keeps every core busy. Builds the tree first, like
+# scripts/run-tests.sh. Prints the wall time of each run and its slowest tests; exits
+# non-zero when either run fails. For developers: CI runs scripts/run-tests.sh only.
+# Usage: bash scripts/stress-tests.sh [build-directory]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-"$here/build-tests"}
+build=$(mkdir -p "$build" && cd "$build" && pwd)
+
+bash "$here/scripts/install-deps.sh"
+# taskset comes with util-linux, which every Debian system has.
+if ! command -v stress-ng >/dev/null 2>&1; then
+    echo "Installing: stress-ng"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO=sudo
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends stress-ng
+fi
+
+cores=$(nproc 2>/dev/null || echo 2)
+cmake -S "$here" -B "$build" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON
+cmake --build "$build" --parallel "$cores"
+
+logs="$build/stress-logs"
+mkdir -p "$logs"
+
+load_pid=""
+stop_load() {
+    if [ -n "$load_pid" ]; then
+        kill "$load_pid" 2>/dev/null || true
+        wait "$load_pid" 2>/dev/null || true
+        load_pid=""
+    fi
+}
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+# The slowest tests of a run, from CTest's output: "<seconds> <test>", slowest first.
+slowest() {
+    sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*[^0-9]*\([0-9.]*\) sec$/\2 \1/p' "$1" |
+        sort -rn | head -n 10
+}
+
+results=()
+# Runs CTest with a name, a parallelism and an optional command prefix (taskset).
+run() {
+    local name=$1 parallel=$2
+    shift 2
+    local log="$logs/$name.log" status=0 start end
+    echo "== $name: ctest --parallel $parallel${*:+ under $*}"
+    start=$(date +%s)
+    (cd "$build" && "$@" ctest --output-on-failure --parallel "$parallel" --timeout 300) >"$log" 2>&1 || status=$?
+    end=$(date +%s)
+    grep -E "tests passed|tests failed|^\s+[0-9]+ - |\*\*\*" "$log" || true
+    echo "== $name: $((end - start)) s wall time, exit code $status (full output: $log)"
+    echo "   slowest tests (seconds):"
+    slowest "$log" | sed 's/^/     /'
+    results+=("$name: $((end - start)) s, exit code $status")
+    return $status
+}
+
+failed=0
+# A two-core machine: CTest and everything it starts run on cores 0 and 1.
+run two-cores "$(taskset -c 0,1 nproc)" taskset -c 0,1 || failed=1
+
+# A busy machine: one busy worker per core for as long as the run takes.
+stress-ng --cpu "$cores" --timeout 3h --quiet &
+load_pid=$!
+run busy-machine "$cores" || failed=1
+stop_load
+
+echo "== summary"
+printf '   %s\n' "${results[@]}"
+exit $failed

@@ -1,0 +1,518 @@
+#include "SharedSourceRig.h"
+
+#include "EmptyPluginProject.h"
+#include "ModelTestAlarms.h"
+#include "ProxyTestSupport.h"
+
+#include "../core/LogCapture.h"
+
+#include "AbstractAlarmSource.h"
+#include "PropertyId.h"
+#include "Sim.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutexLocker>
+#include <QtTest>
+
+// The live source, with a look at its decoding.
+class SharedSourceRig::Source : public AlarmSourceOnline
+{
+public:
+    using AlarmSourceOnline::AlarmSourceOnline;
+
+    bool decoding() { return m_threadPool.activeThreadCount() > 0; }
+};
+
+// An alarm model of the source, with a look at its update buffer.
+class SharedSourceRig::Model : public AlarmsModel
+{
+public:
+    static QSharedPointer<Model> create(const AlarmModelConfiguration& configuration,
+                                        const QSharedPointer<AbstractAlarmSource>& source)
+    {
+        QSharedPointer<Model> model(new Model(configuration));
+        model->m_source = source;
+        source->addTarget(model);
+        return model;
+    }
+
+    bool bufferEmpty() const
+    {
+        QMutexLocker lock(&m_bufferMutex);
+        return m_updateBuffer.isEmpty();
+    }
+
+private:
+    explicit Model(const AlarmModelConfiguration& configuration) : AlarmsModel(configuration, nullptr) {}
+};
+
+namespace {
+// One half of an alert of the store, as the models should show it.
+struct StoredHalf
+{
+    int system = 0;
+    QString name;
+    bool came = true;
+    bool acknowledged = false;
+    bool active = true;
+};
+
+// The store names elements with their system, the own one included.
+int systemOf(const QString& dpe)
+{
+    const int colon = dpe.indexOf(QLatin1Char(':'));
+    const QString system = colon < 0 ? QStringLiteral("Sys") : dpe.left(colon);
+    return system == QLatin1String("Sys") ? 1 : system.mid(3).toInt();
+}
+
+// Elements of the own system without the system's name.
+QString nameOf(const QString& dpe, const QDateTime& time)
+{
+    const QString element = dpe.startsWith(QLatin1String("Sys:")) ? dpe.mid(4) : dpe;
+    return element + QLatin1Char('@') + QString::number(time.toSecsSinceEpoch());
+}
+
+AlarmIdent identOf(const QString& dpe, const QDateTime& time, int index)
+{
+    return AlarmIdent(sim::id(dpe + QStringLiteral(":_alert_hdl..")), time, index);
+}
+
+QString nameOf(const QSharedPointer<AlarmInstance>& alarm)
+{
+    const AlarmIdent& id = alarm->getIdent();
+    const QString system = id.getSystemName(Qt::DisplayRole).toString();
+    const QString element = id.getDataPointName(Qt::DisplayRole).toString() +
+                            id.getElementName(Qt::DisplayRole).toString();
+    const QString dpe = system == QLatin1String("Sys") ? element : system + QLatin1Char(':') + element;
+    return nameOf(dpe, id.getTime(Qt::EditRole).toDateTime());
+}
+
+// The alert store: every half, and whether the models are to show it (a pair goes
+// when both halves are acknowledged; a came half without went half stays).
+QMap<AlarmIdent, StoredHalf> readStore()
+{
+    const QList<SimAlert> alerts = sim::alerts();
+    QMap<AlarmIdent, StoredHalf> store;
+    QMap<AlarmIdent, AlarmIdent> partners;
+    for (const SimAlert& alert : alerts) {
+        StoredHalf half;
+        half.system = systemOf(alert.dpe);
+        half.name = nameOf(alert.dpe, alert.time);
+        half.came = alert.attributes.value(QStringLiteral("_direction")).toBool();
+        half.acknowledged = alert.attributes.value(QStringLiteral("_ack_state")).toInt() > 0;
+        const AlarmIdent ident = identOf(alert.dpe, alert.time, alert.index);
+        store.insert(ident, half);
+        const QDateTime partner = alert.attributes.value(QStringLiteral("_partner")).toDateTime();
+        if (partner.isValid() && partner.toSecsSinceEpoch() > 0)
+            partners.insert(ident, identOf(alert.dpe, partner, alert.attributes.value(QStringLiteral("_partn_idx")).toInt()));
+    }
+    for (auto it = partners.constBegin(); it != partners.constEnd(); ++it) {
+        const auto partner = store.constFind(it.value());
+        if (partner != store.constEnd() && partner->acknowledged && store[it.key()].acknowledged)
+            store[it.key()].active = false;
+    }
+    return store;
+}
+
+// The differences of the alarms shown (or held) and the halves expected, "<what> <where>: <alarm>".
+void compare(const QString& where, const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& shown,
+             const QMap<AlarmIdent, StoredHalf>& store, const std::function<bool(const StoredHalf&)>& expected,
+             QStringList& faults)
+{
+    for (auto it = store.constBegin(); it != store.constEnd(); ++it) {
+        if (expected(it.value()) && !shown.contains(it.key()))
+            faults << QStringLiteral("LOST %1: %2").arg(where, it->name);
+    }
+    for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
+        const auto half = store.constFind(it.key());
+        if (half == store.constEnd() || !expected(half.value())) {
+            faults << QStringLiteral("GHOST %1: %2").arg(where, nameOf(it.value()));
+            continue;
+        }
+        const bool acknowledged = it.value()->getProperty(PropertyId::AckState, Qt::EditRole, false).toInt() > 0;
+        if (it.value()->getDirection() != half->came || acknowledged != half->acknowledged) {
+            faults << QStringLiteral("STALE %1: %2 shows %3%4, the store holds %5%6")
+                          .arg(where, half->name, it.value()->getDirection() ? "came" : "went",
+                               acknowledged ? " acknowledged" : "", half->came ? "came" : "went",
+                               half->acknowledged ? " acknowledged" : "");
+        }
+    }
+}
+
+QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rowsOf(const AlarmsProxyModel& proxy)
+{
+    QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        const QSharedPointer<AlarmInstance> alarm = proxy.getAlarmAtRow(proxy.index(row, 0));
+        if (alarm)
+            rows.insert(alarm->getIdent(), alarm);
+    }
+    return rows;
+}
+
+QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rowsOf(const AlarmsModel& model)
+{
+    QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QSharedPointer<AlarmInstance> alarm = model.getAlarmAtRow(row);
+        if (alarm)
+            rows.insert(alarm->getIdent(), alarm);
+    }
+    return rows;
+}
+
+// The alarms under the groups of a grouped view.
+QMap<AlarmIdent, QSharedPointer<AlarmInstance>> leavesOf(const AlarmsProxyModel& view, const QModelIndex& parent)
+{
+    QMap<AlarmIdent, QSharedPointer<AlarmInstance>> leaves;
+    for (int row = 0; row < view.rowCount(parent); ++row) {
+        const QModelIndex index = view.index(row, 0, parent);
+        const QSharedPointer<AlarmInstance> alarm = view.getAlarmAtRow(index);
+        if (alarm)
+            leaves.insert(alarm->getIdent(), alarm);
+        else
+            leaves.unite(leavesOf(view, index));
+    }
+    return leaves;
+}
+
+QStringList names(const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& alarms)
+{
+    QStringList result;
+    for (const QSharedPointer<AlarmInstance>& alarm : alarms)
+        result << nameOf(alarm);
+    result.sort();
+    return result;
+}
+
+const QStringList FooterNames{QStringLiteral("total_alarms_count"), QStringLiteral("filtered_alarms_count")};
+} // namespace
+
+SharedSourceRig::SharedSourceRig(LogCapture& log) : m_log(log) {}
+
+SharedSourceRig::~SharedSourceRig()
+{
+    tearDown();
+}
+
+QString SharedSourceRig::systemName(int system)
+{
+    return system == 1 ? QStringLiteral("Sys") : QStringLiteral("Sys%1").arg(system);
+}
+
+QString SharedSourceRig::element(int system, const QString& name)
+{
+    if (system == 1)
+        return QStringLiteral("pump.") + name;
+    return QStringLiteral("Sys%1:pump%1.").arg(system) + name;
+}
+
+bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
+                            QAbstractItemModelTester::FailureReportingMode reporting, bool testModels)
+{
+    tearDown();
+    static EmptyPluginProject project;
+    sim::reset();
+    bool built = project.install() &&
+                 sim::addType(QStringLiteral("T"), {{QStringLiteral("a"), INTEGER_VAR},
+                                                    {QStringLiteral("b"), INTEGER_VAR},
+                                                    {QStringLiteral("c"), INTEGER_VAR}}) != 0;
+    for (int system = 1; built && system <= systemCount(); ++system) {
+        built = sim::addSystem(static_cast<SystemNumType>(system), systemName(system), system == 1) &&
+                sim::addDp(system == 1 ? QStringLiteral("pump") : QStringLiteral("pump%1").arg(system),
+                           QStringLiteral("T"), static_cast<SystemNumType>(system)) != 0;
+    }
+    if (!built) {
+        error = QStringLiteral("the simulated plant could not be built");
+        return false;
+    }
+
+    // One source, registered as the registry would, so that every view binds its model.
+    QList<ProxyModelConfiguration> configurations;
+    for (int blockingTime : blockingTimes) {
+        ProxyModelConfiguration configuration = ProxyTestSupport::standardConfiguration(&m_log);
+        configuration.m_modelConfig.m_blockingTime = static_cast<quint16>(blockingTime);
+        configurations << configuration;
+    }
+    m_source.reset(new Source(configurations.first().m_modelConfig.m_sourceConfig, QueryFilterParams()));
+    AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_source).toWeakRef());
+    for (const ProxyModelConfiguration& configuration : qAsConst(configurations)) {
+        const QSharedPointer<Model> model = Model::create(configuration.m_modelConfig, m_source);
+        if (testModels)
+            new QAbstractItemModelTester(model.data(), reporting, model.data());
+        m_models << model;
+    }
+    m_viewSetups = views;
+    for (int index = 0; index < views.size(); ++index) {
+        ChainProxy* view = new ChainProxy(configurations.at(views.at(index).model), nullptr);
+        m_views << view;
+        new QAbstractItemModelTester(view, reporting, view);
+        if (view->getAlarmsModel() != m_models.at(views.at(index).model)) {
+            error = QStringLiteral("view %1 is not bound to model %2").arg(index).arg(views.at(index).model);
+            return false;
+        }
+        if (views.at(index).grouped) {
+            QString settingsError;
+            if (!view->applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, {QStringLiteral("Priority")}),
+                                         settingsError)) {
+                error = settingsError;
+                return false;
+            }
+            new QAbstractItemModelTester(view->groupingModel(), reporting, view->groupingModel());
+        }
+        watchCounts(index);
+    }
+    m_countFaults.clear();
+    m_checkedMessages = m_log.messages().size();
+    return true;
+}
+
+void SharedSourceRig::watchCounts(int index)
+{
+    ChainProxy* view = m_views.at(index);
+    // What a screen reports to the panel at each of these moments.
+    QObject::connect(view, &AlarmsProxyModel::footerDataChanged, view, [this, index](const QVariantMap& footer) {
+        if (!footer.contains(FooterNames.at(0)))
+            return;
+        const int total = footer.value(FooterNames.at(0)).toInt();
+        const int filtered = footer.value(FooterNames.at(1)).toInt();
+        if (filtered > total)
+            m_countFaults << QStringLiteral("view %1 footer: %2 filtered of %3").arg(index).arg(filtered).arg(total);
+    });
+    QObject::connect(view, &AlarmsProxyModel::statsChanged, view, [this, index, view] {
+        const int total = view->getTotalAlarmsCount();
+        const int filtered = view->getAlarmsCount();
+        if (filtered > total)
+            m_countFaults << QStringLiteral("view %1 statistics: %2 filtered of %3").arg(index).arg(filtered).arg(total);
+    });
+    view->viewFooterUpdated(FooterNames);
+}
+
+void SharedSourceRig::tearDown()
+{
+    qDeleteAll(m_views);
+    m_views.clear();
+    m_viewSetups.clear();
+    m_models.clear();
+    m_source.reset();
+}
+
+AlarmsModel& SharedSourceRig::model(int index) const
+{
+    return *m_models.at(index);
+}
+
+const AlarmsProxyModel& SharedSourceRig::filtering(int index) const
+{
+    const ChainProxy* view = m_views.at(index);
+    if (view->inner())
+        return *view->inner();
+    return *view;
+}
+
+AlarmsProxyModel& SharedSourceRig::filtering(int index)
+{
+    ChainProxy* view = m_views.at(index);
+    if (view->inner())
+        return *view->inner();
+    return *view;
+}
+
+AlarmSourceOnline& SharedSourceRig::source() const
+{
+    return *m_source;
+}
+
+bool SharedSourceRig::waitQuiet(int timeoutMs)
+{
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    const auto quiet = [this] {
+        if (sim::pendingCount() > 0 || sim::heldCount() > 0 || m_source->decoding())
+            return false;
+        // The results of finished decoding, and what the views follow up later.
+        QCoreApplication::sendPostedEvents();
+        if (sim::pendingCount() > 0 || m_source->decoding())
+            return false;
+        for (const QSharedPointer<Model>& model : qAsConst(m_models)) {
+            if (!model->bufferEmpty())
+                return false;
+        }
+        return true;
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!quiet()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) const
+{
+    const QMap<AlarmIdent, StoredHalf> store = readStore();
+    QStringList faults;
+    for (int index = 0; index < m_models.size(); ++index) {
+        const Model& model = *m_models.at(index);
+        const QStringList connected = model.getConnectedSystems();
+        const auto expected = [&connected, &lostSystems](const StoredHalf& half) {
+            return half.active && !lostSystems.contains(half.system) && connected.contains(systemName(half.system));
+        };
+        const QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows = rowsOf(model);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.getAlarmAtRow(row)->getRow() != row)
+                faults << QStringLiteral("model %1: the alarm of row %2 has row number %3")
+                              .arg(index).arg(row).arg(model.getAlarmAtRow(row)->getRow());
+        }
+        compare(QStringLiteral("model %1").arg(index), rows, store, expected, faults);
+        if (model.getAlarmMap().size() != rows.size())
+            faults << QStringLiteral("model %1 holds %2 alarms in %3 rows")
+                          .arg(index).arg(model.getAlarmMap().size()).arg(rows.size());
+    }
+    for (int index = 0; index < m_views.size(); ++index) {
+        const AlarmsProxyModel& proxy = filtering(index);
+        const QStringList connected = m_models.at(modelOfView(index))->getConnectedSystems();
+        const auto expected = [&connected, &lostSystems, &proxy](const StoredHalf& half) {
+            return half.active && !lostSystems.contains(half.system) && connected.contains(systemName(half.system)) &&
+                   proxy.getAutoConnection(systemName(half.system)) == SystemConnectionsControl::Connect;
+        };
+        compare(QStringLiteral("view %1").arg(index), rowsOf(proxy), store, expected, faults);
+        for (const QString& system : proxy.getConnectedSystems()) {
+            if (!connected.contains(system))
+                faults << QStringLiteral("view %1 counts %2 as connected, its model does not").arg(index).arg(system);
+        }
+        const ChainProxy& view = *m_views.at(index);
+        if (view.groupingModel()) {
+            // The groups hold the alarms the inner proxy shows.
+            const QStringList grouped = names(leavesOf(view, QModelIndex()));
+            if (grouped != names(rowsOf(proxy)))
+                faults << QStringLiteral("view %1 groups %2 and shows %3")
+                              .arg(index).arg(grouped.join(' '), names(rowsOf(proxy)).join(' '));
+            // A grouping built afresh makes the same groups; its inner proxy wants every
+            // system the view's inner proxy has connected.
+            bool wantsAllConnected = true;
+            for (const QString& system : proxy.getConnectedSystems())
+                wantsAllConnected = wantsAllConnected && proxy.getAutoConnection(system) == SystemConnectionsControl::Connect;
+            const QString tree = GroupingTestSupport::tree(view, true);
+            const QString fresh = wantsAllConnected ? GroupingTestSupport::freshTree(view) : tree;
+            if (tree != fresh)
+                faults << QStringLiteral("view %1 groups %2, its alarms group %3").arg(index).arg(tree, fresh);
+        }
+    }
+    return faults;
+}
+
+QStringList SharedSourceRig::checkCounts() const
+{
+    QStringList faults;
+    for (int index = 0; index < m_views.size(); ++index) {
+        const ChainProxy& view = *m_views.at(index);
+        const AlarmsProxyModel& proxy = filtering(index);
+        const AlarmsModel& model = *m_models.at(modelOfView(index));
+        int wanted = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString system = model.getAlarmAtRow(row)->getIdent().getSystemName(Qt::DisplayRole).toString();
+            if (proxy.getAutoConnection(system) == SystemConnectionsControl::Connect)
+                ++wanted;
+        }
+        const int total = view.getTotalAlarmsCount();
+        const int filtered = view.getAlarmsCount();
+        // Without any filter the view shows every alarm of the systems it asked for.
+        if (total != wanted || filtered != wanted || proxy.rowCount() != filtered) {
+            faults << QStringLiteral("view %1 counts %2 filtered of %3 and shows %4 rows; its model holds %5 for it")
+                          .arg(index).arg(filtered).arg(total).arg(proxy.rowCount()).arg(wanted);
+        }
+    }
+    return faults;
+}
+
+QStringList SharedSourceRig::takeCountEmissionFaults()
+{
+    const QStringList faults = m_countFaults;
+    m_countFaults.clear();
+    return faults;
+}
+
+QStringList SharedSourceRig::takeUnexpectedCriticals()
+{
+    const QStringList messages = m_log.messages();
+    QStringList unexpected;
+    for (int index = m_checkedMessages; index < messages.size(); ++index) {
+        const QString& message = messages.at(index);
+        if (!message.startsWith(QLatin1String("3|")))
+            continue;
+        // The platform refused a request, or answered for a lost system.
+        if (message.contains(QLatin1String("connection failed for ")) ||
+            message.contains(QLatin1String("dpQueryDisconnect() failed for system ")) ||
+            message.contains(QLatin1String("Errors reported in an answer received from the Event Manager")))
+            continue;
+        unexpected << message.mid(2);
+    }
+    m_checkedMessages = messages.size();
+    return unexpected;
+}
+
+QStringList SharedSourceRig::shown(int view) const
+{
+    return names(rowsOf(filtering(view)));
+}
+
+QStringList SharedSourceRig::held(int model) const
+{
+    return names(rowsOf(*m_models.at(model)));
+}
+
+QStringList SharedSourceRig::activeInStore(int system)
+{
+    QStringList result;
+    const QMap<AlarmIdent, StoredHalf> store = readStore();
+    for (const StoredHalf& half : store) {
+        if (half.active && half.system == system)
+            result << half.name;
+    }
+    result.sort();
+    return result;
+}
+
+bool SharedSourceRig::came(int system, const QString& name, int second, int priority)
+{
+    const QVariantMap attributes{{"_direction", true}, {"_ackable", true}, {"_ack_type", 2}, {"_prior", priority},
+                                 {"_value", second % 7}, {"_text", QStringLiteral("alert %1").arg(second)}};
+    return sim::setAlert({element(system, name), QDateTime::fromSecsSinceEpoch(second), 0, attributes});
+}
+
+bool SharedSourceRig::went(int system, const QString& name, int cameSecond, int wentSecond)
+{
+    return sim::alertWent(element(system, name), QDateTime::fromSecsSinceEpoch(cameSecond), 0,
+                          QDateTime::fromSecsSinceEpoch(wentSecond), 0,
+                          QVariantMap{{"_ackable", true}, {"_ack_type", 2}, {"_value", 0}});
+}
+
+bool SharedSourceRig::acknowledge(int system, const QString& name, int second)
+{
+    return sim::acknowledgeAlert(element(system, name), QDateTime::fromSecsSinceEpoch(second), 0);
+}
+
+void SharedSourceRig::reconnectViews(int system, const QList<int>& views, bool allFirst)
+{
+    const QString name = systemName(system);
+    // The screen gives the system up, forgets its wish and then decides it anew.
+    const auto giveUp = [this, &name](int index) {
+        view(index).disconnectFromSystem(name);
+        filtering(index).setAutoConnection(name, SystemConnectionsControl::NotSet);
+    };
+    if (allFirst) {
+        for (int index : views)
+            giveUp(index);
+        for (int index : views)
+            view(index).connectToSystem(name);
+        return;
+    }
+    for (int index : views) {
+        giveUp(index);
+        view(index).connectToSystem(name);
+    }
+}

@@ -1,0 +1,113 @@
+#ifndef SHAREDSOURCERIG_H
+#define SHAREDSOURCERIG_H
+
+#include "AlarmSourceOnline.h"
+#include "AlarmsModel.h"
+#include "GroupingTestSupport.h"
+
+#include <QAbstractItemModelTester>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+
+class LogCapture;
+
+// Alarm models of different update periods sharing one live source, each shown by
+// views, over the simulated systems Sys (the own one), Sys2, Sys3 and Sys4. System n
+// holds the data point pump<n> ("pump" in Sys) of a type with the elements a, b and c.
+// The rig compares every model and view with the platform's alert store and checks
+// the counts of every view.
+class SharedSourceRig
+{
+public:
+    struct ViewSetup
+    {
+        int model = 0;
+        // Grouped by priority: the view's rows are groups, its inner proxy filters.
+        bool grouped = false;
+    };
+
+    explicit SharedSourceRig(LogCapture& log);
+    ~SharedSourceRig();
+
+    // Builds the plant on a reset platform, then one model per update period and the
+    // views on them, each view (and with testModels each model) checked by a model
+    // tester that reports as given; false with the reason when anything fails.
+    bool build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
+               QAbstractItemModelTester::FailureReportingMode reporting =
+                   QAbstractItemModelTester::FailureReportingMode::QtTest,
+               bool testModels = true);
+    // Releases the views, the models and the source.
+    void tearDown();
+
+    static int systemCount() { return 4; }
+    static QString systemName(int system);
+    // The element of the system's data point as the platform names it.
+    static QString element(int system, const QString& name);
+
+    int viewCount() const { return m_views.size(); }
+    int modelCount() const { return m_models.size(); }
+    ChainProxy& view(int index) const { return *m_views.at(index); }
+    AlarmsModel& model(int index) const;
+    int modelOfView(int index) const { return m_viewSetups.at(index).model; }
+    // The proxy that filters for the view: the inner proxy of a grouped view.
+    const AlarmsProxyModel& filtering(int index) const;
+    AlarmsProxyModel& filtering(int index);
+    AlarmSourceOnline& source() const;
+
+    // Waits until no answer is held or queued, no answer is being decoded and every
+    // model has processed its update buffer.
+    bool waitQuiet(int timeoutMs = 30000);
+
+    // Every difference between the models and views and the alert store, one a line:
+    // an alarm missing (LOST), one the store does not hold active for a system the
+    // model holds (GHOST), or one with another direction or acknowledgement (STALE).
+    // Nothing is expected of a lost system.
+    QStringList compareWithStore(const QSet<int>& lostSystems) const;
+    // The counts of every view against its rows: the total counts every alarm of the
+    // systems it asked for, the filtered count is what it shows, and neither more.
+    QStringList checkCounts() const;
+    // Counts that the views sent out (footer and statistics) where more alarms were
+    // filtered than counted in all, since the last call.
+    QStringList takeCountEmissionFaults();
+    // Critical messages other than the refusals of the platform, since the last call.
+    QStringList takeUnexpectedCriticals();
+
+    // "<element>@<second>" of every alarm the view shows (through its filtering
+    // proxy), sorted.
+    QStringList shown(int view) const;
+    QStringList held(int model) const;
+    // The same of the store's active alerts of the system.
+    static QStringList activeInStore(int system);
+
+    // Alerts as the tests play them: a came half that waits for its acknowledgement,
+    // its went half (which waits too), and the acknowledgement of a half.
+    static bool came(int system, const QString& element, int second, int priority = 10);
+    static bool went(int system, const QString& element, int cameSecond, int wentSecond);
+    static bool acknowledge(int system, const QString& element, int second);
+    // What a screen does when a lost system is back: every view that wants it gives it
+    // up and asks for it again (each view at once, or all first giving it up).
+    void reconnectViews(int system, const QList<int>& views, bool allFirst);
+
+private:
+    class Source;
+    class Model;
+
+    void watchCounts(int view);
+
+    LogCapture& m_log;
+    QSharedPointer<Source> m_source;
+    QVector<QSharedPointer<Model>> m_models;
+    QVector<ChainProxy*> m_views;
+    QList<ViewSetup> m_viewSetups;
+    QStringList m_countFaults;
+    int m_checkedMessages = 0;
+};
+
+#endif // SHAREDSOURCERIG_H

@@ -1,0 +1,218 @@
+#include "ModelTestAlarms.h"
+#include "SharedSourceRig.h"
+
+#include "../core/LogCapture.h"
+
+#include "AbstractAlarmSource.h"
+#include "Sim.h"
+
+#include <QtTest>
+
+using Rig = SharedSourceRig;
+
+// Every model and view agrees with the store, and every view's counts with its rows.
+#define VERIFY_NO_FAULTS()                                                                                             \
+    do {                                                                                                               \
+        const QStringList found = faults();                                                                            \
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));                                         \
+    } while (false)
+
+// Several views on alarm models of different update periods that share the live
+// source, while systems are lost and come back, requests are refused and alarms come,
+// go and are acknowledged: no view loses an alarm for good or keeps a closed one, and
+// the counts of a view agree with its rows.
+class SharedSourceTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void refusedRequestAndLostSystemRecover_data();
+    void refusedRequestAndLostSystemRecover();
+    void givenUpSystemTakesNoAnswers();
+    void copyReplacesWhatTheModelHeldOfTheSystem();
+    void lateFirstAnswerComesBeforeTheChanges();
+    void groupedDataPointViewCountsItsTotal();
+
+private:
+    // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
+    bool build(const QList<SharedSourceRig::ViewSetup>& views = {{0, false}, {0, false}, {1, false}})
+    {
+        QString error;
+        const bool built = m_rig.build({0, 25}, views, error);
+        if (!built)
+            qWarning() << error;
+        return built;
+    }
+    QStringList faults() { return m_rig.compareWithStore({}) + m_rig.checkCounts() + m_rig.takeUnexpectedCriticals(); }
+
+    LogCapture m_log;
+    SharedSourceRig m_rig{m_log};
+};
+
+void SharedSourceTest::initTestCase()
+{
+    m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+}
+
+void SharedSourceTest::cleanup()
+{
+    QCOMPARE(m_rig.takeCountEmissionFaults(), QStringList());
+    m_rig.tearDown();
+    // No source outlives its models, and no connection outlives its source.
+    QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    m_log.clear();
+}
+
+void SharedSourceTest::refusedRequestAndLostSystemRecover_data()
+{
+    QTest::addColumn<bool>("allFirst");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("all give up first") << true << QList<int>{0, 2};
+    QTest::newRow("view 0 at once") << false << QList<int>{0, 2};
+    QTest::newRow("view 2 at once") << false << QList<int>{2, 0};
+}
+
+void SharedSourceTest::refusedRequestAndLostSystemRecover()
+{
+    QFETCH(bool, allFirst);
+    QFETCH(QList<int>, order);
+    QVERIFY(build());
+    QVERIFY(Rig::came(3, "a", 100));
+
+    // The platform refuses view 0's request; then the system is lost, an alert comes,
+    // and view 2's request is accepted but its connection ends at once.
+    sim::refuseRequests(1);
+    QVERIFY(!m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(sim::disconnectSystem(3));
+    QVERIFY(Rig::came(3, "b", 110));
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.shown(2).isEmpty());
+    QCOMPARE(m_rig.compareWithStore({3}), QStringList());
+
+    // Back again: both views that want it show every active alarm of it.
+    QVERIFY(sim::reconnectSystem(3));
+    m_rig.reconnectViews(3, order, allFirst);
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList all{"Sys3:pump3.a@100", "Sys3:pump3.b@110"};
+    QCOMPARE(m_rig.shown(0), all);
+    QCOMPARE(m_rig.shown(2), all);
+    QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys3")));
+    VERIFY_NO_FAULTS();
+    QCOMPARE(sim::queryConnectionCount(), 1);
+
+    // And what changes later.
+    QVERIFY(Rig::came(3, "c", 120));
+    QVERIFY(Rig::acknowledge(3, "a", 100));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(2).size(), 3);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::givenUpSystemTakesNoAnswers()
+{
+    QVERIFY(build());
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    // C comes, D comes, C goes (its went half W), W is acknowledged.
+    QVERIFY(Rig::came(1, "a", 100));
+    QVERIFY(Rig::came(1, "b", 110));
+    QVERIFY(Rig::went(1, "a", 100, 120));
+    QVERIFY(Rig::acknowledge(1, "a", 120));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(2), (QStringList{"pump.a@100", "pump.a@120", "pump.b@110"}));
+
+    // View 2 gives the system up; view 0 keeps it. Acknowledging C closes the pair.
+    QVERIFY(m_rig.view(2).disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.held(1).isEmpty());
+    QVERIFY(Rig::acknowledge(1, "a", 100));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.held(0), QStringList{"pump.b@110"});
+    QVERIFY(m_rig.held(1).isEmpty());
+
+    // Asked for again, the system comes back without the closed pair.
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(2), QStringList{"pump.b@110"});
+    QCOMPARE(m_rig.shown(0), QStringList{"pump.b@110"});
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::copyReplacesWhatTheModelHeldOfTheSystem()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(1, "a", 100));
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    // Model 1 still holds an alarm of Sys that the platform no longer has.
+    m_rig.model(1).updateAlarms(
+        ModelTestAlarms::batch(&m_log, {AlarmSpec().of(QStringLiteral("pump.c")).at(50)}), false);
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.held(1), QStringList{"pump.c@50"});
+
+    // The copy of model 0's alarms of Sys replaces it; Sys2, which model 1 does not
+    // hold, stays out.
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.held(1), QStringList{"pump.a@100"});
+    QCOMPARE(m_rig.held(0), (QStringList{"Sys2:pump2.a@100", "pump.a@100"}));
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::lateFirstAnswerComesBeforeTheChanges()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(2, "b", 110));
+    // The first answer holds the state of the moment of the request; the changes that
+    // follow it arrive first.
+    sim::holdAnswers(true);
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(Rig::acknowledge(2, "a", 100));
+    QVERIFY(Rig::went(2, "b", 110, 120));
+    QVERIFY(Rig::acknowledge(2, "b", 110));
+    QVERIFY(Rig::acknowledge(2, "b", 120));
+    QVERIFY(sim::waitForIdle());
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(2), QStringList{"Sys2:pump2.a@100"});
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::groupedDataPointViewCountsItsTotal()
+{
+    QVERIFY(build());
+    ChainProxy& view = m_rig.view(0);
+    // A plain view on a data point list of Sys2, whose model holds the system for view 1.
+    QVERIFY(m_rig.view(1).connectToSystem(QStringLiteral("Sys2")));
+    view.setConnectedToDps({Rig::element(2, "a"), Rig::element(2, "b"), Rig::element(2, "c")}, true);
+    QVERIFY(Rig::came(2, "a", 100, 10));
+    QVERIFY(Rig::came(2, "b", 110, 20));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(view.getAlarmsCount(), 2);
+    QCOMPARE(view.getTotalAlarmsCount(), 2);
+
+    // Grouped, the chain counts them as the plain view did, and what comes later.
+    QString error;
+    QVERIFY(view.applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, {QStringLiteral("Priority")}), error));
+    QVERIFY(view.inner());
+    QCOMPARE(view.getAlarmsCount(), 2);
+    QCOMPARE(view.getTotalAlarmsCount(), 2);
+    QVERIFY(Rig::came(2, "c", 120, 10));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(view.getAlarmsCount(), 3);
+    QCOMPARE(view.getTotalAlarmsCount(), 3);
+    QCOMPARE(view.getUnacknowledgedAlarmsCount(), 3);
+
+    QVERIFY(view.applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, {}), error));
+    QCOMPARE(view.getAlarmsCount(), 3);
+    QCOMPARE(view.getTotalAlarmsCount(), 3);
+}
+
+QTEST_GUILESS_MAIN(SharedSourceTest)
+#include "tst_sharedsource.moc"

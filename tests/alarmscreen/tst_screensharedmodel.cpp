@@ -1,0 +1,250 @@
+#include "ScreenFixture.h"
+
+#include "Sim.h"
+#include "SysConnectMonitor.h"
+
+#include <QAbstractItemModel>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// The own system, a remote one and one that is not connected; every screen of the
+// configuration connects every system by itself, so screens with it share one alarm
+// model.
+const char* const Project = R"({
+    "systems": [{"number": 1, "name": "Sys1", "own": true}, {"number": 2, "name": "Sys2"},
+                {"number": 3, "name": "Sys3", "connected": false}],
+    "types": {"Cfg": {"ConfigJSON": "string"}, "Plant": {"a": "bool", "b": "bool"}},
+    "dps": [{"name": "SharedCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {"autoConnectIncludes": ["*"]}},
+                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"}]}}}},
+            {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant", "system": "Sys2"}],
+    "alerts": [{"dpe": "p1.a", "came": -50, "attributes": {"_text": "own a", "_prior": 90}},
+               {"dpe": "Sys2:p2.a", "came": -40, "attributes": {"_text": "remote a", "_prior": 70}},
+               {"dpe": "Sys2:p2.b", "came": -35, "attributes": {"_text": "remote b", "_prior": 60}}]
+})";
+
+const char* const GroupBySystem =
+    R"({"GroupingConfiguration": {"groupHeader": "Groups", "columnWidth": 60,
+                                  "groupingRules": [{"alarmPropId": "SystemName"}]}})";
+} // namespace
+
+// Two screens whose views share one alarm model: each shows every active alarm of the
+// systems it wants, whatever the other screen connected before it, when a system
+// comes back after it was lost and when the operator's own rules change.
+class ScreenSharedModelTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void systemComesBack_data();
+    void systemComesBack();
+    void userRulesWhileOtherViewHoldsSystems();
+    // The system list changes after the operator let go of a system the other view keeps.
+    void untickedSystemStaysOut_data();
+    void untickedSystemStaysOut();
+
+private:
+    std::unique_ptr<ScreenFixture> place();
+    // The texts of the alarm rows, sorted; group rows are left out.
+    static QStringList alarmTexts(const ScreenFixture& screen);
+    // The texts of the alerts the platform holds pending, sorted; with a system
+    // name, of that system only.
+    static QStringList activeTexts(const QString& system = QString());
+    // Waits until the screen shows exactly these alarms and counts them in its footer.
+    static bool shows(const ScreenFixture& screen, const QStringList& texts);
+
+    std::unique_ptr<ScreenFixture> m_first;
+    std::unique_ptr<ScreenFixture> m_second;
+};
+
+void ScreenSharedModelTest::initTestCase()
+{
+    QString error;
+    QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
+}
+
+void ScreenSharedModelTest::init()
+{
+    m_first = place();
+    m_second = place();
+    QVERIFY(m_first && m_second);
+    QVERIFY(shows(*m_first, activeTexts()));
+    QVERIFY(shows(*m_second, activeTexts()));
+}
+
+void ScreenSharedModelTest::cleanup()
+{
+    m_first.reset();
+    m_second.reset();
+}
+
+std::unique_ptr<ScreenFixture> ScreenSharedModelTest::place()
+{
+    auto screen = std::make_unique<ScreenFixture>();
+    QString error;
+    if (!screen->place(error)) {
+        qWarning() << error;
+        return nullptr;
+    }
+    screen->setProperty("basicConfigDp", QStringLiteral("SharedCfg"));
+    return screen->model() ? std::move(screen) : nullptr;
+}
+
+QStringList ScreenSharedModelTest::alarmTexts(const ScreenFixture& screen)
+{
+    const QAbstractItemModel* model = screen.model();
+    if (!model)
+        return {};
+    int textColumn = -1;
+    for (int column = 0; column < model->columnCount() && textColumn < 0; ++column) {
+        if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Text"))
+            textColumn = column;
+    }
+    QStringList texts;
+    const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (model->hasChildren(index))
+                collect(index);
+            else
+                texts << model->index(row, textColumn, parent).data().toString();
+        }
+    };
+    collect(QModelIndex());
+    texts.sort();
+    return texts;
+}
+
+QStringList ScreenSharedModelTest::activeTexts(const QString& system)
+{
+    QStringList texts;
+    for (const SimAlert& alert : sim::alerts()) {
+        const QString ofSystem = alert.dpe.contains(QLatin1Char(':')) ? alert.dpe.section(QLatin1Char(':'), 0, 0)
+                                                                       : QStringLiteral("Sys1");
+        // A came alert whose went half is stored names it as its partner.
+        const QDateTime partner = alert.attributes.value(QStringLiteral("_partner")).toDateTime();
+        const bool pending = !partner.isValid() || partner.toSecsSinceEpoch() <= 0;
+        if (pending && (system.isEmpty() || ofSystem == system))
+            texts << alert.attributes.value(QStringLiteral("_text")).toString();
+    }
+    texts.sort();
+    return texts;
+}
+
+bool ScreenSharedModelTest::shows(const ScreenFixture& screen, const QStringList& texts)
+{
+    const bool shown = ScreenFixture::waitFor([&screen, &texts] {
+        return alarmTexts(screen) == texts && screen.widget()->property("totalRowCount").toInt() == texts.size() &&
+               screen.widget()->property("filteredRowCount").toInt() == texts.size();
+    });
+    if (!shown) {
+        qWarning() << "shown" << alarmTexts(screen) << "counted" << screen.widget()->property("totalRowCount").toInt()
+                   << screen.widget()->property("filteredRowCount").toInt() << "expected" << texts;
+    }
+    return shown;
+}
+
+void ScreenSharedModelTest::systemComesBack_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("connectedInDelay");
+
+    QTest::newRow("plain views") << false << false;
+    // The first screen's panel takes the system while the monitor still delays it:
+    // the model holds its alarms for the second view before that screen decides.
+    QTest::newRow("plain views, connected in the delay") << false << true;
+    // With grouping the inner proxy of each chain filters.
+    QTest::newRow("grouped views, connected in the delay") << true << true;
+}
+
+void ScreenSharedModelTest::systemComesBack()
+{
+    QFETCH(bool, grouped);
+    QFETCH(bool, connectedInDelay);
+    QString error;
+    if (grouped) {
+        for (ScreenFixture* screen : {m_first.get(), m_second.get()}) {
+            QCOMPARE(screen->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(GroupBySystem)}, error),
+                     QVariant(QString()));
+            QVERIFY(shows(*screen, activeTexts()));
+        }
+    }
+
+    SysConnectMonitor* monitor =
+        SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_first->widget()));
+    monitor->setReconnectDelay(2000);
+    QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
+    QVERIFY(shows(*m_second, activeTexts(QStringLiteral("Sys1"))));
+
+    QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
+    if (connectedInDelay) {
+        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
+        QVERIFY(shows(*m_first, activeTexts()));
+    }
+    // Once the delay is over, both screens want the system again and show all of it.
+    QVERIFY(shows(*m_first, activeTexts()));
+    QVERIFY(shows(*m_second, activeTexts()));
+    QCOMPARE(m_second->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1", "Sys2"}));
+    monitor->setReconnectDelay(20000);
+}
+
+void ScreenSharedModelTest::userRulesWhileOtherViewHoldsSystems()
+{
+    const auto apply = [this](const char* json) {
+        QString error;
+        QCOMPARE(m_first->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(json)}, error),
+                 QVariant(QString()));
+    };
+    // The own system leaves the first view only: the second still holds it in the model.
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["Sys2"]})");
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys2"))));
+    QVERIFY(shows(*m_second, activeTexts()));
+    // It comes back to the first view from the model; the remote system stays shown.
+    apply(R"({"overrideDefaultAutoConnectRules": true, "autoConnectIncludes": ["*"]})");
+    QVERIFY(shows(*m_first, activeTexts()));
+    QVERIFY(shows(*m_second, activeTexts()));
+}
+
+void ScreenSharedModelTest::untickedSystemStaysOut_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("plain view") << false;
+    QTest::newRow("grouped view") << true;
+}
+
+void ScreenSharedModelTest::untickedSystemStaysOut()
+{
+    QFETCH(bool, grouped);
+    QString error;
+    if (grouped) {
+        QCOMPARE(m_first->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(GroupBySystem)}, error),
+                 QVariant(QString()));
+        QVERIFY(shows(*m_first, activeTexts()));
+    }
+    QCOMPARE(m_first->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
+
+    // The third system is announced and lost again: the list changes twice.
+    for (const char* reason : {"connected", "disconnected"}) {
+        const QVariantMap event{{QStringLiteral("reason"), QString::fromLatin1(reason)},
+                                {QStringLiteral("systemName"), QStringLiteral("Sys3")},
+                                {QStringLiteral("system"), 3}};
+        m_first->call(QStringLiteral("sysConnectDist"), {event}, error);
+        QCOMPARE(error, QString());
+    }
+    QCOMPARE(m_first->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList{"Sys1"}));
+    QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
+    QVERIFY(shows(*m_second, activeTexts()));
+}
+
+QTEST_MAIN(ScreenSharedModelTest)
+#include "tst_screensharedmodel.moc"

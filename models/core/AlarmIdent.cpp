@@ -228,7 +228,8 @@ bool AlarmIdent::showsSameTimeAs(const AlarmIdent& other) const
 QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const
 {
     if (role == Qt::DisplayRole) {
-        return m_time.toString(AlarmProp::getDateTimeFormat());
+        // Filters read the time text of every row again when they change: it is kept.
+        return keptText(Names::TimeText, false);
     }
     if (role == Qt::EditRole) {
         return m_time;
@@ -331,6 +332,8 @@ QString AlarmIdent::makeText(Names::Text text) const
 {
     const bool withId = !m_dpId.isNull();
     switch (text) {
+    case Names::TimeText:
+        return m_time.toString(AlarmProp::getDateTimeFormat());
     case Names::SystemName:
         if (withId) {
             CharString name;

@@ -70,7 +70,7 @@ private:
     friend uint qHash(const AlarmIdent& ident, uint seed);
 
     // The texts the identity derives from the platform's identification service or from
-    // its stored element name, kept once asked: views, filters and statistics ask for
+    // its stored element name, and the text of its time, kept once asked: views, filters and statistics ask for
     // them again and again. A text of an element is kept only while the element exists,
     // which every ask checks; when it is gone, the texts are asked anew, so that the
     // identity answers what the platform answers for a removed element. Copies of an
@@ -85,11 +85,12 @@ private:
             ElementName,
             FullAlarmDpeName,
             FullName,
+            TimeText,
             TextCount
         };
 
         QString texts[TextCount];
-        bool known[TextCount] = {false, false, false, false, false};
+        bool known[TextCount] = {false, false, false, false, false, false};
     };
 
     QString platformFullText(const DpIdentifier& dpId) const;

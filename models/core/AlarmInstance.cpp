@@ -188,7 +188,6 @@ QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataR
 const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::ItemDataRole role, bool isOld,
                                              SortValue& scratch) const
 {
-    const PropertyGetter getter = findGetter(id);
     bool fromThis = true;
     switch (source) {
     case Constants::This:
@@ -206,17 +205,20 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
         scratch = SortValue(getProperty(source, id, role, isOld));
         return scratch;
     }
-    // A stored value of the partner is the partner alarm's, which may change without
-    // this one.
-    if (!getter && !fromThis) {
-        scratch = SortValue(getPartnerProperty(id, role, isOld));
-        return scratch;
-    }
+    // A kept value is looked for first: sorting asks for the same few values again and
+    // again. Only values of this alarm and identity values are ever kept.
     keepDerivedCurrent();
     for (const SortEntry& entry : qAsConst(m_sortValues)) {
         if (entry.source == source && entry.role == role && entry.isOld == isOld &&
             (entry.id.isSharedWith(id) || entry.id == id))
             return entry.value;
+    }
+    const PropertyGetter getter = findGetter(id);
+    // A stored value of the partner is the partner alarm's, which may change without
+    // this one.
+    if (!getter && !fromThis) {
+        scratch = SortValue(getPartnerProperty(id, role, isOld));
+        return scratch;
     }
     // A few entries at most: a view sorts by a few columns, and other sortings
     // seldom share the alarm.

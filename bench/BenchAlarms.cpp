@@ -86,14 +86,25 @@ QVariantMap cameAttributes(QRandomGenerator& random, bool waiting)
     return attributes;
 }
 
-// Runs the event loop until the condition holds; false after a minute.
-bool waitFor(const std::function<bool()>& condition)
+// How long the live source may deliver nothing before the capture gives up. On a
+// busy machine decoding the present alarms takes long, but it keeps making progress.
+const qint64 StallLimitMs = 180000;
+
+// Runs the event loop until the condition holds. False when the progress text (what
+// the live source has delivered so far) stayed the same for the stall limit.
+bool waitFor(const std::function<bool()>& condition, const std::function<QString()>& progress)
 {
-    QElapsedTimer timer;
-    timer.start();
+    QElapsedTimer stalled;
+    stalled.start();
+    QString last = progress();
     while (!condition()) {
-        if (timer.elapsed() > 60000)
+        const QString now = progress();
+        if (now != last) {
+            last = now;
+            stalled.restart();
+        } else if (stalled.elapsed() > StallLimitMs) {
             return false;
+        }
         sim::waitForIdle(100);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
@@ -168,9 +179,20 @@ bool capture(const MsgLoggingProducer* log, const ProxyModelConfiguration& confi
 
     auto loader = std::make_unique<AlarmsProxyModel>(configuration, nullptr);
     const QSharedPointer<AlarmsModel> model = loader->getAlarmsModel();
+    // Progress: the alarms held, the batches processed and the source's counts.
+    int batches = 0;
+    QString counts;
+    const QObject listener;
+    QObject::connect(model.data(), &AlarmsModel::updateBatchCompleted, &listener, [&batches]() { ++batches; });
+    QObject::connect(model.data(), &AlarmsModel::sourceCountsChanged, &listener, [&counts](uint arrived, uint processed) {
+        counts = QStringLiteral("%1/%2").arg(arrived).arg(processed);
+    });
+    const auto progress = [&]() {
+        return QStringLiteral("%1 %2 %3").arg(model->rowCount()).arg(batches).arg(counts);
+    };
     for (const QString& system : systemNames())
         loader->connectToSystem(system);
-    if (!waitFor([&]() { return model->getAlarmMap().size() == largestSize; }))
+    if (!waitFor([&]() { return model->getAlarmMap().size() == largestSize; }, progress))
         return fail("the live source did not deliver the present alarms");
 
     QVector<AlarmIdent> idents;
@@ -224,7 +246,7 @@ bool capture(const MsgLoggingProducer* log, const ProxyModelConfiguration& confi
     auto captureChanged = [&](const QList<SimAlert>& alerts, const AlarmIdent& last,
                               const QVector<AlarmIdent>& wanted, AlarmMap& into) {
         const QSharedPointer<AlarmInstance> before = model->getAlarmByIdent(last);
-        if (!sim::setAlerts(alerts) || !waitFor([&]() { return model->getAlarmByIdent(last) != before; }))
+        if (!sim::setAlerts(alerts) || !waitFor([&]() { return model->getAlarmByIdent(last) != before; }, progress))
             return false;
         for (const AlarmIdent& ident : wanted) {
             const QSharedPointer<AlarmInstance> alarm = model->getAlarmByIdent(ident);
@@ -238,7 +260,7 @@ bool capture(const MsgLoggingProducer* log, const ProxyModelConfiguration& confi
     {
         const AlarmMap known = model->getAlarmMap();
         if (!sim::setAlerts(fresh) ||
-            !waitFor([&]() { return model->getAlarmMap().size() == known.size() + BatchSize; }))
+            !waitFor([&]() { return model->getAlarmMap().size() == known.size() + BatchSize; }, progress))
             return fail("the live source did not deliver the new alarms");
         const AlarmMap after = model->getAlarmMap();
         for (auto it = after.constBegin(); it != after.constEnd(); ++it) {

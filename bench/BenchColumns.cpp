@@ -29,6 +29,11 @@ int textColumn()
     return 4;
 }
 
+int systemColumn()
+{
+    return 2;
+}
+
 QString cellText(const AlarmInstance& alarm, int column)
 {
     return alarm.getProperty(Constants::This, all().at(column).first, Qt::DisplayRole, false).toString();

@@ -16,6 +16,8 @@ const QVector<QPair<QString, QString>>& all();
 int priorityColumn();
 int timeColumn();
 int textColumn();
+// The column of the system name, by which the chain groups.
+int systemColumn();
 QString cellText(const AlarmInstance& alarm, int column);
 }
 

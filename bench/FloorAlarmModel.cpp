@@ -41,9 +41,11 @@ void FloorAlarmModel::apply(const AlarmMap& alarms)
         if (existing) {
             it.value()->setRow(existing->getRow());
             m_rows[existing->getRow()] = it.value();
+            m_keys[existing->getRow()] = keyOf(*it.value());
         } else {
             it.value()->setRow(m_rows.size());
             m_rows.append(it.value());
+            m_keys.append(keyOf(*it.value()));
         }
         m_alarms.insert(it.key(), it.value());
     }
@@ -53,20 +55,39 @@ void FloorAlarmModel::apply(const AlarmMap& alarms)
         emit dataChanged(index(0, 0), index(m_rows.size() - 1, BenchColumns::all().size() - 1));
 }
 
+FloorAlarmModel::SortKey FloorAlarmModel::keyOf(const AlarmInstance& alarm)
+{
+    SortKey key;
+    key.text = BenchColumns::cellText(alarm, BenchColumns::textColumn());
+    key.time = alarm.getIdent().getTimeMSecs();
+    return key;
+}
+
 void FloorAlarmModel::sortByText()
 {
     emit layoutAboutToBeChanged();
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [](const QSharedPointer<AlarmInstance>& a, const QSharedPointer<AlarmInstance>& b) {
-                         const int order = BenchColumns::cellText(*a, BenchColumns::textColumn())
-                                               .compare(BenchColumns::cellText(*b, BenchColumns::textColumn()));
-                         if (order != 0)
-                             return order < 0;
-                         return b->getIdent().getTime(Qt::EditRole).toDateTime() <
-                                a->getIdent().getTime(Qt::EditRole).toDateTime();
-                     });
-    for (int row = 0; row < m_rows.size(); ++row)
-        m_rows.at(row)->setRow(row);
+    QVector<int> order(m_rows.size());
+    for (int row = 0; row < order.size(); ++row)
+        order[row] = row;
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        const SortKey& left = m_keys.at(a);
+        const SortKey& right = m_keys.at(b);
+        const int byText = left.text.compare(right.text);
+        if (byText != 0)
+            return byText < 0;
+        return right.time < left.time;
+    });
+    QVector<QSharedPointer<AlarmInstance>> rows;
+    QVector<SortKey> keys;
+    rows.reserve(order.size());
+    keys.reserve(order.size());
+    for (int row = 0; row < order.size(); ++row) {
+        rows.append(m_rows.at(order.at(row)));
+        keys.append(m_keys.at(order.at(row)));
+        rows.last()->setRow(row);
+    }
+    m_rows.swap(rows);
+    m_keys.swap(keys);
     emit layoutChanged();
 }
 

@@ -1,8 +1,13 @@
 // Measures the alarm model chain against what a developer would write without it
-// (a QStandardItemModel under a QSortFilterProxyModel) and against the floor (the same
-// map inserts with one model signal per batch), in the same run. One line per scenario
-// and size:
-//   scenario=<name> n=<N> ours_ms=<median> baseline_ms=<median> floor_ms=<median> speedup=<baseline/ours>
+// (a QStandardItemModel under a QSortFilterProxyModel: the plain baseline), against
+// the same table doing the rest of the chain's work as well (counting proxies for the
+// structured and the saved filters, one filter proxy per system standing in for
+// grouping: the fair baseline) and against the floor (the same map inserts with one
+// model signal per batch, sorting pre-extracted keys), in the same run. The times are
+// the CPU time of the thread that runs the tables (the machine is shared); the wall
+// time of the chain is printed beside. One line per scenario and size, medians:
+//   scenario=<name> n=<N> ours_ms=… baseline_ms=… fair_ms=… floor_ms=… speedup=<baseline/ours>
+//   fair_speedup=<fair/ours> wall_ours_ms=…
 // then the memory the chain needs per alarm at the largest size.
 //
 //   bench_alarm_chain [--quick] [--scenario <name>] [--size <N>] [--runs <count>] [--ours-only]
@@ -10,7 +15,7 @@
 // --quick runs the sizes 5,000 and 20,000 with 3 runs each; --scenario runs one
 // scenario only (load, new, went, ack, values, resort, quickfilter). For profiling:
 // --size runs one size only, --runs sets the number of runs, --ours-only measures the
-// chain alone (baseline and floor print as 0, no memory line).
+// chain alone (baselines and floor print as 0, no memory line).
 
 #include "AlarmsModel.h"
 #include "BaselineAlarmTable.h"
@@ -32,6 +37,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -80,15 +86,33 @@ void perfControl(const char* command)
     }
 }
 
-double elapsedMs(const std::function<void()>& work)
+// The time one piece of work took: CPU time of this thread and wall time.
+struct Timing
+{
+    double cpuMs = 0.0;
+    double wallMs = 0.0;
+};
+
+double threadCpuMs()
+{
+    timespec now;
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0)
+        return 0.0;
+    return now.tv_sec * 1.0e3 + now.tv_nsec / 1.0e6;
+}
+
+Timing elapsed(const std::function<void()>& work)
 {
     perfControl("enable\n");
     QElapsedTimer timer;
+    const double cpuStart = threadCpuMs();
     timer.start();
     work();
-    const double ms = timer.nsecsElapsed() / 1.0e6;
+    Timing timing;
+    timing.wallMs = timer.nsecsElapsed() / 1.0e6;
+    timing.cpuMs = threadCpuMs() - cpuStart;
     perfControl("disable\n");
-    return ms;
+    return timing;
 }
 
 long residentBytes()
@@ -145,15 +169,15 @@ public:
     {
     }
 
-    // One timed run of the scenario by the chain; -1 when the chain cannot be built.
-    double ours(Scenario scenario, int size)
+    // One timed run of the scenario by the chain; a negative time when the chain cannot be built.
+    Timing ours(Scenario scenario, int size)
     {
         OursAlarmChain chain;
         if (!chain.build(m_log, m_configuration))
-            return -1.0;
+            return Timing{-1.0, -1.0};
         AlarmMap initial = BenchAlarms::copies(m_data.present, size);
         if (scenario == Scenario::Load)
-            return elapsedMs([&]() {
+            return elapsed([&]() {
                 chain.apply(initial);
                 chain.settle();
             });
@@ -165,12 +189,13 @@ public:
             [&]() { chain.setQuickFilter(ChangedQuickFilter); }, [&]() { chain.settle(); });
     }
 
-    double baseline(Scenario scenario, int size)
+    // The plain baseline, or with fair set the fair one.
+    Timing baseline(Scenario scenario, int size, bool fair)
     {
-        BaselineAlarmTable table;
+        BaselineAlarmTable table(fair);
         AlarmMap initial = BenchAlarms::copies(m_data.present, size);
         if (scenario == Scenario::Load)
-            return elapsedMs([&]() {
+            return elapsed([&]() {
                 table.load(initial);
                 table.settle();
             });
@@ -182,12 +207,12 @@ public:
             [&]() { table.setQuickFilter(ChangedQuickFilter); }, [&]() { table.settle(); });
     }
 
-    double floor(Scenario scenario, int size)
+    Timing floor(Scenario scenario, int size)
     {
         FloorAlarmModel model;
         AlarmMap initial = BenchAlarms::copies(m_data.present, size);
         if (scenario == Scenario::Load)
-            return elapsedMs([&]() { model.apply(initial); });
+            return elapsed([&]() { model.apply(initial); });
         model.apply(initial);
         initial.clear();
         QuickCellFilter quick(m_log);
@@ -222,24 +247,24 @@ public:
 
 private:
     // The time of the scenario's action and of the settling that makes its work visible.
-    double timeAction(Scenario scenario, const std::function<void(const AlarmMap&)>& apply,
+    Timing timeAction(Scenario scenario, const std::function<void(const AlarmMap&)>& apply,
                       const std::function<void()>& resort, const std::function<void()>& quickFilter,
                       const std::function<void()>& settle)
     {
         switch (scenario) {
         case Scenario::Resort:
-            return elapsedMs([&]() {
+            return elapsed([&]() {
                 resort();
                 settle();
             });
         case Scenario::QuickFilter:
-            return elapsedMs([&]() {
+            return elapsed([&]() {
                 quickFilter();
                 settle();
             });
         default: {
             const AlarmMap batch = BenchAlarms::copies(*batchOf(scenario, m_data));
-            return elapsedMs([&]() {
+            return elapsed([&]() {
                 apply(batch);
                 settle();
             });
@@ -317,19 +342,28 @@ int main(int argc, char** argv)
             if (!only.isEmpty() && only != QLatin1String(info.name))
                 continue;
             QVector<double> ours;
+            QVector<double> oursWall;
             QVector<double> baseline;
+            QVector<double> fair;
             QVector<double> floor;
             for (int run = 0; run < runs; ++run) {
-                ours.append(runner.ours(info.scenario, size));
-                baseline.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size));
-                floor.append(oursOnly ? 0.0 : runner.floor(info.scenario, size));
-                if (ours.last() < 0)
+                const Timing chain = runner.ours(info.scenario, size);
+                if (chain.cpuMs < 0)
                     return 1;
+                ours.append(chain.cpuMs);
+                oursWall.append(chain.wallMs);
+                baseline.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size, false).cpuMs);
+                fair.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size, true).cpuMs);
+                floor.append(oursOnly ? 0.0 : runner.floor(info.scenario, size).cpuMs);
             }
             const double oursMs = median(ours);
             const double baselineMs = median(baseline);
-            std::printf("scenario=%s n=%d ours_ms=%.2f baseline_ms=%.2f floor_ms=%.2f speedup=%.2f\n", info.name,
-                        size, oursMs, baselineMs, median(floor), oursMs > 0 ? baselineMs / oursMs : 0.0);
+            const double fairMs = median(fair);
+            std::printf("scenario=%s n=%d ours_ms=%.2f baseline_ms=%.2f fair_ms=%.2f floor_ms=%.2f speedup=%.2f "
+                        "fair_speedup=%.2f wall_ours_ms=%.2f\n",
+                        info.name, size, oursMs, baselineMs, fairMs, median(floor),
+                        oursMs > 0 ? baselineMs / oursMs : 0.0, oursMs > 0 ? fairMs / oursMs : 0.0,
+                        median(oursWall));
             std::fflush(stdout);
         }
     }

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // Higher rows first.
@@ -180,6 +181,12 @@ int AlarmsModel::getColumnIndex(const QSharedPointer<AlarmsModelColumn>& column)
 QSharedPointer<AlarmInstance> AlarmsModel::getAlarmAtRow(int row) const
 {
     return row >= 0 && row < m_rows.size() ? m_rows.at(row) : QSharedPointer<AlarmInstance>();
+}
+
+const QSharedPointer<AlarmInstance>& AlarmsModel::alarmRefAtRow(int row) const
+{
+    static const QSharedPointer<AlarmInstance> none;
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : none;
 }
 
 QSharedPointer<AlarmInstance> AlarmsModel::getAlarmByIdent(const AlarmIdent& ident) const
@@ -748,21 +755,22 @@ void AlarmsModel::processAlarmsToAppend()
 
 void AlarmsModel::processAlarmsToModify()
 {
-    QVector<QSharedPointer<AlarmInstance>> changed;
+    // The rows of the held alarms, highest first.
+    QVector<int> changed;
     changed.reserve(m_rowsToNotify.size());
     for (auto it = m_rowsToNotify.constBegin(); it != m_rowsToNotify.constEnd(); ++it) {
-        const QSharedPointer<AlarmInstance> alarm = m_alarms.value(it.key());
-        if (alarm && alarm->getRow() >= 0)
-            changed.append(alarm);
+        const auto held = m_alarms.constFind(it.key());
+        if (held != m_alarms.constEnd() && held.value() && held.value()->getRow() >= 0)
+            changed.append(held.value()->getRow());
     }
     m_rowsToNotify.clear();
-    std::sort(changed.begin(), changed.end(), compareAlarmRows);
+    std::sort(changed.begin(), changed.end(), std::greater<int>());
     const int lastColumn = m_alarmProps.size() - 1;
     int index = 0;
     while (index < changed.size()) {
-        const int highest = changed.at(index)->getRow();
+        const int highest = changed.at(index);
         int lowest = highest;
-        while (++index < changed.size() && changed.at(index)->getRow() == lowest - 1)
+        while (++index < changed.size() && changed.at(index) == lowest - 1)
             --lowest;
         emit dataChanged(createIndex(lowest, 0), createIndex(highest, lastColumn), QVector<int>());
     }

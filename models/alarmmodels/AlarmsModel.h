@@ -80,10 +80,21 @@ public:
 
     // Alarm access.
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row) const;
+    // The alarm of the row without a reference of its own, for a caller that only reads
+    // it while the row holds it; null for a row outside the table.
+    AlarmInstance* alarmAt(int row) const
+    {
+        return row >= 0 && row < m_rows.size() ? m_rows.at(row).data() : nullptr;
+    }
+    // The row's own pointer to its alarm (a null one for a row outside the table), for a
+    // caller that uses it only until the rows change.
+    const QSharedPointer<AlarmInstance>& alarmRefAtRow(int row) const;
     // The alarm held under that identity, with or without a row; null when none.
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     // Every alarm the model holds, with or without a row (a shared copy).
     AlarmMap getAlarmMap() const { return m_alarms; }
+    // The same without a copy, for a caller that only reads it before the model changes.
+    const AlarmMap& heldAlarms() const { return m_alarms; }
     // Whether one-row-per-pair views hide the alarm: a came alarm whose went
     // partner the model holds (a came alarm without its partner stays visible).
     bool isHiddenPartOfPair(const QSharedPointer<AlarmInstance>& alarm) const;

@@ -3,6 +3,7 @@
 #include "AbstractAlarmSource.h"
 #include "AlarmViewColumn.h"
 #include "AlarmsModel.h"
+#include "FilterRuleContainer.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "ModelRowSelection.h"
 #include "MsgLoggingMessage.h"
@@ -23,6 +24,24 @@ int flag(bool value)
 quintptr number(const void* address)
 {
     return reinterpret_cast<quintptr>(address);
+}
+
+// Whether a quick filter matches its text as plain text: a plain text filter, or a
+// wildcard filter whose text holds no character that a pattern reads otherwise.
+bool matchesAsPlainText(const QuickCellFilter& filter)
+{
+    if (filter.getMode() == QuickCellFilter::String)
+        return true;
+    if (filter.getMode() != QuickCellFilter::WildCard)
+        return false;
+    const WildcardConfig& wildcards = filter.getWildCardConfig();
+    for (const QChar character : filter.getString()) {
+        if (character == QLatin1Char('*') || character == QLatin1Char('?') || character == QLatin1Char('[') ||
+            character == QLatin1Char(']') || character == QLatin1Char('\\') ||
+            character == wildcards.getMatchZeroOrMoreChars() || character == wildcards.getMatchSingleChar())
+            return false;
+    }
+    return true;
 }
 
 // The styling source a column names for a role; null for other roles and when none is configured.
@@ -283,6 +302,14 @@ QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmByIdent(const AlarmIdent
     return m_alarmsModel->getAlarmByIdent(ident);
 }
 
+const QSharedPointer<AlarmInstance>& AlarmsProxyModel::alarmOfRow(int row) const
+{
+    static const QSharedPointer<AlarmInstance> none;
+    if (m_groupingModel || row < 0 || row >= rowCount())
+        return none;
+    return m_alarmsModel->alarmRefAtRow(QSortFilterProxyModel::mapToSource(index(row, 0)).row());
+}
+
 QSharedPointer<AlarmInstance> AlarmsProxyModel::getAlarmAtRow(const QModelIndex& index) const
 {
     if (m_groupingModel)
@@ -444,10 +471,13 @@ bool AlarmsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
     // The grouping model holds only rows the inner proxy accepted.
     if (m_innerProxy)
         return true;
-    const QSharedPointer<AlarmInstance> alarm = m_alarmsModel->getAlarmAtRow(sourceRow);
+    const QSharedPointer<AlarmInstance>& alarm = m_alarmsModel->alarmRefAtRow(sourceRow);
     bool accepted = false;
     if (alarm && (!m_pauseTime.isValid() || alarm->getCameTime() < m_pauseTime)) {
-        accepted = allFiltersAcceptAlarm(alarm);
+        // A row the current quick filter rejects, the grown one rejects as well.
+        const bool shown = !m_onlyShownRowsMayPass ||
+                           QSortFilterProxyModel::mapFromSource(m_alarmsModel->index(sourceRow, 0)).isValid();
+        accepted = shown && allFiltersAcceptAlarm(alarm);
         alarm->setAcceptedByFilters(accepted);
     }
     // A rejected new alarm is never announced: its data does not stay.
@@ -503,8 +533,37 @@ void AlarmsProxyModel::setQuickFilter(const QuickCellFilter& quickFilter)
     AlarmsProxyModel* target = innermost();
     if (target->m_quickFilter == quickFilter)
         return;
+    target->m_onlyShownRowsMayPass = target->quickFilterNarrows(quickFilter);
     target->m_quickFilter = quickFilter;
     target->invalidateFilter();
+    target->m_onlyShownRowsMayPass = false;
+}
+
+bool AlarmsProxyModel::quickFilterNarrows(const QuickCellFilter& quickFilter) const
+{
+    const QuickCellFilter& current = m_quickFilter;
+    if (current.isEmpty() || !matchesAsPlainText(current) || !matchesAsPlainText(quickFilter) ||
+        current.isMatchFullColumn() || quickFilter.isMatchFullColumn() ||
+        current.isMatchCase() != quickFilter.isMatchCase() ||
+        !quickFilter.getString().contains(current.getString(), Qt::CaseSensitive))
+        return false;
+    // The pair test asks whether the partner is held, which may change unseen; the
+    // rows are found shown through the first column.
+    if (m_singleRowPerPair || m_modelColumns.isEmpty())
+        return false;
+    for (const QSharedPointer<AlarmsModelColumn>& column : m_modelColumns) {
+        if (column->m_source != Constants::This && isColumnVisible(*column))
+            return false;
+    }
+    if (!m_structuredFilter.isNull()) {
+        for (const FilterRuleSet& set : m_structuredFilter->m_ruleSets) {
+            for (const QSharedPointer<ValueFilter>& filter : set.getFilters()) {
+                if (filter->getSource() != Constants::This)
+                    return false;
+            }
+        }
+    }
+    return true;
 }
 
 void AlarmsProxyModel::setPauseMode(bool pause)
@@ -1616,14 +1675,15 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         MSG_LOG(this, MsgLoggerEnums::Debug) << "comparing indices: " << modelIndexToString(left) << " and "
                                              << modelIndexToString(right);
     }
-    const QSharedPointer<AlarmInstance> leftAlarm =
-        m_groupingModel ? m_groupingModel->getAlarmAtRow(left) : m_alarmsModel->getAlarmAtRow(left.row());
-    const QSharedPointer<AlarmInstance> rightAlarm =
-        m_groupingModel ? m_groupingModel->getAlarmAtRow(right) : m_alarmsModel->getAlarmAtRow(right.row());
+    // The rows hold the alarms while they are compared.
+    const AlarmInstance* leftAlarm =
+        m_groupingModel ? m_groupingModel->alarmAt(left) : m_alarmsModel->alarmAt(left.row());
+    const AlarmInstance* rightAlarm =
+        m_groupingModel ? m_groupingModel->alarmAt(right) : m_alarmsModel->alarmAt(right.row());
     if (!leftAlarm) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for left source index (" << left.row() << ", "
                                                << left.column() << ")";
-        return !rightAlarm.isNull();
+        return rightAlarm != nullptr;
     }
     if (!rightAlarm) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "not found alarm for right source index (" << right.row() << ", "
@@ -1635,17 +1695,22 @@ bool AlarmsProxyModel::lessThanForSpecialSort(const QModelIndex& left, const QMo
         const AlarmsModelColumn* column = sorting->m_modelColumn.data();
         if (!column)
             continue;
-        const QVariant leftValue = leftAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
-        const QVariant rightValue = rightAlarm->getProperty(column->m_source, column->m_id, role, column->m_old);
+        SortValue leftScratch;
+        SortValue rightScratch;
+        const SortValue& leftValue = leftAlarm->getSortValue(column->m_source, column->m_id, role, column->m_old,
+                                                             leftScratch);
+        const SortValue& rightValue = rightAlarm->getSortValue(column->m_source, column->m_id, role, column->m_old,
+                                                               rightScratch);
         if (debug) {
-            MSG_LOG(this, MsgLoggerEnums::Debug) << "comapring for " << column->m_id << " ("
-                                                 << static_cast<int>(column->m_source)
-                                                 << "): " << leftValue.toString() << " and " << rightValue.toString();
+            MSG_LOG(this, MsgLoggerEnums::Debug)
+                << "comapring for " << column->m_id << " (" << static_cast<int>(column->m_source) << "): "
+                << leftAlarm->getProperty(column->m_source, column->m_id, role, column->m_old).toString() << " and "
+                << rightAlarm->getProperty(column->m_source, column->m_id, role, column->m_old).toString();
         }
         // Values that neither orders before the other are equal here, so that the
         // comparison stays a strict weak ordering in both directions.
-        const bool less = Utility::isQVariantLessThan(leftValue, rightValue);
-        const bool greater = !less && Utility::isQVariantLessThan(rightValue, leftValue);
+        const bool less = leftValue.isLessThan(rightValue);
+        const bool greater = !less && rightValue.isLessThan(leftValue);
         if (!less && !greater)
             continue;
         MSG_LOG(this, MsgLoggerEnums::Debug) << "     not equal, result is " << flag(less);

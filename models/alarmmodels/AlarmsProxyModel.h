@@ -120,6 +120,9 @@ public:
     QVariantMap getSourceStatistics() const;
     QSharedPointer<AlarmInstance> getAlarmByIdent(const AlarmIdent& ident) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
+    // The alarm of a row of this plain or inner proxy, the model row's own pointer (a null
+    // one for a row it does not have), for a caller that uses it only until the rows change.
+    const QSharedPointer<AlarmInstance>& alarmOfRow(int row) const;
     bool isSystemToBeAutoConnected(const QString& system) const;
     const AutoConnectionFilter& getAutoConnectFilter() const;
 
@@ -253,6 +256,10 @@ protected:
     // Whether anyone reads the data announced with newAlarmAppended: the chain's own
     // relays (inner proxy to grouping model to outer proxy) only pass it on.
     bool appendedAlarmDataWanted() const;
+    // Whether every row the new quick filter lets pass also passes the current one: a
+    // plain text grown from the current text, while nothing the rows are tested with
+    // reads another alarm (the partner) that may have changed unseen.
+    bool quickFilterNarrows(const QuickCellFilter& quickFilter) const;
     // A change of the statistics goes out as statsChanged once the rows show the same
     // state: not while the model changes its rows, nor while this proxy applies a
     // change of its own, so that the total and the rows counted at that moment always
@@ -289,6 +296,9 @@ protected:
     QuickCellFilter m_quickFilter;
     SourceAndFilter m_structuredFilter;
     QStringList m_footerParameters;
+    // While a narrowing quick filter is applied: rows that are not shown keep their
+    // verdict without another test.
+    bool m_onlyShownRowsMayPass = false;
     int m_countsHold = 0;
     bool m_footerChangeHeld = false;
     bool m_statisticsChangeHeld = false;

@@ -58,9 +58,10 @@ int AlarmsProxyModelGroup::getRowInGroup(const QSharedPointer<AlarmInstance>& al
     int row = -1;
     const auto number = m_numberOfAlarm.constFind(alarm.data());
     if (number != m_numberOfAlarm.constEnd()) {
-        const auto found = std::lower_bound(m_alarmNumbers.constBegin(), m_alarmNumbers.constEnd(), number.value());
-        const int candidate = int(found - m_alarmNumbers.constBegin());
-        if (found != m_alarmNumbers.constEnd() && *found == number.value() && m_groupAlarms.at(candidate) == alarm)
+        const auto found = std::lower_bound(m_alarmSlots.constBegin(), m_alarmSlots.constEnd(), number.value(),
+                                            [](const AlarmSlot& slot, quint64 wanted) { return slot.number < wanted; });
+        const int candidate = int(found - m_alarmSlots.constBegin());
+        if (found != m_alarmSlots.constEnd() && found->number == number.value() && found->alarm == alarm.data())
             row = candidate;
     }
     if (row < 0)
@@ -173,18 +174,26 @@ void AlarmsProxyModelGroup::appendAlarm(const QSharedPointer<AlarmInstance>& ala
 {
     const quint64 number = m_nextNumber++;
     m_groupAlarms.append(alarm);
-    m_alarmNumbers.append(number);
+    m_alarmSlots.append(AlarmSlot{number, alarm.data()});
     if (!m_numberOfAlarm.contains(alarm.data()))
         m_numberOfAlarm.insert(alarm.data(), number);
 }
 
 void AlarmsProxyModelGroup::removeAlarmAt(int row)
 {
-    const auto number = m_numberOfAlarm.find(m_groupAlarms.at(row).data());
-    if (number != m_numberOfAlarm.end() && number.value() == m_alarmNumbers.at(row))
-        m_numberOfAlarm.erase(number);
-    m_groupAlarms.removeAt(row);
-    m_alarmNumbers.remove(row);
+    removeAlarmRange(row, row);
+}
+
+void AlarmsProxyModelGroup::removeAlarmRange(int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const AlarmSlot& slot = m_alarmSlots.at(row);
+        const auto number = m_numberOfAlarm.find(slot.alarm);
+        if (number != m_numberOfAlarm.end() && number.value() == slot.number)
+            m_numberOfAlarm.erase(number);
+    }
+    m_groupAlarms.erase(m_groupAlarms.begin() + first, m_groupAlarms.begin() + last + 1);
+    m_alarmSlots.erase(m_alarmSlots.begin() + first, m_alarmSlots.begin() + last + 1);
 }
 
 int AlarmsProxyModelGroup::replaceAlarm(const QSharedPointer<AlarmInstance>& oldAlarm,
@@ -201,11 +210,12 @@ int AlarmsProxyModelGroup::replaceAlarm(const QSharedPointer<AlarmInstance>& old
     }
     if (row >= m_groupAlarms.size())
         return -1;
-    const quint64 number = m_alarmNumbers.at(row);
+    const quint64 number = m_alarmSlots.at(row).number;
     const auto oldNumber = m_numberOfAlarm.find(m_groupAlarms.at(row).data());
     if (oldNumber != m_numberOfAlarm.end() && oldNumber.value() == number)
         m_numberOfAlarm.erase(oldNumber);
     m_groupAlarms[row] = newAlarm;
+    m_alarmSlots[row].alarm = newAlarm.data();
     const auto newNumber = m_numberOfAlarm.find(newAlarm.data());
     if (newNumber == m_numberOfAlarm.end())
         m_numberOfAlarm.insert(newAlarm.data(), number);
@@ -216,27 +226,39 @@ int AlarmsProxyModelGroup::replaceAlarm(const QSharedPointer<AlarmInstance>& old
 
 void AlarmsProxyModelGroup::removeChildrenRows(int first, int last)
 {
-    for (int row = last; row >= first; --row) {
+    const int alarms = m_groupAlarms.size();
+    const int groups = m_childGroups.size();
+    const int existing = qMax(alarms, groups);
+    for (int row = last; row >= first && row >= existing; --row) {
         if (row < 0)
             continue;
-        if (row < m_groupAlarms.size()) {
+        MSG_LOG(this, MsgLoggerEnums::Critical)
+            << "AlarmsProxyModelGroup::removeChildrenRows(): group " << toString() << " attempt to remove row "
+            << row << " for range " << first << "..." << last;
+    }
+    const int from = qMax(first, 0);
+    const int to = qMin(last, existing - 1);
+    if (from > to)
+        return;
+    // The rows go as one block, alarms or child groups with their subtrees.
+    if (to < alarms) {
+        removeAlarmRange(from, to);
+        return;
+    }
+    for (int row = to; row >= from; --row) {
+        if (row < alarms)
             removeAlarmAt(row);
-        } else if (row < m_childGroups.size()) {
+        else
             delete m_childGroups.takeAt(row);
-        } else {
-            MSG_LOG(this, MsgLoggerEnums::Critical)
-                << "AlarmsProxyModelGroup::removeChildrenRows(): group " << toString() << " attempt to remove row "
-                << row << " for range " << first << "..." << last;
-        }
     }
 }
 
 void AlarmsProxyModelGroup::removeAlarms(int first, int last)
 {
-    for (int row = last; row >= first; --row) {
-        if (row >= 0 && row < m_groupAlarms.size())
-            removeAlarmAt(row);
-    }
+    const int from = qMax(first, 0);
+    const int to = qMin(last, m_groupAlarms.size() - 1);
+    if (from <= to)
+        removeAlarmRange(from, to);
 }
 
 bool AlarmsProxyModelGroup::removeGroup(int row)

@@ -38,6 +38,11 @@ public:
     int getChildrenCount() const;
     AlarmsProxyModelGroup* getChildGroup(int row) const;
     QSharedPointer<AlarmInstance> getAlarmAtRow(int row);
+    // The alarm at the row without a reference of its own; null out of range.
+    AlarmInstance* alarmAt(int row) const
+    {
+        return row >= 0 && row < m_alarmSlots.size() ? m_alarmSlots.at(row).alarm : nullptr;
+    }
     // By pointer identity; -1 when absent.
     int getIndexOf(AlarmsProxyModelGroup* group) const;
     // 0 for the root.
@@ -88,6 +93,8 @@ private:
     AlarmsProxyModelGroup* findChildWithValue(const QVariant& value) const;
     void appendAlarm(const QSharedPointer<AlarmInstance>& alarm);
     void removeAlarmAt(int row);
+    // Removes the alarms of the rows first to last, which must be alarm rows.
+    void removeAlarmRange(int first, int last);
 
     AlarmsProxyModelGroup* m_parentGroup;
     AlarmsGroupRule m_groupRule;
@@ -96,8 +103,14 @@ private:
     QList<QSharedPointer<AlarmInstance>> m_groupAlarms;
     // The alarms' rows are found by binary search: every alarm gets an increasing
     // number when it is appended (a replacing alarm takes over the number of the one it
-    // replaces), so the numbers, kept beside the alarms, ascend with the rows.
-    QVector<quint64> m_alarmNumbers;
+    // replaces), so the numbers, kept beside the alarms, ascend with the rows. Beside
+    // each number the alarm itself, read without going through the list's nodes.
+    struct AlarmSlot
+    {
+        quint64 number;
+        AlarmInstance* alarm;
+    };
+    QVector<AlarmSlot> m_alarmSlots;
     // The number of an alarm's first row in the group.
     QHash<const AlarmInstance*, quint64> m_numberOfAlarm;
     quint64 m_nextNumber = 0;

@@ -166,6 +166,15 @@ bool FilterStatistics::Statistics::updateExistingAlarm(const AlarmStatsData& new
 
 bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& records)
 {
+    return calculateColorsIfNeeded(records.size(), [&records](const std::function<void(const AlarmStatsData&)>& take) {
+        for (auto it = records.constBegin(); it != records.constEnd(); ++it)
+            take(it.value());
+    });
+}
+
+bool FilterStatistics::Statistics::calculateColorsIfNeeded(
+    int recordCount, const std::function<void(const std::function<void(const AlarmStatsData&)>&)>& visit)
+{
     const int type = static_cast<int>(m_type);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type;
     if (m_onlyAlarmCount) {
@@ -173,7 +182,7 @@ bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent
                                              << ": returning because only alarm count is " << flag(m_onlyAlarmCount);
         return false;
     }
-    if (records.isEmpty()) {
+    if (recordCount == 0) {
         const bool result = !m_worstAlarm.m_isEmpty;
         m_worstAlarm.clear();
         m_lastTime = QDateTime();
@@ -184,12 +193,11 @@ bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent
     bool result = false;
     if (m_worstAlarm.m_isEmpty) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
-                                             << ": the worst alarm is empty, searching for new in " << records.size()
+                                             << ": the worst alarm is empty, searching for new in " << recordCount
                                              << "alarms";
-        for (auto it = records.constBegin(); it != records.constEnd(); ++it) {
-            const AlarmStatsData& record = it.value();
+        visit([this, &result](const AlarmStatsData& record) {
             if (!isOfMyType(record))
-                continue;
+                return;
             if (record > m_worstAlarm) {
                 m_worstAlarm = record;
                 result = true;
@@ -198,7 +206,7 @@ bool FilterStatistics::Statistics::calculateColorsIfNeeded(const QMap<AlarmIdent
                 m_lastTime = record.m_time;
                 result = true;
             }
-        }
+        });
         MSG_LOG(this, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type
                                              << ": new worst alarm is: " << m_worstAlarm.toString();
     }
@@ -356,30 +364,58 @@ bool FilterStatistics::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) 
     return true;
 }
 
+FilterStatistics::SharedRecord::SharedRecord(const QSharedPointer<AlarmInstance>& alarm)
+    : m_ident(alarm->getIdent())
+    , m_data(alarm)
+{
+}
+
+QSharedPointer<const FilterStatistics::SharedRecord> FilterStatistics::recordOf(
+    const QSharedPointer<AlarmInstance>& alarm)
+{
+    QSharedPointer<const SharedRecord> record = alarm->getDerivedValue().dynamicCast<const SharedRecord>();
+    if (!record) {
+        record = QSharedPointer<const SharedRecord>::create(alarm);
+        alarm->setDerivedValue(record);
+    }
+    return record;
+}
+
 bool FilterStatistics::addNewMatch(const QSharedPointer<AlarmInstance>& alarm)
 {
-    const AlarmStatsData record(alarm);
+    const QSharedPointer<const SharedRecord> record = recordOf(alarm);
     bool changed = false;
     for (Statistics& statistics : m_statistics)
-        changed = statistics.newMatchingAlarm(record) || changed;
-    insertRecord(alarm->getIdent(), record);
+        changed = statistics.newMatchingAlarm(record->m_data) || changed;
+    const auto existing = m_alarmsData.find(RecordKey(&record->m_ident));
+    if (existing == m_alarmsData.end()) {
+        m_alarmsData.insert(RecordKey(&record->m_ident), record);
+    } else {
+        if (m_indexed)
+            indexRecord(existing.value()->m_data, -1);
+        existing.key().m_ident = &record->m_ident;
+        existing.value() = record;
+    }
+    if (m_indexed)
+        indexRecord(record->m_data, 1);
     return changed;
 }
 
-bool FilterStatistics::removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator record)
+bool FilterStatistics::removeRecord(RecordMap::iterator record)
 {
+    const AlarmStatsData& data = record.value()->m_data;
     bool changed = false;
     for (Statistics& statistics : m_statistics)
-        changed = statistics.removeAlarm(record.value()) || changed;
+        changed = statistics.removeAlarm(data) || changed;
     if (m_indexed)
-        indexRecord(record.value(), -1);
+        indexRecord(data, -1);
     m_alarmsData.erase(record);
     return changed;
 }
 
 bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
 {
-    const auto record = m_alarmsData.find(alarm->getIdent());
+    const auto record = m_alarmsData.find(RecordKey(&alarm->getIdent()));
     if (record == m_alarmsData.end())
         return false;
     return removeRecord(record);
@@ -387,23 +423,19 @@ bool FilterStatistics::removeAlarm(const QSharedPointer<AlarmInstance>& alarm)
 
 bool FilterStatistics::updateExistingAlarm(const QSharedPointer<AlarmInstance>& alarm, bool matches)
 {
-    const auto record = m_alarmsData.find(alarm->getIdent());
+    const auto record = m_alarmsData.find(RecordKey(&alarm->getIdent()));
     if (record == m_alarmsData.end())
         return matches && addNewMatch(alarm);
     if (!matches)
         return removeRecord(record);
-    const AlarmStatsData newRecord(alarm);
+    const QSharedPointer<const SharedRecord> newRecord = recordOf(alarm);
+    const QSharedPointer<const SharedRecord> oldRecord = record.value();
     bool changed = false;
     for (Statistics& statistics : m_statistics)
-        changed = statistics.updateExistingAlarm(newRecord, record.value()) || changed;
-    const AlarmStatsData& oldRecord = record.value();
-    const bool reindex = rankOf(oldRecord) != rankOf(newRecord) || oldRecord.m_timeMSecs != newRecord.m_timeMSecs ||
-                         !std::equal(std::begin(oldRecord.m_typeFlags), std::end(oldRecord.m_typeFlags),
-                                     std::begin(newRecord.m_typeFlags));
-    if (m_indexed && reindex) {
-        indexRecord(oldRecord, -1);
-        indexRecord(newRecord, 1);
-    }
+        changed = statistics.updateExistingAlarm(newRecord->m_data, oldRecord->m_data) || changed;
+    if (m_indexed)
+        reindexRecord(oldRecord->m_data, newRecord->m_data);
+    record.key().m_ident = &newRecord->m_ident;
     record.value() = newRecord;
     return changed;
 }
@@ -413,10 +445,8 @@ void FilterStatistics::reset()
     for (Statistics& statistics : m_statistics)
         statistics.reset();
     m_alarmsData.clear();
-    for (TypeIndex& index : m_index) {
-        index.ranks.clear();
-        index.times.clear();
-    }
+    for (QMap<qint64, int>& ranks : m_ranks)
+        ranks.clear();
 }
 
 qint64 FilterStatistics::rankOf(const AlarmStatsData& record)
@@ -424,80 +454,162 @@ qint64 FilterStatistics::rankOf(const AlarmStatsData& record)
     return qint64(record.m_priority) * 4 + (record.m_typeFlags[Came] ? 2 : 0) + (record.m_typeFlags[NotAck] ? 1 : 0);
 }
 
+namespace {
+void countRank(QMap<qint64, int>& ranks, qint64 rank, int delta)
+{
+    auto ranked = ranks.find(rank);
+    if (ranked == ranks.end())
+        ranked = ranks.insert(rank, 0);
+    ranked.value() += delta;
+    if (ranked.value() <= 0)
+        ranks.erase(ranked);
+}
+}
+
 void FilterStatistics::indexRecord(const AlarmStatsData& record, int delta)
 {
     const qint64 rank = rankOf(record);
     for (int type = Total; type <= New; ++type) {
-        if (!record.m_typeFlags[type])
-            continue;
-        TypeIndex& index = m_index[type];
-        auto ranked = index.ranks.find(rank);
-        if (ranked == index.ranks.end())
-            ranked = index.ranks.insert(rank, 0);
-        ranked.value() += delta;
-        if (ranked.value() <= 0)
-            index.ranks.erase(ranked);
-        auto timed = index.times.find(record.m_timeMSecs);
-        if (timed == index.times.end())
-            timed = index.times.insert(record.m_timeMSecs, qMakePair(0, record.m_time));
-        timed.value().first += delta;
-        if (timed.value().first <= 0)
-            index.times.erase(timed);
+        if (record.m_typeFlags[type])
+            countRank(m_ranks[type], rank, delta);
     }
 }
 
-void FilterStatistics::insertRecord(const AlarmIdent& ident, const AlarmStatsData& record)
+void FilterStatistics::reindexRecord(const AlarmStatsData& oldRecord, const AlarmStatsData& newRecord)
 {
-    if (!m_indexed) {
-        m_alarmsData.insert(ident, record);
-        return;
+    const qint64 oldRank = rankOf(oldRecord);
+    const qint64 newRank = rankOf(newRecord);
+    for (int type = Total; type <= New; ++type) {
+        const bool was = oldRecord.m_typeFlags[type];
+        const bool is = newRecord.m_typeFlags[type];
+        if (was == is && (!was || oldRank == newRank))
+            continue;
+        if (was)
+            countRank(m_ranks[type], oldRank, -1);
+        if (is)
+            countRank(m_ranks[type], newRank, 1);
     }
-    auto existing = m_alarmsData.find(ident);
-    if (existing != m_alarmsData.end()) {
-        indexRecord(existing.value(), -1);
-        existing.value() = record;
-    } else {
-        m_alarmsData.insert(ident, record);
-    }
-    indexRecord(record, 1);
 }
 
 void FilterStatistics::searchIndexed(const QVector<Statistics*>& searching, QVector<bool>& found) const
 {
     // The visit of every record in key order makes the first record of the worst rank
-    // the worst alarm and takes the latest time: the index names both, and the walk
-    // stops at the last of the worst alarms it has to find.
-    QVector<qint64> worstRank(searching.size(), 0);
-    QVector<bool> pending(searching.size(), false);
+    // the worst alarm, and the first record of the latest time the last time. The
+    // rank index names the worst rank; the model holds every counted alarm in key
+    // order, so its alarm map leads to the first record of the worst rank from its
+    // start and, where it holds only identities with a time, to the latest record
+    // from its end.
+    const int count = searching.size();
+    QVector<qint64> worstRank(count, 0);
+    QVector<bool> worstPending(count, false);
+    QVector<bool> timePending(count, false);
+    QVector<const SharedRecord*> worst(count, nullptr);
+    QVector<const SharedRecord*> latest(count, nullptr);
     int waiting = 0;
-    for (int position = 0; position < searching.size(); ++position) {
-        Statistics& statistics = *searching.at(position);
-        const TypeIndex& index = m_index[statistics.m_type];
-        if (index.ranks.isEmpty())
+    for (int position = 0; position < count; ++position) {
+        const QMap<qint64, int>& ranks = m_ranks[searching.at(position)->m_type];
+        if (ranks.isEmpty())
             continue;
-        worstRank[position] = index.ranks.lastKey();
-        pending[position] = true;
+        worstRank[position] = ranks.lastKey();
+        worstPending[position] = timePending[position] = true;
         ++waiting;
-        const QDateTime& latest = index.times.last().second;
-        if (!statistics.m_lastTime.isValid() || statistics.m_lastTime < latest) {
-            statistics.m_lastTime = latest;
-            found[position] = true;
+    }
+    if (waiting == 0)
+        return;
+    const AlarmMap empty;
+    const AlarmMap& alarms = m_model ? m_model->heldAlarms() : empty;
+    const bool timeOrdered =
+        !alarms.isEmpty() && !alarms.firstKey().isNamed() && alarms.firstKey().isTimeValid();
+    int waitingWorst = waiting;
+    for (auto it = alarms.constBegin(); waitingWorst > 0 && it != alarms.constEnd(); ++it) {
+        const auto record = m_alarmsData.constFind(RecordKey(&it.key()));
+        if (record == m_alarmsData.constEnd())
+            continue;
+        const AlarmStatsData& data = record.value()->m_data;
+        const qint64 rank = rankOf(data);
+        for (int position = 0; position < count; ++position) {
+            if (worstPending.at(position) && data.m_typeFlags[searching.at(position)->m_type] &&
+                rank == worstRank.at(position)) {
+                worst[position] = record.value().data();
+                worstPending[position] = false;
+                --waitingWorst;
+            }
         }
     }
-    for (auto it = m_alarmsData.constBegin(); waiting > 0 && it != m_alarmsData.constEnd(); ++it) {
-        const AlarmStatsData& record = it.value();
-        const qint64 rank = rankOf(record);
-        for (int position = 0; position < searching.size(); ++position) {
-            Statistics& statistics = *searching.at(position);
-            if (!pending.at(position) || !record.m_typeFlags[statistics.m_type] || rank != worstRank.at(position))
-                continue;
-            pending[position] = false;
-            --waiting;
+    int waitingTime = timeOrdered ? waiting : 0;
+    for (auto it = alarms.constEnd(); waitingTime > 0 && it != alarms.constBegin();) {
+        --it;
+        // The identities run by time: records of an earlier time than a candidate's
+        // cannot be the latest any more.
+        const qint64 msecs = it.key().getTimeMSecs();
+        for (int position = 0; position < count; ++position) {
+            if (timePending.at(position) && latest.at(position) && msecs < latest.at(position)->m_data.m_timeMSecs) {
+                timePending[position] = false;
+                --waitingTime;
+            }
+        }
+        const auto record = m_alarmsData.constFind(RecordKey(&it.key()));
+        if (record == m_alarmsData.constEnd())
+            continue;
+        const AlarmStatsData& data = record.value()->m_data;
+        for (int position = 0; position < count; ++position) {
+            // Of records of one time the first in key order is met last.
+            if (timePending.at(position) && data.m_typeFlags[searching.at(position)->m_type])
+                latest[position] = record.value().data();
+        }
+    }
+    // A search the map did not end: named identities or identities without time (the
+    // map then does not run by time), or records it does not lead to.
+    bool visitAll = waitingWorst > 0;
+    for (int position = 0; position < count; ++position) {
+        if (timePending.at(position))
+            timePending[position] = !timeOrdered || !latest.at(position);
+        visitAll = visitAll || timePending.at(position);
+    }
+    if (visitAll)
+        searchAllRecords(searching, worstRank, worstPending, timePending, worst, latest);
+    for (int position = 0; position < count; ++position) {
+        Statistics& statistics = *searching.at(position);
+        if (worst.at(position)) {
             // The worst alarm is empty: any record is worse.
-            statistics.m_worstAlarm = record;
+            statistics.m_worstAlarm = worst.at(position)->m_data;
             found[position] = true;
         }
+        if (latest.at(position)) {
+            const QDateTime& time = latest.at(position)->m_data.m_time;
+            if (!statistics.m_lastTime.isValid() || statistics.m_lastTime < time) {
+                statistics.m_lastTime = time;
+                found[position] = true;
+            }
+        }
     }
+}
+
+void FilterStatistics::searchAllRecords(const QVector<Statistics*>& searching, const QVector<qint64>& worstRank,
+                                        QVector<bool>& worstPending, QVector<bool>& timePending,
+                                        QVector<const SharedRecord*>& worst,
+                                        QVector<const SharedRecord*>& latest) const
+{
+    for (auto it = m_alarmsData.constBegin(); it != m_alarmsData.constEnd(); ++it) {
+        const SharedRecord* record = it.value().data();
+        const AlarmStatsData& data = record->m_data;
+        const qint64 rank = rankOf(data);
+        for (int position = 0; position < searching.size(); ++position) {
+            if (!data.m_typeFlags[searching.at(position)->m_type])
+                continue;
+            const SharedRecord* candidate = worst.at(position);
+            if (worstPending.at(position) && rank == worstRank.at(position) &&
+                (!candidate || record->m_ident < candidate->m_ident))
+                worst[position] = record;
+            candidate = latest.at(position);
+            if (timePending.at(position) &&
+                (!candidate || data.m_timeMSecs > candidate->m_data.m_timeMSecs ||
+                 (data.m_timeMSecs == candidate->m_data.m_timeMSecs && record->m_ident < candidate->m_ident)))
+                latest[position] = record;
+        }
+    }
+    for (int position = 0; position < searching.size(); ++position)
+        worstPending[position] = timePending[position] = false;
 }
 
 // ---- model signals --------------------------------------------------------------------------
@@ -511,7 +623,7 @@ void FilterStatistics::rowsInserted(const QModelIndex&, int first, int last)
     }
     bool changed = false;
     for (int row = first; row <= last; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of inserted range " << first
                                                     << "..." << last;
@@ -532,7 +644,7 @@ void FilterStatistics::rowsAboutToBeRemoved(const QModelIndex&, int first, int l
     }
     bool changed = false;
     for (int row = first; row <= last; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range to be removed "
                                                     << first << "..." << last;
@@ -554,7 +666,7 @@ void FilterStatistics::dataChanged(const QModelIndex& topLeft, const QModelIndex
     const int top = topLeft.row();
     const int bottom = bottomRight.row();
     for (int row = top; row <= bottom; ++row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of range of changed " << top
                                                     << "..." << bottom;
@@ -578,7 +690,7 @@ void FilterStatistics::modelReset()
     const int count = m_model->rowCount(QModelIndex());
     // From the last row down: among equally bad alarms the highest row stays the worst.
     for (int row = count - 1; row >= 0; --row) {
-        const QSharedPointer<AlarmInstance> alarm = m_model->getAlarmAtRow(row);
+        const QSharedPointer<AlarmInstance>& alarm = m_model->alarmRefAtRow(row);
         if (!alarm) {
             MSG_LOG(this, MsgLoggerEnums::Critical) << "no alarm at row " << row << " of " << count;
             break;
@@ -604,23 +716,27 @@ bool FilterStatistics::searchColors()
     // exactly what its own visit of every record would take.
     bool changed = false;
     QVector<Statistics*> searching;
+    const int recordCount = m_alarmsData.size();
+    const auto visitRecords = [this](const std::function<void(const AlarmStatsData&)>& take) {
+        // Only a statistics that keeps colours and holds no worst alarm visits, and
+        // those search together below.
+        for (auto it = m_alarmsData.constBegin(); it != m_alarmsData.constEnd(); ++it)
+            take(it.value()->m_data);
+    };
     for (Statistics& statistics : m_statistics) {
-        if (!statistics.m_onlyAlarmCount && statistics.m_worstAlarm.m_isEmpty && !m_alarmsData.isEmpty())
+        if (!statistics.m_onlyAlarmCount && statistics.m_worstAlarm.m_isEmpty && recordCount > 0)
             searching.append(&statistics);
         else
-            changed = statistics.calculateColorsIfNeeded(m_alarmsData) || changed;
+            changed = statistics.calculateColorsIfNeeded(recordCount, visitRecords) || changed;
     }
-    if (searching.isEmpty() || (searching.size() < 2 && !m_indexed)) {
-        for (Statistics* statistics : qAsConst(searching))
-            changed = statistics->calculateColorsIfNeeded(m_alarmsData) || changed;
+    if (searching.isEmpty())
         return changed;
-    }
     for (Statistics* statistics : qAsConst(searching)) {
         const int type = static_cast<int>(statistics->m_type);
         MSG_LOG(statistics, MsgLoggerEnums::Debug) << "calc. color if needed for my type " << type;
         MSG_LOG(statistics, MsgLoggerEnums::Debug)
             << "calc. color if needed for my type " << type << ": the worst alarm is empty, searching for new in "
-            << m_alarmsData.size() << "alarms";
+            << recordCount << "alarms";
     }
     QVector<bool> found(searching.size(), false);
     searchIndexed(searching, found);

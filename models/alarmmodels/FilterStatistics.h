@@ -8,6 +8,7 @@
 #include "SystemConnectionsControl.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -16,6 +17,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+#include <functional>
 
 class AlarmsModel;
 
@@ -77,6 +80,10 @@ public:
         bool updateExistingAlarm(const AlarmStatsData& newData, const AlarmStatsData& oldData);
         // Searches the records for a new worst alarm and last time when they were lost.
         bool calculateColorsIfNeeded(const QMap<AlarmIdent, AlarmStatsData>& records);
+        // The same, for a number of records that visit hands to the search in key order;
+        // visit is called only when the search runs.
+        bool calculateColorsIfNeeded(int recordCount,
+                                     const std::function<void(const std::function<void(const AlarmStatsData&)>&)>& visit);
         void reset();
 
         StatisticsType m_type;
@@ -127,6 +134,37 @@ public slots:
     void calculateColorsIfNeeded();
 
 protected:
+    // The record of a counted alarm. One is made per alarm and kept by the alarm until
+    // its properties change, so that the statistics of one model share it instead of
+    // reading the alarm each.
+    class SharedRecord : public AlarmInstance::DerivedValue
+    {
+    public:
+        explicit SharedRecord(const QSharedPointer<AlarmInstance>& alarm);
+
+        const AlarmIdent m_ident;
+        const AlarmStatsData m_data;
+    };
+
+    // The identity of a counted alarm in the record map: the one its record holds.
+    // Identities that neither orders before the other are one key, as in the alarm maps.
+    class RecordKey
+    {
+    public:
+        explicit RecordKey(const AlarmIdent* ident) : m_ident(ident) {}
+        bool operator==(const RecordKey& other) const
+        {
+            return !(*m_ident < *other.m_ident) && !(*other.m_ident < *m_ident);
+        }
+
+        friend uint qHash(const RecordKey& key, uint seed = 0) { return ::qHash(*key.m_ident, seed); }
+
+        // Follows the record a key's entry holds; the key stays the same identity.
+        mutable const AlarmIdent* m_ident;
+    };
+
+    typedef QHash<RecordKey, QSharedPointer<const SharedRecord>> RecordMap;
+
     bool alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const;
     bool addNewMatch(const QSharedPointer<AlarmInstance>& alarm);
     bool removeAlarm(const QSharedPointer<AlarmInstance>& alarm);
@@ -134,38 +172,39 @@ protected:
     void reset();
 
     const Statistics* findStatistics(StatisticsType type) const;
-    bool removeRecord(QMap<AlarmIdent, AlarmStatsData>::iterator record);
+    bool removeRecord(RecordMap::iterator record);
     // The colour search of every statistics; true when any of them changed.
     bool searchColors();
 
     SourceAndFilter m_filter;
     QSharedPointer<AlarmsModel> m_model;
     QList<Statistics> m_statistics;
-    QMap<AlarmIdent, AlarmStatsData> m_alarmsData;
+    // The record of every counted alarm, found by its identity.
+    RecordMap m_alarmsData;
     bool m_singleRowPerPair;
 
 private:
-    // The records of one statistics type by rank (priority, came, not acknowledged:
-    // the order of AlarmStatsData::operator>) and by time, counted, so that the colour
-    // search knows the worst rank and the latest time without visiting every record.
-    struct TypeIndex
-    {
-        QMap<qint64, int> ranks;
-        // Per time: the number of records and the time of the first one counted.
-        QMap<qint64, QPair<int, QDateTime>> times;
-    };
-
+    // The alarm's record, made when the alarm keeps none.
+    static QSharedPointer<const SharedRecord> recordOf(const QSharedPointer<AlarmInstance>& alarm);
     static qint64 rankOf(const AlarmStatsData& record);
-    // Counts the record in (delta 1) or out of (delta -1) the index of each of its types.
+    // Counts the record in (delta 1) or out of (delta -1) the rank index of each of its types.
     void indexRecord(const AlarmStatsData& record, int delta);
-    void insertRecord(const AlarmIdent& ident, const AlarmStatsData& record);
+    // Moves the counts of a changed record in the rank index.
+    void reindexRecord(const AlarmStatsData& oldRecord, const AlarmStatsData& newRecord);
     // The colour search of the statistics in searching (each of them with records and
-    // an empty worst alarm), with the result the visit of every record would give.
+    // an empty worst alarm), with the result the visit of every record in key order
+    // would give.
     void searchIndexed(const QVector<Statistics*>& searching, QVector<bool>& found) const;
+    // What searchIndexed finds by a visit of every record, for records the model's
+    // alarm map does not lead to.
+    void searchAllRecords(const QVector<Statistics*>& searching, const QVector<qint64>& worstRank,
+                          QVector<bool>& worstPending, QVector<bool>& timePending,
+                          QVector<const SharedRecord*>& worst, QVector<const SharedRecord*>& latest) const;
 
-    // Kept only when a statistics keeps colours.
+    // Kept only when a statistics keeps colours: per type, the number of records of each
+    // rank (priority, came, not acknowledged: the order of AlarmStatsData::operator>).
     bool m_indexed;
-    TypeIndex m_index[New + 1];
+    QMap<qint64, int> m_ranks[New + 1];
 };
 
 #endif // FILTERSTATISTICS_H

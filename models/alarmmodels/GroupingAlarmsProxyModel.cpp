@@ -177,11 +177,10 @@ void GroupingAlarmsProxyModel::replaceTree()
     buildGroups();
 }
 
-QSharedPointer<AlarmInstance> GroupingAlarmsProxyModel::innerAlarmAtRow(int row) const
+const QSharedPointer<AlarmInstance>& GroupingAlarmsProxyModel::innerAlarmAtRow(int row) const
 {
-    if (!m_sourceModel)
-        return QSharedPointer<AlarmInstance>();
-    return m_sourceModel->getAlarmAtRow(m_sourceModel->index(row, 0));
+    static const QSharedPointer<AlarmInstance> none;
+    return m_sourceModel ? m_sourceModel->alarmOfRow(row) : none;
 }
 
 void GroupingAlarmsProxyModel::buildGroups()
@@ -192,7 +191,7 @@ void GroupingAlarmsProxyModel::buildGroups()
         const QSharedPointer<AlarmInstance> alarm = innerAlarmAtRow(row);
         // A row without alarm keeps its place in the mirror and stays out of the tree.
         if (alarm)
-            m_alarmGroups.insert(alarm, m_rootGroup->addAlarmToGroup(alarm, m_groupingConfig, 0));
+            m_alarmGroups.insert(alarm.data(), m_rootGroup->addAlarmToGroup(alarm, m_groupingConfig, 0));
         m_sourceAlarms.append(alarm);
     }
 }
@@ -215,7 +214,7 @@ AlarmsProxyModelGroup* GroupingAlarmsProxyModel::placeAlarmToGroup(const QShared
     const int row = group->getChildrenCount();
     beginInsertRows(indexOfGroup(group), row, row);
     AlarmsProxyModelGroup* leaf = group->addAlarmToGroup(alarm, m_groupingConfig, level);
-    m_alarmGroups.insert(alarm, leaf);
+    m_alarmGroups.insert(alarm.data(), leaf);
     endInsertRows();
     notifyGroupChange(leaf);
     return leaf;
@@ -242,6 +241,14 @@ QSharedPointer<AlarmInstance> GroupingAlarmsProxyModel::getAlarmAtRow(const QMod
         return QSharedPointer<AlarmInstance>();
     AlarmsProxyModelGroup* group = static_cast<AlarmsProxyModelGroup*>(index.internalPointer());
     return group ? group->getAlarmAtRow(index.row()) : QSharedPointer<AlarmInstance>();
+}
+
+AlarmInstance* GroupingAlarmsProxyModel::alarmAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return nullptr;
+    const AlarmsProxyModelGroup* group = static_cast<const AlarmsProxyModelGroup*>(index.internalPointer());
+    return group ? group->alarmAt(index.row()) : nullptr;
 }
 
 AlarmsModelColumn GroupingAlarmsProxyModel::getColumnDefinition() const
@@ -319,7 +326,7 @@ void GroupingAlarmsProxyModel::evalGroupingIdxForAppendedAlarm(const QModelIndex
         const QSharedPointer<AlarmInstance> alarm = innerAlarmAtRow(it.key().row());
         if (!alarm)
             continue;
-        AlarmsProxyModelGroup* group = m_alarmGroups.value(alarm, nullptr);
+        AlarmsProxyModelGroup* group = m_alarmGroups.value(alarm.data(), nullptr);
         if (!group) {
             // Not placed yet: it waits for its row.
             m_appendedNotifications.insert(it.key(), it.value());
@@ -387,7 +394,7 @@ void GroupingAlarmsProxyModel::applyInsertRows()
         const QMap<QVariant, GroupModelUpdateBatch::SourceRowsSet>& sets = batch.getRowSets();
         for (auto set = sets.constBegin(); set != sets.constEnd(); ++set) {
             for (const QSharedPointer<AlarmInstance>& alarm : set->rowAlarms)
-                m_alarmGroups.insert(alarm, group->addAlarmToGroup(alarm, m_groupingConfig, set->ruleIndex));
+                m_alarmGroups.insert(alarm.data(), group->addAlarmToGroup(alarm, m_groupingConfig, set->ruleIndex));
         }
         endInsertRows();
         notifyGroupChange(group);
@@ -420,7 +427,7 @@ void GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(const QModelIndex&, int f
                 m_removalMismatch = true;
             continue;
         }
-        AlarmsProxyModelGroup* group = m_alarmGroups.value(alarm, nullptr);
+        AlarmsProxyModelGroup* group = m_alarmGroups.value(alarm.data(), nullptr);
         if (!group) {
             MSG_LOG(this, MsgLoggerEnums::Critical)
                 << "GroupingAlarmsProxyModel::srcRowsAboutToBeRemoved(): no group found for row " << row
@@ -530,7 +537,7 @@ void GroupingAlarmsProxyModel::removeBatchRows(const GroupModelUpdateBatch& batc
     const auto removed = batch.getRowSets().constFind(QVariant());
     if (removed != batch.getRowSets().constEnd()) {
         for (const QSharedPointer<AlarmInstance>& alarm : removed->rowAlarms)
-            m_alarmGroups.remove(alarm);
+            m_alarmGroups.remove(alarm.data());
     }
     endRemoveRows();
     notifyGroupChange(group);
@@ -579,7 +586,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(const QModelIndex& topLeft, const 
     for (int sourceRow = topLeft.row(); sourceRow <= bottomRight.row(); ++sourceRow) {
         if (sourceRow < 0 || sourceRow >= m_sourceAlarms.size())
             continue;
-        const QSharedPointer<AlarmInstance> newAlarm = innerAlarmAtRow(sourceRow);
+        const QSharedPointer<AlarmInstance>& newAlarm = innerAlarmAtRow(sourceRow);
         const QSharedPointer<AlarmInstance> oldAlarm = m_sourceAlarms.at(sourceRow);
         if (!newAlarm || !oldAlarm)
             continue;
@@ -588,7 +595,7 @@ void GroupingAlarmsProxyModel::srcDataChanged(const QModelIndex& topLeft, const 
                 << "GroupingAlarmsProxyModel::srcDataChanged(): alarm ID mistamtch at row " << sourceRow << ": old "
                 << oldAlarm->getIdent().toString() << ", new " << newAlarm->getIdent().toString();
         }
-        AlarmsProxyModelGroup* group = m_alarmGroups.value(oldAlarm, nullptr);
+        AlarmsProxyModelGroup* group = m_alarmGroups.value(oldAlarm.data(), nullptr);
         if (!group) {
             MSG_LOG(this, MsgLoggerEnums::Critical)
                 << "GroupingAlarmsProxyModel::srcDataChanged(): group for alarm in row " << sourceRow
@@ -601,8 +608,8 @@ void GroupingAlarmsProxyModel::srcDataChanged(const QModelIndex& topLeft, const 
             MSG_LOG(this, MsgLoggerEnums::Debug)
                 << "replace alarm at row " << sourceRow << ", new is " << newAlarm->toString();
             m_sourceAlarms[sourceRow] = newAlarm;
-            m_alarmGroups.remove(oldAlarm);
-            m_alarmGroups.insert(newAlarm, group);
+            m_alarmGroups.remove(oldAlarm.data());
+            m_alarmGroups.insert(newAlarm.data(), group);
             row = group->replaceAlarm(oldAlarm, newAlarm, row);
             alarm = newAlarm;
         }

@@ -9,6 +9,7 @@
 #include "MsgLoggingProducer.h"
 
 #include <QAbstractItemModel>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
@@ -72,6 +73,9 @@ public:
     QModelIndex indexOfGroup(AlarmsProxyModelGroup* group) const;
     // The alarm of an alarm row; null for group rows and the invalid index.
     QSharedPointer<AlarmInstance> getAlarmAtRow(const QModelIndex& index) const;
+    // The same without a reference of its own, for a caller that only reads the alarm
+    // while the tree holds it.
+    AlarmInstance* alarmAt(const QModelIndex& index) const;
     // The definition of the tree column.
     AlarmsModelColumn getColumnDefinition() const;
     void setColumnWidth(int width);
@@ -110,7 +114,7 @@ private:
     // The group a parent index stands for: the root for the invalid index, null for an alarm row.
     AlarmsProxyModelGroup* groupOfParent(const QModelIndex& parent) const;
     // The inner proxy's alarm at the row.
-    QSharedPointer<AlarmInstance> innerAlarmAtRow(int row) const;
+    const QSharedPointer<AlarmInstance>& innerAlarmAtRow(int row) const;
     // A new tree from the inner proxy's rows, inside a reset begun by the caller.
     void replaceTree();
     bool addRemovalToExistingBatch(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group,
@@ -120,7 +124,8 @@ private:
     QPointer<AlarmsProxyModel> m_sourceModel;
     GroupingConfiguration m_groupingConfig;
     QSharedPointer<AlarmsProxyModelGroup> m_rootGroup;
-    QMap<QSharedPointer<AlarmInstance>, AlarmsProxyModelGroup*> m_alarmGroups;
+    // The leaf of every alarm object in the tree; the tree holds the alarms.
+    QHash<const AlarmInstance*, AlarmsProxyModelGroup*> m_alarmGroups;
     QList<QSharedPointer<AlarmInstance>> m_sourceAlarms;
     QMultiMap<AlarmsProxyModelGroup*, GroupModelUpdateBatch> m_batches;
     int m_removalFirst;

@@ -1,5 +1,7 @@
 #include "AlarmsGroupRule.h"
 
+#include "PropertyId.h"
+
 namespace
 {
 const char* const displayRoleName = "display";
@@ -67,7 +69,9 @@ bool AlarmsGroupRule::operator==(const AlarmsGroupRule& other) const
 
 bool AlarmsGroupRule::parseAlarmPropId(const QStringList& path, const QJsonValue& value)
 {
-    return jsonValueToNative(path, value, m_alarmPropId);
+    const bool parsed = jsonValueToNative(path, value, m_alarmPropId);
+    m_alarmPropId = PropertyId::canonical(m_alarmPropId);
+    return parsed;
 }
 
 bool AlarmsGroupRule::writeAlarmPropId(const QStringList&, const QString& key, QJsonObject& object)

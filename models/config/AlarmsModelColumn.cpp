@@ -3,6 +3,7 @@
 #include "AlarmProp.h"
 #include "AlarmViewColumn.h"
 #include "MsgLoggingMessage.h"
+#include "PropertyId.h"
 
 AlarmsModelColumn::AlarmsModelColumn(MsgLoggingProducer const* producer, bool nested)
     : JsonParser(producer)
@@ -69,7 +70,9 @@ bool AlarmsModelColumn::parseSource(const QStringList& path, const QJsonValue& v
 
 bool AlarmsModelColumn::parseId(const QStringList& path, const QJsonValue& value)
 {
-    return jsonValueToNative(path, value, m_id);
+    const bool parsed = jsonValueToNative(path, value, m_id);
+    m_id = PropertyId::canonical(m_id);
+    return parsed;
 }
 
 bool AlarmsModelColumn::parseTitle(const QStringList& path, const QJsonValue& value)

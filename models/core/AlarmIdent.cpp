@@ -9,6 +9,9 @@
 #include <LangTextVar.h>
 #include <Manager.h>
 
+#include <QHash>
+#include <QMutex>
+#include <QSet>
 #include <QTimeZone>
 
 #include <tuple>
@@ -46,6 +49,19 @@ identifyingParts(const DpIdentifier& dpId)
 {
     return std::make_tuple(dpId.getSystem(), dpId.getDp(), dpId.getElement(), dpId.getConfig(), dpId.getDetail(),
                            dpId.getAttribute());
+}
+
+// System names are few: the identities of one system share one text of its name.
+QString sharedSystemName(const QString& name)
+{
+    static QMutex mutex;
+    static QSet<QString> names;
+    QMutexLocker lock(&mutex);
+    const auto known = names.constFind(name);
+    if (known != names.constEnd())
+        return *known;
+    names.insert(name);
+    return name;
 }
 
 // Position of a separator, taken as absent when missing or at the first position.
@@ -98,6 +114,7 @@ void AlarmIdent::setNames(const QString& dpeName, const QString& dpTypeName)
 {
     m_dpeName = dpeName;
     m_dpTypeName = dpTypeName;
+    forgetTexts();
 }
 
 void AlarmIdent::reset()
@@ -109,6 +126,7 @@ void AlarmIdent::reset()
     m_dpTypeName.clear();
     m_detail = 0;
     m_index = 0;
+    forgetTexts();
 }
 
 DpIdentifier AlarmIdent::getDpIdentifier() const
@@ -163,6 +181,21 @@ bool AlarmIdent::operator==(const AlarmIdent& other) const
     return identifyingParts(m_dpId) == identifyingParts(other.m_dpId);
 }
 
+uint qHash(const AlarmIdent& ident, uint seed)
+{
+    // The parts the order looks at, and nothing else: the detail number of a named
+    // identity takes no part in it.
+    const bool valid = ident.m_time.isValid();
+    seed = ::qHash(valid ? ident.m_msecs : -1, seed);
+    seed = ::qHash(ident.m_index, seed);
+    if (ident.isNamed())
+        return ::qHash(ident.m_dpeName, seed);
+    const DpIdentifier& id = ident.m_dpId;
+    seed = ::qHash(quint64(id.getSystem()) << 32 | id.getDp(), seed);
+    seed = ::qHash(quint64(id.getElement()) << 32 | id.getAttribute(), seed);
+    return ::qHash(quint32(id.getConfig()) << 16 | id.getDetail(), seed);
+}
+
 bool AlarmIdent::dpExists() const
 {
     if (m_dpId.isNull()) {
@@ -195,7 +228,8 @@ bool AlarmIdent::showsSameTimeAs(const AlarmIdent& other) const
 QVariant AlarmIdent::getTime(Qt::ItemDataRole role) const
 {
     if (role == Qt::DisplayRole) {
-        return m_time.toString(AlarmProp::getDateTimeFormat());
+        // Filters read the time text of every row again when they change: it is kept.
+        return keptText(Names::TimeText, false);
     }
     if (role == Qt::EditRole) {
         return m_time;
@@ -225,17 +259,12 @@ QVariant AlarmIdent::getSystemName(Qt::ItemDataRole role) const
     if (!isDisplayOrEdit(role)) {
         return QVariant();
     }
-    QString name;
-    if (!m_dpId.isNull()) {
-        CharString text;
-        name = answeredText(Manager::dpIdentificationPtr()->getSystemName(m_dpId.getSystem(), text), text);
-    } else if (isNamed()) {
-        const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
-        if (colon > 0) {
-            name = m_dpeName.left(colon);
-        }
+    // A system keeps its name whatever becomes of the element.
+    if (!m_systemNameKnown) {
+        m_systemName = sharedSystemName(makeText(Names::SystemName));
+        m_systemNameKnown = true;
     }
-    return name;
+    return m_systemName;
 }
 
 QVariant AlarmIdent::getDataPointName(Qt::ItemDataRole role) const
@@ -243,21 +272,7 @@ QVariant AlarmIdent::getDataPointName(Qt::ItemDataRole role) const
     if (!isDisplayOrEdit(role)) {
         return QVariant();
     }
-    QString name;
-    if (!m_dpId.isNull()) {
-        CharString text;
-        name = answeredText(Manager::dpIdentificationPtr()->getDpName(m_dpId.getDp(), text, m_dpId.getSystem()),
-                            text);
-    } else if (isNamed()) {
-        const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
-        const int dot = separatorAt(m_dpeName, QLatin1Char('.'));
-        if (colon > 0) {
-            name = (dot < 0 || dot < colon) ? m_dpeName.mid(colon + 1) : m_dpeName.mid(colon + 1, dot - colon - 1);
-        } else {
-            name = dot < 0 ? m_dpeName : m_dpeName.left(dot);
-        }
-    }
-    return name;
+    return keptText(Names::DataPointName, true);
 }
 
 QVariant AlarmIdent::getElementName(Qt::ItemDataRole role) const
@@ -265,13 +280,7 @@ QVariant AlarmIdent::getElementName(Qt::ItemDataRole role) const
     if (!isDisplayOrEdit(role)) {
         return QVariant();
     }
-    if (!m_dpId.isNull()) {
-        return extractDpeName(platformFullText(m_dpId));
-    }
-    if (isNamed()) {
-        return nameOfElementPart();
-    }
-    return QString();
+    return keptText(Names::ElementName, true);
 }
 
 QVariant AlarmIdent::getFullAlarmDpeName(Qt::ItemDataRole role) const
@@ -279,16 +288,7 @@ QVariant AlarmIdent::getFullAlarmDpeName(Qt::ItemDataRole role) const
     if (!isDisplayOrEdit(role)) {
         return QVariant();
     }
-    if (!m_dpId.isNull()) {
-        return platformFullText(m_dpId);
-    }
-    if (isNamed()) {
-        if (m_detail <= 0) {
-            return QStringLiteral("%1:_alert_hdl..").arg(m_dpeName);
-        }
-        return QStringLiteral("%1:_alert_hdl.%2.").arg(m_dpeName, QString::number(m_detail));
-    }
-    return QString();
+    return keptText(Names::FullAlarmDpeName, true);
 }
 
 QVariant AlarmIdent::getFullName(Qt::ItemDataRole role) const
@@ -299,10 +299,90 @@ QVariant AlarmIdent::getFullName(Qt::ItemDataRole role) const
     if (m_dpId.isNull()) {
         return m_dpeName;
     }
-    if (dpExists()) {
-        return platformFullText(elementOnly(m_dpId));
+    // keptText checks that the element still exists; for one that was deleted since,
+    // the name it had when the identity was made answers.
+    if (!dpExists()) {
+        forgetTexts();
+        return m_fullName;
     }
-    return m_fullName;
+    return keptText(Names::FullName, false);
+}
+
+QString AlarmIdent::keptText(Names::Text text, bool fromElement) const
+{
+    if (fromElement && !m_dpId.isNull() && !dpExists()) {
+        // The element is gone: nothing kept of it holds any longer.
+        forgetTexts();
+        return makeText(text);
+    }
+    if (m_names && m_names->known[text]) {
+        return m_names->texts[text];
+    }
+    const QString made = makeText(text);
+    if (!m_names) {
+        m_names = new Names;
+    }
+    Names* names = m_names.data();
+    names->texts[text] = made;
+    names->known[text] = true;
+    return made;
+}
+
+QString AlarmIdent::makeText(Names::Text text) const
+{
+    const bool withId = !m_dpId.isNull();
+    switch (text) {
+    case Names::TimeText:
+        return m_time.toString(AlarmProp::getDateTimeFormat());
+    case Names::SystemName:
+        if (withId) {
+            CharString name;
+            return answeredText(Manager::dpIdentificationPtr()->getSystemName(m_dpId.getSystem(), name), name);
+        }
+        if (isNamed()) {
+            const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
+            if (colon > 0) {
+                return m_dpeName.left(colon);
+            }
+        }
+        return QString();
+    case Names::DataPointName:
+        if (withId) {
+            CharString name;
+            return answeredText(
+                Manager::dpIdentificationPtr()->getDpName(m_dpId.getDp(), name, m_dpId.getSystem()), name);
+        }
+        if (isNamed()) {
+            const int colon = separatorAt(m_dpeName, QLatin1Char(':'));
+            const int dot = separatorAt(m_dpeName, QLatin1Char('.'));
+            if (colon > 0) {
+                return (dot < 0 || dot < colon) ? m_dpeName.mid(colon + 1) : m_dpeName.mid(colon + 1, dot - colon - 1);
+            }
+            return dot < 0 ? m_dpeName : m_dpeName.left(dot);
+        }
+        return QString();
+    case Names::ElementName:
+        if (withId) {
+            return extractDpeName(platformFullText(m_dpId));
+        }
+        return isNamed() ? nameOfElementPart() : QString();
+    case Names::FullAlarmDpeName:
+        if (withId) {
+            return platformFullText(m_dpId);
+        }
+        if (isNamed()) {
+            if (m_detail <= 0) {
+                return QStringLiteral("%1:_alert_hdl..").arg(m_dpeName);
+            }
+            return QStringLiteral("%1:_alert_hdl.%2.").arg(m_dpeName, QString::number(m_detail));
+        }
+        return QString();
+    case Names::FullName:
+        return platformFullText(elementOnly(m_dpId));
+    case Names::TextCount:
+        break;
+    }
+    return QString();
 }
 
 QString AlarmIdent::getDpTypeName() const

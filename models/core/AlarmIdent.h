@@ -4,6 +4,8 @@
 #include "DpIdentifier.h"
 
 #include <QDateTime>
+#include <QSharedData>
+#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 
@@ -58,13 +60,53 @@ public:
     QString extractDpeName(const QString& name) const;
     QString toString() const;
 
+    // Whether the identity holds element names in place of an identifier.
+    bool isNamed() const { return !m_dpeName.isEmpty(); }
+    bool isTimeValid() const { return m_time.isValid(); }
+
 private:
     // An alarm completes an identity created without element (see its setDpId).
     friend class AlarmInstance;
+    friend uint qHash(const AlarmIdent& ident, uint seed);
 
-    bool isNamed() const { return !m_dpeName.isEmpty(); }
+    // The texts the identity derives from the platform's identification service or from
+    // its stored element name, and the text of its time, kept once asked: views, filters and statistics ask for
+    // them again and again. A text of an element is kept only while the element exists,
+    // which every ask checks; when it is gone, the texts are asked anew, so that the
+    // identity answers what the platform answers for a removed element. Copies of an
+    // identity share the texts until one of them changes them.
+    class Names : public QSharedData
+    {
+    public:
+        enum Text : int
+        {
+            SystemName = 0,
+            DataPointName,
+            ElementName,
+            FullAlarmDpeName,
+            FullName,
+            TimeText,
+            TextCount
+        };
+
+        QString texts[TextCount];
+        bool known[TextCount] = {false, false, false, false, false, false};
+    };
+
     QString platformFullText(const DpIdentifier& dpId) const;
     QString nameOfElementPart() const;
+    // The kept text, or the text made by the platform or from the stored names, which
+    // is then kept. fromElement: the text depends on the element of the identifier,
+    // which must still exist for a kept text to be used.
+    QString keptText(Names::Text text, bool fromElement) const;
+    QString makeText(Names::Text text) const;
+    // Forgets the kept texts (the identifier or the names changed, or the element is gone).
+    void forgetTexts() const
+    {
+        m_names = nullptr;
+        m_systemNameKnown = false;
+        m_systemName.clear();
+    }
 
     mutable DpIdentifier m_dpId;
     QDateTime m_time;
@@ -77,6 +119,15 @@ private:
     int m_detail;
     int m_index;
     mutable bool m_typeIdFetched;
+    // The system name is asked most: it is kept beside the identity, its text shared
+    // by every identity of the system.
+    mutable bool m_systemNameKnown = false;
+    mutable QString m_systemName;
+    mutable QSharedDataPointer<Names> m_names;
 };
+
+// A hash that agrees with the order: identities that neither orders before the other
+// hash alike (and so do equal ones).
+uint qHash(const AlarmIdent& ident, uint seed = 0);
 
 #endif // ALARMIDENT_H

@@ -41,9 +41,14 @@ AlarmInstance::AlarmInstance(const AlarmInstance& other)
       m_row(other.m_row),
       m_keepPartnerData(false),
       m_partnerFetched(false),
-      m_acceptedByFilters(false)
+      m_acceptedByFilters(false),
+      m_hotValues(other.m_hotValues),
+      m_sortValues(other.m_sortValues),
+      m_derivedValue(other.m_derivedValue)
 {
 }
+
+AlarmInstance::DerivedValue::~DerivedValue() = default;
 
 AlarmInstance::~AlarmInstance()
 {
@@ -180,6 +185,51 @@ QVariant AlarmInstance::getProperty(int source, const QString& id, Qt::ItemDataR
     return fromThis ? PropertiesSet::getProperty(id, role, isOld) : getPartnerProperty(id, role, isOld);
 }
 
+const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::ItemDataRole role, bool isOld,
+                                             SortValue& scratch) const
+{
+    bool fromThis = true;
+    switch (source) {
+    case Constants::This:
+        break;
+    case Constants::Partner:
+        fromThis = false;
+        break;
+    case Constants::Came:
+        fromThis = getDirection();
+        break;
+    case Constants::Went:
+        fromThis = !getDirection();
+        break;
+    default:
+        scratch = SortValue(getProperty(source, id, role, isOld));
+        return scratch;
+    }
+    // A kept value is looked for first: sorting asks for the same few values again and
+    // again. Only values of this alarm and identity values are ever kept.
+    keepDerivedCurrent();
+    for (const SortEntry& entry : qAsConst(m_sortValues)) {
+        if (entry.source == source && entry.role == role && entry.isOld == isOld &&
+            (entry.id.isSharedWith(id) || entry.id == id))
+            return entry.value;
+    }
+    const PropertyGetter getter = findGetter(id);
+    // A stored value of the partner is the partner alarm's, which may change without
+    // this one.
+    if (!getter && !fromThis) {
+        scratch = SortValue(getPartnerProperty(id, role, isOld));
+        return scratch;
+    }
+    // A few entries at most: a view sorts by a few columns, and other sortings
+    // seldom share the alarm.
+    if (m_sortValues.size() >= 8)
+        m_sortValues.clear();
+    const QVariant value = getter ? (this->*getter)(fromThis ? m_ident : m_partnerIdent, role, isOld)
+                                  : PropertiesSet::getProperty(id, role, isOld);
+    m_sortValues.append(SortEntry{id, source, role, isOld, SortValue(value)});
+    return m_sortValues.last().value;
+}
+
 QVariant AlarmInstance::getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
 {
     AlarmsModel* model = m_model.data();
@@ -279,20 +329,72 @@ void AlarmInstance::addAlarmDetailsSign()
     setProperty(PropertyId::AlarmDetails, QStringLiteral("..."), Qt::DisplayRole, false);
 }
 
+void AlarmInstance::keepDerivedCurrent() const
+{
+    if (derivedStillHold())
+        return;
+    m_hotValues = HotValues();
+    m_sortValues.clear();
+    m_derivedValue.reset();
+    markDerived();
+}
+
+QSharedPointer<const AlarmInstance::DerivedValue> AlarmInstance::getDerivedValue() const
+{
+    keepDerivedCurrent();
+    return m_derivedValue;
+}
+
+void AlarmInstance::setDerivedValue(const QSharedPointer<const DerivedValue>& value) const
+{
+    keepDerivedCurrent();
+    m_derivedValue = value;
+}
+
+const AlarmInstance::HotValues& AlarmInstance::hotValue(HotValues::Value value) const
+{
+    keepDerivedCurrent();
+    HotValues& hot = m_hotValues;
+    if (hot.known & value)
+        return hot;
+    switch (value) {
+    case HotValues::DirectionValue:
+        hot.direction = PropertiesSet::getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
+        break;
+    case HotValues::AckStateValue:
+        hot.ackState = PropertiesSet::getProperty(PropertyId::AckState, Qt::EditRole, false).toInt();
+        break;
+    case HotValues::AckableValue:
+        hot.ackable = PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+        break;
+    case HotValues::AckTypeValue:
+        hot.ackType = PropertiesSet::getProperty(PropertyId::AckType, Qt::DisplayRole, false).toInt();
+        break;
+    case HotValues::ObsoleteValue:
+        hot.obsolete = PropertiesSet::getProperty(PropertyId::Obsolete, Qt::DisplayRole, false).toBool();
+        break;
+    case HotValues::DestinationValue:
+        hot.destination = PropertiesSet::getProperty(PropertyId::Destination, Qt::DisplayRole, false).toInt();
+        break;
+    }
+    hot.known |= value;
+    return hot;
+}
+
 bool AlarmInstance::isAckNotNeeded() const
 {
-    if (PropertiesSet::getProperty(PropertyId::AckState, Qt::EditRole, false).toInt() > 0) {
+    if (hotValue(HotValues::AckStateValue).ackState > 0) {
         return true;
     }
-    return !PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+    return !hotValue(HotValues::AckableValue).ackable;
 }
 
 bool AlarmInstance::isSuitableForAcknowledgement() const
 {
-    if (PropertiesSet::getProperty(PropertyId::AckType, Qt::DisplayRole, false).toInt() == 1) {
+    if (hotValue(HotValues::AckTypeValue).ackType == 1) {
         return false;
     }
-    return PropertiesSet::getProperty(PropertyId::Ackable, Qt::DisplayRole, false).toBool();
+    return hotValue(HotValues::AckableValue).ackable;
 }
 
 bool AlarmInstance::isHiddenPartOfPair() const
@@ -313,17 +415,17 @@ QDateTime AlarmInstance::getCameTime() const
 
 bool AlarmInstance::getDirection() const
 {
-    return PropertiesSet::getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
+    return hotValue(HotValues::DirectionValue).direction;
 }
 
 int AlarmInstance::getDestination() const
 {
-    return PropertiesSet::getProperty(PropertyId::Destination, Qt::DisplayRole, false).toInt();
+    return hotValue(HotValues::DestinationValue).destination;
 }
 
 bool AlarmInstance::getObsolete() const
 {
-    return PropertiesSet::getProperty(PropertyId::Obsolete, Qt::DisplayRole, false).toBool();
+    return hotValue(HotValues::ObsoleteValue).obsolete;
 }
 
 bool AlarmInstance::setLiveDpeValue(const QVariant& value, const QString& text, const QDateTime& time)
@@ -371,6 +473,7 @@ bool AlarmInstance::setDpId(const DpIdentifier& dpId)
         return false;
     }
     m_ident.m_dpId = dpId;
+    m_ident.forgetTexts();
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include "AlarmIdent.h"
 #include "AlarmProp.h"
 #include "PropertiesSet.h"
+#include "SortValue.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QMetaType>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QVector>
 
 class AlarmsModel;
 
@@ -21,6 +23,15 @@ class AlarmInstance : public PropertiesSet
 public:
     typedef QVariant (AlarmInstance::*PropertyGetter)(const AlarmIdent& ident, Qt::ItemDataRole role,
                                                       bool isOld) const;
+
+    // A value another class derives from the alarm's properties and identity. The
+    // alarm keeps one, so that every user of the alarm derives it once, and drops it
+    // when its properties change.
+    class DerivedValue
+    {
+    public:
+        virtual ~DerivedValue();
+    };
 
     AlarmInstance(const MsgLoggingProducer* producer, Constants::SourceMode mode);
     AlarmInstance(const MsgLoggingProducer* producer, const AlarmIdent& ident, Constants::SourceMode mode);
@@ -36,6 +47,14 @@ public:
     virtual QVariant getPropertyOfAlert(const QString& id, Qt::ItemDataRole role, bool isOld) const;
     QVariant getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const;
     bool setKeepPartnerData(bool keep) const;
+    // The value getProperty(source, id, role, isOld) gives, made ready for sorting. A
+    // value of the alarm itself (its own properties or either identity) is kept until
+    // its properties change; a value of the partner alarm is made into scratch anew.
+    const SortValue& getSortValue(int source, const QString& id, Qt::ItemDataRole role, bool isOld,
+                                  SortValue& scratch) const;
+    // The kept derived value; null when none is kept or the properties changed since.
+    QSharedPointer<const DerivedValue> getDerivedValue() const;
+    void setDerivedValue(const QSharedPointer<const DerivedValue>& value) const;
 
     // Derived properties.
     void postProcess(Constants::SourceMode mode);
@@ -89,6 +108,44 @@ public:
     void setAcceptedByFilters(bool accepted) { m_acceptedByFilters = accepted; }
 
 private:
+    // The stored values of the properties read most, taken once until the properties
+    // change.
+    struct HotValues
+    {
+        enum Value : quint8
+        {
+            DirectionValue = 1,
+            AckStateValue = 2,
+            AckableValue = 4,
+            AckTypeValue = 8,
+            ObsoleteValue = 16,
+            DestinationValue = 32
+        };
+
+        quint8 known = 0;
+        bool direction = false;
+        bool ackable = false;
+        bool obsolete = false;
+        int ackState = 0;
+        int ackType = 0;
+        int destination = 0;
+    };
+
+    // A value kept for sorting, with what it is the value of.
+    struct SortEntry
+    {
+        QString id;
+        int source;
+        Qt::ItemDataRole role;
+        bool isOld;
+        SortValue value;
+    };
+
+    // Drops the derived values (hot values, sort values) when the properties changed
+    // since they were taken.
+    void keepDerivedCurrent() const;
+    const HotValues& hotValue(HotValues::Value value) const;
+
     static const QMap<QString, PropertyGetter>& allPropertyGetters();
     // The getter of an identity property; null for every other property.
     static PropertyGetter findGetter(const QString& id);
@@ -115,6 +172,9 @@ private:
     mutable bool m_keepPartnerData;
     mutable bool m_partnerFetched;
     bool m_acceptedByFilters;
+    mutable HotValues m_hotValues;
+    mutable QVector<SortEntry> m_sortValues;
+    mutable QSharedPointer<const DerivedValue> m_derivedValue;
 };
 
 // Alarms by identity, as sources, models and widgets exchange them.

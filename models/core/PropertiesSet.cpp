@@ -13,6 +13,7 @@ PropertiesSet::~PropertiesSet() = default;
 
 void PropertiesSet::setProperty(const QString& id, const QVariant& value, Qt::ItemDataRole role, bool isOld)
 {
+    dropDerived();
     insert(PropertyKey(id, role, isOld), value);
 }
 
@@ -42,6 +43,7 @@ QVariant PropertiesSet::getPropertyForced(const QString& id, Qt::ItemDataRole ro
 
 void PropertiesSet::copyProperties(const PropertiesSet& other)
 {
+    dropDerived();
     for (const_iterator it = other.constBegin(); it != other.constEnd(); ++it) {
         insert(it.key(), it.value());
     }

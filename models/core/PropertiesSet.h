@@ -35,8 +35,22 @@ public:
 
     Constants::SourceMode getSourceMode() const { return m_sourceMode; }
 
+protected:
+    // Values derived from the properties (kept by an alarm) hold while the values are
+    // still those they were taken from: markDerived() notes the present values, and
+    // derivedStillHold() tells whether they are unchanged since. Every change through
+    // the set's own operations lets go of the noted values first; a change through the
+    // map's own operations detaches the values from them.
+    void markDerived() const { m_derivedFrom = *this; }
+    bool derivedStillHold() const { return isSharedWith(m_derivedFrom); }
+
 private:
+    // Before a change: the values are no longer those of the derived ones.
+    void dropDerived() { m_derivedFrom = QMap<PropertyKey, QVariant>(); }
+
     Constants::SourceMode m_sourceMode;
+    // The values the derived ones were taken from, shared with the set's own.
+    mutable QMap<PropertyKey, QVariant> m_derivedFrom;
 };
 
 #endif // PROPERTIESSET_H

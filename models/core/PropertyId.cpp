@@ -1,5 +1,7 @@
 #include "PropertyId.h"
 
+#include <QSet>
+
 namespace PropertyId
 {
 const QString NonExistent = QStringLiteral("NonExistent");
@@ -50,4 +52,18 @@ const QString LiveDpeValue = QStringLiteral("liveDpeValue");
 
 const QString ThisToAck = QStringLiteral("ThisToAck");
 const QString NoPartnerData = QStringLiteral("NoPartnerData");
+
+QString canonical(const QString& id)
+{
+    // Built on first use, after the constants; only read afterwards.
+    static const QSet<QString> constants{
+        NonExistent, SystemName, DataPointName, ElementName, FullAlarmDpe, DpElement, AlarmTime, Index,
+        Abbreviation, AckType, AckState, AckTime, Ackable, AddValue1, AddValue2, AddValue3, AddValue4,
+        AlertColor, AlertFontStyle, AlertForeColor, AlarmId, Comment, Destination, Direction, Filtered,
+        ForceFiltered, MultiInstance, Obsolete, PartnerTime, PartnerTimeIdx, Priority, Sum, Text, Value,
+        Visible, OldestAck, AckOblig, Panel, PanelParam, AckStateSummary, CommentsCount, AlarmDetails,
+        LiveDpeValue, ThisToAck, NoPartnerData};
+    const auto constant = constants.constFind(id);
+    return constant != constants.constEnd() ? *constant : id;
+}
 }

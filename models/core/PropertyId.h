@@ -60,6 +60,11 @@ extern const QString LiveDpeValue;
 // Flags added to the alarm data collected for scripts; not alarm properties.
 extern const QString ThisToAck;
 extern const QString NoPartnerData;
+
+// The constant above with the same text as id, or id itself when none has it. Keys
+// made from identifiers that share their text with the constants, as the alarms'
+// own keys do, compare by their text's address where the texts are equal.
+QString canonical(const QString& id);
 }
 
 #endif // PROPERTYID_H

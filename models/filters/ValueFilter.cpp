@@ -1,12 +1,14 @@
 #include "ValueFilter.h"
 
+#include "PropertyId.h"
+
 #include <QJsonObject>
 
 ValueFilter::ValueFilter(const WildcardConfig& wildcards, const QString& valueId, Constants::ValueSource source,
                          bool matchCase)
     : JsonWriterParser(&wildcards)
     , m_wildcardConfig(wildcards)
-    , m_valueId(valueId)
+    , m_valueId(PropertyId::canonical(valueId))
     , m_source(source)
     , m_matchCase(matchCase)
 {

@@ -20,13 +20,166 @@
 #include "WildcardConfig.h"
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <functional>
 
 using namespace ModelTestAlarms;
 
 Q_DECLARE_METATYPE(Constants::SourceMode)
 Q_DECLARE_METATYPE(SystemConnectionsControl::AutoConnection)
 Q_DECLARE_METATYPE(const FilterStatistics*)
+
+namespace {
+// The statistics as the steps of their definition give them, each colour search a
+// visit of every record in identity order: what the statistics must show, whatever
+// they keep to find worst alarms and last times faster.
+class ReferenceStatistics : public QObject
+{
+public:
+    typedef FilterStatistics::AlarmStatsData Record;
+    typedef std::function<bool(const QSharedPointer<AlarmInstance>&)> Matches;
+
+    struct Type
+    {
+        Record worst;
+        QDateTime last;
+        int count = 0;
+    };
+
+    ReferenceStatistics(AlarmsModel* model, const Matches& matches) : m_matches(matches)
+    {
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                if (m_matches(model->getAlarmAtRow(row)))
+                    add(model->getAlarmAtRow(row));
+            }
+        });
+        connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this, model](const QModelIndex&, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        remove(model->getAlarmAtRow(row)->getIdent());
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this, model](const QModelIndex& from, const QModelIndex& to) {
+            bool changed = false;
+            for (int row = from.row(); row <= to.row(); ++row)
+                changed = update(model->getAlarmAtRow(row)) || changed;
+            if (changed)
+                search();
+        });
+        connect(model, &AlarmsModel::updateBatchCompleted, this, [this] { search(); });
+    }
+
+    Type m_types[FilterStatistics::New + 1];
+
+private:
+    bool add(const QSharedPointer<AlarmInstance>& alarm)
+    {
+        const Record record(alarm);
+        bool changed = false;
+        for (int type = 0; type <= FilterStatistics::New; ++type)
+            changed = addTo(m_types[type], type, record) || changed;
+        m_records.insert(alarm->getIdent(), record);
+        return changed;
+    }
+    static bool addTo(Type& type, int number, const Record& record)
+    {
+        if (!record.m_typeFlags[number])
+            return false;
+        if (type.worst.m_isEmpty) {
+            if (type.count == 0) {
+                type.worst = record;
+                type.last = record.m_time;
+            }
+        } else {
+            if (record > type.worst)
+                type.worst = record;
+            if (type.last < record.m_time)
+                type.last = record.m_time;
+        }
+        ++type.count;
+        return true;
+    }
+    static bool removeFrom(Type& type, int number, const Record& record)
+    {
+        if (!record.m_typeFlags[number])
+            return false;
+        --type.count;
+        if (record == type.worst || record.m_time == type.last) {
+            type.worst.clear();
+            type.last = QDateTime();
+        }
+        return true;
+    }
+    bool remove(const AlarmIdent& ident)
+    {
+        const auto held = m_records.find(ident);
+        if (held == m_records.end())
+            return false;
+        bool changed = false;
+        for (int type = 0; type <= FilterStatistics::New; ++type)
+            changed = removeFrom(m_types[type], type, held.value()) || changed;
+        m_records.erase(held);
+        return changed;
+    }
+    bool update(const QSharedPointer<AlarmInstance>& alarm)
+    {
+        const bool matches = m_matches(alarm);
+        const auto held = m_records.find(alarm->getIdent());
+        if (held == m_records.end())
+            return matches && add(alarm);
+        if (!matches)
+            return remove(alarm->getIdent());
+        const Record record(alarm);
+        bool changed = false;
+        for (int number = 0; number <= FilterStatistics::New; ++number) {
+            Type& type = m_types[number];
+            if (!record.m_typeFlags[number]) {
+                changed = removeFrom(type, number, held.value()) || changed;
+            } else if (!held.value().m_typeFlags[number]) {
+                changed = addTo(type, number, record) || changed;
+            } else if (type.worst.m_isEmpty) {
+            } else if (record > type.worst) {
+                type.worst = record;
+                if (type.last < record.m_time)
+                    type.last = record.m_time;
+                changed = true;
+            } else if (held.value() == type.worst) {
+                type.worst.clear();
+                type.last = QDateTime();
+                changed = true;
+            }
+        }
+        held.value() = record;
+        return changed;
+    }
+    void search()
+    {
+        for (int number = 0; number <= FilterStatistics::New; ++number) {
+            Type& type = m_types[number];
+            if (m_records.isEmpty()) {
+                type.worst.clear();
+                type.last = QDateTime();
+                continue;
+            }
+            if (!type.worst.m_isEmpty)
+                continue;
+            for (const Record& record : qAsConst(m_records)) {
+                if (!record.m_typeFlags[number])
+                    continue;
+                if (record > type.worst)
+                    type.worst = record;
+                if (!type.last.isValid() || type.last < record.m_time)
+                    type.last = record.m_time;
+            }
+        }
+    }
+
+    Matches m_matches;
+    QMap<AlarmIdent, Record> m_records;
+};
+}
 
 // Counts, worst-alarm colours and latest times of the alarms of a model that pass a
 // filter, the pair rule and the owner's connection wishes, and the values that
@@ -50,6 +203,8 @@ private slots:
     void countsOnly();
     void bindingAndBrokenRanges();
     void valuesOfTemplates();
+    void searchesAgreeWithAVisitOfEveryRecord_data();
+    void searchesAgreeWithAVisitOfEveryRecord();
 
 private:
     QSharedPointer<AlarmsModel> model(Constants::SourceMode mode = Constants::Online)
@@ -96,6 +251,114 @@ private:
     QSharedPointer<TestProjectSource> m_source;
     TestConsumer m_owner{&m_log};
 };
+
+void FilterStatisticsTest::searchesAgreeWithAVisitOfEveryRecord_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("identities of elements") << 37u << false;
+    QTest::newRow("another seed") << 4711u << false;
+    // Named identities order before the others, whatever their times.
+    QTest::newRow("named identities among them") << 12345u << true;
+}
+
+void FilterStatisticsTest::searchesAgreeWithAVisitOfEveryRecord()
+{
+    QFETCH(quint32, seed);
+    QFETCH(bool, named);
+    QRandomGenerator random(seed);
+    // Many batches: the model is not checked after each of its signals here.
+    m_source.reset(new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::Online));
+    const QSharedPointer<AlarmsModel> alarms = SourcedModel::create(AlarmModelConfiguration(&m_log), m_source);
+    QString error;
+    const SourceAndFilter high = FilterRuleContainer::createFromJson(
+        WildcardConfig(&m_log),
+        QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">2"}}]}]})"),
+        QStringLiteral("high"), error);
+    QVERIFY(error.isEmpty());
+    const auto every = statistics(alarms);
+    const auto highOnly = statistics(alarms, false, &high);
+    const auto counts = statistics(alarms, true);
+    const auto ownSystem = [](const QSharedPointer<AlarmInstance>& alarm) {
+        return alarm->getIdent().getSystemName(Qt::DisplayRole).toString() == QLatin1String("Sys");
+    };
+    ReferenceStatistics everyReference(alarms.data(), ownSystem);
+    ReferenceStatistics highReference(alarms.data(), [&](const QSharedPointer<AlarmInstance>& alarm) {
+        return ownSystem(alarm) && high->alarmMatches(alarm);
+    });
+
+    static const QStringList elements{"pump.a", "pump.b", "Sys2:pump2.a"};
+    static const QStringList colours{"red", "blue", "green", "grey"};
+    // The alarms present, by identity, as they were last fed.
+    QMap<AlarmIdent, AlarmSpec> present;
+    QMap<AlarmIdent, QString> names;
+    const auto make = [&](const AlarmSpec& spec, const QString& name) {
+        QSharedPointer<AlarmInstance> made = alarm(spec);
+        if (!name.isEmpty()) {
+            // The same properties under an identity that holds names.
+            QSharedPointer<AlarmInstance> withNames(new AlarmInstance(
+                &m_log, AlarmIdent(QDateTime::fromSecsSinceEpoch(spec.second), spec.index, 0), Constants::Online));
+            withNames->copyProperties(*made);
+            withNames->setNames(name, QStringLiteral("T"));
+            made = withNames;
+        }
+        return made;
+    };
+    for (int round = 0; round < 40; ++round) {
+        QList<QSharedPointer<AlarmInstance>> batch;
+        const int size = 1 + random.bounded(12);
+        for (int number = 0; number < size; ++number) {
+            const int action = present.isEmpty() ? 0 : random.bounded(4);
+            if (action == 0) {
+                AlarmSpec spec;
+                spec.of(elements.at(random.bounded(elements.size())))
+                    .at(100 + random.bounded(300))
+                    .prio(random.bounded(5))
+                    .colors(colours.at(random.bounded(colours.size())), colours.at(random.bounded(colours.size())));
+                spec.index = random.bounded(3);
+                if (random.bounded(4) == 0)
+                    spec.went();
+                if (random.bounded(4) == 0)
+                    spec.acknowledged();
+                const QString name = named && random.bounded(3) == 0
+                                         ? QStringLiteral("Sys:named%1.el").arg(random.bounded(4))
+                                         : QString();
+                const QSharedPointer<AlarmInstance> fresh = make(spec, name);
+                present.insert(fresh->getIdent(), spec);
+                names.insert(fresh->getIdent(), name);
+                batch << fresh;
+                continue;
+            }
+            const auto chosen = present.begin() + random.bounded(present.size());
+            AlarmSpec spec = chosen.value();
+            const QString name = names.value(chosen.key());
+            if (action == 1) {
+                spec.obsolete = true;
+                present.erase(chosen);
+            } else if (action == 2) {
+                spec.acknowledged();
+                chosen.value() = spec;
+            } else {
+                spec.prio(random.bounded(5)).colors(colours.at(random.bounded(colours.size())));
+                chosen.value() = spec;
+            }
+            batch << make(spec, name);
+        }
+        feed(alarms, batch);
+        for (int type = FilterStatistics::Total; type <= FilterStatistics::New; ++type) {
+            const auto statisticsType = static_cast<FilterStatistics::StatisticsType>(type);
+            for (const auto& compared : {qMakePair(every.get(), &everyReference), qMakePair(highOnly.get(), &highReference)}) {
+                const ReferenceStatistics::Type& expected = compared.second->m_types[type];
+                QCOMPARE(compared.first->getAlarmCount(statisticsType), expected.count);
+                QCOMPARE(compared.first->getAlarmBackColor(statisticsType), expected.worst.m_backColor);
+                QCOMPARE(compared.first->getAlarmForeColor(statisticsType), expected.worst.m_foreColor);
+                QCOMPARE(compared.first->getLastTime(statisticsType), expected.last);
+            }
+        }
+        QCOMPARE(counts->getAlarmCount(FilterStatistics::Total), everyReference.m_types[FilterStatistics::Total].count);
+        QCOMPARE(counts->getAlarmCount(FilterStatistics::NotAck), everyReference.m_types[FilterStatistics::NotAck].count);
+    }
+}
 
 void FilterStatisticsTest::initTestCase()
 {

@@ -51,6 +51,8 @@ private slots:
     void pauseHidesAlarmsThatCameAfterwards();
     void pairModeHidesOnlyCameHalvesWhosePartnerIsHeld();
     void quickFilterSearchesWhatTheCellsShow();
+    void quickFilterThatGrowsTestsOnlyShownRows_data();
+    void quickFilterThatGrowsTestsOnlyShownRows();
     void structuredFiltersAreAppliedAndCleared();
     void activeFilterName_data();
     void activeFilterName();
@@ -249,6 +251,67 @@ void ProxyModelTest::quickFilterSearchesWhatTheCellsShow()
 
     view->setQuickFilter(quick(QString()));
     QCOMPARE(view->rowCount(), 3);
+}
+
+void ProxyModelTest::quickFilterThatGrowsTestsOnlyShownRows_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("partnerColumn");
+    QTest::addColumn<bool>("pairMode");
+    QTest::addColumn<bool>("onlyShownTested");
+
+    QTest::newRow("grown at the end") << "pump" << "pump h" << false << false << true;
+    QTest::newRow("grown at the start") << "ump" << "pump" << false << false << true;
+    QTest::newRow("other text") << "pump" << "valve" << false << false << false;
+    QTest::newRow("shorter text") << "pump h" << "pump" << false << false << false;
+    QTest::newRow("grown with a wildcard") << "pump" << "pump*h" << false << false << false;
+    // The partner's text may have changed since its row was tested.
+    QTest::newRow("a shown column of the partner") << "pump" << "pump h" << true << false << false;
+    // Whether the partner is held may have changed since.
+    QTest::newRow("one row per pair") << "pump" << "pump h" << false << true << false;
+}
+
+void ProxyModelTest::quickFilterThatGrowsTestsOnlyShownRows()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, partnerColumn);
+    QFETCH(bool, pairMode);
+    QFETCH(bool, onlyShownTested);
+    QList<QSharedPointer<AlarmsModelColumn>> columns{column(&m_log, QStringLiteral("Text"), QStringLiteral("Text")),
+                                                     column(&m_log, QStringLiteral("Priority"), QStringLiteral("Prio"))};
+    if (partnerColumn)
+        columns << column(&m_log, QStringLiteral("Text"), QStringLiteral("Partner text"), Constants::Partner);
+    const auto view = proxy(configuration(&m_log, columns));
+    QVERIFY(connectSys(*view));
+    view->setSingleRowPerPair(pairMode);
+    const QStringList texts{"pump high", "valve open", "pump low", "Pump High north", "pumping"};
+    QList<QSharedPointer<AlarmInstance>> alarms;
+    for (int number = 0; number < texts.size(); ++number)
+        alarms << alarm(AlarmSpec().at(100 + number), {{PropertyId::Text, texts.at(number)}});
+    feed(*view, alarms);
+    view->setQuickFilter(quick(from));
+    QVERIFY(!rows(*view).contains(QStringLiteral("pump.a@101")));
+    // The hidden valve alarm now reads like a shown one, unseen by the view: only a
+    // new test of its row shows it.
+    alarms.at(1)->setProperty(PropertyId::Text, QStringLiteral("pump high south"), Qt::DisplayRole, false);
+
+    // A fresh view with the new text shows what a test of every row gives.
+    const auto fresh = proxy(configuration(&m_log, columns));
+    QVERIFY(connectSys(*fresh));
+    fresh->setSingleRowPerPair(pairMode);
+    fresh->setQuickFilter(quick(to));
+    view->setQuickFilter(quick(to));
+    QStringList expected = rows(*fresh);
+    if (onlyShownTested)
+        expected.removeOne(QStringLiteral("pump.a@101"));
+    QCOMPARE(rows(*view), expected);
+    // Every row that is not shown has its alarm's verdict cleared.
+    for (int row = 0; row < texts.size(); ++row) {
+        const QSharedPointer<AlarmInstance> held = view->getAlarmsModel()->getAlarmAtRow(row);
+        QCOMPARE(held->isAcceptedByFilters(), rows(*view).contains(ModelTestAlarms::name(held)));
+    }
 }
 
 void ProxyModelTest::structuredFiltersAreAppliedAndCleared()

@@ -61,6 +61,7 @@ private slots:
     void namedTexts();
     void identifierTexts();
     void deletedElementKeepsItsName();
+    void textsOfARemovedElementAreAskedAnew();
     void typeName();
     void otherRolesAreInvalid();
     void extractDpeName_data();
@@ -129,6 +130,9 @@ void TestAlarmIdent::order()
     map.insert(second, QSharedPointer<AlarmInstance>());
     map.insert(first, QSharedPointer<AlarmInstance>());
     QCOMPARE(map.size(), (aBeforeB || bBeforeA) ? 2 : 1);
+    // One map key, one hash.
+    if (!aBeforeB && !bBeforeA)
+        QCOMPARE(qHash(first, 7), qHash(second, 7));
 }
 
 void TestAlarmIdent::validity()
@@ -302,6 +306,31 @@ void TestAlarmIdent::deletedElementKeepsItsName()
     QCOMPARE(ident.getElementName(Qt::DisplayRole), QVariant(QString()));
     QCOMPARE(ident.getDpTypeName(), QString());
     QVERIFY(!ident.isDeleted(Qt::DisplayRole).isValid());
+}
+
+void TestAlarmIdent::textsOfARemovedElementAreAskedAnew()
+{
+    QVERIFY(sim::addDp("pump3", "PumpType", 1) != 0);
+    const AlarmIdent ident(idOf("Plant:pump3.state:_alert_hdl.."), QDateTime::fromMSecsSinceEpoch(baseMs), 0);
+    const auto texts = [](const AlarmIdent& of) {
+        return QStringList{of.getSystemName(Qt::DisplayRole).toString(), of.getDataPointName(Qt::DisplayRole).toString(),
+                           of.getElementName(Qt::DisplayRole).toString(),
+                           of.getFullAlarmDpeName(Qt::DisplayRole).toString(), of.getFullName(Qt::DisplayRole).toString()};
+    };
+    const QStringList present{"Plant", "pump3", ".state", "Plant:pump3.state:_alert_hdl..", "Plant:pump3.state"};
+    QCOMPARE(texts(ident), present);
+    // Asked again, and by a copy made after the texts were asked.
+    const AlarmIdent copy = ident;
+    QCOMPARE(texts(ident), present);
+    QCOMPARE(texts(copy), present);
+
+    // Once the element is gone, the identity answers what the platform answers for it:
+    // no texts of the element, the full name it had, the name of its system.
+    QVERIFY(sim::removeDp("Plant:pump3"));
+    const QStringList removed{"Plant", "", "", "", "Plant:pump3.state"};
+    QCOMPARE(texts(ident), removed);
+    QCOMPARE(texts(copy), removed);
+    QVERIFY(ident.toString().endsWith(":  [ID]"));
 }
 
 void TestAlarmIdent::typeName()

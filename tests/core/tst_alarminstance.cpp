@@ -4,6 +4,8 @@
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
 #include "PropertyId.h"
+#include "PropertyKey.h"
+#include "SortValue.h"
 
 #include <BitVar.h>
 #include <CharVar.h>
@@ -49,6 +51,7 @@ private slots:
     void commentsCount_data();
     void commentsCount();
     void acknowledgementPredicates();
+    void valuesTakenOnceFollowChanges();
     void liveValue();
     void copy();
     void timeTextOfAReplacedAlarm_data();
@@ -395,6 +398,51 @@ void TestAlarmInstance::acknowledgementPredicates()
     alarm->setProperty(PropertyId::Obsolete, true, Qt::DisplayRole, false);
     QCOMPARE(alarm->getDestination(), 4);
     QVERIFY(alarm->getObsolete());
+}
+
+void TestAlarmInstance::valuesTakenOnceFollowChanges()
+{
+    const QSharedPointer<AlarmInstance> alarm = ackAlarm(0, true, false, false);
+    QVERIFY(!alarm->isAckNotNeeded());
+    PropertiesSet acknowledged(&m_root, Constants::Online);
+    acknowledged.setProperty(PropertyId::AckState, 2, Qt::EditRole, false);
+    alarm->copyProperties(acknowledged);
+    QVERIFY(alarm->isAckNotNeeded());
+
+    // A value written through the map itself is seen as well.
+    QVERIFY(!alarm->getDirection());
+    alarm->insert(PropertyKey(PropertyId::Direction, Qt::EditRole, false), true);
+    QVERIFY(alarm->getDirection());
+
+    // A copy takes what was read, and each goes its own way from there.
+    const QSharedPointer<AlarmInstance> copy(new AlarmInstance(*alarm));
+    copy->setProperty(PropertyId::Direction, false, Qt::EditRole, false);
+    QVERIFY(!copy->getDirection());
+    QVERIFY(alarm->getDirection());
+
+    // Sort values: the own value until it changes, a live value included.
+    SortValue scratch;
+    const SortValue& noValue = alarm->getSortValue(Constants::This, PropertyId::LiveDpeValue, Qt::DisplayRole,
+                                                   false, scratch);
+    QVERIFY(!noValue.isLessThan(SortValue(QVariant())) && !SortValue(QVariant()).isLessThan(noValue));
+    QVERIFY(alarm->setLiveDpeValue(3.5, QStringLiteral("3.50"), QDateTime::currentDateTime()));
+    const SortValue& live = alarm->getSortValue(Constants::This, PropertyId::LiveDpeValue, Qt::DisplayRole, false,
+                                                scratch);
+    QVERIFY(SortValue(QStringLiteral("3.49")).isLessThan(live) && live.isLessThan(SortValue(QStringLiteral("3.51"))));
+    // Of the came half: the own identity while the alarm is the came one.
+    const SortValue& cameTime = alarm->getSortValue(Constants::Came, PropertyId::AlarmTime, Qt::DisplayRole, false,
+                                                    scratch);
+    const QString ownTime = alarm->getProperty(PropertyId::AlarmTime, Qt::DisplayRole, false).toString();
+    QVERIFY(!cameTime.isLessThan(SortValue(ownTime)) && !SortValue(ownTime).isLessThan(cameTime));
+
+    // A value derived by another class is dropped with the change of a property.
+    class Derived : public AlarmInstance::DerivedValue
+    {
+    };
+    alarm->setDerivedValue(QSharedPointer<const Derived>::create());
+    QVERIFY(alarm->getDerivedValue());
+    alarm->setProperty(PropertyId::Priority, 7, Qt::DisplayRole, false);
+    QVERIFY(!alarm->getDerivedValue());
 }
 
 void TestAlarmInstance::liveValue()

@@ -82,6 +82,20 @@ void TestFilterRules::patternRule_data()
     QTest::newRow("regexp part") << "P.*" << int(QRegExp::RegExp) << QVariant("XPump") << false;
     QTest::newRow("regexp whole") << "P.*" << int(QRegExp::RegExp) << QVariant("Pump") << true;
     QTest::newRow("number text") << "1?" << int(QRegExp::WildcardUnix) << QVariant(12) << true;
+    // Stars at the ends only: the texts are compared, with the same result.
+    QTest::newRow("plain: equal") << "Pump" << int(QRegExp::Wildcard) << QVariant("Pump") << true;
+    QTest::newRow("plain: begins") << "Pump*" << int(QRegExp::Wildcard) << QVariant("Pump 1") << true;
+    QTest::newRow("plain: begins, other case") << "Pump*" << int(QRegExp::Wildcard) << QVariant("pump 1") << false;
+    QTest::newRow("plain: ends") << "*pump" << int(QRegExp::WildcardUnix) << QVariant("main pump") << true;
+    QTest::newRow("plain: ends not") << "*pump" << int(QRegExp::WildcardUnix) << QVariant("pump main") << false;
+    QTest::newRow("plain: in the text") << "*ump*" << int(QRegExp::Wildcard) << QVariant("A pump 1") << true;
+    QTest::newRow("plain: not in the text") << "*valve*" << int(QRegExp::Wildcard) << QVariant("A pump 1") << false;
+    QTest::newRow("plain: star alone") << "*" << int(QRegExp::Wildcard) << QVariant("") << true;
+    QTest::newRow("plain: two stars") << "**" << int(QRegExp::Wildcard) << QVariant("x") << true;
+    QTest::newRow("plain: empty pattern") << "" << int(QRegExp::Wildcard) << QVariant("x") << false;
+    QTest::newRow("star inside") << "*p*p*" << int(QRegExp::Wildcard) << QVariant("pump") << true;
+    QTest::newRow("escaped star") << "\\**" << int(QRegExp::WildcardUnix) << QVariant("*x") << true;
+    QTest::newRow("escaped star, no star") << "\\**" << int(QRegExp::WildcardUnix) << QVariant("x*") << false;
 }
 
 void TestFilterRules::patternRule()
@@ -91,8 +105,10 @@ void TestFilterRules::patternRule()
     QFETCH(QVariant, value);
     QFETCH(bool, match);
 
-    const FilterRulePattern rule(&m_log, QRegExp(pattern, Qt::CaseSensitive, QRegExp::PatternSyntax(syntax)));
+    const QRegExp expression(pattern, Qt::CaseSensitive, QRegExp::PatternSyntax(syntax));
+    const FilterRulePattern rule(&m_log, expression);
     QCOMPARE(rule.isMatch(value), match);
+    QCOMPARE(rule.isMatch(value), expression.exactMatch(value.toString()));
 }
 
 void TestFilterRules::comparableDouble_data()

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTreeView>
 #include <QtTest>
 
@@ -18,10 +21,31 @@ QByteArray demoFile(const QString& name)
     QFile file(QDir(QStringLiteral(ALARMSCREEN_DEMO_DIR)).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The demo project as it stands when it starts: its later steps (alerts that come, go
+// or are acknowledged seconds after the start) are left out, so that what the screen
+// shows does not depend on how long the machine takes to show it.
+QByteArray demoProjectAtStart()
+{
+    QJsonObject project = QJsonDocument::fromJson(demoFile(QStringLiteral("project.json"))).object();
+    QJsonArray alerts;
+    for (const QJsonValue& value : project.value(QStringLiteral("alerts")).toArray()) {
+        QJsonObject alert = value.toObject();
+        if (alert.value(QStringLiteral("came")).toDouble() > 0)
+            continue;
+        for (const QString& key : {QStringLiteral("went"), QStringLiteral("acknowledged")}) {
+            if (alert.contains(key) && alert.value(key).toDouble() > 0)
+                alert.remove(key);
+        }
+        alerts.append(alert);
+    }
+    project.insert(QStringLiteral("alerts"), alerts);
+    return QJsonDocument(project).toJson();
+}
 } // namespace
 
 // The screen of the demo project, as its script sets it up, in a panel of the demo's
-// size: an operator reads every cell, clicks rows without errors and sees an
+// size, with the alerts the project has at its start: an operator reads every cell, clicks rows without errors and sees an
 // acknowledged alarm stop blinking.
 class DemoScreenTest : public QObject
 {
@@ -46,7 +70,7 @@ void DemoScreenTest::initTestCase()
 {
     QVERIFY(ScreenFixture::writeColorDatabase(demoFile(QStringLiteral("colorDB/demo_colors"))));
     QString error;
-    QVERIFY2(ScreenFixture::setUpProject(demoFile(QStringLiteral("project.json")), error), qPrintable(error));
+    QVERIFY2(ScreenFixture::setUpProject(demoProjectAtStart(), error), qPrintable(error));
     m_screen = std::make_unique<ScreenFixture>();
     QVERIFY2(m_screen->place(error), qPrintable(error));
     m_screen->host().panel()->resize(1200, 520);

@@ -55,6 +55,16 @@ void AlarmSourceOnline::addHolder(Connection& connection, const QSharedPointer<A
         connection.m_holders.append(model.toWeakRef());
 }
 
+void AlarmSourceOnline::addRemainingHolders(Connection& connection,
+                                            const QVector<QWeakPointer<AlarmsModel>>& holders) const
+{
+    for (const QWeakPointer<AlarmsModel>& holder : holders) {
+        const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
+        if (target && findTarget(target.data()))
+            addHolder(connection, target);
+    }
+}
+
 void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* model)
 {
     for (int index = connection.m_holders.size() - 1; index >= 0; --index) {
@@ -201,13 +211,8 @@ bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model
         return false;
     }
     const auto renewed = m_connections.find(system);
-    if (renewed != m_connections.end()) {
-        for (const QWeakPointer<AlarmsModel>& holder : ended.m_holders) {
-            const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
-            if (target && findTarget(target.data()))
-                addHolder(*renewed, target);
-        }
-    }
+    if (renewed != m_connections.end())
+        addRemainingHolders(*renewed, ended.m_holders);
     return true;
 }
 
@@ -391,11 +396,7 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
         // they: the model that asked stands in for them.
         Connection& connection = m_connections[system];
         connection.m_holders.clear();
-        for (const QWeakPointer<AlarmsModel>& holder : holders.value(system)) {
-            const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
-            if (target && findTarget(target.data()))
-                addHolder(connection, target);
-        }
+        addRemainingHolders(connection, holders.value(system));
     }
 }
 

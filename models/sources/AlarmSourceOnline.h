@@ -74,6 +74,9 @@ private:
     // Whether the model holds the system through the connection.
     static bool isHolder(const Connection& connection, const AlarmsModel* model);
     static void addHolder(Connection& connection, const QSharedPointer<AlarmsModel>& model);
+    // Makes the models among holders that are still targets of this source holders of
+    // the connection (a connection that replaces theirs).
+    void addRemainingHolders(Connection& connection, const QVector<QWeakPointer<AlarmsModel>>& holders) const;
     static void removeHolder(Connection& connection, const AlarmsModel* model);
     // Whether the system's answers go to the model: it holds the system, or it wants
     // the whole system and no connection served it yet (it becomes a holder).

@@ -34,14 +34,10 @@ bool matchesAsPlainText(const QuickCellFilter& filter)
         return true;
     if (filter.getMode() != QuickCellFilter::WildCard)
         return false;
+    const QString& text = filter.getString();
     const WildcardConfig& wildcards = filter.getWildCardConfig();
-    for (const QChar character : filter.getString()) {
-        if (character == QLatin1Char('*') || character == QLatin1Char('?') || character == QLatin1Char('[') ||
-            character == QLatin1Char(']') || character == QLatin1Char('\\') ||
-            character == wildcards.getMatchZeroOrMoreChars() || character == wildcards.getMatchSingleChar())
-            return false;
-    }
-    return true;
+    return !WildcardConfig::holdsStandardSyntax(text) && !text.contains(wildcards.getMatchZeroOrMoreChars()) &&
+           !text.contains(wildcards.getMatchSingleChar());
 }
 
 // The styling source a column names for a role; null for other roles and when none is configured.

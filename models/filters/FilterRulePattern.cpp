@@ -1,5 +1,7 @@
 #include "FilterRulePattern.h"
 
+#include "WildcardConfig.h"
+
 FilterRulePattern::FilterRulePattern(const MsgLoggingProducer* parent, const QRegExp& expression)
     : FilterRule(parent)
     , m_expression(expression)
@@ -12,11 +14,8 @@ FilterRulePattern::FilterRulePattern(const MsgLoggingProducer* parent, const QRe
     const bool leadingStar = text.startsWith(QLatin1Char('*'));
     const bool trailingStar = text.size() > 1 && text.endsWith(QLatin1Char('*'));
     text = text.mid(leadingStar ? 1 : 0, text.size() - (leadingStar ? 1 : 0) - (trailingStar ? 1 : 0));
-    for (const QChar character : qAsConst(text)) {
-        if (character == QLatin1Char('*') || character == QLatin1Char('?') || character == QLatin1Char('[') ||
-            character == QLatin1Char(']') || character == QLatin1Char('\\'))
-            return;
-    }
+    if (WildcardConfig::holdsStandardSyntax(text))
+        return;
     m_plainText = text;
     m_plainMatch = leadingStar ? (trailingStar ? Contains : EndsWith) : (trailingStar ? BeginsWith : Equals);
 }

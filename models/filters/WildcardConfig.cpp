@@ -13,6 +13,16 @@ const QChar closingBracket = QLatin1Char(']');
 const QChar escapeChar = QLatin1Char('\\');
 } // namespace
 
+bool WildcardConfig::holdsStandardSyntax(const QString& text)
+{
+    for (const QChar character : text) {
+        if (character == m_normalMatchZeroOrMore || character == m_normalMatchSingle ||
+            character == openingBracket || character == closingBracket || character == escapeChar)
+            return true;
+    }
+    return false;
+}
+
 WildcardConfig::WildcardConfig(const MsgLoggingProducer* producer)
     : JsonParser(producer)
 {

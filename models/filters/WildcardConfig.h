@@ -37,6 +37,10 @@ public:
     // value not greater than start when the bracket expression is not closed.
     int findClosingBracket(const QString& text, int start, const QChar& closing, const QChar& escape) const;
 
+    // Whether the text holds a character of the standard wildcard syntax ("*", "?",
+    // "[", "]" or the escape character "\"); a text without one matches only itself.
+    static bool holdsStandardSyntax(const QString& text);
+
     QChar getMatchZeroOrMoreChars() const { return m_matchZeroOrMoreChars; }
     QChar getMatchSingleChar() const { return m_matchSingleChar; }
     bool isAlwaysShowNonEmpty() const { return m_alwaysShowNonEmpty; }

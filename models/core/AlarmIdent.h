@@ -70,11 +70,12 @@ private:
     friend uint qHash(const AlarmIdent& ident, uint seed);
 
     // The texts the identity derives from the platform's identification service or from
-    // its stored element name, and the text of its time, kept once asked: views, filters and statistics ask for
-    // them again and again. A text of an element is kept only while the element exists,
-    // which every ask checks; when it is gone, the texts are asked anew, so that the
-    // identity answers what the platform answers for a removed element. Copies of an
-    // identity share the texts until one of them changes them.
+    // its stored element name, and the text of its time, kept once asked: views,
+    // filters and statistics ask for them again and again. A text of an element is kept
+    // only while the element exists, which every ask checks; when it is gone, the texts
+    // are asked anew, so that the identity answers what the platform answers for a
+    // removed element. Copies of an identity share the texts until one of them changes
+    // them.
     class Names : public QSharedData
     {
     public:

@@ -418,14 +418,18 @@ void ScreenConnectionsTest::systemsMenu()
     // Hidden: nothing opens.
     m_screen->call(QStringLiteral("setActionEnabled"), {QStringLiteral("interactConnections"), 2}, error);
     bool opened = false;
-    QTimer::singleShot(100, m_screen->widget(), [&opened]() {
-        if (QWidget* popup = QApplication::activePopupWidget()) {
-            opened = true;
-            popup->close();
-        }
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    QTest::qWait(150);
+    {
+        // A menu that opened would hold the click until this closes it; the check goes
+        // with the scope, so that it cannot close the menu of a later click.
+        QObject check;
+        QTimer::singleShot(100, &check, [&opened]() {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     QVERIFY(!opened);
 
     // Enabled again, the operator unticks the first system.

@@ -239,7 +239,7 @@ QVariant anyVariableToVariant(const MsgLoggingProducer* producer, const Variable
     case ANYTYPE_VAR: return anyVariableToVariant(producer, static_cast<const AnyTypeVar*>(variable)->getVar());
     default: break;
     }
-    MSG_LOG(producer, MsgLoggerEnums::Critical) << "No conversion available for PVSS AnyType Variable "
+    MSG_LOG(producer, MsgLoggerEnums::Critical) << "No conversion available for platform AnyType Variable "
                                                 << typeNameOf(*variable);
     return QVariant();
 }

@@ -116,7 +116,7 @@ void ConverterTest::platformToQt_data()
     QTest::newRow("empty any") << any << var(new AnyTypeVar) << QVariant()
                                << "3|anyVariableToVariant: Parameter is a null pointer!";
     QTest::newRow("dynamic array") << any << var(new DynVar(ANYTYPE_VAR)) << QVariant()
-                                   << "3|anyVariableToVariant: No conversion available for PVSS AnyType Variable "
+                                   << "3|anyVariableToVariant: No conversion available for platform AnyType Variable "
                                       "DYNANYTYPE_VAR";
     QTest::newRow("wrong class") << &converter::variableToVariant<IntegerVar, int> << var(new TextVar("1"))
                                  << QVariant()

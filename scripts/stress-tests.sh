@@ -38,6 +38,25 @@ stop_load() {
     fi
 }
 trap stop_load EXIT
+
+# Whether the load generator runs: its process is alive and has started its workers,
+# and is still alive a moment later (waits up to 10 s for the workers).
+load_running() {
+    local tries=0
+    while [ $tries -lt 100 ]; do
+        kill -0 "$load_pid" 2>/dev/null || return 1
+        local workers
+        workers=$(pgrep -c -P "$load_pid" 2>/dev/null) || workers=0
+        if [ "$workers" -gt 0 ]; then
+            sleep 0.5
+            kill -0 "$load_pid" 2>/dev/null
+            return
+        fi
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    return 1
+}
 trap 'exit 130' INT TERM
 
 # The slowest tests of a run, from CTest's output: "<seconds> <test>", slowest first.
@@ -68,11 +87,20 @@ failed=0
 # A two-core machine: CTest and everything it starts run on cores 0 and 1.
 run two-cores "$(taskset -c 0,1 nproc)" taskset -c 0,1 || failed=1
 
-# A busy machine: one busy worker per core for as long as the run takes.
+# A busy machine: one busy worker per core for as long as the run takes. The load
+# must run before the run starts: a stress-ng that ended at once (a bad option, a
+# missing binary) would leave the machine idle and the run reported as busy.
 stress-ng --cpu "$cores" --timeout 3h --quiet &
 load_pid=$!
-run busy-machine "$cores" || failed=1
-stop_load
+if ! load_running; then
+    stop_load
+    echo "== busy-machine: the load generator (stress-ng --cpu $cores) is not running; run not started" >&2
+    results+=("busy-machine: not run, the load generator did not start")
+    failed=1
+else
+    run busy-machine "$cores" || failed=1
+    stop_load
+fi
 
 echo "== summary"
 printf '   %s\n' "${results[@]}"

@@ -5,6 +5,7 @@
 #include "FilterRuleSet.h"
 #include "MsgLoggingMessage.h"
 #include "OracleValueFilter.h"
+#include "QueryTextLexer.h"
 #include "RuleSetConversion.h"
 #include "SourceAndFilter.h"
 
@@ -88,7 +89,10 @@ void OracleCriteriaBuilder::addPermanentFilter(const QueryFilterParams& queryFil
         m_errorText = error;
         return;
     }
-    m_elementWhere.append(condition);
+    // A condition that holds nothing once filled adds none; one that ends in a
+    // line comment ends with a line break, so that the conditions behind it stay.
+    if (!QueryTextLexer::holdsNoCode(condition, QueryBuilder::SqlTemplate))
+        m_elementWhere.append(QueryTextLexer::terminateLineComment(condition, QueryBuilder::SqlTemplate));
     // The alerts template is not among the alternatives of the include sets: the
     // query builder adds it as a condition of its own, which every row must meet.
 }

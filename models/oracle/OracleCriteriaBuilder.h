@@ -28,7 +28,8 @@ public:
                           QStringList& warnings);
     // The configured element conditions, their place markers filled by
     // QueryBuilder::fillQueryTemplate; an argument it refuses adds nothing and
-    // leaves the reason in m_errorText.
+    // leaves the reason in m_errorText. A condition that holds nothing once
+    // filled is not added.
     void addPermanentFilter(const QueryFilterParams& queryFilterParams);
     // Lets every translator add its joined tables and items.
     bool buildQueryItems(QString& errorText);

@@ -4,6 +4,7 @@
 #include "OracleCriteriaBuilder.h"
 #include "OracleRdbSettings.h"
 #include "PropertyId.h"
+#include "QueryTextLexer.h"
 #include "SourceAndFilter.h"
 #include "SysOracleArchive.h"
 
@@ -350,7 +351,12 @@ void QueryBuilderOracle::prepareVarQueryParts(const QString& schema, const QStri
                                          << getQueryFilterParams(key).join(QLatin1Char('|'));
     const QString fixedClause = fillQueryFilterTemplate(key);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "fixed WHERE clause: " << fixedClause;
-    parts[MainWhere] += QStringLiteral("\n AND (") + fixedClause + QLatin1Char(')');
+    // A clause that holds nothing once filled adds no condition; one that ends in
+    // a line comment ends with a line break, so that the closing parenthesis stays.
+    if (QueryTextLexer::holdsNoCode(fixedClause, SqlTemplate))
+        return;
+    parts[MainWhere] += QStringLiteral("\n AND (") + QueryTextLexer::terminateLineComment(fixedClause, SqlTemplate) +
+                        QLatin1Char(')');
 }
 
 QString QueryBuilderOracle::buildSelectClause(const QString& schema, const QString& dbLink,
@@ -431,14 +437,17 @@ QString QueryBuilderOracle::adjustPlSqlFuncCalls(const QString& schema, const QS
     static const QStringList knownFunctions{QStringLiteral("ls\\.setAsVarchar2")};
     QString result = text;
     for (const QString& function : knownFunctions) {
-        // A call already qualified (preceded by a name or a dot) is left alone.
+        // A call already qualified (preceded by a name or a dot) is left alone,
+        // and so is everything inside literals and comments: the search runs over
+        // the code alone, whose positions are those of the text.
         const QRegularExpression call(
             QStringLiteral("(?<![\\w.$#@])(%1)\\s*\\(((?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))(\\s*,(?:\\s*\\w+\\s*\\.*\\s*\\w*\\s*))*\\)")
                 .arg(function),
             QRegularExpression::CaseInsensitiveOption);
+        const QString code = QueryTextLexer::codeOnly(result, SqlTemplate, QChar(0xFFFD));
         QString adjusted;
         int copied = 0;
-        QRegularExpressionMatchIterator matches = call.globalMatch(result);
+        QRegularExpressionMatchIterator matches = call.globalMatch(code);
         while (matches.hasNext()) {
             const QRegularExpressionMatch match = matches.next();
             const QString name = dbLink.isEmpty() ? QStringLiteral("%1.%2").arg(schema, match.captured(1))

@@ -5,6 +5,7 @@
 #include "DpIdentifier.h"
 #include "Manager.h"
 #include "MsgLoggingMessage.h"
+#include "QueryTextLexer.h"
 
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -15,122 +16,6 @@
 
 namespace
 {
-// Where a character of a query text stands. Literals of the alert query language
-// run to the next quote character of their kind; SQL doubles the quote inside a
-// literal or a quoted name, knows q-quoted literals (q'[...]', q'!...!') and two
-// kinds of comment.
-enum TextContext
-{
-    Plain,
-    SingleQuoted,
-    DoubleQuoted,
-    LineComment,
-    BlockComment,
-    // A q-quoted literal; its closing character is kept beside.
-    QQuoted
-};
-
-bool isSqlNameCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
-}
-
-// Whether a q-quoted literal starts at the position: q or Q (alone, or after n or
-// N) before a quote and its opening character.
-bool startsQQuote(const QString& text, int at)
-{
-    const QChar c = text.at(at);
-    if ((c != QLatin1Char('q') && c != QLatin1Char('Q')) || at + 2 >= text.size() || text.at(at + 1) != QLatin1Char('\''))
-        return false;
-    int before = at - 1;
-    if (before >= 0 && (text.at(before) == QLatin1Char('n') || text.at(before) == QLatin1Char('N')))
-        --before;
-    return before < 0 || !isSqlNameCharacter(text.at(before));
-}
-
-QChar closingOfQQuote(QChar opening)
-{
-    switch (opening.unicode()) {
-    case '[': return QLatin1Char(']');
-    case '{': return QLatin1Char('}');
-    case '(': return QLatin1Char(')');
-    case '<': return QLatin1Char('>');
-    default: return opening;
-    }
-}
-
-// The context of every character of the text, and for q-quoted characters their
-// closing character. A pair that opens or closes something (a doubled quote, the
-// two characters of a comment mark) belongs to the context it starts from.
-void scanContexts(const QString& text, QueryBuilder::TemplateLanguage language, QVector<TextContext>& contexts,
-                  QVector<QChar>& closings)
-{
-    const bool sql = language == QueryBuilder::SqlTemplate;
-    contexts.resize(text.size());
-    closings.resize(text.size());
-    TextContext context = Plain;
-    QChar closing;
-    for (int at = 0; at < text.size(); ++at) {
-        const QChar c = text.at(at);
-        const QChar next = at + 1 < text.size() ? text.at(at + 1) : QChar();
-        contexts[at] = context;
-        closings[at] = closing;
-        int taken = 0;
-        switch (context) {
-        case Plain:
-            if (c == QLatin1Char('\'')) {
-                context = SingleQuoted;
-            } else if (c == QLatin1Char('"')) {
-                context = DoubleQuoted;
-            } else if (sql && c == QLatin1Char('-') && next == QLatin1Char('-')) {
-                context = LineComment;
-                taken = 1;
-            } else if (sql && c == QLatin1Char('/') && next == QLatin1Char('*')) {
-                context = BlockComment;
-                taken = 1;
-            } else if (sql && startsQQuote(text, at)) {
-                context = QQuoted;
-                closing = closingOfQQuote(text.at(at + 2));
-                taken = 2;
-            }
-            break;
-        case SingleQuoted:
-        case DoubleQuoted: {
-            const QChar quote = context == SingleQuoted ? QLatin1Char('\'') : QLatin1Char('"');
-            if (c == quote) {
-                if (sql && next == quote)
-                    taken = 1;
-                else
-                    context = Plain;
-            }
-            break;
-        }
-        case LineComment:
-            if (c == QLatin1Char('\n'))
-                context = Plain;
-            break;
-        case BlockComment:
-            if (c == QLatin1Char('*') && next == QLatin1Char('/')) {
-                context = Plain;
-                taken = 1;
-            }
-            break;
-        case QQuoted:
-            if (c == closing && next == QLatin1Char('\'')) {
-                context = Plain;
-                closing = QChar();
-                taken = 1;
-            }
-            break;
-        }
-        for (; taken > 0 && at + 1 < text.size(); --taken) {
-            ++at;
-            contexts[at] = contexts[at - 1];
-            closings[at] = closings[at - 1];
-        }
-    }
-}
-
 // One place marker %n or %Ln of a template, found as QString::arg finds them.
 struct PlaceMarker
 {
@@ -167,6 +52,102 @@ QVector<PlaceMarker> findPlaceMarkers(const QString& text)
 QString refusal(const QString& name, const QString& argument, const QString& reason)
 {
     return QStringLiteral("query filter parameter '%1' refused for template %2: %3").arg(argument, name, reason);
+}
+
+// The words of the alert query language; a value equal to one of them would be
+// read as that word.
+const QSet<QString>& alertQueryWords()
+{
+    static const QSet<QString> words{
+        QStringLiteral("alert"),   QStringLiteral("all"),  QStringLiteral("and"),      QStringLiteral("asc"),
+        QStringLiteral("between"), QStringLiteral("by"),   QStringLiteral("desc"),     QStringLiteral("distinct"),
+        QStringLiteral("false"),   QStringLiteral("first"), QStringLiteral("from"),    QStringLiteral("group"),
+        QStringLiteral("having"),  QStringLiteral("in"),   QStringLiteral("is"),       QStringLiteral("last"),
+        QStringLiteral("like"),    QStringLiteral("not"),  QStringLiteral("null"),     QStringLiteral("or"),
+        QStringLiteral("order"),   QStringLiteral("remote"), QStringLiteral("select"), QStringLiteral("timerange"),
+        QStringLiteral("true"),    QStringLiteral("where")};
+    return words;
+}
+
+// The words that a value in SQL cannot be: the reserved words of Oracle SQL, its
+// pseudo-columns and the keywords that change a statement's structure, and the
+// words of the alert query language, which were never taken either.
+const QSet<QString>& sqlWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set = alertQueryWords();
+        static const char* const oracle[] = {
+            // reserved words
+            "access", "add", "all", "alter", "and", "any", "as", "asc", "audit", "between", "by", "char", "check",
+            "cluster", "column", "column_value", "comment", "compress", "connect", "create", "current", "date",
+            "decimal", "default", "delete", "desc", "distinct", "drop", "else", "exclusive", "exists", "file",
+            "float", "for", "from", "grant", "group", "having", "identified", "immediate", "in", "increment", "index",
+            "initial", "insert", "integer", "intersect", "into", "is", "level", "like", "lock", "long", "maxextents",
+            "minus", "mlslabel", "mode", "modify", "nested_table_id", "noaudit", "nocompress", "not", "nowait",
+            "null", "number", "of", "offline", "on", "online", "option", "or", "order", "pctfree", "prior", "public",
+            "raw", "rename", "resource", "revoke", "row", "rowid", "rownum", "rows", "select", "session", "set",
+            "share", "size", "smallint", "start", "successful", "synonym", "sysdate", "table", "then", "to",
+            "trigger", "uid", "union", "unique", "update", "user", "validate", "values", "varchar", "varchar2",
+            "view", "whenever", "where", "with",
+            // pseudo-columns and the values of the session
+            "connect_by_iscycle", "connect_by_isleaf", "connect_by_root", "currval", "nextval", "object_id",
+            "object_value", "ora_rowscn", "xmldata", "versions_startscn", "versions_starttime", "versions_endscn",
+            "versions_endtime", "versions_xid", "versions_operation", "systimestamp", "current_date",
+            "current_timestamp", "localtimestamp", "dbtimezone", "sessiontimezone",
+            // keywords that change the structure of a statement
+            "case", "when", "end", "escape", "join", "inner", "outer", "left", "right", "full", "cross", "natural",
+            "using", "over", "partition", "fetch", "offset", "nulls", "some", "except", "interval", "timestamp",
+            "model", "pivot", "unpivot", "returning", "sample", "siblings", "nocycle", "keep", "within"};
+        for (const char* word : oracle)
+            set.insert(QString::fromLatin1(word));
+        return set;
+    }();
+    return words;
+}
+
+// Whether the word is a word of the language, compared as a language may compare
+// words: without regard to case, with case folded (the Kelvin sign U+212A is a
+// k), and also without accents and compatibility forms (a ligature, a long s or a
+// full-width letter is its plain letter).
+bool isLanguageWord(const QString& word, QueryBuilder::TemplateLanguage language)
+{
+    static const QRegularExpression marks(QStringLiteral("\\p{M}"));
+    const QSet<QString>& words = language == QueryBuilder::SqlTemplate ? sqlWords() : alertQueryWords();
+    QString plain = word.normalized(QString::NormalizationForm_KD);
+    plain.remove(marks);
+    for (const QString& base : {word, plain}) {
+        if (words.contains(base.toCaseFolded()) || words.contains(base.toUpper().toCaseFolded()) ||
+            words.contains(base.toLower().toCaseFolded()))
+            return true;
+    }
+    return false;
+}
+
+// Whether the token ends an operand, so that a sign behind it reads as a
+// subtraction or addition: a name that is not a word of the language, a number,
+// a literal, a bind variable, a closing parenthesis or a place marker.
+bool endsOperand(const QString& text, const QueryTextLexer::Token& token, QueryBuilder::TemplateLanguage language)
+{
+    switch (token.kind) {
+    case QueryTextLexer::Word:
+        return !isLanguageWord(text.mid(token.start, token.end - token.start), language);
+    case QueryTextLexer::Symbol:
+        return text.at(token.start) == QLatin1Char(')');
+    case QueryTextLexer::Blank:
+    case QueryTextLexer::LineComment:
+    case QueryTextLexer::BlockComment:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The index of the token that holds the position.
+int tokenAt(const QVector<QueryTextLexer::Token>& tokens, int position)
+{
+    const auto found = std::upper_bound(tokens.begin(), tokens.end(), position,
+                                        [](int at, const QueryTextLexer::Token& token) { return at < token.start; });
+    return static_cast<int>(found - tokens.begin()) - 1;
 }
 }
 
@@ -375,33 +356,28 @@ bool QueryBuilder::isQuotableText(const QString& text, QChar quote)
     return true;
 }
 
-bool QueryBuilder::isBareValue(const QString& text)
+bool QueryBuilder::isBareValue(const QString& text, TemplateLanguage language)
 {
     static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
     if (number.match(text).hasMatch())
         return true;
-    // The words of the alert query language; a value equal to one of them, in
-    // any case, would be read as that word.
-    static const QSet<QString> words{
-        QStringLiteral("ALERT"), QStringLiteral("ALL"),       QStringLiteral("AND"),    QStringLiteral("ASC"),
-        QStringLiteral("BETWEEN"), QStringLiteral("BY"),      QStringLiteral("DESC"),   QStringLiteral("DISTINCT"),
-        QStringLiteral("FALSE"), QStringLiteral("FIRST"),     QStringLiteral("FROM"),   QStringLiteral("GROUP"),
-        QStringLiteral("HAVING"), QStringLiteral("IN"),       QStringLiteral("IS"),     QStringLiteral("LAST"),
-        QStringLiteral("LIKE"), QStringLiteral("NOT"),        QStringLiteral("NULL"),   QStringLiteral("OR"),
-        QStringLiteral("ORDER"), QStringLiteral("REMOTE"),    QStringLiteral("SELECT"), QStringLiteral("TIMERANGE"),
-        QStringLiteral("TRUE"), QStringLiteral("WHERE")};
+    // In SQL a ':' would make a bind variable of the statement.
+    static const QRegularExpression alertSeparators(QStringLiteral("[.:]"));
+    static const QRegularExpression sqlSeparators(QStringLiteral("\\."));
+    const bool sql = language == SqlTemplate;
     // A part starting with '_' could be a field (_SYS, _DP, _COMMENT, _ALIAS,
-    // the config attributes); only the first part must start with a letter.
-    const QStringList parts = text.split(QRegularExpression(QStringLiteral("[.:]")));
+    // the config attributes); in the alert query language only the first part
+    // must start with a letter, in SQL each part is a name of its own.
+    const QStringList parts = text.split(sql ? sqlSeparators : alertSeparators);
     for (int index = 0; index < parts.size(); ++index) {
         const QString& part = parts.at(index);
-        if (part.isEmpty() || part.at(0) == QLatin1Char('_') || (index == 0 && !part.at(0).isLetter()))
+        if (part.isEmpty() || part.at(0) == QLatin1Char('_') || ((index == 0 || sql) && !part.at(0).isLetter()))
             return false;
         for (const QChar c : part) {
             if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
                 return false;
         }
-        if (words.contains(part.toUpper()))
+        if (isLanguageWord(part, language))
             return false;
     }
     return true;
@@ -457,52 +433,63 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
                                      TemplateLanguage language, QString& filled, QString& error, int* unfilled)
 {
     const bool sql = language == SqlTemplate;
-    QVector<TextContext> contexts;
-    QVector<QChar> closings;
-    scanContexts(text, language, contexts, closings);
     const QVector<PlaceMarker> markers = findPlaceMarkers(text);
     // The lowest marker number takes the first argument, the next one the second.
     QList<int> numbers;
+    QVector<QueryTextLexer::Span> markerSpans;
     for (const PlaceMarker& marker : markers) {
         if (!numbers.contains(marker.number))
             numbers.append(marker.number);
+        markerSpans.append(QueryTextLexer::Span{marker.start, marker.length});
     }
     std::sort(numbers.begin(), numbers.end());
+    const QVector<QueryTextLexer::Token> tokens = QueryTextLexer::tokenize(text, language, markerSpans);
+    const QString outside = QStringLiteral("outside a quoted text only a number or a plain name can stand");
+    const QString changes = QStringLiteral("it would change the template's text around it");
 
-    QString result;
-    // Where each character of the template went, to see that no argument changed
-    // what the template's own characters are (a literal, a comment or plain text).
-    QVector<int> copiedTo(text.size(), -1);
-    // The span of each inserted argument and the context its marker stands in.
-    struct Inserted
+    // Each filled marker: where it stood, and where its argument stands in the result.
+    struct Filling
     {
-        int start;
-        int end;
-        TextContext context;
+        int markerStart;
+        int markerEnd;
+        int valueStart;
+        int valueEnd;
+        // The argument stands as tokens of its own, not inside a literal or comment.
+        bool plain;
         const QString* argument;
     };
-    QVector<Inserted> inserted;
+    QVector<Filling> fillings;
+    QString result;
     int copied = 0;
-    const auto copyUpTo = [&](int end) {
-        for (; copied < end; ++copied) {
-            copiedTo[copied] = result.size();
-            result.append(text.at(copied));
-        }
-    };
     for (const PlaceMarker& marker : markers) {
         const int index = numbers.indexOf(marker.number);
         if (index >= arguments.size())
             continue;
         const QString& argument = arguments.at(index);
-        const TextContext context = contexts.at(marker.start);
+        const QueryTextLexer::Token& token = tokens.at(tokenAt(tokens, marker.start));
+        const bool plain = token.kind == QueryTextLexer::PlaceMarker;
+        // A marker that runs into the closing marks of a literal or comment (as
+        // %1 in q'1...%1') would take them away.
+        if (!plain && (marker.start < token.bodyStart || marker.start + marker.length > token.bodyEnd)) {
+            error = refusal(name, argument, changes);
+            return false;
+        }
         QString value = argument;
-        switch (context) {
-        case SingleQuoted:
-        case DoubleQuoted: {
-            const QChar quote = context == SingleQuoted ? QLatin1Char('\'') : QLatin1Char('"');
+        switch (token.kind) {
+        case QueryTextLexer::SingleQuoted:
             if (sql) {
-                value.replace(quote, QString(2, quote));
-            } else if (!isQuotableText(argument, quote)) {
+                value.replace(QLatin1Char('\''), QStringLiteral("''"));
+                break;
+            }
+            Q_FALLTHROUGH();
+        case QueryTextLexer::DoubleQuoted: {
+            const QChar quote = token.kind == QueryTextLexer::SingleQuoted ? QLatin1Char('\'') : QLatin1Char('"');
+            if (sql && argument.contains(quote)) {
+                // Oracle has no escape inside a quoted name.
+                error = refusal(name, argument, QStringLiteral("a quoted name cannot hold a double quote"));
+                return false;
+            }
+            if (!sql && !isQuotableText(argument, quote)) {
                 error = refusal(name, argument,
                                 QStringLiteral("a quoted text cannot hold its quote character (%1), a backslash "
                                                "or a control character")
@@ -511,57 +498,122 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
             }
             break;
         }
-        case QQuoted:
-            if (argument.contains(closings.at(marker.start))) {
+        case QueryTextLexer::QQuoted: {
+            const QChar closing = token.closing;
+            if (argument.contains(closing)) {
                 error = refusal(name, argument,
-                                QStringLiteral("it holds the character %1 that closes the quoted text")
-                                    .arg(closings.at(marker.start)));
-                return false;
-            }
-            break;
-        case Plain:
-        case LineComment:
-        case BlockComment:
-            if (!argument.isEmpty() && !isBareValue(argument)) {
-                error = refusal(name, argument,
-                                QStringLiteral("outside a quoted text only a number or a plain name can stand"));
+                                QStringLiteral("it holds the character %1 that closes the quoted text").arg(closing));
                 return false;
             }
             break;
         }
-        copyUpTo(marker.start);
-        inserted.append(Inserted{result.size(), result.size() + value.size(), context, &argument});
-        result.append(value);
+        case QueryTextLexer::PlaceMarker:
+        case QueryTextLexer::LineComment:
+        case QueryTextLexer::BlockComment:
+            if (!argument.isEmpty() && !isBareValue(argument, language)) {
+                error = refusal(name, argument, outside);
+                return false;
+            }
+            break;
+        default:
+            error = refusal(name, argument, changes);
+            return false;
+        }
+        result += text.midRef(copied, marker.start - copied);
+        fillings.append(Filling{marker.start, marker.start + marker.length, result.size(), result.size() + value.size(),
+                                plain, &argument});
+        result += value;
         copied = marker.start + marker.length;
     }
-    copyUpTo(text.size());
+    result += text.midRef(copied);
 
-    // An argument that passed the checks above can still join the characters
-    // around it into something else, such as a comment mark out of "-" and "-1".
-    QVector<TextContext> resultContexts;
-    QVector<QChar> resultClosings;
-    scanContexts(result, language, resultContexts, resultClosings);
-    const QString* changed = nullptr;
-    for (const Inserted& span : inserted) {
-        for (int at = span.start; at < span.end && !changed; ++at) {
-            if (resultContexts.at(at) != span.context)
-                changed = span.argument;
+    // The filled text must read as the template: its tokens away from the
+    // arguments where the template's stood, of the same kind, literals and
+    // comments with the same boundaries; the arguments outside literals as tokens
+    // of their own.
+    const auto shifted = [&fillings](int position) {
+        int shift = 0;
+        for (const Filling& filling : fillings) {
+            if (filling.markerEnd > position)
+                break;
+            shift += (filling.valueEnd - filling.valueStart) - (filling.markerEnd - filling.markerStart);
         }
-    }
-    for (int at = 0; at < text.size() && !changed; ++at) {
-        if (copiedTo.at(at) < 0 || resultContexts.at(copiedTo.at(at)) == contexts.at(at))
+        return position + shift;
+    };
+    const auto sameToken = [](const QueryTextLexer::Token& a, const QueryTextLexer::Token& b) {
+        return a.kind == b.kind && a.start == b.start && a.end == b.end && a.closed == b.closed;
+    };
+    QVector<QueryTextLexer::Token> expected;
+    for (const QueryTextLexer::Token& token : tokens) {
+        if (token.kind == QueryTextLexer::Blank)
             continue;
-        // Blame the argument inserted last before that character.
-        for (const Inserted& span : inserted) {
-            if (span.start <= copiedTo.at(at))
-                changed = span.argument;
+        if (token.kind == QueryTextLexer::PlaceMarker) {
+            const bool filledHere = std::any_of(fillings.begin(), fillings.end(), [&token](const Filling& filling) {
+                return filling.markerStart == token.start;
+            });
+            if (filledHere)
+                continue;
         }
-        if (!changed && !inserted.isEmpty())
-            changed = inserted.first().argument;
+        QueryTextLexer::Token moved = token;
+        moved.start = shifted(token.start);
+        moved.end = shifted(token.end);
+        expected.append(moved);
     }
-    if (changed) {
-        error = refusal(name, *changed, QStringLiteral("it would change the template's text around it"));
+    // The markers of the filled text as anyone reading it later finds them: a
+    // marker left must not have become another one (%2 and 1 read as %21).
+    QVector<QueryTextLexer::Span> markersLeft;
+    for (const PlaceMarker& marker : findPlaceMarkers(result))
+        markersLeft.append(QueryTextLexer::Span{marker.start, marker.length});
+    const QVector<QueryTextLexer::Token> filledTokens = QueryTextLexer::tokenize(result, language, markersLeft);
+    const auto insideArgument = [&fillings](const QueryTextLexer::Token& token) {
+        return std::any_of(fillings.begin(), fillings.end(), [&token](const Filling& filling) {
+            return filling.plain && token.start >= filling.valueStart && token.end <= filling.valueEnd;
+        });
+    };
+    // The argument next to the tokens at [start, end) of the result, to be named
+    // when they differ from the template's.
+    const auto blame = [&fillings](int start, int end) {
+        const Filling* found = fillings.isEmpty() ? nullptr : &fillings.first();
+        for (const Filling& filling : fillings) {
+            if (filling.valueStart <= end && filling.valueEnd >= start)
+                return *filling.argument;
+            if (filling.valueStart <= start)
+                found = &filling;
+        }
+        return found ? *found->argument : QString();
+    };
+    int next = 0;
+    for (const QueryTextLexer::Token& token : filledTokens) {
+        if (token.kind == QueryTextLexer::Blank || insideArgument(token))
+            continue;
+        if (next >= expected.size() || !sameToken(token, expected.at(next))) {
+            error = refusal(name, blame(token.start, token.end), changes);
+            return false;
+        }
+        ++next;
+    }
+    if (next < expected.size()) {
+        error = refusal(name, blame(expected.at(next).start, expected.at(next).end), changes);
         return false;
+    }
+    // In SQL a sign behind an operand would subtract or add instead of signing.
+    if (sql) {
+        for (const Filling& filling : fillings) {
+            if (!filling.plain || filling.valueStart == filling.valueEnd)
+                continue;
+            const QChar first = result.at(filling.valueStart);
+            if (first != QLatin1Char('-') && first != QLatin1Char('+'))
+                continue;
+            int before = tokenAt(filledTokens, filling.valueStart) - 1;
+            while (before >= 0 && (filledTokens.at(before).kind == QueryTextLexer::Blank ||
+                                   filledTokens.at(before).kind == QueryTextLexer::LineComment ||
+                                   filledTokens.at(before).kind == QueryTextLexer::BlockComment))
+                --before;
+            if (before >= 0 && endsOperand(result, filledTokens.at(before), language)) {
+                error = refusal(name, *filling.argument, changes);
+                return false;
+            }
+        }
     }
     filled = result;
     if (unfilled)

@@ -54,6 +54,15 @@ public:
     // Data point names grouped by the name of their system, without system part.
     QMap<QString, QStringList> findSystemsForDps(const QStringList& dpNames) const;
 
+    // How a query text or query filter template is written: in the alert query
+    // language of the live and value-archive queries, or in the SQL of the
+    // relational archive.
+    enum TemplateLanguage
+    {
+        AlertQueryTemplate,
+        SqlTemplate
+    };
+
     // The checks that keep outside text (filter values, data point names) from
     // becoming query syntax. Builders and condition translators, the ones of the
     // extension plug-ins included, put values into a query text only through them.
@@ -63,31 +72,35 @@ public:
     static bool isQuotableText(const QString& text, QChar quote);
     // Whether the text can stand unquoted as the value of a condition: a number,
     // or a plain name (a letter, then letters, digits and '_', in parts joined by
-    // '.' or ':') none of whose parts is a word of the query language.
-    static bool isBareValue(const QString& text);
+    // '.' or, in the alert query language, ':') none of whose parts is a word of
+    // the language. Words are compared as the languages compare them, without
+    // regard to case (folded, so that the Kelvin sign of "LI\u212AE" is a K); in
+    // SQL the reserved words and pseudo-columns of Oracle count as words, and
+    // every part starts with a letter.
+    static bool isBareValue(const QString& text, TemplateLanguage language = AlertQueryTemplate);
     // Whether a whole query text is well formed: every literal is closed, no
     // literal holds a control character, no double-quoted literal a backslash,
     // and the parentheses outside literals balance. Sets error otherwise.
     static bool checkQueryText(const QString& text, QString& error);
 
-    // How a query filter template is written: in the alert query language of the
-    // live and value-archive queries, or in the SQL of the relational archive.
-    enum TemplateLanguage
-    {
-        AlertQueryTemplate,
-        SqlTemplate
-    };
     // Fills the place markers %1, %2, ... of the query filter template text, named
     // name, as QString::arg does (the first argument takes the lowest marker number,
     // and so on; markers without argument stay), but in one pass, so an argument is
     // never read as a marker itself; unfilled, when given, counts the marker numbers
     // left. Where a marker stands decides what its argument may be:
-    // - inside a literal, the argument is escaped for it: in SQL every quote is
-    //   doubled (a q-quoted literal takes no argument holding its closing
-    //   character); the alert query language has no escape, so there the argument
-    //   must be quotable (isQuotableText);
-    // - anywhere else (comments included), only a number or a plain name
-    //   (isBareValue), or nothing.
+    // - inside a literal, the argument is escaped for it: in an SQL literal every
+    //   quote is doubled (a q-quoted literal takes no argument holding its closing
+    //   character); an SQL quoted name and the literals of the alert query language
+    //   have no escape, so there the argument must not hold the quote character
+    //   (in the alert query language it must be quotable, isQuotableText);
+    // - anywhere else (comments included), only a number or a plain name of the
+    //   template's language (isBareValue), or nothing.
+    // The filled text must then read as the template does (QueryTextLexer): every
+    // literal and comment keeps its kind and its boundaries, every other token of
+    // the template stays as it was, and an argument outside a literal is nothing or
+    // tokens of its own that join no neighbour (no "A" and "S" read as "AS", no
+    // "<" and ">" joined by nothing, no bind variable out of ":" and "1"); a signed
+    // number in SQL stands only where its sign cannot be read as a subtraction.
     // Sets error, naming the template and the argument, and answers false when an
     // argument cannot stand where its marker is; filled is then left as it was.
     static bool fillQueryTemplate(const QString& name, const QString& text, const QStringList& arguments,

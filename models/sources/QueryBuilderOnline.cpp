@@ -1,6 +1,7 @@
 #include "QueryBuilderOnline.h"
 
 #include "MsgLoggingMessage.h"
+#include "QueryTextLexer.h"
 #include "SourceAndFilter.h"
 
 QueryBuilderOnline::QueryBuilderOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& params)
@@ -82,9 +83,11 @@ const QString QueryBuilderOnline::getFromClause() const
 const QString QueryBuilderOnline::getWhereClause(const QStringList& dpNames) const
 {
     QString where;
-    // The test is made on the template before filling; no parentheses are added.
-    if (!m_queryFilter.value(onlineWhere()).isEmpty())
-        where = QStringLiteral(" WHERE %1").arg(fillQueryFilterTemplate(onlineWhere()));
+    // No parentheses are added; a template that holds no condition once filled
+    // (empty, or filled with nothing) adds no WHERE.
+    const QString condition = fillQueryFilterTemplate(onlineWhere());
+    if (!QueryTextLexer::holdsNoCode(condition, AlertQueryTemplate))
+        where = QStringLiteral(" WHERE %1").arg(condition);
     if (!dpNames.isEmpty()) {
         where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
         where += makeDpCondition(dpNames);

@@ -1,6 +1,7 @@
 #include "QueryBuilderValarch.h"
 
 #include "MsgLoggingMessage.h"
+#include "QueryTextLexer.h"
 #include "SourceAndFilter.h"
 #include "ValarchCriteriaBuilder.h"
 
@@ -83,9 +84,9 @@ const QString QueryBuilderValarch::getWhereClause(const SourceAndFilter& filter,
                                                   const ValarchCriteriaBuilder& criteria) const
 {
     QString where;
-    // Tested after filling, and put in parentheses.
+    // Tested after filling, and put in parentheses: one that holds no condition adds none.
     const QString permanent = makePermanentFilter();
-    if (!permanent.isEmpty())
+    if (!QueryTextLexer::holdsNoCode(permanent, AlertQueryTemplate))
         where = QStringLiteral(" WHERE (%1)").arg(permanent);
     if (!filter.dpNames.isEmpty()) {
         where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");

@@ -5,6 +5,7 @@
 #include "AlarmSourceConfiguration.h"
 #include "QueryBuilderFactory.h"
 #include "QueryBuilderOracle.h"
+#include "ReferenceQueryLexer.h"
 #include "Sim.h"
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
@@ -42,6 +43,11 @@ private slots:
     void hostileValues_data();
     void hostileValues();
     void fixedAlertClause();
+    void conditionsFilledWithNothing_data();
+    void conditionsFilledWithNothing();
+    void templatesEndingInLineComments();
+    void plSqlCallsOutsideLiterals_data();
+    void plSqlCallsOutsideLiterals();
     void factoryAndClone();
 
 private:
@@ -356,6 +362,8 @@ void QueryBuilderOracleTest::templateArguments_data()
     const QString alerts = AlarmSourceConfiguration::oracleWhereAlerts();
     const QString refused = QStringLiteral("query filter parameter '%1' refused for template %2: outside a quoted "
                                            "text only a number or a plain name can stand");
+    const QString changes = QStringLiteral("query filter parameter '%1' refused for template %2: it would change "
+                                           "the template's text around it");
     QTest::newRow("number for the alerts") << alerts << "ah.prio > %1" << "10" << "ah.prio > 10" << QString();
     QTest::newRow("quote in an element literal")
         << elements << "el.element_name LIKE '%1%'" << "O'Brien" << "el.element_name LIKE 'O''Brien%'" << QString();
@@ -365,11 +373,35 @@ void QueryBuilderOracleTest::templateArguments_data()
                                            << refused.arg("0) OR (1=1", alerts);
     QTest::newRow("syntax for the elements") << elements << "el.sys_id = %1" << "1 OR 1=1" << QString()
                                              << refused.arg("1 OR 1=1", elements);
-    QTest::newRow("comment mark for the elements")
-        << elements << "el.sys_id -%1" << "-1" << QString()
-        << QStringLiteral("query filter parameter '-1' refused for template %1: it would change the template's "
-                          "text around it")
-               .arg(elements);
+    QTest::newRow("comment mark for the elements") << elements << "el.sys_id -%1" << "-1" << QString()
+                                                   << changes.arg("-1", elements);
+
+    QTest::newRow("bind variable of the statement") << alerts << "ah.prio > %1" << "a:tStart" << QString()
+                                                    << refused.arg("a:tStart", alerts);
+    for (const char* word : {"UNION", "PRIOR", "MINUS", "SELECT", "ROWNUM"}) {
+        QTest::newRow(qPrintable(QStringLiteral("reserved word %1").arg(word)))
+            << alerts << "ah.prio > %1" << word << QString() << refused.arg(word, alerts);
+    }
+    QTest::newRow("pseudo-column for the elements") << elements << "el.sys_id = %1" << "level" << QString()
+                                                    << refused.arg("level", elements);
+    QTest::newRow("quote in a quoted name")
+        << alerts << "ah.\"%1\" > 0" << "a\"b" << QString()
+        << "query filter parameter 'a\"b' refused for template " + alerts + ": a quoted name cannot hold a double quote";
+    QTest::newRow("glued into a keyword") << alerts << "ah.prio = 1 O%1 ah.prio = 2" << "R" << QString()
+                                          << changes.arg("R", alerts);
+    QTest::newRow("glued into a bind variable") << alerts << "ah.prio > :%0" << "45" << QString()
+                                                << changes.arg("45", alerts);
+    QTest::newRow("comment joined by nothing") << alerts << "ah.prio > 1 -%1-" << "" << QString()
+                                               << changes.arg("", alerts);
+    QTest::newRow("block comment opened by nothing") << alerts << "ah.prio > 1 /%1* 2" << "" << QString()
+                                                     << changes.arg("", alerts);
+    QTest::newRow("q-literal closed by its marker") << alerts << "ah.text = q'1abc%1'" << "x" << QString()
+                                                    << changes.arg("x", alerts);
+    QTest::newRow("name in a quoted name") << alerts << "ah.\"%1\" > 0" << "prio" << "ah.\"prio\" > 0" << QString();
+    QTest::newRow("negative number") << alerts << "ah.prio > %1" << "-5" << "ah.prio > -5" << QString();
+    QTest::newRow("literal with a marker and one of its own")
+        << elements << "el.element_name LIKE '%1%' AND el.dpt_name <> 'it''s'" << "a'b"
+        << "el.element_name LIKE 'a''b%' AND el.dpt_name <> 'it''s'" << QString();
 }
 
 void QueryBuilderOracleTest::templateArguments()
@@ -399,6 +431,18 @@ void QueryBuilderOracleTest::templateArguments()
     const QString statement = builder.getQueryText();
     QVERIFY2(statement.contains(filled), qPrintable(statement));
     QVERIFY(!statement.contains(QStringLiteral("%1")));
+    // The statement parses: closed literals and comments, balanced parentheses,
+    // and its literals those of the statement without template and the template's own.
+    QVERIFY2(ReferenceQueryLexer::balancedSql(statement), qPrintable(statement));
+    const AlarmSourceConfiguration plainConfiguration(&m_log);
+    QueryBuilderOracle plain(plainConfiguration, QueryFilterParams());
+    QVERIFY(plain.prepareQuery(request({"Sys1"}), QString(), warnings));
+    QStringList literals = ReferenceQueryLexer::sqlLiterals(plain.getQueryText()) +
+                           ReferenceQueryLexer::sqlLiterals(filled);
+    QStringList written = ReferenceQueryLexer::sqlLiterals(statement);
+    literals.sort();
+    written.sort();
+    QCOMPARE(written, literals);
 }
 
 void QueryBuilderOracleTest::hostileValues_data()
@@ -457,6 +501,98 @@ void QueryBuilderOracleTest::fixedAlertClause()
     QVERIFY(builder.getQueryText().contains("\n  WHERE 1 = 1\n\n AND (ls.setAsVarchar2(ah.text) > 10)\n)"));
     QVERIFY(m_log.messages().contains("0|using where arguments: 10"));
     QVERIFY(m_log.messages().contains("0|fixed WHERE clause: ls.setAsVarchar2(ah.text) > 10"));
+}
+
+void QueryBuilderOracleTest::conditionsFilledWithNothing_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("argument");
+
+    for (const QString& key : {AlarmSourceConfiguration::oracleWhereElements(),
+                               AlarmSourceConfiguration::oracleWhereAlerts()}) {
+        QTest::newRow(qPrintable(key + ", marker alone")) << key << "%1" << "";
+        QTest::newRow(qPrintable(key + ", blanks and a comment")) << key << " %1 -- none\n /* none */ " << "";
+    }
+}
+
+void QueryBuilderOracleTest::conditionsFilledWithNothing()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, argument);
+
+    // A template whose only condition is filled with nothing adds no condition:
+    // the statement is the one without template.
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(key, text);
+    QueryFilterParams params;
+    params.insert(key, QStringList{argument});
+    QueryBuilderOracle builder(configuration, params);
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
+    QCOMPARE(builder.getQueryText(), sys1Statement(QString(), QString(), QString(), QString(), QString()));
+}
+
+void QueryBuilderOracleTest::templatesEndingInLineComments()
+{
+    // The text that the builder puts behind a template stays out of its comment.
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereAlerts(),
+                                       "ah.prio > %1 -- minimum priority");
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereElements(), "el.type_ > %1 -- scalars");
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::oracleWhereAlerts(), {"10"});
+    params.insert(AlarmSourceConfiguration::oracleWhereElements(), {"0"});
+    QueryBuilderOracle builder(configuration, params);
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}), QString(), warnings));
+    const QString statement = builder.getQueryText();
+    QVERIFY2(statement.contains("\n    AND (el.type_ > 0 -- scalars\n)\n  )\n"), qPrintable(statement));
+    QVERIFY2(statement.contains("\n AND (ah.prio > 10 -- minimum priority\n)\n)"), qPrintable(statement));
+    QVERIFY2(ReferenceQueryLexer::balancedSql(statement), qPrintable(statement));
+}
+
+void QueryBuilderOracleTest::plSqlCallsOutsideLiterals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("adjusted");
+
+    QTest::newRow("call") << "ls.setAsVarchar2(ah.text) = 'x'" << "ARCH.ls.setAsVarchar2@REMOTE(ah.text) = 'x'";
+    QTest::newRow("in literals") << "x = 'ls.setAsVarchar2(a)' OR x = 'it''s ls.setAsVarchar2(b)' OR "
+                                    "x = q'[ls.setAsVarchar2(c)]' OR x = n'ls.setAsVarchar2(d)'"
+                                 << "x = 'ls.setAsVarchar2(a)' OR x = 'it''s ls.setAsVarchar2(b)' OR "
+                                    "x = q'[ls.setAsVarchar2(c)]' OR x = n'ls.setAsVarchar2(d)'";
+    QTest::newRow("in comments and a quoted name")
+        << "x = 1 -- ls.setAsVarchar2(a)\n/* ls.setAsVarchar2(b) */ AND \"ls.setAsVarchar2(c)\" = 1"
+        << "x = 1 -- ls.setAsVarchar2(a)\n/* ls.setAsVarchar2(b) */ AND \"ls.setAsVarchar2(c)\" = 1";
+    QTest::newRow("behind a literal") << "'ls.setAsVarchar2(a)' || ls.setAsVarchar2(b)"
+                                      << "'ls.setAsVarchar2(a)' || ARCH.ls.setAsVarchar2@REMOTE(b)";
+}
+
+void QueryBuilderOracleTest::plSqlCallsOutsideLiterals()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, adjusted);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QCOMPARE(builder.adjustPlSqlFuncCalls("ARCH", "REMOTE", text), adjusted);
+
+    // An element template's literals and an argument in them stay as they are
+    // in a statement over a database link.
+    setSchema({"1:Sys1:ARCH@REMOTE"});
+    configuration.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereElements(),
+                                       "el.element_name <> '%1' AND " + text);
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::oracleWhereElements(), {"ls.setAsVarchar2(x)"});
+    QueryBuilderOracle templated(configuration, params);
+    QStringList warnings;
+    QVERIFY(templated.prepareQuery(request({"Sys1"}), QString(), warnings));
+    const QString statement = templated.getQueryText();
+    QVERIFY2(statement.contains("\n    AND (el.element_name <> 'ls.setAsVarchar2(x)' AND " + adjusted + ")"),
+             qPrintable(statement));
+    QVERIFY2(ReferenceQueryLexer::balancedSql(statement), qPrintable(statement));
 }
 
 void QueryBuilderOracleTest::factoryAndClone()

@@ -4,8 +4,10 @@
 #include "QueryBuilderFactory.h"
 #include "QueryBuilderOnline.h"
 #include "QueryBuilderValarch.h"
+#include "ReferenceQueryLexer.h"
 #include "Sim.h"
 
+#include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -42,6 +44,10 @@ private slots:
     void refusedQueryInputs();
     void templateArguments_data();
     void templateArguments();
+    void templatesThroughBuilders_data();
+    void templatesThroughBuilders();
+    void fillRuleAgainstReference_data();
+    void fillRuleAgainstReference();
 
 private:
     QueryFilterParams params(const QString& key, const QStringList& arguments) const
@@ -204,7 +210,9 @@ void QueryBuildersTest::liveQueryText_data()
         << "FROM '*'  REMOTE 'Sys1' WHERE '_alert_hdl.._prior' > 10 AND  (_DP IN (\"dp1\")) ";
     QTest::newRow("template filled with nothing")
         << QString() << "%1" << none << QStringList{""} << "Sys1" << QStringList{"dp1"}
-        << "FROM '*'  REMOTE 'Sys1' WHERE  AND  (_DP IN (\"dp1\")) ";
+        << "FROM '*'  REMOTE 'Sys1' WHERE  (_DP IN (\"dp1\")) ";
+    QTest::newRow("template filled with blanks, no data points")
+        << QString() << " %1 " << none << QStringList{""} << "Sys1" << none << "FROM '*'  REMOTE 'Sys1'";
     QTest::newRow("template without data points")
         << QString() << "_DP LIKE \"%1*\"" << none << QStringList{"pump"} << "ALL" << none
         << "FROM '*'  REMOTE ALL  WHERE _DP LIKE \"pump*\"";
@@ -512,7 +520,7 @@ void QueryBuildersTest::templateArguments_data()
                                         << "el.element_name LIKE 'O''Brien%'" << 0 << none;
     QTest::newRow("SQL: breaking out stays in the literal")
         << sql << "ah.text = '%1'" << QStringList{"x' OR '1'='1"} << "ah.text = 'x'' OR ''1''=''1'" << 0 << none;
-    QTest::newRow("SQL: quoted name") << sql << "ah.\"%1\" > 0" << QStringList{"a\"b"} << "ah.\"a\"\"b\" > 0" << 0
+    QTest::newRow("SQL: quoted name") << sql << "ah.\"%1\" > 0" << QStringList{"a b's"} << "ah.\"a b's\" > 0" << 0
                                       << none;
     QTest::newRow("SQL: after a doubled quote") << sql << "x = 'it''s %1'" << QStringList{"a'b"}
                                                 << "x = 'it''s a''b'" << 0 << none;
@@ -533,6 +541,65 @@ void QueryBuildersTest::templateArguments_data()
         << "it holds the character ] that closes the quoted text";
     QTest::newRow("SQL: quote in a q-quoted literal") << sql << "x = q'[it's]' AND y > %1"
                                                       << QStringList{"0) OR (1=1"} << "" << 0 << outside;
+
+    // Arguments that pass as numbers or names yet would change the statement.
+    QTest::newRow("SQL: bind variable of the statement") << sql << "ah.prio > %1" << QStringList{"a:tStart"} << ""
+                                                         << 0 << outside;
+    for (const char* word : {"UNION", "PRIOR", "MINUS", "SELECT", "ROWNUM", "rowNum", "Intersect", "level"})
+        QTest::newRow(qPrintable(QStringLiteral("SQL: reserved word %1").arg(word)))
+            << sql << "ah.prio > %1" << QStringList{word} << "" << 0 << outside;
+    QTest::newRow("SQL: reserved word in a comment") << sql << "ah.prio > 1 /* %1 */" << QStringList{"union"} << ""
+                                                     << 0 << outside;
+    QTest::newRow("Kelvin sign") << alert << "_SYS = %1" << QStringList{QString::fromUtf8("LI\u212AE")} << "" << 0
+                                 << outside;
+    QTest::newRow("long s") << alert << "_SYS = %1" << QStringList{QString::fromUtf8("\u017Felect")} << "" << 0
+                            << outside;
+    QTest::newRow("dotless i") << alert << "_SYS = %1" << QStringList{QString::fromUtf8("l\u0131ke")} << "" << 0
+                               << outside;
+    QTest::newRow("SQL: ligature") << sql << "ah.prio > %1" << QStringList{QString::fromUtf8("\uFB01rst")} << "" << 0
+                                   << outside;
+    QTest::newRow("SQL: full-width letters")
+        << sql << "ah.prio > %1" << QStringList{QString::fromUtf8("\uFF35\uFF4E\uFF49\uFF4F\uFF4E")} << "" << 0
+        << outside;
+    QTest::newRow("SQL: quote in a quoted name")
+        << sql << "ah.\"%1\" > 0" << QStringList{"a\"b"} << "" << 0 << "a quoted name cannot hold a double quote";
+    QTest::newRow("glued into a keyword") << alert << "_SYS = A O%1 _SYS = B" << QStringList{"R"} << "" << 0
+                                          << changes;
+    QTest::newRow("glued into a field") << alert << "_%1 = \"x\"" << QStringList{"DP"} << "" << 0 << changes;
+    QTest::newRow("glued to a name") << alert << "_SYS = A%1" << QStringList{"S"} << "" << 0 << changes;
+    QTest::newRow("SQL: glued into a keyword") << sql << "x = A%1" << QStringList{"S"} << "" << 0 << changes;
+    QTest::newRow("SQL: glued into a bind variable") << sql << "x = :%0" << QStringList{"45"} << "" << 0 << changes;
+    QTest::newRow("SQL: glued into a number") << sql << "x = 1%1" << QStringList{"e5"} << "" << 0 << changes;
+    QTest::newRow("SQL: glued into a national literal") << sql << "x = %1'abc'" << QStringList{"N"} << "" << 0
+                                                         << changes;
+    QTest::newRow("operator joined by nothing") << alert << "x =<%1> 1" << QStringList{""} << "" << 0 << changes;
+    QTest::newRow("SQL: operator joined by nothing") << sql << "x <%1> 1" << QStringList{""} << "" << 0 << changes;
+    QTest::newRow("SQL: comment joined by nothing") << sql << "ah.prio > 1 -%1-" << QStringList{""} << "" << 0
+                                                    << changes;
+    QTest::newRow("SQL: q-literal closed by its marker") << sql << "x = q'1abc%1'" << QStringList{"x"} << "" << 0
+                                                         << changes;
+    QTest::newRow("SQL: sign read as a subtraction") << sql << "x = y %1" << QStringList{"-5"} << "" << 0 << changes;
+    QTest::newRow("second argument blamed") << alert << "_SYS = %1 AND x =<%2> 1" << QStringList{"A", ""} << "" << 0
+                                            << changes;
+
+    // What works stays working.
+    QTest::newRow("data point name") << alert << "_DP = %1" << QStringList{"Sys1:pump_1.state"}
+                                     << "_DP = Sys1:pump_1.state" << 0 << none;
+    QTest::newRow("SQL: dotted name") << sql << "%1 > 0" << QStringList{"el.type_"} << "el.type_ > 0" << 0 << none;
+    QTest::newRow("SQL: name behind a point") << sql << "ah.%1 > 0" << QStringList{"prio"} << "ah.prio > 0" << 0
+                                              << none;
+    QTest::newRow("SQL: signed numbers as operands")
+        << sql << "ah.prio BETWEEN %1 AND %2 OR x > -%3" << QStringList{"-5", "+7", "1e5"}
+        << "ah.prio BETWEEN -5 AND +7 OR x > -1e5" << 0 << none;
+    QTest::newRow("SQL: ending in a line comment") << sql << "ah.prio > %1 -- minimum %2" << QStringList{"10", "x"}
+                                                   << "ah.prio > 10 -- minimum x" << 0 << none;
+    QTest::newRow("SQL: national literal") << sql << "x = n'%1'" << QStringList{"O'Brien"} << "x = n'O''Brien'" << 0
+                                           << none;
+    QTest::newRow("SQL: q-literal with a digit") << sql << "x = q'1%1 x1'" << QStringList{"abc"}
+                                                 << "x = q'1abc x1'" << 0 << none;
+    QTest::newRow("SQL: comment behind a star") << sql << "x */* '%1'" << QStringList{"'"} << "" << 0 << outside;
+    QTest::newRow("SQL: nothing between blanks") << sql << "x > 1 %1 AND y = 2" << QStringList{""}
+                                                 << "x > 1  AND y = 2" << 0 << none;
 }
 
 void QueryBuildersTest::templateArguments()
@@ -568,6 +635,314 @@ void QueryBuildersTest::templateArguments()
     QCOMPARE(result, filled);
     QCOMPARE(left, unfilled);
     QVERIFY(error.isEmpty());
+}
+
+void QueryBuildersTest::templatesThroughBuilders_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("argument");
+    // The WHERE part behind the REMOTE part when the argument is taken.
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("error");
+
+    const QString refused = QStringLiteral("query filter parameter '%1' refused for template onlineWhere: %2");
+    const QString outside = QStringLiteral("outside a quoted text only a number or a plain name can stand");
+    const QString changes = QStringLiteral("it would change the template's text around it");
+    const QString dp = QStringLiteral(" (_DP IN (\"dp1\")) ");
+    for (const int mode : {int(Constants::Online), int(Constants::ArchiveValarch)}) {
+        const bool live = mode == Constants::Online;
+        const QString tag = live ? QStringLiteral("live, ") : QStringLiteral("value archive, ");
+        const auto row = [&tag](const char* name) -> QTestData& { return QTest::newRow(qPrintable(tag + name)); };
+        row("Kelvin sign") << mode << "_SYS = %1" << QString::fromUtf8("LI\u212AE") << QString()
+                           << refused.arg(QString::fromUtf8("LI\u212AE"), outside);
+        row("glued into a keyword") << mode << "_SYS = A O%1 _SYS = B" << "R" << QString() << refused.arg("R", changes);
+        row("glued into a field") << mode << "_%1 = \"x\"" << "DP" << QString() << refused.arg("DP", changes);
+        row("operator joined by nothing") << mode << "x =<%1> 1" << "" << QString() << refused.arg("", changes);
+        const QString condition = live ? " WHERE _DP = Sys1:pump_1.state AND "
+                                       : " WHERE (_DP = Sys1:pump_1.state) AND ";
+        row("data point name") << mode << "_DP = %1" << "Sys1:pump_1.state" << condition + dp << QString();
+        // A template whose only condition is filled with nothing gives no condition.
+        row("only a marker, filled with nothing") << mode << "%1" << "" << " WHERE " + dp << QString();
+    }
+}
+
+void QueryBuildersTest::templatesThroughBuilders()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, text);
+    QFETCH(QString, argument);
+    QFETCH(QString, where);
+    QFETCH(QString, error);
+
+    AlarmSourceConfiguration configuration(&m_log);
+    configuration.m_queryFilter.insert(QStringLiteral("onlineWhere"), text);
+    const QSharedPointer<QueryBuilder> builder = QueryBuilderFactory::create(
+        static_cast<Constants::SourceMode>(mode), configuration, params(QStringLiteral("onlineWhere"), {argument}));
+    SourceAndFilter filter(&m_log, QStringLiteral("dp1"));
+    filter.dpNames = QStringList{"dp1"};
+    QStringList warnings;
+    const bool prepared = builder->prepareQuery(filter, QStringLiteral("Sys1"), warnings);
+    QCOMPARE(prepared, error.isEmpty());
+    if (!prepared) {
+        // Nothing to send.
+        QCOMPARE(builder->getErrorText(), error);
+        QVERIFY(builder->getQueryText().isEmpty());
+        return;
+    }
+    const QString query = builder->getQueryText();
+    QVERIFY2(query.contains("REMOTE 'Sys1'" + where), qPrintable(query));
+    if (mode == Constants::Online)
+        QVERIFY(query.endsWith(where));
+}
+
+void QueryBuildersTest::fillRuleAgainstReference_data()
+{
+    QTest::addColumn<bool>("sql");
+    QTest::newRow("alert query language") << false;
+    QTest::newRow("SQL") << true;
+}
+
+namespace
+{
+using ReferenceQueryLexer::Token;
+
+QList<Token> withoutSpaces(const QList<Token>& tokens)
+{
+    QList<Token> result;
+    for (const Token& token : tokens) {
+        if (token.kind != ReferenceQueryLexer::Space)
+            result << token;
+    }
+    return result;
+}
+
+// Whether the argument, read alone, is what may stand outside a literal: nothing,
+// a number (in SQL with a sign of its own) or a plain name that is no keyword.
+bool allowedOutsideLiterals(const QString& argument, bool sql)
+{
+    using namespace ReferenceQueryLexer;
+    const QList<Token> tokens = withoutSpaces(lex(argument, sql, false));
+    if (tokens.size() != lex(argument, sql, false).size())
+        return false;
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
+    static const QRegularExpression part(QStringLiteral("^\\p{L}[\\p{L}\\p{N}_]*$"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression alertPart(QStringLiteral("^[\\p{L}\\p{N}_]+$"),
+                                              QRegularExpression::UseUnicodePropertiesOption);
+    if (tokens.isEmpty())
+        return true;
+    if (!sql) {
+        if (tokens.size() != 1 || tokens.first().kind != Name)
+            return false;
+        if (number.match(argument).hasMatch())
+            return true;
+        const QStringList parts = argument.split(QRegularExpression(QStringLiteral("[.:]")));
+        for (int index = 0; index < parts.size(); ++index) {
+            const QString& text = parts.at(index);
+            if (text.isEmpty() || text.startsWith('_') || isKeyword(text, false) ||
+                !alertPart.match(text).hasMatch() || (index == 0 && !text.at(0).isLetter()))
+                return false;
+        }
+        return true;
+    }
+    if (tokens.size() == 1 && tokens.first().kind == Number)
+        return true;
+    if (tokens.size() == 2 && tokens.first().kind == Symbol &&
+        (tokens.first().text == "-" || tokens.first().text == "+") && tokens.last().kind == Number)
+        return true;
+    for (int index = 0; index < tokens.size(); ++index) {
+        const Token& token = tokens.at(index);
+        if (index % 2 == 1) {
+            if (token.kind != Symbol || token.text != "." || index + 1 == tokens.size())
+                return false;
+        } else if (token.kind != Name || !part.match(token.text).hasMatch() || isKeyword(token.text, true)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a sign behind the token would subtract or add.
+bool endsOperand(const Token& token)
+{
+    using namespace ReferenceQueryLexer;
+    switch (token.kind) {
+    case Name: return !isKeyword(token.text, true);
+    case Symbol: return token.text == ")";
+    case LineComment:
+    case BlockComment:
+    case Space: return false;
+    default: return true;
+    }
+}
+
+// Why the filled text does not read as the template filled with the arguments
+// should, by the reference reader; empty when it does.
+QString structureFault(const QString& text, const QStringList& arguments, const QString& filled, bool sql)
+{
+    using namespace ReferenceQueryLexer;
+    static const QRegularExpression marker(QStringLiteral("%L?([0-9]{1,2})"));
+    QList<int> numbers;
+    for (QRegularExpressionMatchIterator it = marker.globalMatch(text); it.hasNext();) {
+        const int number = it.next().captured(1).toInt();
+        if (!numbers.contains(number))
+            numbers << number;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    const auto argumentOf = [&](const QString& markerText, QString& argument) {
+        const int index = numbers.indexOf(marker.match(markerText).captured(1).toInt());
+        if (index < 0 || index >= arguments.size())
+            return false;
+        argument = arguments.at(index);
+        return true;
+    };
+    QList<Token> expected;
+    for (const Token& token : withoutSpaces(lex(text, sql, true))) {
+        QString argument;
+        if (token.kind == Marker) {
+            if (!argumentOf(token.text, argument)) {
+                expected << token;
+                continue;
+            }
+            if (!allowedOutsideLiterals(argument, sql))
+                return QStringLiteral("'%1' taken outside a literal").arg(argument);
+            const QList<Token> value = withoutSpaces(lex(argument, sql, false));
+            if (sql && !value.isEmpty() && value.first().kind == Symbol) {
+                int before = expected.size() - 1;
+                while (before >= 0 &&
+                       (expected.at(before).kind == LineComment || expected.at(before).kind == BlockComment))
+                    --before;
+                if (before >= 0 && endsOperand(expected.at(before)))
+                    return QStringLiteral("sign of '%1' behind an operand").arg(argument);
+            }
+            expected << value;
+            continue;
+        }
+        Token replaced = token;
+        if (token.kind != Name && token.kind != Number && token.kind != Symbol && token.kind != Bind) {
+            QString result;
+            int copied = 0;
+            for (QRegularExpressionMatchIterator it = marker.globalMatch(token.text); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                result += token.text.mid(copied, match.capturedStart() - copied);
+                // Quotes are doubled in a '...' literal, closed or not.
+                static const QRegularExpression quoted(QStringLiteral("^[nN]?'"));
+                const bool doubled = sql && (token.kind == Text || (token.kind == Unclosed &&
+                                                                    quoted.match(token.text).hasMatch()));
+                if (argumentOf(match.captured(), argument))
+                    result += doubled ? QString(argument).replace("'", "''") : argument;
+                else
+                    result += match.captured();
+                copied = match.capturedEnd();
+            }
+            replaced.text = result + token.text.mid(copied);
+        }
+        expected << replaced;
+    }
+    const QList<Token> actual = withoutSpaces(lex(filled, sql, true));
+    if (actual == expected)
+        return QString();
+    QStringList written;
+    for (const Token& token : actual)
+        written << QStringLiteral("%1:%2").arg(token.kind).arg(token.text);
+    QStringList wanted;
+    for (const Token& token : expected)
+        wanted << QStringLiteral("%1:%2").arg(token.kind).arg(token.text);
+    return QStringLiteral("read as [%1], expected [%2]").arg(written.join(" "), wanted.join(" "));
+}
+
+// A keyword of the tests in random case, now and then with a Unicode variant of a letter.
+QString keywordVariant(QRandomGenerator& random, bool sql)
+{
+    static const QStringList alert{"like", "and", "or", "not", "select", "from", "where", "null", "in", "first",
+                                   "remote", "timerange"};
+    static const QStringList oracle{"union", "minus", "prior", "rownum", "level", "intersect", "exists", "case"};
+    const QStringList& words = sql && random.bounded(2) ? oracle : alert;
+    QString word = words.at(random.bounded(words.size()));
+    for (QChar& c : word) {
+        if (random.bounded(2))
+            c = c.toUpper();
+    }
+    switch (random.bounded(6)) {
+    case 0: word.replace(QRegularExpression("[kK]"), QString(QChar(0x212A))); break;
+    case 1: word.replace(QRegularExpression("s"), QString(QChar(0x017F))); break;
+    case 2: word.replace(QRegularExpression("i"), QString(QChar(0x0131))); break;
+    case 3:
+        word.replace(QRegularExpression("fi", QRegularExpression::CaseInsensitiveOption), QString(QChar(0xFB01)));
+        break;
+    case 4:
+        for (QChar& c : word)
+            c = QChar(c.toLower().unicode() - 'a' + 0xFF41);
+        break;
+    default: break;
+    }
+    return word;
+}
+}
+
+void QueryBuildersTest::fillRuleAgainstReference()
+{
+    QFETCH(bool, sql);
+
+    // Random templates and arguments: every fill is refused, or it reads as the
+    // template by a reader written apart from the production one. The seed is
+    // printed with every failure and can be set with QUERY_FILL_SEED.
+    bool seedRead = true;
+    const quint32 seed = qEnvironmentVariableIsSet("QUERY_FILL_SEED") ? qgetenv("QUERY_FILL_SEED").toUInt(&seedRead)
+                                                                       : QRandomGenerator::global()->generate();
+    QVERIFY2(seedRead, "QUERY_FILL_SEED is not a number");
+    QRandomGenerator random(seed);
+    const QStringList sqlPieces{
+        "ah", "prio", "el", "x", "A", "O", "R", "_", "n", "N", "q", "nq", "e5", "AND", "OR", "SELECT", "1", "12", "1.5",
+        "2e3", ".", "<", ">", "=", "-", "/", "*", "+", ":", "(", ")", "|", "!", "^", ",", "@", "%", "'", "\"", "'abc'",
+        "'it''s'", "'%1'", "'a%2b'", "\"col\"", "\"%1\"", "q'[x%1]'", "q'1abc%1'", "q'!%2!'", "n'%1'", "N'x'",
+        "-- c%1\n", "-- note", "/* %1 */", "/* c */", "--", "/*", "*/", "%1", "%2", "%3", "%L1", "%1", "%2"};
+    const QStringList alertPieces{"_SYS", "_DP", "A", "O", "R", "x", "_", "Sys1:", "pump", ".state", "LIKE", "AND", "1",
+                                  "-", "<", ">", "=", "!", "(", ")", ",", "'abc'", "'%1'", "\"%2*\"", "\"x\"",
+                                  "'", "%1", "%2", "%3", "%L1", "%1", "%2"};
+    const QStringList plainArguments{
+        "", "", "5", "-5", "+7", "1e5", "1.", ".5", "a", "abc", "R", "S", "DP", "tStart", "a:tStart", "el.type_",
+        "Sys1:pump_1.state", "_DP", "x$", "e5", "q", "n", "N", "'", "\"", "a\"b", "x' OR '1'='1", "]", "1", "!", "*/",
+        "--", "-", "/", "*", "<", ">", "=", ":", "%2", "a b", "a\nb", "\\", "0) OR (1=1", "'x'", ".state"};
+    const QStringList& pieces = sql ? sqlPieces : alertPieces;
+    const QStringList separators{"", "", " ", "\n"};
+    const QString name = sql ? QStringLiteral("oracleWhereAlerts") : QStringLiteral("onlineWhere");
+    const QString refusedStart = QStringLiteral("query filter parameter '");
+    int taken = 0;
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = 1 + random.bounded(7);
+        for (int piece = 0; piece < count; ++piece)
+            text += separators.at(random.bounded(separators.size())) + pieces.at(random.bounded(pieces.size()));
+        QStringList arguments;
+        const int argumentCount = random.bounded(4);
+        for (int index = 0; index < argumentCount; ++index) {
+            arguments << (random.bounded(4) == 0 ? keywordVariant(random, sql)
+                                                 : plainArguments.at(random.bounded(plainArguments.size())));
+        }
+        QString filled;
+        QString error;
+        const bool accepted = QueryBuilder::fillQueryTemplate(
+            name, text, arguments, sql ? QueryBuilder::SqlTemplate : QueryBuilder::AlertQueryTemplate, filled, error);
+        const QString described = QStringLiteral("seed %1, round %2, template [%3], arguments [%4]")
+                                      .arg(seed)
+                                      .arg(round)
+                                      .arg(text, arguments.join("|"));
+        if (!accepted) {
+            ++refused;
+            QVERIFY2(error.startsWith(refusedStart) && error.contains(" refused for template " + name + ": "),
+                     qPrintable(described + ": " + error));
+            continue;
+        }
+        ++taken;
+        const QString fault = structureFault(text, arguments, filled, sql);
+        QVERIFY2(fault.isEmpty(), qPrintable(described + ", filled [" + filled + "]: " + fault));
+    }
+    // Both outcomes are common, so that the comparison means something.
+    QVERIFY2(taken > 300 && refused > 300,
+             qPrintable(QStringLiteral("seed %1: %2 taken, %3 refused").arg(seed).arg(taken).arg(refused)));
 }
 
 QTEST_GUILESS_MAIN(QueryBuildersTest)

@@ -347,6 +347,8 @@ void AlarmsScreenWidget::setBasicConfigDp(const QString& dpName)
     m_basicConfigDp = dpName;
     if (m_inGedi)
         return;
+    // Colour names that do not resolve are reported again for the new configuration.
+    ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     if (m_basicConfig.fillFromDp(m_basicConfigDp)) {
         m_basicConfigError.clear();
     } else {
@@ -587,6 +589,8 @@ bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString
         MSG_LOG(this, MsgLoggerEnums::Critical) << "applying user settings for proxy model failed: " << error;
         return false;
     }
+    // Colour names that do not resolve are reported again for the new settings.
+    ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     ExtendedTreeView* table = m_ui->treeView;
     m_treeNodesState.setGroupingConfig(m_proxyModel->getGroupingConfiguration());
     if (proxyGroups()) {
@@ -1621,7 +1625,8 @@ QColor AlarmsScreenWidget::getQColorByName(const QString& name)
     if (!color)
         return QColor();
     const QColor current = color->getResolvedColor();
-    if (!current.isValid()) {
+    // Asked for on every blink of the pause button: reported once.
+    if (!current.isValid() && engine->shouldReportUnresolved(this, name)) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << QStringLiteral("Invalid color name '%1' for pause mode overlay color").arg(name);
     }

@@ -223,16 +223,21 @@ bool ScreenCountPathsTest::settlesOnCounts(ScreenFixture& screen, const std::fun
                 bad << reports.last();
         }
     };
+    // The footer shows the same counts.
+    const auto footer = [&screen] { return screen.call(QStringLiteral("getFooterText")).toString(); };
     const bool settled = ScreenFixture::waitFor([&]() {
         take();
-        return bad.isEmpty() && filtered == alarmRows(screen) && agree(total, filtered);
+        return bad.isEmpty() && filtered == alarmRows(screen) && agree(total, filtered) &&
+               footer() == QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
     });
     m_lastReports.insert(&screen, qMakePair(total, filtered));
     if (settled)
         return true;
-    failure = QStringLiteral("reports (total/filtered) %1, more filtered than total in %2; the view shows %3")
+    failure = QStringLiteral("reports (total/filtered) %1, more filtered than total in %2; the view shows %3, "
+                             "the footer '%4'")
                   .arg(reports.join(QLatin1Char(' ')), bad.join(QLatin1Char(' ')))
-                  .arg(alarmRows(screen));
+                  .arg(alarmRows(screen))
+                  .arg(footer());
     return false;
 }
 

@@ -347,6 +347,8 @@ void AlarmsScreenWidget::setBasicConfigDp(const QString& dpName)
     m_basicConfigDp = dpName;
     if (m_inGedi)
         return;
+    // Colour names that do not resolve are reported again for the new configuration.
+    ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     if (m_basicConfig.fillFromDp(m_basicConfigDp)) {
         m_basicConfigError.clear();
     } else {
@@ -372,6 +374,8 @@ void AlarmsScreenWidget::showBasicConfigState()
         m_ui->stackedWidget->setCurrentWidget(m_ui->pageTable);
     }
     m_ui->lblStatus->setVisible(!unreadable && m_proxyModel);
+    // The table behind the reason takes no input: nothing is selected, copied or dragged.
+    m_ui->treeView->setEnabled(!unreadable);
 }
 
 void AlarmsScreenWidget::applyBasicConfig()
@@ -585,6 +589,8 @@ bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString
         MSG_LOG(this, MsgLoggerEnums::Critical) << "applying user settings for proxy model failed: " << error;
         return false;
     }
+    // Colour names that do not resolve are reported again for the new settings.
+    ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     ExtendedTreeView* table = m_ui->treeView;
     m_treeNodesState.setGroupingConfig(m_proxyModel->getGroupingConfiguration());
     if (proxyGroups()) {
@@ -1477,7 +1483,8 @@ void AlarmsScreenWidget::setFooterText(QString text)
 
 QString AlarmsScreenWidget::getFooterText()
 {
-    return m_ui->lblStatus->text();
+    // A hidden footer (no readable configuration, no proxy model) shows no text.
+    return m_ui->lblStatus->isHidden() ? QString() : m_ui->lblStatus->text();
 }
 
 void AlarmsScreenWidget::updateFooterText()
@@ -1618,7 +1625,8 @@ QColor AlarmsScreenWidget::getQColorByName(const QString& name)
     if (!color)
         return QColor();
     const QColor current = color->getResolvedColor();
-    if (!current.isValid()) {
+    // Asked for on every blink of the pause button: reported once.
+    if (!current.isValid() && engine->shouldReportUnresolved(this, name)) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << QStringLiteral("Invalid color name '%1' for pause mode overlay color").arg(name);
     }
@@ -1892,6 +1900,9 @@ QString AlarmsScreenWidget::exportToCsv(const QString& fileName, bool allRows, b
 {
     if (!m_proxyModel)
         return tr("request to export to CSV without model");
+    // Without a readable configuration the table shows nothing to export.
+    if (!m_basicConfigError.isEmpty())
+        return m_basicConfigError;
     const int levels = m_proxyModel->getGroupingConfiguration().getGroupingRules().size();
     if (!m_exporterCsv.exportToCsv(m_ui->treeView, levels, fileName, allRows, headers, withGrouping, columns))
         return m_exporterCsv.getErrorText();
@@ -1902,11 +1913,15 @@ void AlarmsScreenWidget::exportToCsv()
 {
     if (!m_proxyModel)
         return;
-    if (!m_exportCsvOptions.getOptions(getSeparatorCSV(), proxyGroups()))
-        return;
-    setSeparatorCSV(m_exportCsvOptions.m_separator);
-    const QString result = exportToCsv(QString(), m_exportCsvOptions.m_allRows, m_exportCsvOptions.m_headers,
-                                       m_exportCsvOptions.m_withGrouping, QStringList());
+    // Without a readable configuration the reason is shown instead of the options.
+    QString result = m_basicConfigError;
+    if (result.isEmpty()) {
+        if (!m_exportCsvOptions.getOptions(getSeparatorCSV(), proxyGroups()))
+            return;
+        setSeparatorCSV(m_exportCsvOptions.m_separator);
+        result = exportToCsv(QString(), m_exportCsvOptions.m_allRows, m_exportCsvOptions.m_headers,
+                             m_exportCsvOptions.m_withGrouping, QStringList());
+    }
     if (isVisible() && !result.isEmpty())
         QMessageBox::warning(this, tr("Export to CSV"), result, QMessageBox::Ok);
 }

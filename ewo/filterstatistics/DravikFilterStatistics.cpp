@@ -1,5 +1,6 @@
 #include "DravikFilterStatistics.h"
 
+#include "ColorEngine.h"
 #include "FilterStatisticsTab.h"
 
 #include <QWidget>
@@ -62,6 +63,8 @@ QVariant DravikFilterStatistics::invokeApplyConfig(const QString& name, QList<QV
     const QString setName = values.at(0).toString();
     const QString basicConfigDp = values.at(1).toString();
     const QString setJson = values.at(2).toString();
+    // Colour names that do not resolve are reported again for the new configuration.
+    ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     error = m_filterStatisticsTab->newDpData(setName, basicConfigDp, setJson);
     return error;
 }

@@ -158,7 +158,7 @@ void AlarmsProxyModel::connectToAlarmsModel()
     connect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     if (m_groupingModel)
         return;
-    connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
+    connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -171,7 +171,7 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
-    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldStatistics);
+    disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
 }
@@ -215,6 +215,9 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
         }
         return;
     }
+    // The statistics and the rows move to the other model one after the other.
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     const QStringList systems = getConnectedSystems();
     const QueryFilterParams params = m_alarmsModel->getQueryFilterParams();
     // Alive until the end: its alarms and colours are released after the switch.
@@ -437,12 +440,14 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
     const auto release = qScopeGuard([this] { releaseCounts(); });
     emit connectedSystemsChanged();
     m_statistics.connectedSystemsChanged();
-    // A system the model dropped has lost its rows already; one it keeps for another
-    // view is hidden here by the row test.
+    // A system the model keeps for another view is hidden here by the row test; one it
+    // dropped has lost its rows already. The recount applies the current wish of every
+    // system (new connection rules change them all before they connect or disconnect
+    // one by one), so the rows are tested again in either case.
     if (m_alarmsModel->isSystemConnected(system)) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "invalidating filter because of system disconnect";
-        invalidateFilter();
     }
+    invalidateFilter();
     return true;
 }
 
@@ -724,7 +729,7 @@ void AlarmsProxyModel::viewFooterUpdated(QStringList names)
 {
     if (names != m_footerParameters)
         m_footerParameters = names;
-    emit footerDataChanged(composeFooterData());
+    emitFooter();
 }
 
 QVariantMap AlarmsProxyModel::composeFooterData()
@@ -759,24 +764,8 @@ QVariantMap AlarmsProxyModel::composeFooterData()
 
 void AlarmsProxyModel::statisticsChanged()
 {
-    if (m_countsHold > 0 || m_alarmsModel->isApplyingChanges()) {
-        m_statisticsChangeHeld = true;
-        // Normally released by the end of the model's batch or of this proxy's own
-        // change; a removal outside a batch is followed up from the event loop.
-        if (!m_statisticsRelayQueued) {
-            m_statisticsRelayQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_statisticsRelayQueued = false;
-                    relayHeldStatistics();
-                },
-                Qt::QueuedConnection);
-        }
-        return;
-    }
-    m_statisticsChangeHeld = false;
-    emit statsChanged(&m_statistics);
+    m_statisticsChangeHeld = true;
+    relayHeldCounts();
 }
 
 void AlarmsProxyModel::holdCounts()
@@ -788,27 +777,57 @@ void AlarmsProxyModel::releaseCounts()
 {
     if (--m_countsHold > 0)
         return;
-    if (m_footerChangeHeld) {
-        m_footerChangeHeld = false;
-        emit footerDataChanged(composeFooterData());
-    }
-    relayHeldStatistics();
+    relayHeldCounts();
 }
 
 void AlarmsProxyModel::emitFooter()
 {
-    if (m_countsHold > 0)
-        m_footerChangeHeld = true;
-    else
-        emit footerDataChanged(composeFooterData());
+    m_footerChangeHeld = true;
+    relayHeldCounts();
 }
 
-void AlarmsProxyModel::relayHeldStatistics()
+bool AlarmsProxyModel::countsSettled() const
 {
-    if (!m_statisticsChangeHeld || m_countsHold > 0 || m_alarmsModel->isApplyingChanges())
+    // The rows and the statistics an outer proxy reports are those of its inner proxy.
+    const AlarmsProxyModel* filtering = innermost();
+    return m_countsHold == 0 && filtering->m_countsHold == 0 && !filtering->m_alarmsModel->isApplyingChanges();
+}
+
+void AlarmsProxyModel::relayHeldCounts()
+{
+    if (!m_footerChangeHeld && !m_statisticsChangeHeld)
         return;
-    m_statisticsChangeHeld = false;
-    emit statsChanged(&m_statistics);
+    if (countsSettled()) {
+        emitHeldCounts();
+        return;
+    }
+    // Normally released by the end of the model's batch or of this proxy's own change;
+    // a removal outside a batch, and an outer proxy, whose inner proxy changes, are
+    // followed up from the event loop.
+    if (m_countsRelayQueued)
+        return;
+    m_countsRelayQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_countsRelayQueued = false;
+            if (countsSettled())
+                emitHeldCounts();
+        },
+        Qt::QueuedConnection);
+}
+
+void AlarmsProxyModel::emitHeldCounts()
+{
+    // The footer first, then the statistics, whose receivers may ask for the footer again.
+    if (m_footerChangeHeld) {
+        m_footerChangeHeld = false;
+        emit footerDataChanged(composeFooterData());
+    }
+    if (m_statisticsChangeHeld) {
+        m_statisticsChangeHeld = false;
+        emit statsChanged(&m_statistics);
+    }
 }
 
 void AlarmsProxyModel::filterResetModel()

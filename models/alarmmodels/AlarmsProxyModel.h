@@ -260,17 +260,19 @@ protected:
     // plain text grown from the current text, while nothing the rows are tested with
     // reads another alarm (the partner) that may have changed unseen.
     bool quickFilterNarrows(const QuickCellFilter& quickFilter) const;
-    // A change of the statistics goes out as statsChanged once the rows show the same
-    // state: not while the model changes its rows, nor while this proxy applies a
-    // change of its own, so that the total and the rows counted at that moment always
-    // agree. While this proxy applies a change of its own (hold and release around it)
-    // its footer waits too: its rows change range by range, and the footer goes out
-    // once, at the release.
+    // A change of the statistics (statsChanged) and of the rows (footerDataChanged)
+    // goes out once the rows and the statistics show the same state: not while the
+    // model changes its rows, whose proxy rows change range by range, nor while this
+    // proxy, or the inner proxy of its chain, applies a change of its own (hold and
+    // release around it), so that the total and the rows counted at that moment
+    // always agree. What waits goes out once, when the change is over.
     void statisticsChanged();
     void holdCounts();
     void releaseCounts();
-    void relayHeldStatistics();
     void emitFooter();
+    bool countsSettled() const;
+    void relayHeldCounts();
+    void emitHeldCounts();
 
     // Data of alarms the model appended, until the proxy has inserted their rows;
     // the row test drops the data of an alarm it rejects.
@@ -302,7 +304,7 @@ protected:
     int m_countsHold = 0;
     bool m_footerChangeHeld = false;
     bool m_statisticsChangeHeld = false;
-    bool m_statisticsRelayQueued = false;
+    bool m_countsRelayQueued = false;
 };
 
 #endif // ALARMSPROXYMODEL_H

@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 
+#include "AlertPlayer.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
 #include "SimProject.h"
@@ -214,6 +215,15 @@ QStringList ScreenFixture::takeLines()
     const QStringList lines = m_output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     m_output.clear();
     return lines;
+}
+
+bool ScreenFixture::closeAlert(const QString& dpe, QString& error)
+{
+    QDateTime came;
+    int index = 0;
+    return AlertPlayer::newestPending(dpe, came, index, error) &&
+           AlertPlayer::went(dpe, came, index, {}, QDateTime::currentDateTime(), error) &&
+           AlertPlayer::acknowledgePair(dpe, came, index, error);
 }
 
 bool ScreenFixture::rowExpectsRefusal()

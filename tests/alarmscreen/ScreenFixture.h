@@ -94,6 +94,9 @@ public:
     QStringList sortedColumnTexts(int column = 0) const;
     // Writes the colour database file "colors" of the project folder.
     static bool writeColorDatabase(const QByteArray& content);
+    // The newest pending alert of the element goes now and both its halves are
+    // acknowledged, so that it leaves every screen; false with the reason otherwise.
+    static bool closeAlert(const QString& dpe, QString& error);
 
     // Whether the current row of the test function "argumentChecks" expects its call to
     // be refused: a non-empty text in its column "error". A refused call changes

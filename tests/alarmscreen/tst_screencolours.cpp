@@ -1,5 +1,8 @@
 #include "ScreenFixture.h"
 
+#include "AlertPlayer.h"
+
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemModelTester>
 #include <QBrush>
@@ -29,6 +32,9 @@ const char* const Project = R"({
                                                    "itemBackColorSource": "totalBg",
                                                    "filters": [{"filterDp": "HighFilter", "row": 0, "column": 0},
                                                                {"filterDp": "LowFilter", "row": 0, "column": 1}]}}}},
+            {"name": "TextTileSet", "type": "Set", "values": {"SetName": "Text tiles", "ConfigDp": "ColourCfg",
+                "SetJSON": {"Version": 1, "grid": {"itemTextFormat": "%{name}: %{total} %{totalBg}",
+                                                   "filters": [{"filterDp": "HighFilter", "row": 0, "column": 0}]}}}},
             {"name": "HighFilter", "type": "Filter", "values": {"FilterName": "high", "FilterJSON": {
                 "Version": 1, "matchCase": false, "filterRulesSets": [{"include": true, "filters": [
                     {"filter": {"valueId": "Priority", "numbers": ">80"}}]}]}}},
@@ -48,10 +54,18 @@ const char* const Project = R"({
 const char* const ColorDatabase = "\"Known\" N {0,128,0}\n"
                                   "\"KnownText\" N {250,250,250}\n"
                                   "\"Dangling\" \"Missing\"\n";
+
+// A long pause in a colour nobody defined, and the tile that writes the colour of its
+// worst alarm into its text.
+const char* const UnresolvedSettings = R"({"Version": 1, "showFilterView": "top", "filterSetDps": ["TextTileSet"],
+                                          "pauseModeConfiguration": {"color": "NoSuchPause", "duration": 3600}})";
+const char* const PauseReport = "Invalid color name 'NoSuchPause' for pause mode overlay color";
+const char* const PlaceHolderReport = "invalid color NoSuchColour for placeHolder %{totalBg}";
 } // namespace
 
 // Colour names that the colour engine cannot resolve leave the palette's colours in
-// place, in the alarm table and in the statistics tiles, so an alarm stays readable.
+// place, in the alarm table and in the statistics tiles, so an alarm stays readable;
+// each is reported once per screen and configuration, however often it is used.
 class ScreenColoursTest : public QObject
 {
     Q_OBJECT
@@ -62,8 +76,16 @@ private slots:
     void cellColours_data();
     void cellColours();
     void statisticsTiles();
+    void unresolvedColoursReportedOnce();
 
 private:
+    // The reports of the screen's log that contain the text.
+    static int reports(const ScreenFixture& screen, const char* text);
+    // The number of alarms the tile of the text set counts; -1 without the tile.
+    static int textTileCount(const ScreenFixture& screen);
+    // An alarm of the high tile comes, in the colour nobody defined; the tile counts it.
+    void addHighAlarm(int count);
+
     // The tile of the filter, once it counts the alarms given.
     QLabel* tile(const QString& filterDp, const QString& text) const;
 
@@ -136,6 +158,77 @@ void ScreenColoursTest::statisticsTiles()
     QLabel* known = tile(QStringLiteral("LowFilter"), QStringLiteral("low: 2"));
     QVERIFY(known->autoFillBackground());
     QCOMPARE(known->palette().color(known->backgroundRole()), QColor(0, 128, 0));
+}
+
+int ScreenColoursTest::reports(const ScreenFixture& screen, const char* text)
+{
+    return screen.logTexts(MsgLoggerEnums::Warning).filter(QString::fromLatin1(text)).size();
+}
+
+int ScreenColoursTest::textTileCount(const ScreenFixture& screen)
+{
+    for (QLabel* label : screen.widget()->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        if (label->property("filterDpName") == QLatin1String("HighFilter") && text.startsWith(QLatin1String("high: ")))
+            return text.mid(6).section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    return -1;
+}
+
+void ScreenColoursTest::addHighAlarm(int count)
+{
+    int index = 0;
+    QString error;
+    QVERIFY2(AlertPlayer::came(QStringLiteral("p1.a"),
+                               {{QStringLiteral("_text"), QStringLiteral("more")}, {QStringLiteral("_prior"), 95},
+                                {QStringLiteral("_alert_color"), QStringLiteral("NoSuchColour")}},
+                               QDateTime::currentDateTime(), index, error),
+             qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(textTileCount(*m_screen), count, 30000);
+}
+
+void ScreenColoursTest::unresolvedColoursReportedOnce()
+{
+    QString error;
+    m_screen->clearLog();
+    QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(UnresolvedSettings)}, error),
+             QVariant(QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(textTileCount(*m_screen), 1, 30000);
+
+    // The pause button blinks in the pause colour every half second; the tile's text
+    // is rendered again with every alarm of its filter.
+    QTest::mouseClick(m_screen->child<QAbstractButton>("pauseButton"), Qt::LeftButton);
+    const auto remaining = [this] {
+        return m_screen->child<QLabel>("lblRunningState")->text().section(QLatin1Char(' '), -1).toInt();
+    };
+    const int start = remaining();
+    QVERIFY(start > 3500);
+    for (int alarm = 1; alarm <= 3; ++alarm)
+        addHighAlarm(1 + alarm);
+    // At least six blinks.
+    QTRY_VERIFY_WITH_TIMEOUT(remaining() <= start - 3, 30000);
+    QCOMPARE(reports(*m_screen, PauseReport), 1);
+    QCOMPARE(reports(*m_screen, PlaceHolderReport), 1);
+
+    // The configuration applied again: each is reported once more.
+    QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(UnresolvedSettings)}, error),
+             QVariant(QString()));
+    addHighAlarm(5);
+    QCOMPARE(reports(*m_screen, PlaceHolderReport), 2);
+    const int again = remaining();
+    QTRY_VERIFY_WITH_TIMEOUT(remaining() <= again - 2, 30000);
+    QCOMPARE(reports(*m_screen, PauseReport), 2);
+    QTest::mouseClick(m_screen->child<QAbstractButton>("resumeButton"), Qt::LeftButton);
+
+    // Another screen reports in its own log.
+    ScreenFixture second;
+    QVERIFY2(second.place(error), qPrintable(error));
+    QVERIFY(second.showAlarms(QStringLiteral("ColourCfg"), 7));
+    QCOMPARE(second.call(QStringLiteral("applyUserSettings"), {QString::fromLatin1(UnresolvedSettings)}, error),
+             QVariant(QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(reports(second, PlaceHolderReport), 1, 30000);
+    QCOMPARE(reports(second, PauseReport), 1);
+    QCOMPARE(reports(*m_screen, PlaceHolderReport), 2);
 }
 
 QTEST_MAIN(ScreenColoursTest)

@@ -1,6 +1,5 @@
 #include "ScreenFixture.h"
 
-#include "AlertPlayer.h"
 #include "Sim.h"
 
 #include <QtTest>
@@ -107,11 +106,7 @@ QString ScreenCountsTest::counts(ScreenFixture& screen)
 void ScreenCountsTest::close(const QString& dpe)
 {
     QString error;
-    QDateTime came;
-    int index = 0;
-    QVERIFY2(AlertPlayer::newestPending(dpe, came, index, error), qPrintable(error));
-    QVERIFY2(AlertPlayer::went(dpe, came, index, {}, QDateTime::currentDateTime(), error), qPrintable(error));
-    QVERIFY2(AlertPlayer::acknowledgePair(dpe, came, index, error), qPrintable(error));
+    QVERIFY2(ScreenFixture::closeAlert(dpe, error), qPrintable(error));
 }
 
 void ScreenCountsTest::closedPairsAndUntickedSystems()

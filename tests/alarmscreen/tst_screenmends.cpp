@@ -8,8 +8,10 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
@@ -18,9 +20,10 @@
 #include <memory>
 
 namespace {
-// Basic configurations that cannot be read (broken JSON, an empty text), one that
-// sorts by priority and time, and one whose panel comes from the test panel plug-in
-// with its source part; two live alarms.
+// Basic configurations that cannot be read (broken JSON, an empty text, one whose
+// proxy model part is read before a later part fails), one that sorts by priority
+// and time, and one whose panel comes from the test panel plug-in with its source
+// part; two live alarms.
 const char* const Project = R"({
     "systems": [{"number": 1, "name": "Sys1", "own": true}],
     "types": {"Cfg": {"ConfigJSON": "string"}, "Plant": {"a": "bool"}},
@@ -37,6 +40,13 @@ const char* const Project = R"({
                                                     {"columnTitle": "Text", "width": 150, "visible": "always"}],
                                  "sortingOrder": [{"columnTitle": "Prio", "sortAscending": false},
                                                   {"columnTitle": "Time", "sortAscending": false}]}}}},
+            {"name": "PartlyCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {"autoConnectIncludes": ["*"]}},
+                    "columns": [{"id": "Priority", "title": "Prio"}, {"id": "AlarmTime", "title": "Time"},
+                                {"id": "Text", "title": "Text"}]},
+                "UserSettings": "none"}}},
             {"name": "PanelCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "Version": 1,
                 "FilterWidget": {"widgetBuilder": "TestPanelPlugin", "builderOptions": {"sourcePart": "yes"}},
@@ -75,6 +85,8 @@ private slots:
     void cleanup();
     void unreadableConfigurationIsShown_data();
     void unreadableConfigurationIsShown();
+    void unreadableConfigurationExportsNothing_data();
+    void unreadableConfigurationExportsNothing();
     void exportsUseColumnTitles();
     void quickFilterTipGoesWithTheMistake();
     void panelSourcePartCompletesTheFilter();
@@ -136,6 +148,63 @@ void ScreenMendsTest::unreadableConfigurationIsShown()
     QCOMPARE(currentPage(), QStringLiteral("pageTable"));
     QVERIFY(footer()->isVisibleTo(screen));
     QTRY_COMPARE_WITH_TIMEOUT(footer()->text(), QStringLiteral("Displaying 2 of 2 alarms"), 30000);
+}
+
+void ScreenMendsTest::unreadableConfigurationExportsNothing_data()
+{
+    QTest::addColumn<QString>("configDp");
+    // Nothing read: the table has the rows of a configuration without columns.
+    QTest::newRow("broken JSON") << "BrokenCfg";
+    // The proxy model stays: the table keeps its rows, columns and selection.
+    QTest::newRow("proxy model part read") << "PartlyCfg";
+}
+
+void ScreenMendsTest::unreadableConfigurationExportsNothing()
+{
+    QFETCH(QString, configDp);
+    QVERIFY(use("SortedCfg"));
+    QVERIFY(m_screen->setProperty("basicConfigDp", configDp));
+    QCOMPARE(currentPage(), QStringLiteral("pageError"));
+    const QString reason = m_screen->child<QLabel>("labelErrorText")->text();
+    QVERIFY2(reason.startsWith(QStringLiteral("Parsing basic config from DP %1 failed: ").arg(configDp)),
+             qPrintable(reason));
+    // Behind the reason the table has the alarms.
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 2, 30000);
+
+    // The footer is hidden: its text is empty.
+    QCOMPARE(m_screen->call(QStringLiteral("getFooterText")), QVariant(QString()));
+
+    // The method and the button refuse the export with the reason, and write nothing.
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("alarms.csv"));
+    QCOMPARE(m_screen->call(QStringLiteral("exportToCsv"), {fileName, true}), QVariant(reason));
+    QCOMPARE(m_screen->call(QStringLiteral("exportToCsv"), {fileName, true, true, false, QStringList{"Prio"}}),
+             QVariant(reason));
+    QVERIFY(!QFile::exists(fileName));
+    QStringList shown;
+    auto* watch = new QTimer(m_screen->widget());
+    connect(watch, &QTimer::timeout, [&shown] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown << box->windowTitle() + ": " + box->text();
+            box->close();
+        } else if (QWidget* other = QApplication::activeModalWidget()) {
+            shown << other->objectName();
+            other->close();
+        }
+    });
+    watch->start(20);
+    QTest::mouseClick(m_screen->child<QToolButton>("buttonExportToCsv"), Qt::LeftButton);
+    delete watch;
+    QCOMPARE(shown, QStringList{"Export to CSV: " + reason});
+
+    // Ctrl+C copies nothing, not even rows selected behind the reason.
+    QTreeView* view = m_screen->child<QTreeView>("treeView");
+    const QModelIndex first = m_screen->model()->index(0, 0);
+    if (first.isValid())
+        view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keySequence(view, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 void ScreenMendsTest::exportsUseColumnTitles()

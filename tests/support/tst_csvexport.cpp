@@ -226,6 +226,8 @@ private slots:
     void optionsDialogWithoutGrouping();
     void cancelledOptionsDialogChangesNothing();
     void optionsDialogRefusesAmbiguousSeparator();
+    void optionsDialogRefusesWhatTheExporterDoesNotTake_data();
+    void optionsDialogRefusesWhatTheExporterDoesNotTake();
 
 private:
     QString exportText(int levels, bool allRows, bool headers, bool withGrouping,
@@ -528,7 +530,8 @@ void tst_CsvExport::separatorMustBeOneCharacter()
 {
     QCOMPARE(m_exporter->getSeparator(), QLatin1Char(','));
     m_exporter->setSeparatorCSV(QStringLiteral(";"));
-    for (const QString& wrong : {QString(), QStringLiteral(";;")}) {
+    // Half of a character outside the basic plane is no character either.
+    for (const QString& wrong : {QString(), QStringLiteral(";;"), QString(QChar(0xD83D))}) {
         m_log.clear();
         m_exporter->setSeparatorCSV(wrong);
         QCOMPARE(m_exporter->getSeparator(), QLatin1Char(';'));
@@ -784,20 +787,17 @@ void tst_CsvExport::optionsDialogKeepsAndStoresChoices()
     QVERIFY(!options.m_headers);
     QVERIFY(!options.m_withGrouping);
 
-    // The next dialog shows the stored choices; an empty separator is taken as it is.
+    // The next dialog shows the stored choices.
     bool shownStored = false;
     onNextModal([&shownStored](QWidget* modal) {
         shownStored = modal->findChild<QRadioButton*>(QStringLiteral("radioButtonSelectedRows"))->isChecked() &&
                       !modal->findChild<QCheckBox*>(QStringLiteral("checkBoxHeaders"))->isChecked() &&
                       !modal->findChild<QCheckBox*>(QStringLiteral("checkBoxGrouping"))->isChecked();
-        modal->findChild<QLineEdit*>(QStringLiteral("textSeparator"))->clear();
         QTest::keyClick(modal->findChild<QLineEdit*>(QStringLiteral("textSeparator")), Qt::Key_Return);
     });
     QVERIFY(options.getOptions(QStringLiteral(";"), true));
     QVERIFY(shownStored);
-    QCOMPARE(options.m_separator, QString());
-    m_exporter->setSeparatorCSV(options.m_separator);
-    QCOMPARE(m_exporter->getSeparator(), QLatin1Char(','));
+    QCOMPARE(options.m_separator, QStringLiteral(";"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -829,6 +829,54 @@ void tst_CsvExport::cancelledOptionsDialogChangesNothing()
     QVERIFY(!options.getOptions(QString(), true));
     QVERIFY(options.m_allRows);
     QCOMPARE(options.m_separator, QString());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_CsvExport::optionsDialogRefusesWhatTheExporterDoesNotTake_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    const QString length = QStringLiteral("CSV separator must be exactly 1 character long");
+    QTest::newRow("none") << QString() << length;
+    // The field takes one UTF-16 unit: half of the character stays.
+    QTest::newRow("character outside the basic plane") << QStringLiteral("\U0001F600") << length;
+}
+
+void tst_CsvExport::optionsDialogRefusesWhatTheExporterDoesNotTake()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    ExportCsvOptions options;
+    options.m_separator = QStringLiteral("|");
+    QStringList shown;
+    bool openAfterRefusal = false;
+    onNextModal([&](QWidget* modal) {
+        auto* separator = modal->findChild<QLineEdit*>(QStringLiteral("textSeparator"));
+        auto* ok = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok);
+        separator->clear();
+        if (!typed.isEmpty()) {
+            // As a keyboard sends it: one key with the whole text.
+            QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(separator, &key);
+        }
+        // OK and Return in the field: the reason is shown and the dialog stays.
+        const auto answer = [&shown](QMessageBox* box) {
+            shown << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        onNextModalOf<QMessageBox>(answer);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        onNextModalOf<QMessageBox>(answer);
+        QTest::keyClick(separator, Qt::Key_Return);
+        openAfterRefusal = modal->isVisible();
+        QTest::keyClicks(separator, QStringLiteral(";"));
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QVERIFY(options.getOptions(QStringLiteral(","), true));
+    QCOMPARE(shown, QStringList({reason, reason}));
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(options.m_separator, QStringLiteral(";"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!QApplication::activeModalWidget());
 }

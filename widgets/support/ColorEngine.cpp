@@ -1,5 +1,6 @@
 #include "ColorEngine.h"
 
+#include "MsgLoggerModel.h"
 #include "MsgLoggingMessage.h"
 
 #include <FileSys.h>
@@ -82,6 +83,37 @@ ColorEngine::ColorEngine(const MsgLoggingProducer* producer, QObject* parent)
 }
 
 ColorEngine::~ColorEngine() = default;
+
+bool ColorEngine::shouldReportUnresolved(const MsgLoggingProducer* producer, const QString& name)
+{
+    if (!MsgLoggingMessage::isLoggedBy(producer, MsgLoggerEnums::Warning))
+        return false;
+    const QSharedPointer<MsgLoggerModel> log = producer->getLogBuffer();
+    if (!log)
+        return true;
+    auto reports = m_unresolvedReports.find(log.data());
+    if (reports == m_unresolvedReports.end() || reports->m_log.toStrongRef() != log) {
+        // A new log, possibly where one that has gone was: the reports of gone logs go.
+        for (auto it = m_unresolvedReports.begin(); it != m_unresolvedReports.end();) {
+            if (it->m_log.isNull())
+                it = m_unresolvedReports.erase(it);
+            else
+                ++it;
+        }
+        reports = m_unresolvedReports.insert(log.data(), UnresolvedReports{log, QSet<QString>()});
+    }
+    if (reports->m_names.contains(name))
+        return false;
+    reports->m_names.insert(name);
+    return true;
+}
+
+void ColorEngine::forgetUnresolvedReports(const MsgLoggingProducer* producer)
+{
+    const QSharedPointer<MsgLoggerModel> log = producer ? producer->getLogBuffer() : QSharedPointer<MsgLoggerModel>();
+    if (log)
+        m_unresolvedReports.remove(log.data());
+}
 
 QSharedPointer<Color> ColorEngine::getColor(const QString& name) const
 {

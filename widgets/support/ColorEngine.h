@@ -5,14 +5,18 @@
 #include "ColorUsageCounter.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QPalette>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <QWeakPointer>
 
+class MsgLoggerModel;
 class QDir;
 class QTimer;
 
@@ -38,6 +42,13 @@ public:
     // The colour of the name, never null: a name not in the table is parsed as a
     // colour definition (opaque black when that yields nothing) and cached.
     QSharedPointer<Color> getColor(const QString& name) const;
+
+    // Whether the producer is to log now, at Warning, that a colour name it uses does
+    // not resolve: true once per name and log, that is once per screen, until the
+    // screen forgets its reports (when its configuration changes). A warning that the
+    // producer does not log counts as not reported.
+    bool shouldReportUnresolved(const MsgLoggingProducer* producer, const QString& name);
+    void forgetUnresolvedReports(const MsgLoggingProducer* producer);
 
     // Loading: the database files, then the palette names, then the aliases.
     void loadAllColorDbs();
@@ -79,8 +90,17 @@ private:
     // they exist or not.
     QStringList colorDbFolders() const;
 
+    // The unresolved colour names reported in one log.
+    struct UnresolvedReports
+    {
+        // Watched: a log that has gone leaves its names behind.
+        QWeakPointer<MsgLoggerModel> m_log;
+        QSet<QString> m_names;
+    };
+
     // Names asked for are cached, also through a const engine.
     mutable QMap<QString, QSharedPointer<Color> > m_colors;
+    QHash<const MsgLoggerModel*, UnresolvedReports> m_unresolvedReports;
     QTimer* m_blinkTimer;
 
     static QSharedPointer<ColorEngine> m_instance;

@@ -24,14 +24,14 @@ bool ExportCsvOptions::getOptions(const QString& separator, bool groupingAvailab
     else
         ui.checkBoxGrouping->setEnabled(false);
     ui.textSeparator->setText(separator);
-    // A separator that would make the file unreadable is refused while the dialog
-    // is open, so the operator can choose another one.
+    // A separator that the exporter would not take (none, more than one character, or
+    // one that would make the file unreadable) is refused while the dialog is open, so
+    // the operator can choose another one.
     QDialog* shown = dialog;
     QObject::disconnect(ui.buttonBox, &QDialogButtonBox::accepted, shown, nullptr);
     const auto acceptReadable = [shown, &ui]() {
-        const QString text = ui.textSeparator->text();
         QString error;
-        if (text.size() == 1 && !ExporterCSV::isSeparatorReadable(text.at(0), error)) {
+        if (!ExporterCSV::isSeparatorValid(ui.textSeparator->text(), error)) {
             QMessageBox::warning(shown, shown->windowTitle(), error, QMessageBox::Ok);
             ui.textSeparator->setFocus();
             ui.textSeparator->selectAll();

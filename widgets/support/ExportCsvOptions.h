@@ -13,7 +13,8 @@ public:
     // Shows the dialog with the stored choices and the separator; on OK stores the
     // choices and returns true, on Cancel changes nothing and returns false. Without
     // grouping available the grouping choice is disabled and kept as it was. OK with
-    // a separator that ExporterCSV refuses shows why and leaves the dialog open.
+    // a separator that ExporterCSV does not take (ExporterCSV::isSeparatorValid)
+    // shows why and leaves the dialog open.
     bool getOptions(const QString& separator, bool groupingAvailable);
 
     QString m_separator;

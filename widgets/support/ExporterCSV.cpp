@@ -40,11 +40,11 @@ ExporterCSV::~ExporterCSV()
 
 void ExporterCSV::setSeparatorCSV(const QString& separator)
 {
-    if (separator.length() != 1) {
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "CSV separator must be exactly 1 character long";
+    QString error;
+    if (!isOneCharacter(separator, error)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << error;
         return;
     }
-    QString error;
     if (!isSeparatorReadable(separator.at(0), error)) {
         // The old separator stays, but no export writes until a readable one is set:
         // the caller asked for another file than the old separator would give.
@@ -56,6 +56,20 @@ void ExporterCSV::setSeparatorCSV(const QString& separator)
     m_separator = separator.at(0);
     m_escapeText = QLatin1Char('\\') + m_separator;
     m_separatorError.clear();
+}
+
+bool ExporterCSV::isSeparatorValid(const QString& separator, QString& error)
+{
+    return isOneCharacter(separator, error) && isSeparatorReadable(separator.at(0), error);
+}
+
+bool ExporterCSV::isOneCharacter(const QString& separator, QString& error)
+{
+    // Half of a character outside the basic plane is no character either.
+    if (separator.length() == 1 && !separator.at(0).isSurrogate())
+        return true;
+    error = QStringLiteral("CSV separator must be exactly 1 character long");
+    return false;
 }
 
 bool ExporterCSV::isSeparatorReadable(QChar separator, QString& error)

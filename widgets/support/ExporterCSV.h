@@ -40,7 +40,8 @@ public:
     ExporterCSV(const ExporterCSV&) = delete;
     ExporterCSV& operator=(const ExporterCSV&) = delete;
 
-    // Takes a text of exactly one character; any other keeps the old separator.
+    // Takes a text of exactly one character (not half of one outside the basic
+    // plane); any other keeps the old separator.
     // A character that would make the file unreadable (see isSeparatorReadable)
     // is refused: the old separator stays, the reason becomes the error text, and
     // every export fails with it until a readable separator is set.
@@ -48,6 +49,9 @@ public:
     // Whether a file written with this separator can be read back; when not, error
     // says why. Backslash, carriage return, line feed, "r" and "n" are refused.
     static bool isSeparatorReadable(QChar separator, QString& error);
+    // Whether setSeparatorCSV takes the text: exactly one character, and a readable
+    // one; when not, error says why.
+    static bool isSeparatorValid(const QString& separator, QString& error);
     QChar getSeparator() const { return m_separator; }
     // The reason of the last failure; empty after an export that succeeded.
     const QString& getErrorText() const { return m_errorText; }
@@ -76,6 +80,7 @@ public:
     bool checkOutStreamState(QTextStream& out);
 
 private:
+    static bool isOneCharacter(const QString& separator, QString& error);
     // The file name chosen in the save dialog; empty when it was cancelled.
     bool selectExportFile(QWidget* parent, QString& fileName);
     bool openFile(const QString& fileName);

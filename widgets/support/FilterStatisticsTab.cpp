@@ -241,13 +241,14 @@ QGridLayout* FilterStatisticsTab::getLayoutAfterStyling()
 
     const QString& backColorName = grid.getFrameBackColor();
     if (!backColorName.isEmpty() && backColorName != QLatin1String("none")) {
-        const QColor color = ColorEngine::getInstance(this)->getColor(backColorName)->getResolvedColor();
+        const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(this);
+        const QColor color = engine->getColor(backColorName)->getResolvedColor();
         if (color.isValid()) {
             QPalette palette = this->palette();
             palette.setBrush(QPalette::Window, QBrush(color, Qt::SolidPattern));
             setPalette(palette);
             setAutoFillBackground(true);
-        } else {
+        } else if (engine->shouldReportUnresolved(this, backColorName)) {
             MSG_LOG(this, MsgLoggerEnums::Warning) << "Invalid color name '" << backColorName
                                                    << "' for grid container of filter statistics";
         }

@@ -178,10 +178,14 @@ QString FilterStatisticsWidget::getReplacementString(const FilterStatisticsValue
     const QString text = value->getString(stats);
     if (text.isEmpty() || !value->isColor())
         return text;
-    const QColor color = ColorEngine::getInstance(this)->getColor(text)->getResolvedColor();
+    const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(this);
+    const QColor color = engine->getColor(text)->getResolvedColor();
     if (color.isValid())
         return color.name();
-    MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid color " << text << " for placeHolder " << placeHolder;
+    // Asked for on every change of the statistics: reported once.
+    if (engine->shouldReportUnresolved(this, text)) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "invalid color " << text << " for placeHolder " << placeHolder;
+    }
     return QString();
 }
 
@@ -220,11 +224,14 @@ void FilterStatisticsWidget::setSelectedLineColor(QString colorName)
 {
     if (colorName.isEmpty() || colorName == QLatin1String("none"))
         return;
-    const QColor color = ColorEngine::getInstance(this)->getColor(colorName)->getResolvedColor();
+    const QSharedPointer<ColorEngine> engine = ColorEngine::getInstance(this);
+    const QColor color = engine->getColor(colorName)->getResolvedColor();
     if (!color.isValid()) {
         // The frame keeps the colour it has rather than being drawn black.
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "Invalid color name '" << colorName
-                                               << "' for selected line color of filter statistics";
+        if (engine->shouldReportUnresolved(this, colorName)) {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "Invalid color name '" << colorName
+                                                   << "' for selected line color of filter statistics";
+        }
         return;
     }
     m_selectedLineColor = color;

@@ -43,6 +43,7 @@ AlarmInstance::AlarmInstance(const AlarmInstance& other)
       m_partnerFetched(false),
       m_acceptedByFilters(false),
       m_hotValues(other.m_hotValues),
+      m_derivedTextsGeneration(other.m_derivedTextsGeneration),
       m_sortValues(other.m_sortValues),
       m_derivedValue(other.m_derivedValue)
 {
@@ -208,10 +209,19 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
     // A kept value is looked for first: sorting asks for the same few values again and
     // again. Only values of this alarm and identity values are ever kept.
     keepDerivedCurrent();
-    for (const SortEntry& entry : qAsConst(m_sortValues)) {
-        if (entry.source == source && entry.role == role && entry.isOld == isOld &&
-            (entry.id.isSharedWith(id) || entry.id == id))
+    const AlarmIdent& ident = fromThis ? m_ident : m_partnerIdent;
+    for (int i = 0; i < m_sortValues.size(); ++i) {
+        const SortEntry& entry = m_sortValues.at(i);
+        if (entry.source != source || entry.role != role || entry.isOld != isOld ||
+            !(entry.id.isSharedWith(id) || entry.id == id))
+            continue;
+        if (!entry.getter || sortEntryHolds(entry, ident))
             return entry.value;
+        // The identity asked its texts anew: the value is taken again, and with the own
+        // identity's texts every other derived value goes as well.
+        m_sortValues.remove(i);
+        keepDerivedCurrent();
+        break;
     }
     const PropertyGetter getter = findGetter(id);
     // A stored value of the partner is the partner alarm's, which may change without
@@ -224,10 +234,27 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
     // seldom share the alarm.
     if (m_sortValues.size() >= 8)
         m_sortValues.clear();
-    const QVariant value = getter ? (this->*getter)(fromThis ? m_ident : m_partnerIdent, role, isOld)
-                                  : PropertiesSet::getProperty(id, role, isOld);
-    m_sortValues.append(SortEntry{id, source, role, isOld, SortValue(value)});
+    const QVariant value = getter ? (this->*getter)(ident, role, isOld) : PropertiesSet::getProperty(id, role, isOld);
+    // Taken after the value: asking the identity may have made it forget its texts.
+    const quint32 generation = ident.getTextsGeneration();
+    m_sortValues.append(
+        SortEntry{id, source, role, isOld, isTextOfElement(getter), getter, generation, SortValue(value)});
     return m_sortValues.last().value;
+}
+
+bool AlarmInstance::sortEntryHolds(const SortEntry& entry, const AlarmIdent& ident) const
+{
+    // A cell asks the identity whether the element still exists before it shows a text
+    // of the element: the kept value does the same, so that it never outlives the text.
+    if (entry.ofElement)
+        ident.checkElementTexts();
+    return entry.textsGeneration == ident.getTextsGeneration();
+}
+
+bool AlarmInstance::isTextOfElement(PropertyGetter getter)
+{
+    return getter == &AlarmInstance::getDataPointName || getter == &AlarmInstance::getElementName ||
+           getter == &AlarmInstance::getFullAlarmDpe || getter == &AlarmInstance::getDpElement;
 }
 
 QVariant AlarmInstance::getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
@@ -331,12 +358,13 @@ void AlarmInstance::addAlarmDetailsSign()
 
 void AlarmInstance::keepDerivedCurrent() const
 {
-    if (derivedStillHold())
+    if (derivedStillHold() && m_derivedTextsGeneration == m_ident.getTextsGeneration())
         return;
     m_hotValues = HotValues();
     m_sortValues.clear();
     m_derivedValue.reset();
     markDerived();
+    m_derivedTextsGeneration = m_ident.getTextsGeneration();
 }
 
 QSharedPointer<const AlarmInstance::DerivedValue> AlarmInstance::getDerivedValue() const

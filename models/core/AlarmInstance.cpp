@@ -210,16 +210,17 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
     // again. Only values of this alarm and identity values are ever kept.
     keepDerivedCurrent();
     const AlarmIdent& ident = fromThis ? m_ident : m_partnerIdent;
-    for (int i = 0; i < m_sortValues.size(); ++i) {
-        const SortEntry& entry = m_sortValues.at(i);
-        if (entry.source != source || entry.role != role || entry.isOld != isOld ||
-            !(entry.id.isSharedWith(id) || entry.id == id))
+    const SortEntry* const entries = m_sortValues.constData();
+    const SortEntry* const end = entries + m_sortValues.size();
+    for (const SortEntry* entry = entries; entry != end; ++entry) {
+        if (entry->source != source || entry->role != role || entry->isOld != isOld ||
+            !(entry->id.isSharedWith(id) || entry->id == id))
             continue;
-        if (!entry.getter || sortEntryHolds(entry, ident))
-            return entry.value;
+        if (!entry->ofIdentity || sortEntryHolds(*entry, ident))
+            return entry->value;
         // The identity asked its texts anew: the value is taken again, and with the own
         // identity's texts every other derived value goes as well.
-        m_sortValues.remove(i);
+        m_sortValues.remove(int(entry - entries));
         keepDerivedCurrent();
         break;
     }
@@ -230,15 +231,16 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
         scratch = SortValue(getPartnerProperty(id, role, isOld));
         return scratch;
     }
+    const QVariant value = getter ? (this->*getter)(ident, role, isOld) : PropertiesSet::getProperty(id, role, isOld);
+    // Asking the identity may have made it forget its texts: what was derived before
+    // goes now, so that the value kept here lasts until the next change.
+    keepDerivedCurrent();
     // A few entries at most: a view sorts by a few columns, and other sortings
     // seldom share the alarm.
     if (m_sortValues.size() >= 8)
         m_sortValues.clear();
-    const QVariant value = getter ? (this->*getter)(ident, role, isOld) : PropertiesSet::getProperty(id, role, isOld);
-    // Taken after the value: asking the identity may have made it forget its texts.
-    const quint32 generation = ident.getTextsGeneration();
-    m_sortValues.append(
-        SortEntry{id, source, role, isOld, isTextOfElement(getter), getter, generation, SortValue(value)});
+    m_sortValues.append(SortEntry{id, source, role, ident.getTextsGeneration(), isOld, getter != nullptr,
+                                  isTextOfElement(getter), SortValue(value)});
     return m_sortValues.last().value;
 }
 
@@ -356,10 +358,8 @@ void AlarmInstance::addAlarmDetailsSign()
     setProperty(PropertyId::AlarmDetails, QStringLiteral("..."), Qt::DisplayRole, false);
 }
 
-void AlarmInstance::keepDerivedCurrent() const
+void AlarmInstance::dropDerived() const
 {
-    if (derivedStillHold() && m_derivedTextsGeneration == m_ident.getTextsGeneration())
-        return;
     m_hotValues = HotValues();
     m_sortValues.clear();
     m_derivedValue.reset();

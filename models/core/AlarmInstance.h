@@ -134,23 +134,29 @@ private:
     };
 
     // A value kept for sorting, with what it is the value of. A value of an identity
-    // keeps its getter and the generation of the identity's texts it was taken at;
-    // ofElement marks a text of the element, which holds only while the element exists.
+    // keeps the generation of the identity's texts it was taken at; ofElement marks a
+    // text of the element, which holds only while the element exists.
     struct SortEntry
     {
         QString id;
         int source;
         Qt::ItemDataRole role;
-        bool isOld;
-        bool ofElement;
-        PropertyGetter getter;
         quint32 textsGeneration;
+        bool isOld;
+        bool ofIdentity;
+        bool ofElement;
         SortValue value;
     };
 
     // Drops the derived values (hot values, sort values, the derived value) when the
-    // properties changed or the identity forgot its texts since they were taken.
-    void keepDerivedCurrent() const;
+    // properties changed or the identity forgot its texts since they were taken. Asked
+    // on every read of a derived value: the check stays inline.
+    void keepDerivedCurrent() const
+    {
+        if (!derivedStillHold() || m_derivedTextsGeneration != m_ident.getTextsGeneration())
+            dropDerived();
+    }
+    void dropDerived() const;
     // Whether a kept value of an identity is still the value the identity gives.
     bool sortEntryHolds(const SortEntry& entry, const AlarmIdent& ident) const;
     // Whether the getter gives a text of the element, which the identity keeps only

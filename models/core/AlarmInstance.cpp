@@ -358,7 +358,7 @@ void AlarmInstance::addAlarmDetailsSign()
     setProperty(PropertyId::AlarmDetails, QStringLiteral("..."), Qt::DisplayRole, false);
 }
 
-void AlarmInstance::dropDerived() const
+void AlarmInstance::dropDerivedValues() const
 {
     m_hotValues = HotValues();
     m_sortValues.clear();

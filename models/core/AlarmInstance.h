@@ -54,7 +54,8 @@ public:
     // shows; a value of the partner alarm is made into scratch anew.
     const SortValue& getSortValue(int source, const QString& id, Qt::ItemDataRole role, bool isOld,
                                   SortValue& scratch) const;
-    // The kept derived value; null when none is kept or the properties changed since.
+    // The kept derived value; null when none is kept, or the properties changed or the
+    // identity forgot its texts since.
     QSharedPointer<const DerivedValue> getDerivedValue() const;
     void setDerivedValue(const QSharedPointer<const DerivedValue>& value) const;
 
@@ -154,9 +155,9 @@ private:
     void keepDerivedCurrent() const
     {
         if (!derivedStillHold() || m_derivedTextsGeneration != m_ident.getTextsGeneration())
-            dropDerived();
+            dropDerivedValues();
     }
-    void dropDerived() const;
+    void dropDerivedValues() const;
     // Whether a kept value of an identity is still the value the identity gives.
     bool sortEntryHolds(const SortEntry& entry, const AlarmIdent& ident) const;
     // Whether the getter gives a text of the element, which the identity keeps only

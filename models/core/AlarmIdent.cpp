@@ -259,7 +259,8 @@ QVariant AlarmIdent::getSystemName(Qt::ItemDataRole role) const
     if (!isDisplayOrEdit(role)) {
         return QVariant();
     }
-    // A system keeps its name whatever becomes of the element.
+    // A system keeps its name whatever becomes of the element: only a change of the
+    // identifier or the names forgets it.
     if (!m_systemNameKnown) {
         m_systemName = sharedSystemName(makeText(Names::SystemName));
         m_systemNameKnown = true;
@@ -302,29 +303,46 @@ QVariant AlarmIdent::getFullName(Qt::ItemDataRole role) const
     // keptText checks that the element still exists; for one that was deleted since,
     // the name it had when the identity was made answers.
     if (!dpExists()) {
-        forgetTexts();
+        if (m_names)
+            forgetTextsOfElement();
         return m_fullName;
     }
     return keptText(Names::FullName, false);
+}
+
+void AlarmIdent::checkElementTexts() const
+{
+    // Nothing kept, nothing to forget: the texts of a gone element are asked anew each
+    // time, and the generation stays, so values derived from them keep holding.
+    if (m_names && !m_dpId.isNull() && !dpExists())
+        forgetTextsOfElement();
 }
 
 QString AlarmIdent::keptText(Names::Text text, bool fromElement) const
 {
     if (fromElement && !m_dpId.isNull() && !dpExists()) {
         // The element is gone: nothing kept of it holds any longer.
-        forgetTexts();
+        if (m_names)
+            forgetTextsOfElement();
         return makeText(text);
     }
-    if (m_names && m_names->known[text]) {
+    if (m_names && m_names->known[text].loadAcquire()) {
         return m_names->texts[text];
     }
     const QString made = makeText(text);
     if (!m_names) {
         m_names = new Names;
     }
+    // Another copy may have filled the text in meanwhile: the first text stays, so that
+    // all copies answer alike.
+    static QMutex fillMutex;
+    QMutexLocker lock(&fillMutex);
     Names* names = m_names.data();
+    if (names->known[text].loadAcquire()) {
+        return names->texts[text];
+    }
     names->texts[text] = made;
-    names->known[text] = true;
+    names->known[text].storeRelease(1);
     return made;
 }
 

@@ -3,9 +3,10 @@
 
 #include "DpIdentifier.h"
 
+#include <QAtomicInt>
 #include <QDateTime>
+#include <QExplicitlySharedDataPointer>
 #include <QSharedData>
-#include <QSharedDataPointer>
 #include <QString>
 #include <QVariant>
 
@@ -64,6 +65,14 @@ public:
     bool isNamed() const { return !m_dpeName.isEmpty(); }
     bool isTimeValid() const { return m_time.isValid(); }
 
+    // Changes whenever the identity forgets the texts it keeps: a value derived from
+    // its texts (a sort value, for example) still holds while this stays the same.
+    quint32 getTextsGeneration() const { return m_textsGeneration; }
+    // Forgets the kept texts of the element when the element no longer exists, as every
+    // ask for one of them does; a value derived from such a text calls this before it
+    // compares the generation.
+    void checkElementTexts() const;
+
 private:
     // An alarm completes an identity created without element (see its setDpId).
     friend class AlarmInstance;
@@ -74,8 +83,12 @@ private:
     // filters and statistics ask for them again and again. A text of an element is kept
     // only while the element exists, which every ask checks; when it is gone, the texts
     // are asked anew, so that the identity answers what the platform answers for a
-    // removed element. Copies of an identity share the texts until one of them changes
-    // them.
+    // removed element. Copies of an identity share the block they were copied with: a
+    // text one of them fills in serves them all. Copies live on different threads (the
+    // decoders make identities on worker threads, the views read them on the GUI
+    // thread), so a text is written once, under a lock, before its flag is set, and
+    // read only once its flag is seen set; a filled text never changes. An identity
+    // that forgets its texts lets go of the block and starts a new one of its own.
     class Names : public QSharedData
     {
     public:
@@ -91,7 +104,7 @@ private:
         };
 
         QString texts[TextCount];
-        bool known[TextCount] = {false, false, false, false, false, false};
+        QAtomicInt known[TextCount];
     };
 
     QString platformFullText(const DpIdentifier& dpId) const;
@@ -101,12 +114,18 @@ private:
     // which must still exist for a kept text to be used.
     QString keptText(Names::Text text, bool fromElement) const;
     QString makeText(Names::Text text) const;
-    // Forgets the kept texts (the identifier or the names changed, or the element is gone).
+    // Forgets the kept texts, the system name included: the identifier or the names changed.
     void forgetTexts() const
     {
-        m_names = nullptr;
+        forgetTextsOfElement();
         m_systemNameKnown = false;
         m_systemName.clear();
+    }
+    // Forgets the kept texts but the system name: the element is gone, its system is not.
+    void forgetTextsOfElement() const
+    {
+        m_names.reset();
+        ++m_textsGeneration;
     }
 
     mutable DpIdentifier m_dpId;
@@ -124,7 +143,8 @@ private:
     // by every identity of the system.
     mutable bool m_systemNameKnown = false;
     mutable QString m_systemName;
-    mutable QSharedDataPointer<Names> m_names;
+    mutable QExplicitlySharedDataPointer<Names> m_names;
+    mutable quint32 m_textsGeneration = 0;
 };
 
 // A hash that agrees with the order: identities that neither orders before the other

@@ -43,6 +43,7 @@ AlarmInstance::AlarmInstance(const AlarmInstance& other)
       m_partnerFetched(false),
       m_acceptedByFilters(false),
       m_hotValues(other.m_hotValues),
+      m_derivedTextsGeneration(other.m_derivedTextsGeneration),
       m_sortValues(other.m_sortValues),
       m_derivedValue(other.m_derivedValue)
 {
@@ -208,10 +209,20 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
     // A kept value is looked for first: sorting asks for the same few values again and
     // again. Only values of this alarm and identity values are ever kept.
     keepDerivedCurrent();
-    for (const SortEntry& entry : qAsConst(m_sortValues)) {
-        if (entry.source == source && entry.role == role && entry.isOld == isOld &&
-            (entry.id.isSharedWith(id) || entry.id == id))
-            return entry.value;
+    const AlarmIdent& ident = fromThis ? m_ident : m_partnerIdent;
+    const SortEntry* const entries = m_sortValues.constData();
+    const SortEntry* const end = entries + m_sortValues.size();
+    for (const SortEntry* entry = entries; entry != end; ++entry) {
+        if (entry->source != source || entry->role != role || entry->isOld != isOld ||
+            !(entry->id.isSharedWith(id) || entry->id == id))
+            continue;
+        if (!entry->ofIdentity || sortEntryHolds(*entry, ident))
+            return entry->value;
+        // The identity asked its texts anew: the value is taken again, and with the own
+        // identity's texts every other derived value goes as well.
+        m_sortValues.remove(int(entry - entries));
+        keepDerivedCurrent();
+        break;
     }
     const PropertyGetter getter = findGetter(id);
     // A stored value of the partner is the partner alarm's, which may change without
@@ -220,14 +231,32 @@ const SortValue& AlarmInstance::getSortValue(int source, const QString& id, Qt::
         scratch = SortValue(getPartnerProperty(id, role, isOld));
         return scratch;
     }
+    const QVariant value = getter ? (this->*getter)(ident, role, isOld) : PropertiesSet::getProperty(id, role, isOld);
+    // Asking the identity may have made it forget its texts: what was derived before
+    // goes now, so that the value kept here lasts until the next change.
+    keepDerivedCurrent();
     // A few entries at most: a view sorts by a few columns, and other sortings
     // seldom share the alarm.
     if (m_sortValues.size() >= 8)
         m_sortValues.clear();
-    const QVariant value = getter ? (this->*getter)(fromThis ? m_ident : m_partnerIdent, role, isOld)
-                                  : PropertiesSet::getProperty(id, role, isOld);
-    m_sortValues.append(SortEntry{id, source, role, isOld, SortValue(value)});
+    m_sortValues.append(SortEntry{id, source, role, ident.getTextsGeneration(), isOld, getter != nullptr,
+                                  isTextOfElement(getter), SortValue(value)});
     return m_sortValues.last().value;
+}
+
+bool AlarmInstance::sortEntryHolds(const SortEntry& entry, const AlarmIdent& ident) const
+{
+    // A cell asks the identity whether the element still exists before it shows a text
+    // of the element: the kept value does the same, so that it never outlives the text.
+    if (entry.ofElement)
+        ident.checkElementTexts();
+    return entry.textsGeneration == ident.getTextsGeneration();
+}
+
+bool AlarmInstance::isTextOfElement(PropertyGetter getter)
+{
+    return getter == &AlarmInstance::getDataPointName || getter == &AlarmInstance::getElementName ||
+           getter == &AlarmInstance::getFullAlarmDpe || getter == &AlarmInstance::getDpElement;
 }
 
 QVariant AlarmInstance::getPartnerProperty(const QString& id, Qt::ItemDataRole role, bool isOld) const
@@ -329,14 +358,13 @@ void AlarmInstance::addAlarmDetailsSign()
     setProperty(PropertyId::AlarmDetails, QStringLiteral("..."), Qt::DisplayRole, false);
 }
 
-void AlarmInstance::keepDerivedCurrent() const
+void AlarmInstance::dropDerivedValues() const
 {
-    if (derivedStillHold())
-        return;
     m_hotValues = HotValues();
     m_sortValues.clear();
     m_derivedValue.reset();
     markDerived();
+    m_derivedTextsGeneration = m_ident.getTextsGeneration();
 }
 
 QSharedPointer<const AlarmInstance::DerivedValue> AlarmInstance::getDerivedValue() const

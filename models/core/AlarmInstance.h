@@ -26,7 +26,7 @@ public:
 
     // A value another class derives from the alarm's properties and identity. The
     // alarm keeps one, so that every user of the alarm derives it once, and drops it
-    // when its properties change.
+    // when its properties change or its identity forgets its texts.
     class DerivedValue
     {
     public:
@@ -49,10 +49,13 @@ public:
     bool setKeepPartnerData(bool keep) const;
     // The value getProperty(source, id, role, isOld) gives, made ready for sorting. A
     // value of the alarm itself (its own properties or either identity) is kept until
-    // its properties change; a value of the partner alarm is made into scratch anew.
+    // its properties change, and a text of an identity only while the identity keeps
+    // the texts it was taken from, so that a kept value is always the one a cell
+    // shows; a value of the partner alarm is made into scratch anew.
     const SortValue& getSortValue(int source, const QString& id, Qt::ItemDataRole role, bool isOld,
                                   SortValue& scratch) const;
-    // The kept derived value; null when none is kept or the properties changed since.
+    // The kept derived value; null when none is kept, or the properties changed or the
+    // identity forgot its texts since.
     QSharedPointer<const DerivedValue> getDerivedValue() const;
     void setDerivedValue(const QSharedPointer<const DerivedValue>& value) const;
 
@@ -131,19 +134,35 @@ private:
         int destination = 0;
     };
 
-    // A value kept for sorting, with what it is the value of.
+    // A value kept for sorting, with what it is the value of. A value of an identity
+    // keeps the generation of the identity's texts it was taken at; ofElement marks a
+    // text of the element, which holds only while the element exists.
     struct SortEntry
     {
         QString id;
         int source;
         Qt::ItemDataRole role;
+        quint32 textsGeneration;
         bool isOld;
+        bool ofIdentity;
+        bool ofElement;
         SortValue value;
     };
 
-    // Drops the derived values (hot values, sort values) when the properties changed
-    // since they were taken.
-    void keepDerivedCurrent() const;
+    // Drops the derived values (hot values, sort values, the derived value) when the
+    // properties changed or the identity forgot its texts since they were taken. Asked
+    // on every read of a derived value: the check stays inline.
+    void keepDerivedCurrent() const
+    {
+        if (!derivedStillHold() || m_derivedTextsGeneration != m_ident.getTextsGeneration())
+            dropDerivedValues();
+    }
+    void dropDerivedValues() const;
+    // Whether a kept value of an identity is still the value the identity gives.
+    bool sortEntryHolds(const SortEntry& entry, const AlarmIdent& ident) const;
+    // Whether the getter gives a text of the element, which the identity keeps only
+    // while the element exists.
+    static bool isTextOfElement(PropertyGetter getter);
     const HotValues& hotValue(HotValues::Value value) const;
 
     static const QMap<QString, PropertyGetter>& allPropertyGetters();
@@ -173,6 +192,8 @@ private:
     mutable bool m_partnerFetched;
     bool m_acceptedByFilters;
     mutable HotValues m_hotValues;
+    // The generation of the own identity's texts when the derived values were taken.
+    mutable quint32 m_derivedTextsGeneration = 0;
     mutable QVector<SortEntry> m_sortValues;
     mutable QSharedPointer<const DerivedValue> m_derivedValue;
 };

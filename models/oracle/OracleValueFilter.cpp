@@ -34,6 +34,20 @@ int unescapedIndexOf(const QString& pattern, QChar c, int start, QChar escape)
     return -1;
 }
 
+// The position of the "]" that closes the bracket expression opened at start, read as
+// the in-memory filters read it: after the "[" and a negating "^", a "]" is one of the
+// set, and the next "]" closes it; no character inside escapes another. -1 when the
+// expression is not closed.
+int closingBracketOf(const QString& pattern, int start)
+{
+    int i = start + 1;
+    if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
+        ++i;
+    if (i < pattern.size() && pattern.at(i) == QLatin1Char(']'))
+        ++i;
+    return pattern.indexOf(QLatin1Char(']'), i);
+}
+
 // Whether the pattern ends with a "*" that the escape character does not precede.
 bool endsWithAnyWildcard(const QString& pattern, QChar any, QChar escape)
 {
@@ -256,11 +270,10 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
     if (pattern.isEmpty())
         return result;
     QString text;
-    bool inBracket = false;
     bool leadingWildcard = false;
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar c = pattern.at(i);
-        if (!inBracket && c == m_escape) {
+        if (c == m_escape) {
             // The next character stands for itself; a final escape character too.
             const QChar literal = i + 1 < pattern.size() ? pattern.at(++i) : m_escape;
             if (literalSpecial.contains(literal)) {
@@ -268,21 +281,25 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
                 result.needsEscape = true;
             }
             text.append(literal);
-        } else if (!inBracket && (c == m_wildcardAny || c == m_wildcardOne)) {
+        } else if (c == m_wildcardAny || c == m_wildcardOne) {
             if (text.isEmpty())
                 leadingWildcard = true;
             text.append(c == m_wildcardAny ? QStringLiteral(".*") : QStringLiteral("."));
-        } else if (inBracket && (c == m_wildcardAny || c == m_wildcardOne)) {
-            // Inside a bracket expression a wildcard character is one of the set: it
-            // is copied, as an escape would add the escape character to the set.
-            text.append(c);
         } else if (c == m_openBracket) {
-            text.append(c);
-            if (!inBracket && pattern.indexOf(m_closeBracket, i + 1) > i)
-                inBracket = true;
-        } else if (c == m_closeBracket) {
-            text.append(c);
-            inBracket = false;
+            const int close = closingBracketOf(pattern, i);
+            if (close < 0) {
+                // Never closed: an ordinary character.
+                text.append(m_escape);
+                text.append(c);
+                result.needsEscape = true;
+            } else {
+                // Copied as it stands: inside a bracket expression the database takes
+                // every character for itself, the escape character and the wildcards
+                // included, as the in-memory filters do; a leading "^" negates the set
+                // and a "]" right after it or the "[" is one of the set in both.
+                text.append(pattern.midRef(i, close - i + 1));
+                i = close;
+            }
         } else if (special.contains(c)) {
             text.append(m_escape);
             text.append(c);

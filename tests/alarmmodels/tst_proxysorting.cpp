@@ -37,6 +37,7 @@ private slots:
     void changedAndNewRowsKeepTheOrder();
     void rowsWithoutAlarm();
     void mixedColumnSortsConsistently();
+    void removedElementSortsByWhatItsCellShows();
     void tenThousandRows();
 
 private:
@@ -266,6 +267,40 @@ void ProxySortingTest::mixedColumnSortsConsistently()
     QStringList shown = rows(*proxy);
     QCOMPARE(shown.mid(0, 3), (QStringList{"pump.a@102", "pump.a@105", "pump.a@108"}));
     QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+}
+
+void ProxySortingTest::removedElementSortsByWhatItsCellShows()
+{
+    for (const QString& dp : {"pa", "pb", "pc"})
+        QVERIFY(sim::addDp(dp, "T", 1) != 0);
+    std::unique_ptr<AlarmsProxyModel> proxy(new AlarmsProxyModel(
+        configuration(&m_log, {column(&m_log, "DataPointName", "Data point"), column(&m_log, "AlarmTime", "Time")}),
+        nullptr));
+    new QAbstractItemModelTester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, proxy.get());
+    proxy->connectToSystem(QStringLiteral("Sys"));
+    sim::waitForIdle();
+    feedInOrder(*proxy, {alarm(AlarmSpec().of("pc.a").at(100)), alarm(AlarmSpec().of("pb.a").at(110)),
+                         alarm(AlarmSpec().of("pa.a").at(120))});
+    const auto cells = [&proxy]() {
+        QStringList texts;
+        for (int row = 0; row < proxy->rowCount(); ++row)
+            texts << proxy->index(row, 0).data().toString();
+        return texts;
+    };
+    proxy->setSort(sorting({"Data point+"}));
+    QCOMPARE(cells(), (QStringList{"pa", "pb", "pc"}));
+
+    // pb is deleted: its cell shows no name from then on, and sorting again, before
+    // any cell is read, puts its row where that empty name belongs.
+    QVERIFY(sim::removeDp("pb"));
+    proxy->setSort(sorting({"Data point+"}));
+    QCOMPARE(rows(*proxy), (QStringList{"@110", "pa.a@120", "pc.a@100"}));
+    QCOMPARE(cells(), (QStringList{"", "pa", "pc"}));
+    proxy->setSort(sorting({"Data point-"}));
+    QCOMPARE(cells(), (QStringList{"pc", "pa", ""}));
+
+    QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(sim::removeDp("pa") && sim::removeDp("pc"));
 }
 
 void ProxySortingTest::tenThousandRows()

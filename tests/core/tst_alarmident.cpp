@@ -62,6 +62,8 @@ private slots:
     void identifierTexts();
     void deletedElementKeepsItsName();
     void textsOfARemovedElementAreAskedAnew();
+    void copiesShareTheTextsOneOfThemAsked();
+    void valuesDerivedFromTheTextsFollowThem();
     void typeName();
     void otherRolesAreInvalid();
     void extractDpeName_data();
@@ -331,6 +333,72 @@ void TestAlarmIdent::textsOfARemovedElementAreAskedAnew()
     QCOMPARE(texts(ident), removed);
     QCOMPARE(texts(copy), removed);
     QVERIFY(ident.toString().endsWith(":  [ID]"));
+}
+
+void TestAlarmIdent::copiesShareTheTextsOneOfThemAsked()
+{
+    QVERIFY(sim::addDp("pump4", "PumpType", 1) != 0);
+    const DpIdentifier alert = idOf("Plant:pump4.level:_alert_hdl..");
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(baseMs);
+    const AlarmIdent ident(alert, time, 0);
+    const AlarmIdent copy = ident;
+    const QString asked = QStringLiteral("Plant:pump4.level:_alert_hdl..");
+    QCOMPARE(ident.getFullAlarmDpeName(Qt::DisplayRole), QVariant(asked));
+
+    // The platform would name the element otherwise now: the copy answers with the text
+    // the identity asked for before, an identity of its own asks anew.
+    const auto restore = qScopeGuard([]() {
+        sim::addSystem(1, "Plant", true);
+        sim::removeDp("Plant:pump4");
+    });
+    QVERIFY(sim::addSystem(1, "Works", true));
+    QCOMPARE(copy.getFullAlarmDpeName(Qt::DisplayRole), QVariant(asked));
+    QCOMPARE(AlarmIdent(alert, time, 0).getFullAlarmDpeName(Qt::DisplayRole),
+             QVariant("Works:pump4.level:_alert_hdl.."));
+}
+
+void TestAlarmIdent::valuesDerivedFromTheTextsFollowThem()
+{
+    static MsgLoggingProducer producer;
+    QVERIFY(sim::addDp("pump5", "PumpType", 1) != 0);
+    const AlarmIdent ident(idOf("Plant:pump5.level:_alert_hdl.."), QDateTime::fromMSecsSinceEpoch(baseMs), 0);
+    AlarmInstance alarm(&producer, ident, Constants::Online);
+    alarm.setPartnerIdent(AlarmIdent::create(ident, QDateTime::fromMSecsSinceEpoch(baseMs + 1000), 0));
+    class Derived : public AlarmInstance::DerivedValue
+    {
+    };
+    alarm.setDerivedValue(QSharedPointer<const Derived>::create());
+    const QList<QPair<int, QString>> values{{Constants::This, PropertyId::DataPointName},
+                                            {Constants::Partner, PropertyId::DataPointName},
+                                            {Constants::This, PropertyId::ElementName},
+                                            {Constants::This, PropertyId::FullAlarmDpe},
+                                            {Constants::This, PropertyId::DpElement},
+                                            {Constants::This, PropertyId::SystemName}};
+    // Each kept sort value against the value a cell shows.
+    const auto sortedAsShown = [&alarm, &values]() {
+        QStringList differing;
+        for (const QPair<int, QString>& value : values) {
+            SortValue scratch;
+            const SortValue& kept = alarm.getSortValue(value.first, value.second, Qt::DisplayRole, false, scratch);
+            const SortValue shown(alarm.getProperty(value.first, value.second, Qt::DisplayRole, false));
+            if (kept.isLessThan(shown) || shown.isLessThan(kept))
+                differing << value.second;
+        }
+        return differing;
+    };
+    QCOMPARE(sortedAsShown(), QStringList());
+    QCOMPARE(alarm.getProperty(PropertyId::DataPointName, Qt::DisplayRole, false), QVariant("pump5"));
+
+    // Once the element is gone, the kept values follow the texts asked anew, and the
+    // value derived by another class goes as soon as the identity asked them.
+    QVERIFY(sim::removeDp("Plant:pump5"));
+    QCOMPARE(sortedAsShown(), QStringList());
+    QCOMPARE(alarm.getProperty(PropertyId::DataPointName, Qt::DisplayRole, false), QVariant(QString()));
+    QCOMPARE(alarm.getProperty(Constants::Partner, PropertyId::DataPointName, Qt::DisplayRole, false),
+             QVariant(QString()));
+    QVERIFY(!alarm.getDerivedValue());
+    // Taken again, they hold.
+    QCOMPARE(sortedAsShown(), QStringList());
 }
 
 void TestAlarmIdent::typeName()

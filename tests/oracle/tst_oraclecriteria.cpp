@@ -6,10 +6,15 @@
 #include "FilterRuleContainer.h"
 #include "OracleCriteriaBuilder.h"
 #include "OracleValueFilter.h"
+#include "PropertyId.h"
 #include "QueryBuilderOracle.h"
 #include "ValarchCriteriaData.h"
+#include "ValueFilterStringPattern.h"
+#include "WildcardConfig.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <regex.h>
 #include <time.h>
 
 using namespace OracleTestSupport;
@@ -30,6 +35,67 @@ QString utcText(const QString& localText)
         .toUTC()
         .toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
 }
+
+// A POSIX extended regular expression, read as the database reads it: inside a
+// bracket expression every character stands for itself.
+class PosixExpression
+{
+public:
+    explicit PosixExpression(const QString& expression)
+        : m_compiled(regcomp(&m_expression, expression.toUtf8().constData(), REG_EXTENDED | REG_NOSUB) == 0)
+    {
+    }
+    ~PosixExpression()
+    {
+        if (m_compiled)
+            regfree(&m_expression);
+    }
+    PosixExpression(const PosixExpression&) = delete;
+    PosixExpression& operator=(const PosixExpression&) = delete;
+
+    bool isCompiled() const { return m_compiled; }
+    // Whether the expression (anchored at both ends) matches the text.
+    bool matches(const QString& text) const
+    {
+        return m_compiled && regexec(&m_expression, text.toUtf8().constData(), 0, nullptr, 0) == 0;
+    }
+
+private:
+    regex_t m_expression;
+    const bool m_compiled;
+};
+
+// The texts of the list that the expression matches; a failed compilation is reported.
+QStringList posixMatching(const QString& expression, const QStringList& texts)
+{
+    const PosixExpression compiled(expression);
+    if (!compiled.isCompiled())
+        return QStringList{QStringLiteral("<invalid expression>")};
+    QStringList matching;
+    for (const QString& text : texts) {
+        if (compiled.matches(text))
+            matching << text;
+    }
+    return matching;
+}
+
+// The texts of the list that the in-memory pattern filter passes.
+QStringList memoryMatching(const ValueFilterStringPattern& filter, const QStringList& texts)
+{
+    QStringList matching;
+    for (const QString& text : texts) {
+        if (filter.isValueMatch(text))
+            matching << text;
+    }
+    return matching;
+}
+
+// The regular-expression conversion of the archive query.
+struct RegExpProbe : OracleValueFilter
+{
+    using OracleValueFilter::OracleValueFilter;
+    using OracleValueFilter::unixWildcardToOracleRegExp;
+};
 
 // A child that exposes what a translator collected, for the merge tests.
 class Collector : public OracleValueFilter
@@ -65,8 +131,19 @@ private slots:
     void fieldLookup();
     void wildcardConversions_data();
     void wildcardConversions();
+    void bracketExpressionsSelectWhatTheFilterPasses_data();
+    void bracketExpressionsSelectWhatTheFilterPasses();
+    void randomPatternsSelectWhatTheFilterPasses();
 
 private:
+    // The anchored regular-expression conversion of the pattern for a condition on the column.
+    OracleValueFilter::WildcardConversionResult regExpOf(const QString& column, const QString& pattern)
+    {
+        AlarmSourceConfiguration configuration(&m_log);
+        OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
+        return RegExpProbe(&root).unixWildcardToOracleRegExp(column, pattern);
+    }
+
     LogCapture m_log;
 };
 
@@ -460,7 +537,8 @@ void OracleCriteriaTest::wildcardConversions_data()
     QTest::newRow("escaped wildcard") << "ah.panel" << R"(a\*)" << R"(^a\*$)" << true << QStringList();
     QTest::newRow("escaped letter") << "ah.panel" << R"(\a)" << "^a$" << false << QStringList();
     QTest::newRow("final escape") << "ah.panel" << R"(a\)" << R"(^a\\$)" << true << QStringList();
-    QTest::newRow("bracket expression") << "ah.panel" << "[a.]*" << R"(^[a\.].*$)" << true << QStringList();
+    QTest::newRow("bracket expression") << "ah.panel" << "[a.]*" << "^[a.].*$" << false << QStringList();
+    QTest::newRow("unclosed bracket") << "ah.panel" << "a[b" << R"(^a\[b$)" << true << QStringList();
     QTest::newRow("wildcards in a bracket expression") << "el.element_name" << "[a*?]x" << "^[a*?]x$" << false
                                                        << QStringList();
 }
@@ -473,20 +551,116 @@ void OracleCriteriaTest::wildcardConversions()
     QFETCH(bool, needsEscape);
     QFETCH(QStringList, warnings);
 
-    struct Probe : OracleValueFilter
-    {
-        using OracleValueFilter::OracleValueFilter;
-        using OracleValueFilter::unixWildcardToOracleRegExp;
-    };
-    AlarmSourceConfiguration configuration(&m_log);
-    OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
-    const Probe probe(&root);
-    const OracleValueFilter::WildcardConversionResult result = probe.unixWildcardToOracleRegExp(column, pattern);
+    const OracleValueFilter::WildcardConversionResult result = regExpOf(column, pattern);
     QCOMPARE(result.pattern, regExp);
     QCOMPARE(result.needsEscape, needsEscape);
     QVERIFY(result.convertible);
     QCOMPARE(result.warnings, warnings);
-    QVERIFY(probe.unixWildcardToOracleRegExp(column, QString()).pattern.isEmpty());
+    QVERIFY(regExpOf(column, QString()).pattern.isEmpty());
+}
+
+void OracleCriteriaTest::bracketExpressionsSelectWhatTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("regExp");
+    // The texts the expression selects where the in-memory filter has no reading of
+    // the pattern (it does not compile there); empty where it has one, which the
+    // expression must then agree with.
+    QTest::addColumn<QStringList>("withoutReading");
+
+    QTest::newRow("a leading ^ negates") << "[^x]" << "^[^x]$" << QStringList();
+    QTest::newRow("a leading ! is one of the set") << "[!x]" << "^[!x]$" << QStringList();
+    QTest::newRow("a dot in a set is a dot") << "[a.]*" << "^[a.].*$" << QStringList();
+    QTest::newRow("a backslash in a set is one of it") << R"(x[a\])" << R"(^x[a\]$)" << QStringList();
+    QTest::newRow("a backslash in a set escapes nothing") << R"([\*]?)" << R"(^[\*].$)" << QStringList();
+    QTest::newRow("a closing bracket first is one of the set") << "[]a]" << "^[]a]$" << QStringList();
+    QTest::newRow("a closing bracket after the negation") << "[^]a]" << "^[^]a]$" << QStringList();
+    QTest::newRow("a ^ later in the set is one of it") << "[a^]" << "^[a^]$" << QStringList();
+    QTest::newRow("sets beside wildcards and specials") << "*[+.]?[^a]" << R"(^.*[+.].[^a]$)" << QStringList();
+    QTest::newRow("a lone opening bracket is a literal") << "[" << R"(^\[$)" << QStringList{"["};
+    QTest::newRow("an unclosed bracket after a set") << "[ab]*[x" << R"(^[ab].*\[x$)" << QStringList{"a[x", "ab[x"};
+}
+
+void OracleCriteriaTest::bracketExpressionsSelectWhatTheFilterPasses()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, regExp);
+    QFETCH(QStringList, withoutReading);
+
+    const OracleValueFilter::WildcardConversionResult result = regExpOf("ah.panel", pattern);
+    QCOMPARE(result.pattern, regExp);
+    QVERIFY(result.convertible);
+
+    const QStringList samples{"",   "x",  "y",  "a",   "b",   ".",   "\\", "!",    "^",   "]",   "[",
+                              "*",  "?",  "+",  "ab",  "a.",  "aa",  "x\\", "xa",  "ax",  "a]",  "]a",
+                              "+a", "+.b", "a[x", "ab[x", "[x", "x[", ".?a", "ba.a", "*a", "\\a"};
+    const QStringList selected = posixMatching(result.pattern, samples);
+    const WildcardConfig wildcards(&m_log);
+    ValueFilterStringPattern filter(wildcards, PropertyId::Panel, Constants::This, true);
+    QCOMPARE(filter.setFilterText(pattern), withoutReading.isEmpty());
+    QCOMPARE(selected, withoutReading.isEmpty() ? memoryMatching(filter, samples) : withoutReading);
+}
+
+void OracleCriteriaTest::randomPatternsSelectWhatTheFilterPasses()
+{
+    // Patterns of literals, wildcards and bracket expressions in any mix, compared on
+    // random texts with the in-memory filter; the seed can be given to repeat a run.
+    const quint32 seed = qEnvironmentVariableIsSet("PATTERN_SEED") ? quint32(qEnvironmentVariableIntValue("PATTERN_SEED"))
+                                                                    : 20240611u;
+    QRandomGenerator random(seed);
+    const auto pick = [&random](const QString& from) { return from.at(random.bounded(from.size())); };
+    const WildcardConfig wildcards(&m_log);
+    ValueFilterStringPattern filter(wildcards, PropertyId::Panel, Constants::This, true);
+    int compared = 0;
+    for (int round = 0; round < 1500; ++round) {
+        QString pattern;
+        const int tokens = 1 + random.bounded(4);
+        for (int t = 0; t < tokens; ++t) {
+            switch (random.bounded(3)) {
+            case 0:
+                pattern += pick(QStringLiteral("ax.^!+"));
+                break;
+            case 1:
+                pattern += pick(QStringLiteral("*?"));
+                break;
+            default: {
+                // A set: a negation, a closing bracket as first member, further members
+                // (at least one when there is no first one); "[" stays out, as the
+                // database would read "[." as the start of a collating element.
+                pattern += '[';
+                if (random.bounded(4) == 0)
+                    pattern += '^';
+                const bool closingFirst = random.bounded(5) == 0;
+                if (closingFirst)
+                    pattern += ']';
+                const int members = (closingFirst ? 0 : 1) + random.bounded(3);
+                for (int m = 0; m < members; ++m)
+                    pattern += pick(QStringLiteral("ax.\\^!*?"));
+                pattern += ']';
+            }
+            }
+        }
+        if (!filter.setFilterText(pattern))
+            continue;
+        const QString expression = regExpOf("ah.panel", pattern).pattern;
+        const PosixExpression compiled(expression);
+        QVERIFY2(compiled.isCompiled(),
+                 qPrintable(QStringLiteral("pattern %1 gave %2 (seed %3)").arg(pattern, expression).arg(seed)));
+        for (int t = 0; t < 40; ++t) {
+            QString text;
+            const int length = random.bounded(5);
+            for (int c = 0; c < length; ++c)
+                text += pick(QStringLiteral("ax.\\^![]*?+b"));
+            const bool selected = compiled.matches(text);
+            QVERIFY2(selected == filter.isValueMatch(text),
+                     qPrintable(QStringLiteral("pattern %1, expression %2, text '%3': selected %4 (seed %5)")
+                                    .arg(pattern, expression, text)
+                                    .arg(selected)
+                                    .arg(seed)));
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 10000);
 }
 
 QTEST_GUILESS_MAIN(OracleCriteriaTest)

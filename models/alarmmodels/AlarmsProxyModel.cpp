@@ -343,6 +343,10 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         // The view decides its systems by the wishes of the proxy it holds: an outer
         // proxy keeps them as its inner proxy does.
         setAutoConnection(system, Connect);
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->connectToSystem(system);
     }
     if (m_connectedToDps)
@@ -368,6 +372,10 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
     if (m_innerProxy) {
         setAutoConnection(system, Disconnect);
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->disconnectFromSystem(system);
     }
     setAutoConnection(system, Disconnect);
@@ -379,8 +387,13 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 
 bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->connectToDps(dps);
+    }
     const bool connected = m_alarmsModel->connectToDps(this, dps);
     if (connected)
         setConnectedToDps(dps, true);
@@ -389,8 +402,13 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 
 bool AlarmsProxyModel::disconnectFromDps()
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->disconnectFromDps();
+    }
     if (m_alarmsModel->disconnectFromDps(this))
         setConnectedToDps(QStringList(), false);
     return true;
@@ -582,8 +600,8 @@ void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
         return;
     m_singleRowPerPair = singleRowPerPair;
     if (m_innerProxy) {
-        // The groups follow the inner proxy's rows range by range: this proxy's footer
-        // goes out once they all show the new mode.
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
         holdCounts();
         const auto release = qScopeGuard([this] { releaseCounts(); });
         m_innerProxy->setSingleRowPerPair(singleRowPerPair);

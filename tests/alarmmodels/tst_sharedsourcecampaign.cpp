@@ -504,9 +504,9 @@ void SharedSourceCampaignTest::cleanupTestCase()
 void SharedSourceCampaignTest::sequences_data()
 {
     using S = Step;
-    QTest::addColumn<QList<int>>("unused");
-    const auto row = [](const char* name, const QList<Step>& steps) {
-        QTest::newRow(name) << QList<int>();
+    QTest::addColumn<bool>("ownSource");
+    const auto row = [](const char* name, const QList<Step>& steps, bool ownSource = false) {
+        QTest::newRow(name) << ownSource;
         sequenceSteps().insert(QString::fromLatin1(name), steps);
     };
     // Element b of Sys comes for view 0 only; view 1, grouped again, never asked for it.
@@ -561,6 +561,13 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::Came, 4, 0, 2), makeStep(S::Came, 1, 0, 2), makeStep(S::Came, 3), makeStep(S::Went, 1, 0, 526),
          makeStep(S::Came, 1), makeStep(S::Pair, 1, 0, 1), makeStep(S::Came, 2), makeStep(S::Went, 1, 0, 514),
          makeStep(S::Group), makeStep(S::Quiet), makeStep(S::Pair, 1, 0, 1), makeStep(S::Group)});
+    // The model keeps Sys for view 0: the grouped view 1 loses its rows range by range.
+    row("a grouped view giving a system up counts after all its rows",
+        {makeStep(S::Connect, 1, 0), makeStep(S::Came, 1), makeStep(S::Deliver), makeStep(S::Came, 3, 0, 2),
+         makeStep(S::Group), makeStep(S::Connect, 3, 1), makeStep(S::Connect, 3, 4, 0, true), makeStep(S::Came, 4, 0, 1),
+         makeStep(S::Connect, 1, 1, 0, true), makeStep(S::Came, 1, 0, 2), makeStep(S::Group), makeStep(S::Deliver),
+         makeStep(S::Group), makeStep(S::Group), makeStep(S::Deliver), makeStep(S::Disconnect, 1, 1)},
+        true);
     // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
     row("a request for a whole system brings back what others want",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});
@@ -568,9 +575,11 @@ void SharedSourceCampaignTest::sequences_data()
 
 void SharedSourceCampaignTest::sequences()
 {
+    QFETCH(bool, ownSource);
     const QList<Step> steps = sequenceSteps().value(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(!steps.isEmpty());
     Campaign campaign(m_log);
+    campaign.setDpViewOnOwnSource(ownSource);
     int failedAt = -1;
     const QStringList faults = campaign.run(steps, failedAt);
     QStringList report;

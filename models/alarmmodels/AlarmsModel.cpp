@@ -973,10 +973,11 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
     }
     // The source gives every system up for the list. A wish of this model that no other
     // party has goes with it, so that the system does not come back for this model
-    // when the source serves whole systems again.
-    for (const QString& system : getWantedSystems()) {
-        if (!isNeededByOthers(consumer, system))
-            setAutoConnection(system, NotSet);
+    // when the source serves whole systems again; and a system given up before counts
+    // as connected again once the answers for the list's data points come.
+    for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
+        if (wish.value() == Disconnect || (wish.value() == Connect && !isNeededByOthers(consumer, wish.key())))
+            wish.value() = NotSet;
     }
     return m_source && m_source->connectToDps(this, dps);
 }

@@ -568,6 +568,8 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::Connect, 1, 1, 0, true), makeStep(S::Came, 1, 0, 2), makeStep(S::Group), makeStep(S::Deliver),
          makeStep(S::Group), makeStep(S::Group), makeStep(S::Deliver), makeStep(S::Disconnect, 1, 1)},
         true);
+    row("a list of a system the view gave up counts the system as connected",
+        {makeStep(S::Connect, 1, 4), makeStep(S::Disconnect, 1, 4), makeStep(S::Came, 1, 0, 2), makeStep(S::TakeDps, 1)});
     // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
     row("a request for a whole system brings back what others want",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});

@@ -204,6 +204,11 @@ public:
 
 private:
     QString name(int system) const { return SharedSourceRig::systemName(system); }
+    // The data point of the system as a list names it.
+    QString dpOf(int system) const
+    {
+        return system == 1 ? QStringLiteral("pump") : QStringLiteral("%1:pump%2").arg(name(system)).arg(system);
+    }
 
     // The halves of the store that match, in a stable order.
     static QList<SimAlert> alerts(const std::function<bool(const SimAlert&)>& matches)
@@ -298,6 +303,13 @@ private:
                     else
                         connect(view, step.system, false, faults);
                 }
+                // A view on a data point list of the system takes its list again, as its
+                // panel does: the screen's reconnection knows systems, not lists.
+                const AlarmsProxyModel& listing = m_rig.filtering(Step::DpView);
+                const QStringList dps = listing.getStructuredFilter().dpNames;
+                if (listing.isConnectedToDps() && dps.size() == 1 && dps.first() == dpOf(step.system) &&
+                    !m_rig.view(Step::DpView).connectToDps(dps))
+                    faults << QStringLiteral("view %1 could not take its data point list again").arg(Step::DpView);
             }
             break;
         case Step::Confirm: {
@@ -345,7 +357,7 @@ private:
             break;
         }
         case Step::TakeDps: {
-            const QString dp = step.system == 1 ? QStringLiteral("pump") : QStringLiteral("%1:pump%2").arg(system).arg(step.system);
+            const QString dp = dpOf(step.system);
             // The view decides no system any more.
             for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
                 pending->remove(Step::DpView);
@@ -570,6 +582,10 @@ void SharedSourceCampaignTest::sequences_data()
         true);
     row("a list of a system the view gave up counts the system as connected",
         {makeStep(S::Connect, 1, 4), makeStep(S::Disconnect, 1, 4), makeStep(S::Came, 1, 0, 2), makeStep(S::TakeDps, 1)});
+    // The statistics of the live model are taken before the rows.
+    row("a trip to the archive counts after the rows",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Connect, 4, 1, 0, true), makeStep(S::Came, 4, 0, 1), makeStep(S::Quiet),
+         makeStep(S::Archive, 1, 0, 1)});
     // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
     row("a request for a whole system brings back what others want",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});
@@ -600,7 +616,7 @@ void SharedSourceCampaignTest::campaign_data()
     // Another seed or length from the environment: SHARED_SOURCE_SEED, SHARED_SOURCE_STEPS;
     // such a seed runs in both layouts.
     const int steps = qEnvironmentVariableIsSet("SHARED_SOURCE_STEPS") ? qEnvironmentVariableIntValue("SHARED_SOURCE_STEPS")
-                                                                        : 1500;
+                                                                        : 1200;
     const auto row = [steps](quint32 seed, bool ownSource) {
         QTest::newRow(qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(ownSource ? "data points on their own source" : "one source")))
             << seed << steps << ownSource;

@@ -15,8 +15,10 @@
 // source serves every model whose configuration allows sharing: a model that asks for
 // a system that is connected already gets a copy of the alarms another model holds, a
 // connection closes only when no other model still asks for its system, and a changed
-// query filter parameter closes and opens every connection again. The source never
-// filters. Everything runs on the GUI thread.
+// query filter parameter closes and opens every connection again. Whole systems and a
+// list of data points are not served at once; when the list ends, the systems that
+// models hold or want come back through new connections. The source never filters.
+// Everything runs on the GUI thread.
 class AlarmSourceOnline : public AlarmSourceProject
 {
     Q_OBJECT

@@ -925,6 +925,7 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
         return false;
     }
     if (isSystemConnected(system)) {
+        renewIfEnded(system);
         consumer->addConnectedSystem(system);
         return true;
     }
@@ -945,10 +946,12 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     }
     QStringList collected;
     for (const QString& system : systems) {
-        if (isSystemConnected(system))
+        if (isSystemConnected(system)) {
+            renewIfEnded(system);
             consumer->addConnectedSystem(system);
-        else
+        } else {
             collected.append(system);
+        }
         setAutoConnection(system, Connect);
     }
     if (collected.isEmpty())
@@ -968,6 +971,14 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
                                                 << dps.join(QLatin1Char(','));
         return false;
     }
+    // The source gives every system up for the list. A wish of this model that no other
+    // party has goes with it, so that the system does not come back for this model
+    // when the source serves whole systems again; and a system given up before counts
+    // as connected again once the answers for the list's data points come.
+    for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
+        if (wish.value() == Disconnect || (wish.value() == Connect && !isNeededByOthers(consumer, wish.key())))
+            wish.value() = NotSet;
+    }
     return m_source && m_source->connectToDps(this, dps);
 }
 
@@ -982,13 +993,14 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     // takes the system's answers.
     if (!connected && m_autoConnections.value(system, NotSet) != Connect)
         return false;
-    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-        // A party on a data point list needs every system its data points' alarms come from.
-        if (it.key() != consumer && (it.key()->getAutoConnection(system) == Connect || it.key()->isConnectedToDps()))
-            return false;
-    }
+    if (isNeededByOthers(consumer, system))
+        return false;
     if (!connected) {
         setAutoConnection(system, Disconnect);
+        // A connection the source opened for the wish, whose first answer is still on
+        // its way, no longer serves this model.
+        if (m_source)
+            m_source->disconnectFromSystem(this, system);
         return false;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "The system " << system << " is not needed anymore, disconnecting";
@@ -999,14 +1011,44 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     return true;
 }
 
+void AlarmsModel::renewIfEnded(const QString& system)
+{
+    // The live source renews the system's connection when it ended (a lost system)
+    // and keeps an open one as it is: a party that gives a lost system up and asks for
+    // it again while another party of this model still wants it gets it renewed.
+    if (m_source && getSourceMode() == Constants::Online)
+        m_source->connectToSystem(this, system);
+}
+
+bool AlarmsModel::isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const
+{
+    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
+        // A party on a data point list needs every system its data points' alarms come from.
+        if (it.key() != consumer && (it.key()->getAutoConnection(system) == Connect || it.key()->isConnectedToDps()))
+            return true;
+    }
+    return false;
+}
+
 bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
 {
     if (!m_consumers.contains(consumer)) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request for disconnection DPs from unknown consumer of AlarmsModel";
         return false;
     }
+    // Only the list goes: a system that a party wants stays, and the source brings it
+    // back through a new connection.
+    const auto wanted = [this](const QString& system) {
+        for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
+            if (it.key()->getAutoConnection(system) == Connect)
+                return true;
+        }
+        return false;
+    };
     const QStringList systems = getConnectedSystems();
     for (const QString& system : systems) {
+        if (wanted(system))
+            continue;
         setAutoConnection(system, Disconnect);
         removeSystem(system, true);
     }

@@ -155,6 +155,11 @@ private slots:
     void updateLiveValuesBatchDone();
 
 private:
+    // Whether another consumer than this one wants the system or takes a data point list.
+    bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
+    // Asks the live source for a system the model holds already, so that a connection
+    // that ended is renewed.
+    void renewIfEnded(const QString& system);
     void addAlarmsToBuffer(const AlarmMap& alarms, bool copy);
     // Takes the whole update buffer out under its lock.
     AlarmMap takeUpdateBuffer();

@@ -110,16 +110,12 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
     , m_structuredFilter(this, QString())
 {
     connectToAlarmsModel();
-    for (const QString& system : outer.getConnectedSystems()) {
-        SystemConnectionsControl::addConnectedSystem(system);
-        setAutoConnection(system, Connect);
-    }
-    // A system the view gave up stays given up: another view connecting it later must
-    // not make this one count it while the row test hides its alarms.
-    for (auto wish = outer.m_autoConnections.cbegin(); wish != outer.m_autoConnections.cend(); ++wish) {
-        if (wish.value() == Disconnect && !isSystemConnected(wish.key()))
-            setAutoConnection(wish.key(), Disconnect);
-    }
+    // The inner proxy stands in for the view: it takes over the view's wishes as they
+    // are and the systems counted connected for it. A system the model holds for
+    // another view only stays unwanted here, and a wish whose request is still
+    // unanswered or was refused stays a wish.
+    m_connectedSystems = outer.m_connectedSystems;
+    m_autoConnections = outer.m_autoConnections;
     if (!outer.m_structuredFilter.isNull())
         m_structuredFilter = outer.m_structuredFilter;
     if (!outer.m_quickFilter.isEmpty())
@@ -215,15 +211,21 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
         }
         return;
     }
-    // The statistics and the rows move to the other model one after the other.
+    // The counts go out once the rows are those of the new model.
     holdCounts();
     const auto release = qScopeGuard([this] { releaseCounts(); });
-    const QStringList systems = getConnectedSystems();
+    // Back in live mode the view asks for the systems it wants: one whose answer came
+    // while the view was away counts as connected again, and one the model held only
+    // for another view is not asked for.
+    const QStringList systems = mode == Constants::Online ? getWantedSystems() : getConnectedSystems();
     const QueryFilterParams params = m_alarmsModel->getQueryFilterParams();
     // Alive until the end: its alarms and colours are released after the switch.
     const QSharedPointer<AlarmsModel> oldModel = m_alarmsModel;
     disconnectFromAlarmsModel();
     oldModel->removeConsumer(this);
+    // What the old model still counted connected is not connected in the new one.
+    const bool hadConnected = !m_connectedSystems.isEmpty();
+    m_connectedSystems.clear();
 
     m_alarmsModel = AlarmsModel::getInstance(m_configuration.m_modelConfig, params, mode);
     connectToAlarmsModel();
@@ -234,6 +236,8 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
     if (engine)
         m_alarmsModel->setColorEngine(engine);
 
+    if (hadConnected)
+        emit connectedSystemsChanged();
     if (m_connectedToDps)
         setConnectedToDps(QStringList(), false);
     else if (!systems.isEmpty())
@@ -339,6 +343,10 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         // The view decides its systems by the wishes of the proxy it holds: an outer
         // proxy keeps them as its inner proxy does.
         setAutoConnection(system, Connect);
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->connectToSystem(system);
     }
     if (m_connectedToDps)
@@ -364,6 +372,10 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
     if (m_innerProxy) {
         setAutoConnection(system, Disconnect);
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->disconnectFromSystem(system);
     }
     setAutoConnection(system, Disconnect);
@@ -375,8 +387,13 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 
 bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->connectToDps(dps);
+    }
     const bool connected = m_alarmsModel->connectToDps(this, dps);
     if (connected)
         setConnectedToDps(dps, true);
@@ -385,8 +402,13 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 
 bool AlarmsProxyModel::disconnectFromDps()
 {
-    if (m_innerProxy)
+    if (m_innerProxy) {
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         return m_innerProxy->disconnectFromDps();
+    }
     if (m_alarmsModel->disconnectFromDps(this))
         setConnectedToDps(QStringList(), false);
     return true;
@@ -580,6 +602,10 @@ void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
         return;
     m_singleRowPerPair = singleRowPerPair;
     if (m_innerProxy) {
+        // The groups follow the inner proxy's rows range by range: the footer goes out
+        // once they all show the change.
+        holdCounts();
+        const auto release = qScopeGuard([this] { releaseCounts(); });
         m_innerProxy->setSingleRowPerPair(singleRowPerPair);
         return;
     }
@@ -1256,6 +1282,10 @@ bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& 
 {
     if (!validateUserSettings(settings, error))
         return false;
+    // A chain built or taken apart and a new pair mode change the rows range by range:
+    // the footer goes out once, with the rows of the new settings.
+    holdCounts();
+    const auto release = qScopeGuard([this] { releaseCounts(); });
     setSingleRowPerPair(settings.m_singleRowPerPair);
     if (settings.m_groupingConfig.getGroupingRules().isEmpty())
         applyUserSettingWithoutGrouping(settings);

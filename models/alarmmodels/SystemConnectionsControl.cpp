@@ -22,6 +22,16 @@ bool SystemConnectionsControl::setAutoConnection(const QString& system, AutoConn
     return old != state;
 }
 
+QStringList SystemConnectionsControl::getWantedSystems() const
+{
+    QStringList systems;
+    for (auto it = m_autoConnections.cbegin(); it != m_autoConnections.cend(); ++it) {
+        if (it.value() == Connect)
+            systems.append(it.key());
+    }
+    return systems;
+}
+
 bool SystemConnectionsControl::isConnectedToDps() const
 {
     return false;

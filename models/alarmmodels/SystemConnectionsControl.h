@@ -28,6 +28,8 @@ public:
     AutoConnection getAutoConnection(const QString& system) const;
     // True when the state differs from the one before.
     bool setAutoConnection(const QString& system, AutoConnection state);
+    // The systems in state Connect, in ascending order.
+    QStringList getWantedSystems() const;
 
     // The connected systems in ascending order.
     virtual QStringList getConnectedSystems() const;

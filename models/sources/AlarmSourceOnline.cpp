@@ -182,20 +182,42 @@ bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString&
                                                 << " from unknown AlarmsModel";
         return false;
     }
-    if (m_dpMode)
-        disconnectFromDps(model);
+    // The data point connections go; the systems that other models want come back
+    // once this model's request is made.
+    const bool leavesDps = m_dpMode;
+    if (leavesDps)
+        closeAllConnections(false);
+    const bool connected = connectWholeSystem(target, system);
+    if (leavesDps)
+        restoreSystems({});
+    return connected;
+}
+
+bool AlarmSourceOnline::connectWholeSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
     const auto connection = m_connections.constFind(system);
     if (connection == m_connections.constEnd())
-        return addConnectionToSystem(model, system, QStringList());
+        return addConnectionToSystem(model.data(), system, QStringList());
     // The models hold nothing of an ended connection: it is no source to copy from.
     if (connection->m_ended)
-        return renewConnection(target, system);
-    if (!copySystemAlarms(target, system))
+        return renewConnection(model, system);
+    // The model holds the system through it already (it asks again, or the connection
+    // was opened anew for it), or no model holds anything of it yet (a connection opened
+    // for the models that want the system): its answers serve the model.
+    if (isHolder(*connection, model.data()) || !connection->m_answered) {
+        Connection& serving = m_connections[system];
+        addHolder(serving, model);
+        serving.m_reliedOn = true;
+        return true;
+    }
+    if (!copySystemAlarms(model, system))
         return false;
     // The copy may have changed the connections: the record is looked up again.
     const auto copied = m_connections.find(system);
-    if (copied != m_connections.end())
-        addHolder(*copied, target);
+    if (copied != m_connections.end()) {
+        addHolder(*copied, model);
+        copied->m_reliedOn = true;
+    }
     return true;
 }
 
@@ -266,7 +288,10 @@ QStringList AlarmSourceOnline::getConnectedSystems() const
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
-    disconnectFromDps(model);
+    Q_UNUSED(model)
+    // Whole systems and data point lists are not served at once: every model gives its
+    // systems up.
+    closeAllConnections(false);
     if (dps.isEmpty())
         return true;
     const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
@@ -312,6 +337,7 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
                                       return target != model && isHolder(*connection, target.data());
                                   });
         if (other) {
+            connection->m_reliedOn = true;
             MSG_LOG(model.data(), MsgLoggerEnums::Debug)
                 << "disconnectFromSystem(): system " << system << " is still needed for others";
             return true;
@@ -325,16 +351,57 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
 bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
 {
     Q_UNUSED(model)
+    // Only the model that leaves its list gives anything up: the others get their
+    // systems back, as after a reconnection.
+    restoreSystems(closeAllConnections(true));
+    return true;
+}
+
+QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore)
+{
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> held;
     const QStringList systems = m_connections.keys();
     for (const QString& system : systems) {
-        closePlatformConnection(m_connections.value(system));
+        const Connection connection = m_connections.value(system);
+        closePlatformConnection(connection);
+        const bool keep = restore && connection.m_dpNames.isEmpty();
+        if (keep)
+            held.insert(system, connection.m_holders);
         for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-            target->removeSystem(system, true);
+            target->removeSystem(system, !keep || !isHolder(connection, target.data()));
         MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
         forgetConnection(system);
     }
     m_dpMode = false;
-    return true;
+    return held;
+}
+
+void AlarmSourceOnline::restoreSystems(const QMap<QString, QVector<QWeakPointer<AlarmsModel>>>& held)
+{
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> systems = held;
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
+        for (const QString& system : target->getWantedSystems())
+            systems[system].append(target.toWeakRef());
+    }
+    for (auto it = systems.constBegin(); it != systems.constEnd(); ++it) {
+        if (m_connections.contains(it.key()))
+            continue;
+        QSharedPointer<AlarmsModel> model;
+        for (const QWeakPointer<AlarmsModel>& holder : it.value()) {
+            model = holder.toStrongRef();
+            if (model && findTarget(model.data()))
+                break;
+            model.reset();
+        }
+        if (!model)
+            continue;
+        if (!addConnectionToSystem(model.data(), it.key(), QStringList())) {
+            // Nothing serves the system now: nobody may count it as connected.
+            removeSystem(it.key(), true);
+            continue;
+        }
+        addRemainingHolders(m_connections[it.key()], it.value());
+    }
 }
 
 bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
@@ -432,6 +499,9 @@ SourceAndFilter AlarmSourceOnline::getFilter() const
 
 void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
+    const auto connection = m_connections.find(system);
+    if (connection != m_connections.end())
+        connection->m_answered = true;
     // A model applies the answers of the systems it holds, never of one it gave up.
     updateAlarms(system, alarms,
                  [this, &system](const QSharedPointer<AlarmsModel>& target) { return servesTarget(target, system); });
@@ -440,7 +510,24 @@ void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms
 void AlarmSourceOnline::processRequestError(const QString& system)
 {
     const auto connection = m_connections.find(system);
-    if (connection != m_connections.end())
-        connection->m_ended = true;
+    if (connection == m_connections.end()) {
+        removeSystem(system, false);
+        return;
+    }
+    // Models that were kept on this connection or whose request it served took it for
+    // theirs: when it ends, nothing else would renew it for them. It is replaced by a new
+    // one for the models that still hold the system, as after a lost system.
+    const bool renew = connection->m_reliedOn && !connection->m_ended;
+    connection->m_ended = true;
+    const QVector<QWeakPointer<AlarmsModel>> holders = connection->m_holders;
     removeSystem(system, false);
+    if (!renew)
+        return;
+    for (const QWeakPointer<AlarmsModel>& holder : holders) {
+        const QSharedPointer<AlarmsModel> model = holder.toStrongRef();
+        if (model && findTarget(model.data())) {
+            renewConnection(model, system);
+            return;
+        }
+    }
 }

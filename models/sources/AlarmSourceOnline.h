@@ -15,8 +15,10 @@
 // source serves every model whose configuration allows sharing: a model that asks for
 // a system that is connected already gets a copy of the alarms another model holds, a
 // connection closes only when no other model still asks for its system, and a changed
-// query filter parameter closes and opens every connection again. The source never
-// filters. Everything runs on the GUI thread.
+// query filter parameter closes and opens every connection again. Whole systems and a
+// list of data points are not served at once; when the list ends, the systems that
+// models hold or want come back through new connections. The source never filters.
+// Everything runs on the GUI thread.
 class AlarmSourceOnline : public AlarmSourceProject
 {
     Q_OBJECT
@@ -40,6 +42,12 @@ public:
         // Its answers reported errors: every model dropped the system's alarms, and a
         // connection to a lost system delivers nothing more.
         bool m_ended = false;
+        // Kept open for other models when one gave the system up, or a request was served
+        // by it (copied from, or taken as it is): those models count on it instead of a
+        // connection of their own.
+        bool m_reliedOn = false;
+        // An answer came through it: before that, every holder gets the first answer.
+        bool m_answered = false;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -52,7 +60,8 @@ public:
     bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     QStringList getConnectedSystems() const override;
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
-    // Closes every connection of the source, whoever asked for it.
+    // Closes every connection of the source, whoever asked for it; then every system
+    // that a model held or wants comes back through a new connection.
     bool disconnectFromDps(const AlarmsModel* model) override;
     QString validateFilter(const SourceAndFilter& filter) const override;
     bool newFilterWillResetData(const SourceAndFilter& filter) const override;
@@ -84,6 +93,17 @@ private:
     // Replaces the ended connection of the system by a new one for the model; its
     // holders stay holders. When the new one is refused, every model drops the system.
     bool renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system);
+    // Serves the model's request for the whole system while the source serves whole
+    // systems: a new connection, a renewed one, or a copy from another model.
+    bool connectWholeSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
+    // Closes every connection. With restore the holders of the whole-system connections
+    // keep their systems (their alarms go until the new answers), and the result holds
+    // them by system; otherwise every model drops every system.
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore);
+    // Opens a whole-system connection for each system of held that has none, and for
+    // each system a model wants, with its former holders and the models that want it
+    // as holders. A refused one leaves no model counting its system as connected.
+    void restoreSystems(const QMap<QString, QVector<QWeakPointer<AlarmsModel>>>& held);
     // Asks the platform to close the connection; logs a refusal.
     void closePlatformConnection(const Connection& connection);
     // Forgets the connection of the system: its results still on their way are

@@ -16,13 +16,41 @@
 #include <QMutexLocker>
 #include <QtTest>
 
-// The live source, with a look at its decoding.
+// The live source, with a look at its decoding and at whether it serves a data point
+// list: from a list taken until a request for a whole system, or one to give up a
+// system it has a connection for, or the list's end.
 class SharedSourceRig::Source : public AlarmSourceOnline
 {
 public:
     using AlarmSourceOnline::AlarmSourceOnline;
 
     bool decoding() { return m_threadPool.activeThreadCount() > 0; }
+    bool servesDps() const { return m_servesDps; }
+
+    bool connectToSystem(const AlarmsModel* model, const QString& system) override
+    {
+        m_servesDps = false;
+        return AlarmSourceOnline::connectToSystem(model, system);
+    }
+    bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override
+    {
+        if (getConnectedSystems().contains(system))
+            m_servesDps = false;
+        return AlarmSourceOnline::disconnectFromSystem(model, system);
+    }
+    bool connectToDps(const AlarmsModel* model, const QStringList& dps) override
+    {
+        m_servesDps = !dps.isEmpty();
+        return AlarmSourceOnline::connectToDps(model, dps);
+    }
+    bool disconnectFromDps(const AlarmsModel* model) override
+    {
+        m_servesDps = false;
+        return AlarmSourceOnline::disconnectFromDps(model);
+    }
+
+private:
+    bool m_servesDps = false;
 };
 
 // An alarm model of the source, with a look at its update buffer.
@@ -52,6 +80,7 @@ namespace {
 // One half of an alert of the store, as the models should show it.
 struct StoredHalf
 {
+    AlarmIdent ident;
     int system = 0;
     QString name;
     bool came = true;
@@ -98,11 +127,12 @@ QMap<AlarmIdent, StoredHalf> readStore()
     QMap<AlarmIdent, AlarmIdent> partners;
     for (const SimAlert& alert : alerts) {
         StoredHalf half;
+        half.ident = identOf(alert.dpe, alert.time, alert.index);
         half.system = systemOf(alert.dpe);
         half.name = nameOf(alert.dpe, alert.time);
         half.came = alert.attributes.value(QStringLiteral("_direction")).toBool();
         half.acknowledged = alert.attributes.value(QStringLiteral("_ack_state")).toInt() > 0;
-        const AlarmIdent ident = identOf(alert.dpe, alert.time, alert.index);
+        const AlarmIdent ident = half.ident;
         store.insert(ident, half);
         const QDateTime partner = alert.attributes.value(QStringLiteral("_partner")).toDateTime();
         if (partner.isValid() && partner.toSecsSinceEpoch() > 0)
@@ -188,6 +218,30 @@ QStringList names(const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& alarms)
 }
 
 const QStringList FooterNames{QStringLiteral("total_alarms_count"), QStringLiteral("filtered_alarms_count")};
+
+// Whether the view shows the alarm of the model: in live mode only of a system it
+// wants unless it shows a data point list, and with one row per pair not the came half
+// whose went half the model holds.
+bool showsAlarm(const AlarmsProxyModel& proxy, const AlarmsModel& model, const QSharedPointer<AlarmInstance>& alarm)
+{
+    if (proxy.isSingleRowPerPair() && model.isHiddenPartOfPair(alarm))
+        return false;
+    if (proxy.isConnectedToDps() || proxy.getSourceMode() != Constants::Online)
+        return true;
+    const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
+    return proxy.getAutoConnection(system) == SystemConnectionsControl::Connect;
+}
+
+// The systems of the data points a view shows ("Sys2:pump2", "pump" of the own system).
+QStringList systemsOfDps(const AlarmsProxyModel& proxy)
+{
+    QStringList systems;
+    for (const QString& dp : proxy.getStructuredFilter().dpNames) {
+        const int colon = dp.indexOf(QLatin1Char(':'));
+        systems << (colon < 0 ? QStringLiteral("Sys") : dp.left(colon));
+    }
+    return systems;
+}
 } // namespace
 
 SharedSourceRig::SharedSourceRig(LogCapture& log) : m_log(log) {}
@@ -210,7 +264,8 @@ QString SharedSourceRig::element(int system, const QString& name)
 }
 
 bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
-                            QAbstractItemModelTester::FailureReportingMode reporting, bool testModels)
+                            QAbstractItemModelTester::FailureReportingMode reporting, bool testModels,
+                            int secondSourceFrom)
 {
     tearDown();
     static EmptyPluginProject project;
@@ -231,20 +286,33 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
 
     // One source, registered as the registry would, so that every view binds its model.
     QList<ProxyModelConfiguration> configurations;
-    for (int blockingTime : blockingTimes) {
+    for (int index = 0; index < blockingTimes.size(); ++index) {
         ProxyModelConfiguration configuration = ProxyTestSupport::standardConfiguration(&m_log);
-        configuration.m_modelConfig.m_blockingTime = static_cast<quint16>(blockingTime);
+        configuration.m_modelConfig.m_blockingTime = static_cast<quint16>(blockingTimes.at(index));
+        // A source configuration of its own (a rule for automatic connections that
+        // names no system) binds these models to the second source.
+        if (secondSourceFrom >= 0 && index >= secondSourceFrom)
+            configuration.m_modelConfig.m_sourceConfig.m_autoConnectionFilter.m_excludes
+                << QRegExp(QStringLiteral("NoSuchSystem"), Qt::CaseInsensitive, QRegExp::Wildcard);
         configurations << configuration;
     }
     m_source.reset(new Source(configurations.first().m_modelConfig.m_sourceConfig, QueryFilterParams()));
     AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_source).toWeakRef());
-    for (const ProxyModelConfiguration& configuration : qAsConst(configurations)) {
-        const QSharedPointer<Model> model = Model::create(configuration.m_modelConfig, m_source);
+    if (secondSourceFrom >= 0) {
+        m_secondSource.reset(
+            new Source(configurations.at(secondSourceFrom).m_modelConfig.m_sourceConfig, QueryFilterParams()));
+        AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_secondSource).toWeakRef());
+    }
+    for (int index = 0; index < configurations.size(); ++index) {
+        const ProxyModelConfiguration& configuration = configurations.at(index);
+        const bool second = secondSourceFrom >= 0 && index >= secondSourceFrom;
+        const QSharedPointer<Model> model = Model::create(configuration.m_modelConfig, second ? m_secondSource : m_source);
         if (testModels)
             new QAbstractItemModelTester(model.data(), reporting, model.data());
         m_models << model;
     }
     m_viewSetups = views;
+    m_reporting = reporting;
     for (int index = 0; index < views.size(); ++index) {
         ChainProxy* view = new ChainProxy(configurations.at(views.at(index).model), nullptr);
         m_views << view;
@@ -297,6 +365,7 @@ void SharedSourceRig::tearDown()
     m_viewSetups.clear();
     m_models.clear();
     m_source.reset();
+    m_secondSource.reset();
 }
 
 AlarmsModel& SharedSourceRig::model(int index) const
@@ -325,16 +394,21 @@ AlarmSourceOnline& SharedSourceRig::source() const
     return *m_source;
 }
 
+bool SharedSourceRig::servesDps() const
+{
+    return m_source->servesDps();
+}
+
 bool SharedSourceRig::waitQuiet(int timeoutMs)
 {
     sim::holdAnswers(false);
     sim::releaseHeldAnswers();
     const auto quiet = [this] {
-        if (sim::pendingCount() > 0 || sim::heldCount() > 0 || m_source->decoding())
+        if (sim::pendingCount() > 0 || sim::heldCount() > 0 || decoding())
             return false;
         // The results of finished decoding, and what the views follow up later.
         QCoreApplication::sendPostedEvents();
-        if (sim::pendingCount() > 0 || m_source->decoding())
+        if (sim::pendingCount() > 0 || decoding())
             return false;
         for (const QSharedPointer<Model>& model : qAsConst(m_models)) {
             if (!model->bufferEmpty())
@@ -347,6 +421,62 @@ bool SharedSourceRig::waitQuiet(int timeoutMs)
         if (deadline.hasExpired())
             return false;
         QTest::qWait(2);
+    }
+    return true;
+}
+
+bool SharedSourceRig::decoding() const
+{
+    return m_source->decoding() || (m_secondSource && m_secondSource->decoding());
+}
+
+bool SharedSourceRig::waitDelivered(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        if (sim::pendingCount() == 0 && !decoding()) {
+            QCoreApplication::sendPostedEvents();
+            if (sim::pendingCount() == 0 && !decoding())
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+}
+
+bool SharedSourceRig::applySettings(int index, bool grouped, bool singleRowPerPair, QString& error)
+{
+    ChainProxy& proxy = view(index);
+    const GroupingAlarmsProxyModel* before = proxy.groupingModel();
+    const QStringList rules = grouped ? QStringList{QStringLiteral("Priority")} : QStringList();
+    if (!proxy.applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, rules, singleRowPerPair), error))
+        return false;
+    GroupingAlarmsProxyModel* after = proxy.groupingModel();
+    if (after && after != before)
+        new QAbstractItemModelTester(after, m_reporting, after);
+    return true;
+}
+
+bool SharedSourceRig::tripToArchive(int index, QString& error)
+{
+    ChainProxy& proxy = view(index);
+    const QSharedPointer<AlarmsModel> live = proxy.getAlarmsModel();
+    proxy.setSourceMode(Constants::ArchiveValarch);
+    if (proxy.getSourceMode() != Constants::ArchiveValarch) {
+        error = QStringLiteral("view %1 did not go to the value archive").arg(index);
+        return false;
+    }
+    // Answers come for the live model while the view is away.
+    if (!waitDelivered()) {
+        error = QStringLiteral("the answers were not delivered within 30 s");
+        return false;
+    }
+    proxy.setSourceMode(Constants::Online);
+    if (proxy.getAlarmsModel() != live || filtering(index).getAlarmsModel() != live) {
+        error = QStringLiteral("view %1 came back to another model").arg(index);
+        return false;
     }
     return true;
 }
@@ -374,15 +504,31 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
     }
     for (int index = 0; index < m_views.size(); ++index) {
         const AlarmsProxyModel& proxy = filtering(index);
-        const QStringList connected = m_models.at(modelOfView(index))->getConnectedSystems();
-        const auto expected = [&connected, &lostSystems, &proxy](const StoredHalf& half) {
-            return half.active && !lostSystems.contains(half.system) && connected.contains(systemName(half.system)) &&
-                   proxy.getAutoConnection(systemName(half.system)) == SystemConnectionsControl::Connect;
+        const AlarmsModel& model = *m_models.at(modelOfView(index));
+        const QStringList connected = model.getConnectedSystems();
+        // A view on a data point list shows alarms of the list's systems alone.
+        const QStringList listed = systemsOfDps(proxy);
+        const auto expected = [&connected, &lostSystems, &proxy, &model, &listed](const StoredHalf& half) {
+            if (!half.active || lostSystems.contains(half.system) || !connected.contains(systemName(half.system)))
+                return false;
+            if (proxy.isConnectedToDps() && !listed.contains(systemName(half.system)))
+                return false;
+            const QSharedPointer<AlarmInstance> alarm = model.getAlarmByIdent(half.ident);
+            // An alarm the model misses is expected of the view as of the model.
+            return alarm ? showsAlarm(proxy, model, alarm)
+                         : proxy.isConnectedToDps() ||
+                               proxy.getAutoConnection(systemName(half.system)) == SystemConnectionsControl::Connect;
         };
         compare(QStringLiteral("view %1").arg(index), rowsOf(proxy), store, expected, faults);
         for (const QString& system : proxy.getConnectedSystems()) {
             if (!connected.contains(system))
                 faults << QStringLiteral("view %1 counts %2 as connected, its model does not").arg(index).arg(system);
+        }
+        for (const QString& system : connected) {
+            if (!proxy.isConnectedToDps() && proxy.getAutoConnection(system) == SystemConnectionsControl::Connect &&
+                !proxy.isSystemConnected(system))
+                faults << QStringLiteral("view %1 wants %2, its model holds it, and it does not count it as connected")
+                              .arg(index).arg(system);
         }
         const ChainProxy& view = *m_views.at(index);
         if (view.groupingModel()) {
@@ -391,13 +537,9 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
             if (grouped != names(rowsOf(proxy)))
                 faults << QStringLiteral("view %1 groups %2 and shows %3")
                               .arg(index).arg(grouped.join(' '), names(rowsOf(proxy)).join(' '));
-            // A grouping built afresh makes the same groups; its inner proxy wants every
-            // system the view's inner proxy has connected.
-            bool wantsAllConnected = true;
-            for (const QString& system : proxy.getConnectedSystems())
-                wantsAllConnected = wantsAllConnected && proxy.getAutoConnection(system) == SystemConnectionsControl::Connect;
+            // A grouping built afresh makes the same groups.
             const QString tree = GroupingTestSupport::tree(view, true);
-            const QString fresh = wantsAllConnected ? GroupingTestSupport::freshTree(view) : tree;
+            const QString fresh = GroupingTestSupport::freshTree(view);
             if (tree != fresh)
                 faults << QStringLiteral("view %1 groups %2, its alarms group %3").arg(index).arg(tree, fresh);
         }
@@ -414,8 +556,7 @@ QStringList SharedSourceRig::checkCounts() const
         const AlarmsModel& model = *m_models.at(modelOfView(index));
         int wanted = 0;
         for (int row = 0; row < model.rowCount(); ++row) {
-            const QString system = model.getAlarmAtRow(row)->getIdent().getSystemName(Qt::DisplayRole).toString();
-            if (proxy.getAutoConnection(system) == SystemConnectionsControl::Connect)
+            if (showsAlarm(proxy, model, model.getAlarmAtRow(row)))
                 ++wanted;
         }
         const int total = view.getTotalAlarmsCount();

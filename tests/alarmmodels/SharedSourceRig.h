@@ -22,7 +22,8 @@ class LogCapture;
 // views, over the simulated systems Sys (the own one), Sys2, Sys3 and Sys4. System n
 // holds the data point pump<n> ("pump" in Sys) of a type with the elements a, b and c.
 // The rig compares every model and view with the platform's alert store and checks
-// the counts of every view.
+// the counts of every view. A view may be grouped or not, show one row per pair, show
+// a data point list, or go to the value archive and back.
 class SharedSourceRig
 {
 public:
@@ -38,11 +39,12 @@ public:
 
     // Builds the plant on a reset platform, then one model per update period and the
     // views on them, each view (and with testModels each model) checked by a model
-    // tester that reports as given; false with the reason when anything fails.
+    // tester that reports as given; false with the reason when anything fails. The
+    // models from secondSourceFrom on share a second live source.
     bool build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
                QAbstractItemModelTester::FailureReportingMode reporting =
                    QAbstractItemModelTester::FailureReportingMode::QtTest,
-               bool testModels = true);
+               bool testModels = true, int secondSourceFrom = -1);
     // Releases the views, the models and the source.
     void tearDown();
 
@@ -60,15 +62,29 @@ public:
     const AlarmsProxyModel& filtering(int index) const;
     AlarmsProxyModel& filtering(int index);
     AlarmSourceOnline& source() const;
+    // Whether the (first) source serves a data point list rather than whole systems.
+    bool servesDps() const;
 
     // Waits until no answer is held or queued, no answer is being decoded and every
     // model has processed its update buffer.
     bool waitQuiet(int timeoutMs = 30000);
+    // Waits until every answer that is not held back has been decoded and handed on.
+    bool waitDelivered(int timeoutMs = 30000);
+
+    // Applies user settings to the view as a screen does: grouped by priority or not,
+    // one row per pair or not; false with the reason when they are refused.
+    bool applySettings(int view, bool grouped, bool singleRowPerPair, QString& error);
+    // Takes the view to the value archive and, once what the platform sent meanwhile
+    // has arrived, back to live; false with the reason when it does not come back to
+    // its model.
+    bool tripToArchive(int view, QString& error);
 
     // Every difference between the models and views and the alert store, one a line:
     // an alarm missing (LOST), one the store does not hold active for a system the
     // model holds (GHOST), or one with another direction or acknowledgement (STALE).
-    // Nothing is expected of a lost system.
+    // Nothing is expected of a lost system. A view on a data point list shows what its
+    // model holds; one with one row per pair hides the came halves whose went half the
+    // model holds. A view counts as connected the systems it wants that its model holds.
     QStringList compareWithStore(const QSet<int>& lostSystems) const;
     // The counts of every view against its rows: the total counts every alarm of the
     // systems it asked for, the filtered count is what it shows, and neither more.
@@ -100,12 +116,16 @@ private:
     class Model;
 
     void watchCounts(int view);
+    // Whether either source decodes an answer.
+    bool decoding() const;
 
     LogCapture& m_log;
     QSharedPointer<Source> m_source;
+    QSharedPointer<Source> m_secondSource;
     QVector<QSharedPointer<Model>> m_models;
     QVector<ChainProxy*> m_views;
     QList<ViewSetup> m_viewSetups;
+    QAbstractItemModelTester::FailureReportingMode m_reporting = QAbstractItemModelTester::FailureReportingMode::QtTest;
     QStringList m_countFaults;
     int m_checkedMessages = 0;
 };

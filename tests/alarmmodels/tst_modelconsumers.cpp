@@ -114,10 +114,11 @@ void ModelConsumersTest::consumersShareASystem()
     QCOMPARE(first.m_told, QStringList{"+Sys"});
     QCOMPARE(second.m_told, QStringList{"+Sys"});
 
-    // A later request is answered by the model alone, to the asking consumer.
+    // A later request is told to the asking consumer alone; the live source hears of it
+    // too, so that it can renew a connection that ended.
     second.setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
     QVERIFY(alarms->connectToSystem(&second, QStringLiteral("Sys")));
-    QCOMPARE(m_source->m_calls.size(), 1);
+    QCOMPARE(m_source->m_calls, (QStringList{"connectToSystem:Sys", "connectToSystem:Sys"}));
     QCOMPARE(second.m_told, (QStringList{"+Sys", "+Sys"}));
     QCOMPARE(first.m_told.size(), 1);
 

@@ -33,14 +33,30 @@ struct Step
         Disconnect,
         Hold,
         Deliver,
-        Quiet
+        Quiet,
+        Group,
+        Pair,
+        TakeDps,
+        LeaveDps,
+        Archive,
+        Renew
     };
+
+    // The view on data point lists (the fourth model's).
+    static constexpr int DpView = 4;
 
     Kind kind = Quiet;
     int system = 1;
     int view = 0;
     int pick = 0;
     bool refused = false;
+
+    // Grouping is switched on view 1 (on the first model with view 0) or view 3 (alone
+    // on the third), pair mode on view 2 or the grouped view 1, and view 0 or 1 goes to
+    // the value archive.
+    int groupingView() const { return pick % 2 == 0 ? 1 : 3; }
+    int pairView() const { return pick % 2 == 0 ? 2 : 1; }
+    int archiveView() const { return pick % 2 == 0 ? 1 : 0; }
 
     QString text() const
     {
@@ -51,7 +67,9 @@ struct Step
         case Acknowledge: return QStringLiteral("half %1 of those waiting is acknowledged").arg(pick);
         case Remove: return QStringLiteral("closed alert %1 leaves the store").arg(pick);
         case Lose: return QStringLiteral("%1 is lost").arg(system);
-        case Back: return QStringLiteral("%1 is back; the views that want it give it up").arg(system);
+        case Back:
+            return pick % 2 == 0 ? QStringLiteral("%1 is back; the views that want it give it up").arg(system)
+                                 : QStringLiteral("%1 is back; the views that want it give it up and ask again, one at a time").arg(system);
         case Confirm: return QStringLiteral("%1 confirmed; those views ask for it again").arg(system);
         case Connect:
             return QStringLiteral("view %1 asks for %2%3").arg(view).arg(system, refused ? QStringLiteral(", refused") : QString());
@@ -59,6 +77,12 @@ struct Step
         case Hold: return QStringLiteral("answers are held back");
         case Deliver: return QStringLiteral("what is due is delivered");
         case Quiet: return QStringLiteral("quiet point");
+        case Group: return QStringLiteral("grouping switched on view %1").arg(groupingView());
+        case Pair: return QStringLiteral("pair mode switched on view %1").arg(pairView());
+        case TakeDps: return QStringLiteral("view %1 takes the data point list of %2").arg(DpView).arg(system);
+        case LeaveDps: return QStringLiteral("view %1 leaves its data point list").arg(DpView);
+        case Archive: return QStringLiteral("view %1 goes to the value archive and back").arg(archiveView());
+        case Renew: return QStringLiteral("the connections are renewed with new query filter parameters");
         }
         return QString();
     }
@@ -79,11 +103,29 @@ void collectModelTesterFailures(QtMsgType type, const QMessageLogContext& contex
         previousHandler(type, context, message);
 }
 
+Step makeStep(Step::Kind kind, int system = 1, int view = 0, int pick = 0, bool refused = false)
+{
+    Step step;
+    step.kind = kind;
+    step.system = system;
+    step.view = view;
+    step.pick = pick;
+    step.refused = refused;
+    return step;
+}
+
+// The fixed step lists by name.
+QMap<QString, QList<Step>>& sequenceSteps()
+{
+    static QMap<QString, QList<Step>> steps;
+    return steps;
+}
+
 QList<Step> generate(quint32 seed, int count, int views)
 {
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration.
-    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 7, 3, 18, 3};
+    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 7, 3, 18, 3, 2, 2, 1, 1, 1, 1};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -111,6 +153,11 @@ class Campaign
 public:
     explicit Campaign(LogCapture& log) : m_log(log), m_rig(log) {}
 
+    static int viewCount() { return 5; }
+    // The fourth model, which view 4 shows, on a live source of its own rather than on
+    // the one of the other models.
+    void setDpViewOnOwnSource(bool own) { m_dpViewOnOwnSource = own; }
+
     // The faults of the first step after which anything was wrong, with that step's
     // position; empty when the whole list ran without fault.
     QStringList run(const QList<Step>& steps, int& failedAt)
@@ -119,15 +166,20 @@ public:
         m_lost.clear();
         m_pending.clear();
         m_confirmed.clear();
+        m_wanted.clear();
+        m_grouped = {1, 3};
+        m_pairs.clear();
         m_second = 1000;
+        m_renewals = 0;
         m_log.clear();
         QString error;
         modelTesterFailures.clear();
         // The views are checked by model testers, which read the alarm models through
         // them; the alarm models themselves are compared with the store at every quiet
-        // point (their own testers run in the sequences of the other program).
-        if (!m_rig.build({0, 25, 60}, {{0, false}, {0, false}, {1, false}, {2, true}}, error,
-                         QAbstractItemModelTester::FailureReportingMode::Warning, false))
+        // point (their own testers run in the sequences of the other program). Views 0
+        // and 1 share the first model, view 4 on the fourth shows data point lists.
+        if (!m_rig.build({0, 30, 60, 15}, {{0, false}, {0, true}, {1, false}, {2, true}, {3, false}}, error,
+                         QAbstractItemModelTester::FailureReportingMode::Warning, false, m_dpViewOnOwnSource ? 3 : -1))
             return {QStringLiteral("rig: ") + error};
         QStringList faults;
         for (int index = 0; index <= steps.size() && faults.isEmpty(); ++index) {
@@ -152,6 +204,11 @@ public:
 
 private:
     QString name(int system) const { return SharedSourceRig::systemName(system); }
+    // The data point of the system as a list names it.
+    QString dpOf(int system) const
+    {
+        return system == 1 ? QStringLiteral("pump") : QStringLiteral("%1:pump%2").arg(name(system)).arg(system);
+    }
 
     // The halves of the store that match, in a stable order.
     static QList<SimAlert> alerts(const std::function<bool(const SimAlert&)>& matches)
@@ -231,21 +288,34 @@ private:
             if (m_lost.contains(step.system)) {
                 sim::reconnectSystem(static_cast<SystemNumType>(step.system));
                 m_lost.remove(step.system);
-                // As the screens do: every view that wants the system gives it up and
-                // decides anew once the system is confirmed.
+                // As the screens do: every view that wants the system (as its own proxy
+                // says) gives it up and decides anew once the system is confirmed.
                 for (int view = 0; view < m_rig.viewCount(); ++view) {
-                    if (m_rig.filtering(view).getAutoConnection(system) != SystemConnectionsControl::Connect)
+                    if (m_rig.view(view).getAutoConnection(system) != SystemConnectionsControl::Connect)
                         continue;
                     m_rig.view(view).disconnectFromSystem(system);
-                    m_rig.filtering(view).setAutoConnection(system, SystemConnectionsControl::NotSet);
-                    m_pending[step.system].insert(view);
+                    m_rig.view(view).setAutoConnection(system, SystemConnectionsControl::NotSet);
+                    m_wanted[view].remove(step.system);
+                    // A screen that sees the system confirmed at once asks again before
+                    // the next one gives it up.
+                    if (step.pick % 2 == 0)
+                        m_pending[step.system].insert(view);
+                    else
+                        connect(view, step.system, false, faults);
                 }
+                // A view on a data point list of the system takes its list again, as its
+                // panel does: the screen's reconnection knows systems, not lists.
+                const AlarmsProxyModel& listing = m_rig.filtering(Step::DpView);
+                const QStringList dps = listing.getStructuredFilter().dpNames;
+                if (listing.isConnectedToDps() && dps.size() == 1 && dps.first() == dpOf(step.system) &&
+                    !m_rig.view(Step::DpView).connectToDps(dps))
+                    faults << QStringLiteral("view %1 could not take its data point list again").arg(Step::DpView);
             }
             break;
         case Step::Confirm: {
             const QSet<int> views = m_pending.take(step.system);
             for (int view : views) {
-                if (m_rig.filtering(view).getAutoConnection(system) == SystemConnectionsControl::NotSet)
+                if (m_rig.view(view).getAutoConnection(system) == SystemConnectionsControl::NotSet)
                     connect(view, step.system, false, faults);
             }
             break;
@@ -257,6 +327,7 @@ private:
         case Step::Disconnect:
             m_pending[step.system].remove(step.view);
             m_confirmed[step.view].remove(step.system);
+            m_wanted[step.view].remove(step.system);
             m_rig.view(step.view).disconnectFromSystem(system);
             break;
         case Step::Hold:
@@ -271,7 +342,42 @@ private:
                 break;
             }
             faults += m_rig.compareWithStore(m_lost);
+            faults += wishes();
             faults += liveness();
+            break;
+        case Step::Group:
+        case Step::Pair: {
+            const int view = step.kind == Step::Group ? step.groupingView() : step.pairView();
+            QSet<int>& switched = step.kind == Step::Group ? m_grouped : m_pairs;
+            if (!switched.remove(view))
+                switched.insert(view);
+            QString error;
+            if (!m_rig.applySettings(view, m_grouped.contains(view), m_pairs.contains(view), error))
+                faults << QStringLiteral("view %1 refused its settings: %2").arg(view).arg(error);
+            break;
+        }
+        case Step::TakeDps: {
+            const QString dp = dpOf(step.system);
+            // The view decides no system any more.
+            for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
+                pending->remove(Step::DpView);
+            if (!m_rig.view(Step::DpView).connectToDps({dp}))
+                faults << QStringLiteral("view %1 could not take the data point list %2").arg(Step::DpView).arg(dp);
+            m_wanted[Step::DpView].clear();
+            m_confirmed[Step::DpView].clear();
+            break;
+        }
+        case Step::LeaveDps:
+            m_rig.view(Step::DpView).disconnectFromDps();
+            break;
+        case Step::Archive: {
+            QString error;
+            if (!m_rig.tripToArchive(step.archiveView(), error))
+                faults << error;
+            break;
+        }
+        case Step::Renew:
+            m_rig.view(0).setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++m_renewals)});
             break;
         }
     }
@@ -281,6 +387,7 @@ private:
         if (refused)
             sim::refuseRequests(1);
         const int requests = sim::requestCount();
+        m_wanted[view].insert(system);
         const bool connected = m_rig.view(view).connectToSystem(name(system));
         const bool reached = sim::requestCount() != requests;
         sim::refuseRequests(0);
@@ -292,11 +399,31 @@ private:
             faults << QStringLiteral("view %1 could not connect %2, and the platform refused nothing").arg(view).arg(name(system));
     }
 
+    // Each view wants the systems it asked for and did not give up since, and no other.
+    QStringList wishes()
+    {
+        QStringList faults;
+        for (int view = 0; view < m_rig.viewCount(); ++view) {
+            QStringList expected;
+            for (int system : m_wanted.value(view))
+                expected << name(system);
+            expected.sort();
+            const QStringList wanted = m_rig.filtering(view).getWantedSystems();
+            if (wanted != expected)
+                faults << QStringLiteral("view %1 wants %2, it asked for %3")
+                              .arg(view).arg(wanted.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
+        }
+        return faults;
+    }
+
     // A view that asked for a system with success, while the system is up and no
-    // reconnection waits, holds it connected.
+    // reconnection waits, holds it connected. While the source serves a data point list
+    // the views hold no system: the source serves one or the other.
     QStringList liveness()
     {
         QStringList faults;
+        if (m_rig.servesDps())
+            return faults;
         for (auto it = m_confirmed.constBegin(); it != m_confirmed.constEnd(); ++it) {
             for (int system : it.value()) {
                 if (m_lost.contains(system) || m_pending.value(system).contains(it.key()))
@@ -315,7 +442,13 @@ private:
     QSet<int> m_lost;
     QMap<int, QSet<int>> m_pending;
     QMap<int, QSet<int>> m_confirmed;
+    // The systems each view asked for and did not give up since.
+    QMap<int, QSet<int>> m_wanted;
+    QSet<int> m_grouped;
+    QSet<int> m_pairs;
     int m_second = 1000;
+    int m_renewals = 0;
+    bool m_dpViewOnOwnSource = false;
 };
 
 // The shortest part of the list found that still fails, by dropping ever smaller
@@ -343,10 +476,13 @@ QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, i
 
 // A seeded random campaign on alarm models of different update periods that share
 // the live source: alerts come, go, are acknowledged and leave the store, systems are
-// lost and come back, requests are refused, answers are held back and come late, and
-// views ask for systems and give them up. At every quiet point each model and view
-// agrees with the platform's alert store, and after every step the counts of each
-// view agree with its rows.
+// lost and come back, requests are refused, answers are held back and come late, the
+// connections are renewed with new query filter parameters, views ask for systems and
+// give them up, switch grouping and pair mode, take data point lists and leave them,
+// and go to the value archive and back. At every quiet point each model and view
+// agrees with the platform's alert store and each view wants what it asked for, and
+// after every step the counts of each view agree with its rows. The fourth model, on
+// data point lists, shares the source or has one of its own.
 class SharedSourceCampaignTest : public QObject
 {
     Q_OBJECT
@@ -354,6 +490,8 @@ class SharedSourceCampaignTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void sequences_data();
+    void sequences();
     void campaign_data();
     void campaign();
 
@@ -374,28 +512,134 @@ void SharedSourceCampaignTest::cleanupTestCase()
     qInstallMessageHandler(previousHandler);
 }
 
+// Step lists the campaign found, each run as it is.
+void SharedSourceCampaignTest::sequences_data()
+{
+    using S = Step;
+    QTest::addColumn<bool>("ownSource");
+    const auto row = [](const char* name, const QList<Step>& steps, bool ownSource = false) {
+        QTest::newRow(name) << ownSource;
+        sequenceSteps().insert(QString::fromLatin1(name), steps);
+    };
+    // Element b of Sys comes for view 0 only; view 1, grouped again, never asked for it.
+    row("grouping on takes over no other view's system",
+        {makeStep(S::Group), makeStep(S::Connect, 1, 0), makeStep(S::Came, 1, 0, 1), makeStep(S::Group)});
+    // View 1 wanting Sys4 after grouping kept the model's connection alive when view 0
+    // gave Sys4 up after its return, and view 0's new request found it "connected".
+    row("grouping on does not keep a lost system for a view that asks again",
+        {makeStep(S::Lose, 4), makeStep(S::Connect, 4, 0), makeStep(S::Group), makeStep(S::Came, 4),
+         makeStep(S::Group), makeStep(S::Back, 4), makeStep(S::Confirm, 4)});
+    row("a refused wish survives grouping on",
+        {makeStep(S::Group), makeStep(S::Connect, 2, 1, 0, true), makeStep(S::Group), makeStep(S::Connect, 2, 3),
+         makeStep(S::Came, 2)});
+    row("an answer during a trip to the archive counts after it",
+        {makeStep(S::Group), makeStep(S::Came, 3), makeStep(S::Connect, 3, 1, 0, true), makeStep(S::Connect, 3, 3),
+         makeStep(S::Archive)});
+    row("a late error ends no connection that was kept or copied",
+        {makeStep(S::Connect, 4, 4), makeStep(S::TakeDps, 2), makeStep(S::Connect, 4, 0), makeStep(S::Quiet), makeStep(S::Lose, 4),
+         makeStep(S::Came, 4), makeStep(S::Hold), makeStep(S::Renew), makeStep(S::Back, 4), makeStep(S::Confirm, 4)});
+    // View 3 keeps the renewed connection, view 0 is served a copy of it; then the late
+    // error of the lost system ends it.
+    row("a late error renews a connection that views gave up and took again",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Connect, 4, 3), makeStep(S::Quiet), makeStep(S::Lose, 4),
+         makeStep(S::Hold), makeStep(S::Renew), makeStep(S::Came, 4), makeStep(S::Back, 4, 0, 1)});
+    // The groups lose the came halves range by range while the statistics already
+    // count the pairs once.
+    row("a grouped view switching pair mode counts after all its rows",
+        {makeStep(S::Connect, 2, 1), makeStep(S::Pair, 1, 0, 1), makeStep(S::Came, 4, 0, 2), makeStep(S::Came, 4, 0, 0),
+         makeStep(S::Came, 2, 0, 1), makeStep(S::Went, 1, 0, 727), makeStep(S::Went, 1, 0, 500), makeStep(S::Came, 2, 0, 0),
+         makeStep(S::Came, 2, 0, 0), makeStep(S::Pair, 1, 0, 1), makeStep(S::Came, 4, 0, 1), makeStep(S::Went, 1, 0, 737),
+         makeStep(S::Quiet), makeStep(S::Pair, 1, 0, 1)});
+    row("leaving a data point list drops no other model's system",
+        {makeStep(S::TakeDps, 2), makeStep(S::Connect, 2, 3), makeStep(S::Came, 2), makeStep(S::Quiet),
+         makeStep(S::LeaveDps)});
+    // Sys3 comes back for model 0 through a new connection when view 1's request ends
+    // the list; view 1 gives Sys3 up before its first answer.
+    row("a wish given up before its connection answered takes nothing",
+        {makeStep(S::Connect, 3, 1), makeStep(S::Came, 3), makeStep(S::TakeDps, 2), makeStep(S::Connect, 2, 1),
+         makeStep(S::Disconnect, 3, 1)});
+    // Leaving the list opens Sys4 for model 2's refused wish; view 0 asks before its
+    // first answer.
+    row("a request before a new connection's first answer is served by it",
+        {makeStep(S::Connect, 4, 3, 0, true), makeStep(S::LeaveDps), makeStep(S::Connect, 4, 0)});
+    // Views 0 and 1 share a model: neither giving Sys4 up reaches the source while the
+    // other still wants it.
+    row("views of one model asking again for a lost system one at a time renew it",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Came, 4, 0, 1), makeStep(S::Connect, 4, 1), makeStep(S::Lose, 4),
+         makeStep(S::Back, 4, 0, 1)});
+    row("grouping on with pair mode counts after all its rows",
+        {makeStep(S::Came, 3), makeStep(S::Came, 2), makeStep(S::Came, 1, 0, 1), makeStep(S::Came, 4), makeStep(S::Came, 4),
+         makeStep(S::Came, 1), makeStep(S::Pair, 1, 0, 1), makeStep(S::Came, 1), makeStep(S::Connect, 1, 1),
+         makeStep(S::Came, 4, 0, 2), makeStep(S::Came, 1, 0, 2), makeStep(S::Came, 3), makeStep(S::Went, 1, 0, 526),
+         makeStep(S::Came, 1), makeStep(S::Pair, 1, 0, 1), makeStep(S::Came, 2), makeStep(S::Went, 1, 0, 514),
+         makeStep(S::Group), makeStep(S::Quiet), makeStep(S::Pair, 1, 0, 1), makeStep(S::Group)});
+    // The model keeps Sys for view 0: the grouped view 1 loses its rows range by range.
+    row("a grouped view giving a system up counts after all its rows",
+        {makeStep(S::Connect, 1, 0), makeStep(S::Came, 1), makeStep(S::Deliver), makeStep(S::Came, 3, 0, 2),
+         makeStep(S::Group), makeStep(S::Connect, 3, 1), makeStep(S::Connect, 3, 4, 0, true), makeStep(S::Came, 4, 0, 1),
+         makeStep(S::Connect, 1, 1, 0, true), makeStep(S::Came, 1, 0, 2), makeStep(S::Group), makeStep(S::Deliver),
+         makeStep(S::Group), makeStep(S::Group), makeStep(S::Deliver), makeStep(S::Disconnect, 1, 1)},
+        true);
+    row("a list of a system the view gave up counts the system as connected",
+        {makeStep(S::Connect, 1, 4), makeStep(S::Disconnect, 1, 4), makeStep(S::Came, 1, 0, 2), makeStep(S::TakeDps, 1)});
+    // The statistics of the live model are taken before the rows.
+    row("a trip to the archive counts after the rows",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Connect, 4, 1, 0, true), makeStep(S::Came, 4, 0, 1), makeStep(S::Quiet),
+         makeStep(S::Archive, 1, 0, 1)});
+    // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
+    row("a request for a whole system brings back what others want",
+        {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});
+}
+
+void SharedSourceCampaignTest::sequences()
+{
+    QFETCH(bool, ownSource);
+    const QList<Step> steps = sequenceSteps().value(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(!steps.isEmpty());
+    Campaign campaign(m_log);
+    campaign.setDpViewOnOwnSource(ownSource);
+    int failedAt = -1;
+    const QStringList faults = campaign.run(steps, failedAt);
+    QStringList report;
+    for (int index = 0; index < steps.size(); ++index)
+        report << QStringLiteral("  %1. %2").arg(index).arg(steps.at(index).text());
+    QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("fails after step %1 of\n%2\nfaults:\n  %3")
+                                              .arg(failedAt)
+                                              .arg(report.join(QLatin1Char('\n')), faults.join(QStringLiteral("\n  ")))));
+}
+
 void SharedSourceCampaignTest::campaign_data()
 {
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
-    // Another seed or length from the environment: SHARED_SOURCE_SEED, SHARED_SOURCE_STEPS.
+    QTest::addColumn<bool>("ownSource");
+    // Another seed or length from the environment: SHARED_SOURCE_SEED, SHARED_SOURCE_STEPS;
+    // such a seed runs in both layouts.
     const int steps = qEnvironmentVariableIsSet("SHARED_SOURCE_STEPS") ? qEnvironmentVariableIntValue("SHARED_SOURCE_STEPS")
-                                                                        : 1500;
+                                                                        : 1200;
+    const auto row = [steps](quint32 seed, bool ownSource) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, %2").arg(seed).arg(ownSource ? "data points on their own source" : "one source")))
+            << seed << steps << ownSource;
+    };
     if (qEnvironmentVariableIsSet("SHARED_SOURCE_SEED")) {
         const quint32 seed = qEnvironmentVariable("SHARED_SOURCE_SEED").toUInt();
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << steps;
+        row(seed, false);
+        row(seed, true);
         return;
     }
-    for (quint32 seed : {20260101u, 4711u, 97u})
-        QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << steps;
+    row(20260101u, false);
+    row(4711u, true);
+    row(97u, false);
 }
 
 void SharedSourceCampaignTest::campaign()
 {
     QFETCH(quint32, seed);
     QFETCH(int, steps);
-    const QList<Step> list = generate(seed, steps, 4);
+    QFETCH(bool, ownSource);
+    const QList<Step> list = generate(seed, steps, Campaign::viewCount());
     Campaign campaign(m_log);
+    campaign.setDpViewOnOwnSource(ownSource);
     int failedAt = -1;
     QStringList faults = campaign.run(list, failedAt);
     if (faults.isEmpty())

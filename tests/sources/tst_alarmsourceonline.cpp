@@ -161,28 +161,27 @@ void AlarmSourceOnlineTest::secondModelGetsACopy()
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(first);
     QVERIFY(source->connectToSystem(first.data(), QStringLiteral("Sys")));
 
-    // The only model that holds the system is never its own donor.
-    QVERIFY(!source->connectToSystem(first.data(), QStringLiteral("Sys")));
-    QCOMPARE(messages("3|INTERNAL: the model to copy alarms for system Sys is not found: "),
-             QStringList{"3|INTERNAL: the model to copy alarms for system Sys is not found: Total 1 targets:\n    " +
-                         first->toString()});
+    // The model that holds the system is served by its connection when it asks again.
+    QVERIFY(source->connectToSystem(first.data(), QStringLiteral("Sys")));
 
-    // A second model asking before the first answer gets nothing.
+    // A second model asking before the first answer takes that answer with the first.
     const QSharedPointer<AlarmsModel> second = model(50);
     QVERIFY(second != first);
     QCOMPARE(sourceOf(second), source);
-    QVERIFY(!source->connectToSystem(second.data(), QStringLiteral("Sys")));
-    QCOMPARE(messages("3|INTERNAL:").size(), 2);
-    QVERIFY(messages("3|INTERNAL:").last().endsWith(QStringLiteral("Total 2 targets:\n    ") + second->toString() +
-                                                    QStringLiteral("\n    ") + first->toString()));
+    QVERIFY(source->connectToSystem(second.data(), QStringLiteral("Sys")));
+    QCOMPARE(messages("3|INTERNAL:"), QStringList());
 
-    // Once the first answer is in, it gets a copy and no connection of its own.
+    // Once the first answer is in, a third one gets a copy and no connection of its own.
     sim::holdAnswers(false);
     QCOMPARE(sim::releaseHeldAnswers(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rows(*first), QStringList{"pump@100"}, 30000);
-    QVERIFY(source->connectToSystem(second.data(), QStringLiteral("Sys")));
     QTRY_COMPARE_WITH_TIMEOUT(rows(*second), QStringList{"pump@100"}, 30000);
+    const QSharedPointer<AlarmsModel> third = model(70);
+    QVERIFY(third != first && third != second);
+    QVERIFY(source->connectToSystem(third.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*third), QStringList{"pump@100"}, 30000);
     QVERIFY(second->getAlarmAtRow(0) != first->getAlarmAtRow(0));
+    QVERIFY(third->getAlarmAtRow(0) != first->getAlarmAtRow(0));
     QCOMPARE(sim::queryConnectionCount(), 1);
     QCOMPARE(sim::queryTexts().size(), 1);
 }

@@ -53,6 +53,17 @@ int AlarmsProxyModelGroup::getRowInParent()
     return m_parentGroup ? m_parentGroup->getIndexOf(this) : 0;
 }
 
+QVector<int> AlarmsProxyModelGroup::getRowPath() const
+{
+    QVector<int> path;
+    for (const AlarmsProxyModelGroup* group = this; group->m_parentGroup; group = group->m_parentGroup) {
+        const QList<AlarmsProxyModelGroup*>& siblings = group->m_parentGroup->m_childGroups;
+        path.append(int(std::find(siblings.constBegin(), siblings.constEnd(), group) - siblings.constBegin()));
+    }
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
 int AlarmsProxyModelGroup::getRowInGroup(const QSharedPointer<AlarmInstance>& alarm) const
 {
     int row = -1;

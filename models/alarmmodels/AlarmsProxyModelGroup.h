@@ -47,6 +47,10 @@ public:
     int getIndexOf(AlarmsProxyModelGroup* group) const;
     // 0 for the root.
     int getRowInParent();
+    // The rows from the root down to this group (empty for the root): the group's place
+    // in the tree, in which a group comes before its descendants and after its elder
+    // siblings with theirs.
+    QVector<int> getRowPath() const;
     // The row of this very alarm object; -1 (logged) when absent.
     int getRowInGroup(const QSharedPointer<AlarmInstance>& alarm) const;
     // The alarms of the whole subtree.

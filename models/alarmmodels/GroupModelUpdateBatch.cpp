@@ -3,8 +3,6 @@
 #include "AlarmsProxyModelGroup.h"
 #include "MsgLoggingMessage.h"
 
-#include <functional>
-
 namespace {
 // Batch types: the first alarm added decides.
 const int EmptyBatch = 0;
@@ -129,7 +127,11 @@ bool GroupModelUpdateBatch::moveUp()
 
 bool GroupModelUpdateBatch::operator<(const GroupModelUpdateBatch& other) const
 {
-    if (m_group != other.m_group)
-        return std::less<AlarmsProxyModelGroup*>()(m_group, other.m_group);
+    if (m_group != other.m_group) {
+        if (!m_group || !other.m_group)
+            return !m_group;
+        return m_group->getRowPath() < other.m_group->getRowPath();
+    }
+    // Removals of one group highest first, so that the rows of the later ranges stay valid.
     return m_batchType == RemovalBatch && m_firstRow > other.m_firstRow;
 }

@@ -47,7 +47,10 @@ public:
     // A removal of every row of a group below the root becomes the removal of the
     // group's own row in its parent, repeatedly; true when it moved.
     bool moveUp();
-    // Keeps the batches of one group together; removals of one group highest first.
+    // Batches of different groups in the order of their groups' places in the tree (a
+    // group before its descendants and after its elder siblings with theirs), so that
+    // what the views see of one change does not depend on where the groups stand in
+    // memory; removals of one group highest first.
     bool operator<(const GroupModelUpdateBatch& other) const;
 
     AlarmsProxyModelGroup* getGroup() const { return m_group; }

@@ -5,6 +5,8 @@
 #include "Utility.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 GroupingAlarmsProxyModel::GroupingAlarmsProxyModel(const GroupingConfiguration& config,
                                                    AlarmsProxyModel* sourceModel, QObject* parent)
@@ -377,10 +379,40 @@ bool GroupingAlarmsProxyModel::prepareInsertRows(int first, int last)
     return true;
 }
 
+QList<GroupModelUpdateBatch> GroupingAlarmsProxyModel::batchesInTreeOrder() const
+{
+    if (m_batches.size() < 2)
+        return m_batches.values();
+    // The order of GroupModelUpdateBatch::operator<, with each group's place in the tree
+    // looked up once rather than in every comparison: the work list is keyed by group,
+    // so the batches of one group follow each other.
+    std::vector<std::pair<QVector<int>, const GroupModelUpdateBatch*>> placed;
+    placed.reserve(size_t(m_batches.size()));
+    for (auto batch = m_batches.constBegin(); batch != m_batches.constEnd(); ++batch) {
+        AlarmsProxyModelGroup* group = batch->getGroup();
+        if (placed.empty() || placed.back().second->getGroup() != group)
+            placed.emplace_back(group ? group->getRowPath() : QVector<int>(), &batch.value());
+        else
+            placed.emplace_back(placed.back().first, &batch.value());
+    }
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const std::pair<QVector<int>, const GroupModelUpdateBatch*>& left,
+                        const std::pair<QVector<int>, const GroupModelUpdateBatch*>& right) {
+                         if (left.first != right.first)
+                             return left.first < right.first;
+                         return *left.second < *right.second;
+                     });
+    QList<GroupModelUpdateBatch> ordered;
+    ordered.reserve(int(placed.size()));
+    for (const auto& entry : placed)
+        ordered.append(*entry.second);
+    return ordered;
+}
+
 void GroupingAlarmsProxyModel::applyInsertRows()
 {
     // A copy: the views' reactions must not pull the work list away underneath.
-    const QList<GroupModelUpdateBatch> batches = m_batches.values();
+    const QList<GroupModelUpdateBatch> batches = batchesInTreeOrder();
     for (const GroupModelUpdateBatch& batch : batches) {
         int first = 0;
         int last = 0;
@@ -555,7 +587,7 @@ void GroupingAlarmsProxyModel::srcRowsRemoved(const QModelIndex&, int first, int
                                          .arg(m_removalLast));
     }
     const bool mismatch = !prepared || m_removalMismatch;
-    const QList<GroupModelUpdateBatch> batches = m_batches.values();
+    const QList<GroupModelUpdateBatch> batches = mismatch ? QList<GroupModelUpdateBatch>() : batchesInTreeOrder();
     m_batches.clear();
     m_removalFirst = -1;
     m_removalLast = -1;
@@ -565,9 +597,7 @@ void GroupingAlarmsProxyModel::srcRowsRemoved(const QModelIndex&, int first, int
         rebuildModel();
         return;
     }
-    QList<GroupModelUpdateBatch> ordered = batches;
-    std::sort(ordered.begin(), ordered.end());
-    for (const GroupModelUpdateBatch& batch : qAsConst(ordered))
+    for (const GroupModelUpdateBatch& batch : batches)
         removeBatchRows(batch);
     const int from = qMax(first, 0);
     const int to = qMin(last, m_sourceAlarms.size() - 1);

@@ -29,10 +29,11 @@ class AlarmsProxyModel;
 // shows.
 //
 // The tree follows the inner proxy row by row: one inner signal becomes one pair of
-// insertion or removal calls per group and contiguous range of rows, and a group
-// emptied with the ancestors it alone kept goes as one row. A reset of the inner
-// proxy or a new grouping configuration rebuilds the tree. The model owns the inner
-// proxy. GUI thread only; the inner proxy is connected directly.
+// insertion or removal calls per group and contiguous range of rows, in the order of
+// the groups' places in the tree, and a group emptied with the ancestors it alone kept
+// goes as one row. A reset of the inner proxy or a new grouping configuration rebuilds
+// the tree. The model owns the inner proxy. GUI thread only; the inner proxy is
+// connected directly.
 class GroupingAlarmsProxyModel : public QAbstractItemModel, public MsgLoggingProducer
 {
     Q_OBJECT
@@ -120,6 +121,9 @@ private:
     bool addRemovalToExistingBatch(const QSharedPointer<AlarmInstance>& alarm, AlarmsProxyModelGroup* group,
                                    int row);
     void removeBatchRows(const GroupModelUpdateBatch& batch);
+    // The batches of the work list in the order they are applied and announced: the
+    // order of GroupModelUpdateBatch::operator<, by the groups' places in the tree.
+    QList<GroupModelUpdateBatch> batchesInTreeOrder() const;
 
     QPointer<AlarmsProxyModel> m_sourceModel;
     GroupingConfiguration m_groupingConfig;

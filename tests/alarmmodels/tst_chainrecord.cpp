@@ -18,12 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <QtTest>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace ProxyTestSupport;
 using namespace GroupingTestSupport;
@@ -50,63 +49,6 @@ QString mapText(const QVariantMap& map)
     for (auto it = map.constBegin(); it != map.constEnd(); ++it)
         entries << it.key() + QLatin1Char('=') + it.value().toString();
     return entries.join(QLatin1Char(';'));
-}
-
-// The group a path names: "root" or "root/<row>:<column>", its first level.
-QString groupOfPath(const QString& path)
-{
-    const int second = path.indexOf(QLatin1Char('/'), path.indexOf(QLatin1Char('/')) + 1);
-    return second < 0 ? path : path.left(second);
-}
-
-// The grouping model applies the batches of one change group by group, in an order that
-// means nothing (the groups' places in memory). In the signals of the grouping model and
-// of the view above it, each batch is a block: the announcement of rows inserted or
-// removed under a group, the lines up to their insertion or removal, and the changes of
-// the group's title that follow. Blocks that follow each other are put in the order of
-// their groups, the blocks of one group keeping their order.
-QStringList canonical(const QStringList& record)
-{
-    static const QRegularExpression announced(QStringLiteral("^about to (insert|remove) rows (\\S+) (\\S+)$"));
-    static const QRegularExpression changed(QStringLiteral("^change (\\S+) "));
-    QStringList result;
-    bool treeSignals = false;
-    QList<QPair<QString, QStringList>> blocks;
-    const auto flush = [&]() {
-        std::stable_sort(blocks.begin(), blocks.end(),
-                         [](const QPair<QString, QStringList>& a, const QPair<QString, QStringList>& b) {
-                             return a.first < b.first;
-                         });
-        for (const auto& block : qAsConst(blocks))
-            result << block.second;
-        blocks.clear();
-    };
-    for (int index = 0; index < record.size(); ++index) {
-        const QString& line = record.at(index);
-        const QRegularExpressionMatch start = treeSignals ? announced.match(line) : QRegularExpressionMatch();
-        if (start.hasMatch()) {
-            const QString done = QStringLiteral("%1 rows %2 %3").arg(start.captured(1), start.captured(2), start.captured(3));
-            const QString group = groupOfPath(start.captured(2));
-            QStringList block{line};
-            while (++index < record.size() && record.at(index - 1) != done)
-                block << record.at(index);
-            while (index < record.size()) {
-                const QRegularExpressionMatch title = changed.match(record.at(index));
-                if (!title.hasMatch() || title.captured(1) != group)
-                    break;
-                block << record.at(index++);
-            }
-            --index;
-            blocks << qMakePair(start.captured(2) == QLatin1String("root") ? QString() : group, block);
-            continue;
-        }
-        flush();
-        if (line.startsWith(QLatin1String("== ")) || line.startsWith(QLatin1String("-- ")))
-            treeSignals = line == QLatin1String("-- signals of grouping model") || line == QLatin1String("-- signals of view");
-        result << line;
-    }
-    flush();
-    return result;
 }
 
 QString timeText(const QDateTime& time)
@@ -215,10 +157,11 @@ public:
 // The output of the whole alarm model chain (alarm model, filtering proxy, grouping
 // model, sorting proxy, the proxy's statistics and saved filter statistics) over a
 // scripted scenario: every signal of every model and the final rows and counts are
-// compared with a record kept in data/chainrecord.txt, so that work on the chain's
-// speed cannot change what it shows or emits. The one freedom is the order in which
-// the grouping model applies the batches of different groups (see canonical()).
-// CHAINRECORD_WRITE=1 writes the record anew from the code under test.
+// compared line by line with a record kept in data/chainrecord.txt, so that work on
+// the chain's speed cannot change what it shows or emits. Nothing of it may depend on
+// the build, the heap or the hash seed: the record allows no reordering.
+// CHAINRECORD_WRITE=1 writes the record anew from the code under test and fails the
+// run, so that a new record is only ever taken after its changes have been reviewed.
 class ChainRecordTest : public QObject
 {
     Q_OBJECT
@@ -666,15 +609,17 @@ void ChainRecordTest::chainOutputIsUnchanged()
     const QString recordPath = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/chainrecord.txt");
     if (qEnvironmentVariableIntValue("CHAINRECORD_WRITE")) {
         QFile file(recordPath);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+        QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text), qPrintable(recordPath));
         file.write(m_record.join(QLatin1Char('\n')).toUtf8() + '\n');
-        QSKIP("record written");
+        // Writing the record is never a passed check.
+        QFAIL(qPrintable(QStringLiteral("record written to %1: review its changes before it is committed, "
+                                        "then run the test without CHAINRECORD_WRITE")
+                             .arg(recordPath)));
     }
     QFile file(QFINDTESTDATA("data/chainrecord.txt"));
     QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), "no record; CHAINRECORD_WRITE=1 writes one");
-    const QStringList expected =
-        canonical(QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
-    const QStringList actual = canonical(m_record.join(QLatin1Char('\n')).split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    const QStringList expected = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList actual = m_record.join(QLatin1Char('\n')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QString section;
     for (int line = 0; line < qMin(expected.size(), actual.size()); ++line) {
         if (expected.at(line).startsWith(QLatin1String("== ")))

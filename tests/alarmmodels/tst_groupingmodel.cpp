@@ -42,6 +42,7 @@ private slots:
     void removalOfAWholeGroupAmongOtherRows();
     void removalOfRowsThatAreApartInTheirLeaf();
     void removalOnTwoLevels();
+    void batchesComeInTheOrderOfTheTree();
     void changesKeepOrMoveTheAlarm();
     void removalThatDoesNotMatchRebuildsTheTree();
     void innerResetIsOneReset();
@@ -328,10 +329,7 @@ void GroupingModelTest::insertionSpreadOverGroups()
     // Two alarms need a new group, one goes to group 2: one row at the end of the
     // root (the new group with both), one row at the end of group 2, whose title changes.
     feed(*view, alarms("a102:1:x a103:1:y a104:2:z"));
-    QStringList lines = signalLog.take();
-    QVERIFY(lines.indexOf("change 2") > lines.indexOf("insert 2 2..2"));
-    lines.sort();
-    QCOMPARE(lines, (QStringList{"change 2", "insert 2 2..2", "insert root 1..1"}));
+    QCOMPARE(signalLog.take(), (QStringList{"insert root 1..1", "insert 2 2..2", "change 2"}));
     QCOMPARE(tree(*view->groupingModel()), QStringLiteral("2: 3[pump.a@100, pump.a@101, pump.a@104], "
                                                           "1: 2[pump.a@102, pump.a@103]"));
 }
@@ -345,10 +343,7 @@ void GroupingModelTest::removalOfAWholeGroupAmongOtherRows()
     // Inner rows 5 to 9 go at once: group 1 goes as one row of the root, group 2
     // loses one range.
     feed(*view, alarms("a105:1:x:gone a106:2:x:gone a107:2:x:gone a108:2:x:gone a109:1:x:gone"));
-    QStringList lines = signalLog.take();
-    QVERIFY(lines.indexOf("change 2") > lines.indexOf("remove 2 5..7"));
-    lines.sort();
-    QCOMPARE(lines, (QStringList{"change 2", "remove 2 5..7", "remove root 0..0"}));
+    QCOMPARE(signalLog.take(), (QStringList{"remove root 0..0", "remove 2 5..7", "change 2"}));
     QCOMPARE(view->groupingModel()->rowCount(), 1);
     QCOMPARE(tree(*view->groupingModel(), true), freshTree(*view));
 }
@@ -379,6 +374,38 @@ void GroupingModelTest::removalOnTwoLevels()
     feed(*view, alarms("a101:2:x:gone"));
     QCOMPARE(signalLog.take(), (QStringList{"remove 2 0..0", "change 2"}));
     QCOMPARE(tree(*view->groupingModel()), QStringLiteral("2: 1[y: 1[pump.a@102]]"));
+}
+
+void GroupingModelTest::batchesComeInTheOrderOfTheTree()
+{
+    const auto view = grouped({"Priority", "Text"});
+    feed(*view, alarms("a100:1:x a101:2:x"));
+    // Group 1/y is made after group 2 and its sub-group: the order in which the groups
+    // were made, and so often their places in memory, is not their order in the tree.
+    feed(*view, alarms("a102:1:y"));
+    QCOMPARE(tree(*view->groupingModel()),
+             QStringLiteral("1: 2[x: 1[pump.a@100], y: 1[pump.a@102]], 2: 1[x: 1[pump.a@101]]"));
+    TreeSignalLog signalLog(view->groupingModel());
+
+    // One inner insertion for the root (new group 3), the leaves 1/x, 1/y and 2/x and
+    // group 2 (new group z): one batch each, the root first, then the groups in the
+    // order of the tree, a group before its sub-groups.
+    feed(*view, alarms("a103:1:y a104:2:x a105:1:x a106:3:x a107:2:z"));
+    QCOMPARE(signalLog.take(), (QStringList{"insert root 2..2",
+                                            "insert 1/x 1..1", "change 1/x", "change 1",
+                                            "insert 1/y 1..1", "change 1/y", "change 1",
+                                            "insert 2 1..1", "change 2",
+                                            "insert 2/x 1..1", "change 2/x", "change 2"}));
+
+    // One inner removal of the same rows, in the same order: groups 3 and 2/z go as
+    // rows of their parents.
+    feed(*view, alarms("a103:1:y:gone a104:2:x:gone a105:1:x:gone a106:3:x:gone a107:2:z:gone"));
+    QCOMPARE(signalLog.take(), (QStringList{"remove root 2..2",
+                                            "remove 1/x 1..1", "change 1/x", "change 1",
+                                            "remove 1/y 1..1", "change 1/y", "change 1",
+                                            "remove 2 1..1", "change 2",
+                                            "remove 2/x 1..1", "change 2/x", "change 2"}));
+    QCOMPARE(tree(*view->groupingModel(), true), freshTree(*view));
 }
 
 void GroupingModelTest::changesKeepOrMoveTheAlarm()

@@ -384,8 +384,14 @@ void AlarmSourceOnline::restoreSystems(const QMap<QString, QVector<QWeakPointer<
             systems[system].append(target.toWeakRef());
     }
     for (auto it = systems.constBegin(); it != systems.constEnd(); ++it) {
-        if (m_connections.contains(it.key()))
+        const auto existing = m_connections.find(it.key());
+        if (existing != m_connections.end()) {
+            // Opened just now for the model whose request ended the list: its first
+            // answer serves every other model that holds or wants the system as well.
+            if (!existing->m_answered && !existing->m_ended && existing->m_dpNames.isEmpty())
+                addRemainingHolders(*existing, it.value());
             continue;
+        }
         QSharedPointer<AlarmsModel> model;
         for (const QWeakPointer<AlarmsModel>& holder : it.value()) {
             model = holder.toStrongRef();

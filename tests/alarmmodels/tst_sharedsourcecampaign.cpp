@@ -589,6 +589,10 @@ void SharedSourceCampaignTest::sequences_data()
     // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
     row("a request for a whole system brings back what others want",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});
+    // View 0's request for Sys4 ends the list and opens Sys4 anew; view 3 wants Sys4 too
+    // and keeps it when view 0 gives it up before the first answer.
+    row("a request that ends the list serves the others that want its system",
+        {makeStep(S::Connect, 4, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 4, 0), makeStep(S::Disconnect, 4, 0)});
 }
 
 void SharedSourceCampaignTest::sequences()

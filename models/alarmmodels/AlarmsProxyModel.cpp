@@ -11,7 +11,6 @@
 #include "Utility.h"
 
 #include <QMetaObject>
-#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -212,8 +211,7 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
         return;
     }
     // The counts go out once the rows are those of the new model.
-    holdCounts();
-    const auto release = qScopeGuard([this] { releaseCounts(); });
+    const auto countsHeld = holdCountsInScope();
     // Back in live mode the view asks for the systems it wants: one whose answer came
     // while the view was away counts as connected again, and one the model held only
     // for another view is not asked for.
@@ -345,8 +343,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         setAutoConnection(system, Connect);
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         return m_innerProxy->connectToSystem(system);
     }
     if (m_connectedToDps)
@@ -354,8 +351,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     if (isSystemConnected(system)) {
         // Connected for another view only: this view wants it from now on.
         if (setAutoConnection(system, Connect)) {
-            holdCounts();
-            const auto release = qScopeGuard([this] { releaseCounts(); });
+            const auto countsHeld = holdCountsInScope();
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
         }
@@ -374,8 +370,7 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
         setAutoConnection(system, Disconnect);
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromSystem(system);
     }
     setAutoConnection(system, Disconnect);
@@ -390,8 +385,7 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
     if (m_innerProxy) {
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         return m_innerProxy->connectToDps(dps);
     }
     const bool connected = m_alarmsModel->connectToDps(this, dps);
@@ -405,8 +399,7 @@ bool AlarmsProxyModel::disconnectFromDps()
     if (m_innerProxy) {
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromDps();
     }
     if (m_alarmsModel->disconnectFromDps(this))
@@ -431,8 +424,7 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
     // The statistics test systems only outside data point mode: what they counted
     // under the other mode is counted again.
     if (changed) {
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         m_statistics.connectedSystemsChanged();
     }
 }
@@ -443,8 +435,7 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
         return m_innerProxy->addConnectedSystem(system);
     const bool added = SystemConnectionsControl::addConnectedSystem(system);
     if (added) {
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         emit connectedSystemsChanged();
         m_statistics.connectedSystemsChanged();
         invalidateFilter();
@@ -458,8 +449,7 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
         return m_innerProxy->removeConnectedSystem(system);
     if (!SystemConnectionsControl::removeConnectedSystem(system))
         return false;
-    holdCounts();
-    const auto release = qScopeGuard([this] { releaseCounts(); });
+    const auto countsHeld = holdCountsInScope();
     emit connectedSystemsChanged();
     m_statistics.connectedSystemsChanged();
     // A system the model keeps for another view is hidden here by the row test; one it
@@ -604,14 +594,12 @@ void AlarmsProxyModel::setSingleRowPerPair(bool singleRowPerPair)
     if (m_innerProxy) {
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
-        holdCounts();
-        const auto release = qScopeGuard([this] { releaseCounts(); });
+        const auto countsHeld = holdCountsInScope();
         m_innerProxy->setSingleRowPerPair(singleRowPerPair);
         return;
     }
     // The statistics first: the rows the filter then adds or drops are counted already.
-    holdCounts();
-    const auto release = qScopeGuard([this] { releaseCounts(); });
+    const auto countsHeld = holdCountsInScope();
     m_statistics.setSingleRowPerPair(singleRowPerPair);
     invalidateFilter();
 }
@@ -1284,8 +1272,7 @@ bool AlarmsProxyModel::applyUserSettings(const UserSettings& settings, QString& 
         return false;
     // A chain built or taken apart and a new pair mode change the rows range by range:
     // the footer goes out once, with the rows of the new settings.
-    holdCounts();
-    const auto release = qScopeGuard([this] { releaseCounts(); });
+    const auto countsHeld = holdCountsInScope();
     setSingleRowPerPair(settings.m_singleRowPerPair);
     if (settings.m_groupingConfig.getGroupingRules().isEmpty())
         applyUserSettingWithoutGrouping(settings);

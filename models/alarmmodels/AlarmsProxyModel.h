@@ -22,6 +22,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSharedPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
@@ -269,6 +270,12 @@ protected:
     void statisticsChanged();
     void holdCounts();
     void releaseCounts();
+    // Holds the counts until the guard it returns goes out of scope.
+    auto holdCountsInScope()
+    {
+        holdCounts();
+        return qScopeGuard([this] { releaseCounts(); });
+    }
     void emitFooter();
     bool countsSettled() const;
     void relayHeldCounts();

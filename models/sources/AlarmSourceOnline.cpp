@@ -65,6 +65,17 @@ void AlarmSourceOnline::addRemainingHolders(Connection& connection,
     }
 }
 
+QSharedPointer<AlarmsModel> AlarmSourceOnline::firstRemainingHolder(
+    const QVector<QWeakPointer<AlarmsModel>>& holders) const
+{
+    for (const QWeakPointer<AlarmsModel>& holder : holders) {
+        const QSharedPointer<AlarmsModel> model = holder.toStrongRef();
+        if (model && findTarget(model.data()))
+            return model;
+    }
+    return QSharedPointer<AlarmsModel>();
+}
+
 void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* model)
 {
     for (int index = connection.m_holders.size() - 1; index >= 0; --index) {
@@ -392,13 +403,7 @@ void AlarmSourceOnline::restoreSystems(const QMap<QString, QVector<QWeakPointer<
                 addRemainingHolders(*existing, it.value());
             continue;
         }
-        QSharedPointer<AlarmsModel> model;
-        for (const QWeakPointer<AlarmsModel>& holder : it.value()) {
-            model = holder.toStrongRef();
-            if (model && findTarget(model.data()))
-                break;
-            model.reset();
-        }
+        const QSharedPointer<AlarmsModel> model = firstRemainingHolder(it.value());
         if (!model)
             continue;
         if (!addConnectionToSystem(model.data(), it.key(), QStringList())) {
@@ -529,11 +534,7 @@ void AlarmSourceOnline::processRequestError(const QString& system)
     removeSystem(system, false);
     if (!renew)
         return;
-    for (const QWeakPointer<AlarmsModel>& holder : holders) {
-        const QSharedPointer<AlarmsModel> model = holder.toStrongRef();
-        if (model && findTarget(model.data())) {
-            renewConnection(model, system);
-            return;
-        }
-    }
+    const QSharedPointer<AlarmsModel> model = firstRemainingHolder(holders);
+    if (model)
+        renewConnection(model, system);
 }

@@ -86,6 +86,8 @@ private:
     // Makes the models among holders that are still targets of this source holders of
     // the connection (a connection that replaces theirs).
     void addRemainingHolders(Connection& connection, const QVector<QWeakPointer<AlarmsModel>>& holders) const;
+    // The first of the models that is still a target of this source; null when none is.
+    QSharedPointer<AlarmsModel> firstRemainingHolder(const QVector<QWeakPointer<AlarmsModel>>& holders) const;
     static void removeHolder(Connection& connection, const AlarmsModel* model);
     // Whether the system's answers go to the model: it holds the system, or it wants
     // the whole system and no connection served it yet (it becomes a holder).

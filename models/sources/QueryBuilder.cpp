@@ -385,42 +385,41 @@ bool QueryBuilder::isBareValue(const QString& text, TemplateLanguage language)
 
 bool QueryBuilder::checkQueryText(const QString& text, QString& error)
 {
-    QChar openQuote;
-    int literalStart = -1;
     int depth = 0;
-    for (int position = 0; position < text.size(); ++position) {
-        const QChar c = text.at(position);
-        if (literalStart >= 0) {
-            if (c == openQuote) {
-                literalStart = -1;
-            } else if (c.category() == QChar::Other_Control) {
-                error = QStringLiteral("query text refused: control character in the literal at position %1 of: %2")
-                            .arg(literalStart)
-                            .arg(text);
-                return false;
-            } else if (c == QLatin1Char('\\') && openQuote == QLatin1Char('"')) {
-                error = QStringLiteral("query text refused: backslash in the literal at position %1 of: %2")
-                            .arg(literalStart)
+    for (const QueryTextLexer::Token& token : QueryTextLexer::tokenize(text, AlertQueryTemplate)) {
+        if (token.kind == QueryTextLexer::SingleQuoted || token.kind == QueryTextLexer::DoubleQuoted) {
+            for (int position = token.bodyStart; position < token.bodyEnd; ++position) {
+                const QChar c = text.at(position);
+                if (c.category() == QChar::Other_Control) {
+                    error = QStringLiteral("query text refused: control character in the literal at position %1 of: %2")
+                                .arg(token.start)
+                                .arg(text);
+                    return false;
+                }
+                if (c == QLatin1Char('\\') && token.kind == QueryTextLexer::DoubleQuoted) {
+                    error = QStringLiteral("query text refused: backslash in the literal at position %1 of: %2")
+                                .arg(token.start)
+                                .arg(text);
+                    return false;
+                }
+            }
+            if (!token.closed) {
+                error = QStringLiteral("query text refused: the literal at position %1 is not closed in: %2")
+                            .arg(token.start)
                             .arg(text);
                 return false;
             }
-            continue;
+        } else if (token.kind == QueryTextLexer::Symbol) {
+            const QChar c = text.at(token.start);
+            if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') && --depth < 0) {
+                error = QStringLiteral("query text refused: unbalanced ')' at position %1 of: %2")
+                            .arg(token.start)
+                            .arg(text);
+                return false;
+            }
         }
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            openQuote = c;
-            literalStart = position;
-        } else if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')') && --depth < 0) {
-            error = QStringLiteral("query text refused: unbalanced ')' at position %1 of: %2").arg(position).arg(text);
-            return false;
-        }
-    }
-    if (literalStart >= 0) {
-        error = QStringLiteral("query text refused: the literal at position %1 is not closed in: %2")
-                    .arg(literalStart)
-                    .arg(text);
-        return false;
     }
     if (depth != 0) {
         error = QStringLiteral("query text refused: %1 unclosed '(' in: %2").arg(depth).arg(text);

@@ -926,8 +926,12 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
     }
     if (isSystemConnected(system)) {
         renewIfEnded(system);
-        consumer->addConnectedSystem(system);
-        return true;
+        // Held through a data point list, the system was given up for a connection to the
+        // whole system, which is asked for below.
+        if (isSystemConnected(system)) {
+            consumer->addConnectedSystem(system);
+            return true;
+        }
     }
     setAutoConnection(system, Connect);
     const bool connected = m_source && m_source->connectToSystem(this, system);
@@ -971,15 +975,20 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
                                                 << dps.join(QLatin1Char(','));
         return false;
     }
-    // The source gives every system up for the list. A wish of this model that no other
+    // A list the source refuses leaves the wishes as they are: the source brings back the
+    // systems that the models want.
+    if (!m_source || !m_source->connectToDps(this, dps))
+        return false;
+    // The source gave every system up for the list. A wish of this model that no other
     // party has goes with it, so that the system does not come back for this model
     // when the source serves whole systems again; and a system given up before counts
-    // as connected again once the answers for the list's data points come.
+    // as connected again once the answers for the list's data points come (never
+    // within the request).
     for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
         if (wish.value() == Disconnect || (wish.value() == Connect && !isNeededByOthers(consumer, wish.key())))
             wish.value() = NotSet;
     }
-    return m_source && m_source->connectToDps(this, dps);
+    return true;
 }
 
 bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system)
@@ -1015,7 +1024,8 @@ void AlarmsModel::renewIfEnded(const QString& system)
 {
     // The live source renews the system's connection when it ended (a lost system)
     // and keeps an open one as it is: a party that gives a lost system up and asks for
-    // it again while another party of this model still wants it gets it renewed.
+    // it again while another party of this model still wants it gets it renewed. A
+    // connection for a data point list it replaces by one for the whole system.
     if (m_source && getSourceMode() == Constants::Online)
         m_source->connectToSystem(this, system);
 }

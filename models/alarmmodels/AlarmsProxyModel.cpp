@@ -349,9 +349,12 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     if (m_connectedToDps)
         disconnectFromDps();
     if (isSystemConnected(system)) {
-        // Connected for another view only: this view wants it from now on.
+        // Connected for another view only: this view wants it from now on. The model may
+        // hold the system only through another view's data point list: it makes sure
+        // that the whole system comes.
         if (setAutoConnection(system, Connect)) {
             const auto countsHeld = holdCountsInScope();
+            m_alarmsModel->connectToSystem(this, system);
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
         }

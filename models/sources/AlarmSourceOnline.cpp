@@ -299,22 +299,48 @@ QStringList AlarmSourceOnline::getConnectedSystems() const
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
-    Q_UNUSED(model)
     // Whole systems and data point lists are not served at once: every model gives its
     // systems up.
     closeAllConnections(false);
     if (dps.isEmpty())
         return true;
     const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
-    if (bySystem.isEmpty())
-        return false;
-    bool result = true;
+    bool result = !bySystem.isEmpty();
     for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
         if (!addConnectionToSystem(model, it.key(), it.value()))
             result = false;
     }
+    if (!result) {
+        // A list served in part would leave its view unaware of what it misses, and its
+        // connections would pass for whole systems: nothing of it stays, and the systems
+        // that the models want come back.
+        closeAllConnections(false);
+        restoreSystems({});
+        return false;
+    }
     m_dpMode = true;
-    return result;
+    return true;
+}
+
+bool AlarmSourceOnline::holdsListPart(const AlarmsModel* model) const
+{
+    for (const Connection& connection : m_connections) {
+        if (!connection.m_dpNames.isEmpty() && isHolder(connection, model))
+            return true;
+    }
+    return false;
+}
+
+bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
+{
+    if (!m_dpMode || holdsListPart(model))
+        return false;
+    // A list that no model holds any more is nobody's to keep.
+    for (const Connection& connection : m_connections) {
+        if (!connection.m_dpNames.isEmpty() && !firstRemainingHolder(connection.m_holders).isNull())
+            return true;
+    }
+    return false;
 }
 
 bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
@@ -329,8 +355,16 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QSt
         MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system << "): no connection to " << system;
         return true;
     }
-    if (m_dpMode)
+    if (m_dpMode) {
+        // Only the list's own model ends the list by giving a system up: another model
+        // holds nothing of it to give up.
+        if (keepsListFor(model)) {
+            MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system
+                                                  << "): the data point list of another model stays";
+            return true;
+        }
         return disconnectFromDps(model);
+    }
     return disconnectFromSystem(target, system);
 }
 
@@ -361,7 +395,12 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
 
 bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
 {
-    Q_UNUSED(model)
+    // A model leaves only a list of its own: without a list there is nothing to leave,
+    // and the list of another model stays.
+    if (!m_dpMode || keepsListFor(model)) {
+        MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromDps(): no data point list of this model";
+        return true;
+    }
     // Only the model that leaves its list gives anything up: the others get their
     // systems back, as after a reconnection.
     restoreSystems(closeAllConnections(true));

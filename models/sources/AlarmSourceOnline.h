@@ -59,9 +59,12 @@ public:
     // Closes the system's connection unless another model still asks for the system.
     bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     QStringList getConnectedSystems() const override;
+    // Serves the list in place of every connection; a list refused in part is not served
+    // at all, and the systems that models want come back.
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
-    // Closes every connection of the source, whoever asked for it; then every system
-    // that a model held or wants comes back through a new connection.
+    // Ends the data point list of the model: closes every connection of the source,
+    // whoever asked for it; then every system that a model held or wants comes back
+    // through a new connection. The list of another model stays.
     bool disconnectFromDps(const AlarmsModel* model) override;
     QString validateFilter(const SourceAndFilter& filter) const override;
     bool newFilterWillResetData(const SourceAndFilter& filter) const override;
@@ -89,6 +92,11 @@ private:
     // The first of the models that is still a target of this source; null when none is.
     QSharedPointer<AlarmsModel> firstRemainingHolder(const QVector<QWeakPointer<AlarmsModel>>& holders) const;
     static void removeHolder(Connection& connection, const AlarmsModel* model);
+    // Whether the model holds a connection made for the data point list.
+    bool holdsListPart(const AlarmsModel* model) const;
+    // Whether the source serves a data point list that another model holds and the
+    // model holds no part of: the model's requests to give up leave it as it is.
+    bool keepsListFor(const AlarmsModel* model) const;
     // Whether the system's answers go to the model: it holds the system, or it wants
     // the whole system and no connection served it yet (it becomes a holder).
     bool servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system);

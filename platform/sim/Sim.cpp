@@ -250,9 +250,9 @@ bool waitForIdle(int timeoutMsec)
     return true;
 }
 
-void refuseRequests(int count)
+void refuseRequests(int count, int after)
 {
-    SimState::instance().refuseRequests(count);
+    SimState::instance().refuseRequests(count, after);
 }
 
 void holdAnswers(bool hold)

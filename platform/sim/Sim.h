@@ -120,8 +120,9 @@ int pendingCount();
 bool waitForIdle(int timeoutMsec = 30000);
 
 // Faults.
-// The next count requests (get, connect, disconnect) are refused.
-void refuseRequests(int count = 1);
+// The next count requests (get, connect, disconnect) are refused, once the next after
+// requests have passed.
+void refuseRequests(int count = 1, int after = 0);
 // While on, answers to requests are held back (changes of subscriptions are not).
 void holdAnswers(bool hold);
 // Queues the held answers; returns how many there were.

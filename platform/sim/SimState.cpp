@@ -488,15 +488,26 @@ void SimState::scheduleTimer()
         m_timer->start(static_cast<int>(wait));
 }
 
+// Counts the request; true (and one refusal used up) when a refusal was asked for it.
+bool SimState::takeAskedRefusal()
+{
+    ++m_requestCount;
+    if (m_refusals == 0)
+        return false;
+    if (m_refusalsAfter > 0) {
+        --m_refusalsAfter;
+        return false;
+    }
+    --m_refusals;
+    return true;
+}
+
 // A request is refused when a refusal was asked for, when it is not addressed to the
 // event manager or when it has no answer object.
 bool SimState::takeRefusal(const ManagerIdentifier& target, const WaitForAnswer* answer)
 {
-    ++m_requestCount;
-    if (m_refusals > 0) {
-        --m_refusals;
+    if (takeAskedRefusal())
         return true;
-    }
     return !(target == Manager::eventId) || !answer;
 }
 
@@ -720,6 +731,7 @@ void SimState::reset()
         held.swap(m_held);
         m_answerDelay = 0;
         m_refusals = 0;
+        m_refusalsAfter = 0;
         m_hold = false;
         m_drop = false;
         m_nextAnswerError.reset();
@@ -942,10 +954,11 @@ void SimState::setAnswerDelay(int msec)
     m_answerDelay = std::max(0, msec);
 }
 
-void SimState::refuseRequests(int count)
+void SimState::refuseRequests(int count, int after)
 {
     QMutexLocker lock(&m_mutex);
     m_refusals = std::max(0, count);
+    m_refusalsAfter = std::max(0, after);
 }
 
 void SimState::holdAnswers(bool hold)
@@ -1246,11 +1259,8 @@ bool SimState::requestQueryDisconnect(unsigned int connectionId, const ManagerId
                                       WaitForAnswer* answer)
 {
     QMutexLocker lock(&m_mutex);
-    ++m_requestCount;
-    if (m_refusals > 0) {
-        --m_refusals;
+    if (takeAskedRefusal())
         return false;
-    }
     const auto found = std::find_if(m_queryConnections.begin(), m_queryConnections.end(),
                                     [connectionId](const QueryConnection& c) { return c.id == connectionId; });
     if (!(target == Manager::eventId) || found == m_queryConnections.end())

@@ -114,7 +114,7 @@ public:
     QStringList queryTexts();
     int queryConnectionCount();
     void setAnswerDelay(int msec);
-    void refuseRequests(int count);
+    void refuseRequests(int count, int after);
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
     void dropAnswers(bool drop);
@@ -257,6 +257,7 @@ private:
     void queue(Delivery delivery);
     void notifyQueued();
     void scheduleTimer();
+    bool takeAskedRefusal();
     bool takeRefusal(const ManagerIdentifier& target, const WaitForAnswer* answer);
     // An answer object the platform owns that has nothing left to answer: true when
     // the caller deletes it after unlocking (not while it is being called back).
@@ -290,6 +291,8 @@ private:
 
     int m_answerDelay = 0;
     int m_refusals = 0;
+    // Requests that still pass before the refusals begin.
+    int m_refusalsAfter = 0;
     bool m_hold = false;
     bool m_drop = false;
     std::unique_ptr<ErrClass> m_nextAnswerError;

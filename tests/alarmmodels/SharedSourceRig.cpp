@@ -16,41 +16,56 @@
 #include <QMutexLocker>
 #include <QtTest>
 
-// The live source, with a look at its decoding and at whether it serves a data point
-// list: from a list taken until a request for a whole system, or one to give up a
-// system it has a connection for, or the list's end.
+// The live source, with a look at its decoding and at the data point list it is to
+// serve: from a list taken with success until a request for a whole system, another
+// list, or the list's own model leaving it or giving up one of its systems. Giving up
+// a system or leaving a list does not end the list of another model.
 class SharedSourceRig::Source : public AlarmSourceOnline
 {
 public:
     using AlarmSourceOnline::AlarmSourceOnline;
 
     bool decoding() { return m_threadPool.activeThreadCount() > 0; }
-    bool servesDps() const { return m_servesDps; }
+    bool servesDps() const { return !m_dps.isEmpty(); }
+    QStringList dpsServedTo(const AlarmsModel* model) const { return model == m_dpsModel ? m_dps : QStringList(); }
 
     bool connectToSystem(const AlarmsModel* model, const QString& system) override
     {
-        m_servesDps = false;
+        endList();
         return AlarmSourceOnline::connectToSystem(model, system);
     }
     bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override
     {
-        if (getConnectedSystems().contains(system))
-            m_servesDps = false;
+        if (model == m_dpsModel && getConnectedSystems().contains(system))
+            endList();
         return AlarmSourceOnline::disconnectFromSystem(model, system);
     }
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override
     {
-        m_servesDps = !dps.isEmpty();
-        return AlarmSourceOnline::connectToDps(model, dps);
+        endList();
+        const bool connected = AlarmSourceOnline::connectToDps(model, dps);
+        if (connected && !dps.isEmpty()) {
+            m_dps = dps;
+            m_dpsModel = model;
+        }
+        return connected;
     }
     bool disconnectFromDps(const AlarmsModel* model) override
     {
-        m_servesDps = false;
+        if (model == m_dpsModel)
+            endList();
         return AlarmSourceOnline::disconnectFromDps(model);
     }
 
 private:
-    bool m_servesDps = false;
+    void endList()
+    {
+        m_dps.clear();
+        m_dpsModel = nullptr;
+    }
+
+    QStringList m_dps;
+    const AlarmsModel* m_dpsModel = nullptr;
 };
 
 // An alarm model of the source, with a look at its update buffer.
@@ -65,6 +80,8 @@ public:
         source->addTarget(model);
         return model;
     }
+
+    AlarmSourceOnline& source() const { return *qSharedPointerCast<AlarmSourceOnline>(m_source); }
 
     bool bufferEmpty() const
     {
@@ -82,6 +99,8 @@ struct StoredHalf
 {
     AlarmIdent ident;
     int system = 0;
+    // The data point as a list names it.
+    QString dp;
     QString name;
     bool came = true;
     bool acknowledged = false;
@@ -94,6 +113,13 @@ int systemOf(const QString& dpe)
     const int colon = dpe.indexOf(QLatin1Char(':'));
     const QString system = colon < 0 ? QStringLiteral("Sys") : dpe.left(colon);
     return system == QLatin1String("Sys") ? 1 : system.mid(3).toInt();
+}
+
+// The data point of an element as a list names it: without the own system's name.
+QString dpOf(const QString& dpe)
+{
+    const QString element = dpe.startsWith(QLatin1String("Sys:")) ? dpe.mid(4) : dpe;
+    return element.left(element.indexOf(QLatin1Char('.')));
 }
 
 // Elements of the own system without the system's name.
@@ -129,6 +155,7 @@ QMap<AlarmIdent, StoredHalf> readStore()
         StoredHalf half;
         half.ident = identOf(alert.dpe, alert.time, alert.index);
         half.system = systemOf(alert.dpe);
+        half.dp = dpOf(alert.dpe);
         half.name = nameOf(alert.dpe, alert.time);
         half.came = alert.attributes.value(QStringLiteral("_direction")).toBool();
         half.acknowledged = alert.attributes.value(QStringLiteral("_ack_state")).toInt() > 0;
@@ -232,15 +259,13 @@ bool showsAlarm(const AlarmsProxyModel& proxy, const AlarmsModel& model, const Q
     return proxy.getAutoConnection(system) == SystemConnectionsControl::Connect;
 }
 
-// The systems of the data points a view shows ("Sys2:pump2", "pump" of the own system).
-QStringList systemsOfDps(const AlarmsProxyModel& proxy)
+// The data points of a list as the store names them ("Sys2:pump2", "pump" of the own system).
+QStringList listedDps(const QStringList& dps)
 {
-    QStringList systems;
-    for (const QString& dp : proxy.getStructuredFilter().dpNames) {
-        const int colon = dp.indexOf(QLatin1Char(':'));
-        systems << (colon < 0 ? QStringLiteral("Sys") : dp.left(colon));
-    }
-    return systems;
+    QStringList listed;
+    for (const QString& dp : dps)
+        listed << (dp.startsWith(QLatin1String("Sys:")) ? dp.mid(4) : dp);
+    return listed;
 }
 } // namespace
 
@@ -256,11 +281,17 @@ QString SharedSourceRig::systemName(int system)
     return system == 1 ? QStringLiteral("Sys") : QStringLiteral("Sys%1").arg(system);
 }
 
-QString SharedSourceRig::element(int system, const QString& name)
+QString SharedSourceRig::dataPoint(int system, int dataPoint)
 {
+    const QString name = dataPoint == 0 ? QStringLiteral("pump") : QStringLiteral("valve");
     if (system == 1)
-        return QStringLiteral("pump.") + name;
-    return QStringLiteral("Sys%1:pump%1.").arg(system) + name;
+        return name;
+    return QStringLiteral("Sys%1:%2%1").arg(QString::number(system), name);
+}
+
+QString SharedSourceRig::element(int system, const QString& name, int dataPoint)
+{
+    return SharedSourceRig::dataPoint(system, dataPoint) + QLatin1Char('.') + name;
 }
 
 bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
@@ -275,9 +306,11 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
                                                     {QStringLiteral("b"), INTEGER_VAR},
                                                     {QStringLiteral("c"), INTEGER_VAR}}) != 0;
     for (int system = 1; built && system <= systemCount(); ++system) {
-        built = sim::addSystem(static_cast<SystemNumType>(system), systemName(system), system == 1) &&
-                sim::addDp(system == 1 ? QStringLiteral("pump") : QStringLiteral("pump%1").arg(system),
-                           QStringLiteral("T"), static_cast<SystemNumType>(system)) != 0;
+        built = sim::addSystem(static_cast<SystemNumType>(system), systemName(system), system == 1);
+        for (const char* dp : {"pump", "valve"}) {
+            const QString name = system == 1 ? QString::fromLatin1(dp) : QString::fromLatin1(dp) + QString::number(system);
+            built = built && sim::addDp(name, QStringLiteral("T"), static_cast<SystemNumType>(system)) != 0;
+        }
     }
     if (!built) {
         error = QStringLiteral("the simulated plant could not be built");
@@ -394,9 +427,23 @@ AlarmSourceOnline& SharedSourceRig::source() const
     return *m_source;
 }
 
+AlarmSourceOnline& SharedSourceRig::sourceOf(int model) const
+{
+    return m_models.at(model)->source();
+}
+
 bool SharedSourceRig::servesDps() const
 {
     return m_source->servesDps();
+}
+
+QStringList SharedSourceRig::dpsServedTo(int model) const
+{
+    const Model* served = m_models.at(model).data();
+    const QStringList dps = m_source->dpsServedTo(served);
+    if (!dps.isEmpty() || !m_secondSource)
+        return dps;
+    return m_secondSource->dpsServedTo(served);
 }
 
 bool SharedSourceRig::waitQuiet(int timeoutMs)
@@ -488,8 +535,12 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
     for (int index = 0; index < m_models.size(); ++index) {
         const Model& model = *m_models.at(index);
         const QStringList connected = model.getConnectedSystems();
-        const auto expected = [&connected, &lostSystems](const StoredHalf& half) {
-            return half.active && !lostSystems.contains(half.system) && connected.contains(systemName(half.system));
+        // A model on a data point list holds the alarms of the list's data points, and no other.
+        const QStringList served = listedDps(dpsServedTo(index));
+        const auto expected = [&connected, &lostSystems, &served](const StoredHalf& half) {
+            if (!half.active || lostSystems.contains(half.system))
+                return false;
+            return served.isEmpty() ? connected.contains(systemName(half.system)) : served.contains(half.dp);
         };
         const QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows = rowsOf(model);
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -506,12 +557,16 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
         const AlarmsProxyModel& proxy = filtering(index);
         const AlarmsModel& model = *m_models.at(modelOfView(index));
         const QStringList connected = model.getConnectedSystems();
-        // A view on a data point list shows alarms of the list's systems alone.
-        const QStringList listed = systemsOfDps(proxy);
-        const auto expected = [&connected, &lostSystems, &proxy, &model, &listed](const StoredHalf& half) {
-            if (!half.active || lostSystems.contains(half.system) || !connected.contains(systemName(half.system)))
+        // A view on a data point list shows alarms of the list's data points alone, and
+        // of those only what its model holds.
+        const QStringList listed = listedDps(proxy.getStructuredFilter().dpNames);
+        const QStringList served = listedDps(dpsServedTo(modelOfView(index)));
+        const auto expected = [&connected, &lostSystems, &proxy, &model, &listed, &served](const StoredHalf& half) {
+            if (!half.active || lostSystems.contains(half.system))
                 return false;
-            if (proxy.isConnectedToDps() && !listed.contains(systemName(half.system)))
+            if (served.isEmpty() ? !connected.contains(systemName(half.system)) : !served.contains(half.dp))
+                return false;
+            if (proxy.isConnectedToDps() && !listed.contains(half.dp))
                 return false;
             const QSharedPointer<AlarmInstance> alarm = model.getAlarmByIdent(half.ident);
             // An alarm the model misses is expected of the view as of the model.
@@ -618,11 +673,11 @@ QStringList SharedSourceRig::activeInStore(int system)
     return result;
 }
 
-bool SharedSourceRig::came(int system, const QString& name, int second, int priority)
+bool SharedSourceRig::came(int system, const QString& name, int second, int priority, int dataPoint)
 {
     const QVariantMap attributes{{"_direction", true}, {"_ackable", true}, {"_ack_type", 2}, {"_prior", priority},
                                  {"_value", second % 7}, {"_text", QStringLiteral("alert %1").arg(second)}};
-    return sim::setAlert({element(system, name), QDateTime::fromSecsSinceEpoch(second), 0, attributes});
+    return sim::setAlert({element(system, name, dataPoint), QDateTime::fromSecsSinceEpoch(second), 0, attributes});
 }
 
 bool SharedSourceRig::went(int system, const QString& name, int cameSecond, int wentSecond)

@@ -20,7 +20,8 @@ class LogCapture;
 
 // Alarm models of different update periods sharing one live source, each shown by
 // views, over the simulated systems Sys (the own one), Sys2, Sys3 and Sys4. System n
-// holds the data point pump<n> ("pump" in Sys) of a type with the elements a, b and c.
+// holds the data points pump<n> and valve<n> ("pump" and "valve" in Sys) of a type with
+// the elements a, b and c.
 // The rig compares every model and view with the platform's alert store and checks
 // the counts of every view. A view may be grouped or not, show one row per pair, show
 // a data point list, or go to the value archive and back.
@@ -50,8 +51,11 @@ public:
 
     static int systemCount() { return 4; }
     static QString systemName(int system);
+    // The system's data point (0 pump, 1 valve) as a data point list names it: "pump"
+    // in the own system, "Sys2:pump2" in another.
+    static QString dataPoint(int system, int dataPoint = 0);
     // The element of the system's data point as the platform names it.
-    static QString element(int system, const QString& name);
+    static QString element(int system, const QString& name, int dataPoint = 0);
 
     int viewCount() const { return m_views.size(); }
     int modelCount() const { return m_models.size(); }
@@ -62,8 +66,13 @@ public:
     const AlarmsProxyModel& filtering(int index) const;
     AlarmsProxyModel& filtering(int index);
     AlarmSourceOnline& source() const;
+    // The source of the model.
+    AlarmSourceOnline& sourceOf(int model) const;
     // Whether the (first) source serves a data point list rather than whole systems.
     bool servesDps() const;
+    // The data points of the list the model's source serves to the model; empty when
+    // it serves the model whole systems.
+    QStringList dpsServedTo(int model) const;
 
     // Waits until no answer is held or queued, no answer is being decoded and every
     // model has processed its update buffer.
@@ -104,7 +113,7 @@ public:
 
     // Alerts as the tests play them: a came half that waits for its acknowledgement,
     // its went half (which waits too), and the acknowledgement of a half.
-    static bool came(int system, const QString& element, int second, int priority = 10);
+    static bool came(int system, const QString& element, int second, int priority = 10, int dataPoint = 0);
     static bool went(int system, const QString& element, int cameSecond, int wentSecond);
     static bool acknowledge(int system, const QString& element, int second);
     // What a screen does when a lost system is back: every view that wants it gives it

@@ -35,6 +35,7 @@ private slots:
     void copyReplacesWhatTheModelHeldOfTheSystem();
     void lateFirstAnswerComesBeforeTheChanges();
     void groupedDataPointViewCountsItsTotal();
+    void wholeSystemBesideAListIsServedWhole();
 
 private:
     // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
@@ -212,6 +213,29 @@ void SharedSourceTest::groupedDataPointViewCountsItsTotal()
     QVERIFY(view.applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, {}), error));
     QCOMPARE(view.getAlarmsCount(), 3);
     QCOMPARE(view.getTotalAlarmsCount(), 3);
+}
+
+void SharedSourceTest::wholeSystemBesideAListIsServedWhole()
+{
+    QVERIFY(build());
+    // View 1 shows the list [Sys2:pump2]; its model counts Sys2 as connected for view 0 too.
+    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(2, "a", 110, 10, 1));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
+    VERIFY_NO_FAULTS();
+
+    // View 0's request for the whole of Sys2 ends the list: Sys2 comes whole. (View 1,
+    // still on its list, shows what the model holds.)
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(!m_rig.servesDps());
+    const QStringList whole{"Sys2:pump2.a@100", "Sys2:valve2.a@110"};
+    QCOMPARE(m_rig.held(0), whole);
+    QCOMPARE(m_rig.shown(0), whole);
+    QCOMPARE(m_rig.checkCounts(), QStringList());
+    QCOMPARE(m_rig.takeUnexpectedCriticals(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(SharedSourceTest)

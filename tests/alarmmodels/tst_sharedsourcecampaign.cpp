@@ -39,7 +39,8 @@ struct Step
         TakeDps,
         LeaveDps,
         Archive,
-        Renew
+        Renew,
+        Arrive
     };
 
     // The view on data point lists (the fourth model's).
@@ -57,12 +58,32 @@ struct Step
     int groupingView() const { return pick % 2 == 0 ? 1 : 3; }
     int pairView() const { return pick % 2 == 0 ? 2 : 1; }
     int archiveView() const { return pick % 2 == 0 ? 1 : 0; }
+    // An alert comes on element a, b or c of the pump or the valve.
+    int element() const { return pick % 3; }
+    int dataPoint() const { return pick / 3 % 2; }
+    // A data point list names a data point of the step's system and perhaps one of
+    // another system; a refused list has its first or second connection refused, or
+    // the first request it makes (a connection it closes, when it has any).
+    QStringList dataPointList() const
+    {
+        QStringList dps{SharedSourceRig::dataPoint(system, pick % 2)};
+        const int other = pick / 2 % 5;
+        if (other != 0 && other != system)
+            dps << SharedSourceRig::dataPoint(other, pick / 10 % 2);
+        return dps;
+    }
+    int refusedListRequest() const { return pick / 20 % 3; }
+    // Mostly the view on data point lists leaves its list; sometimes another view asks
+    // to leave a list it does not have.
+    int leavingView() const { return pick % 4 == 3 ? view : DpView; }
 
     QString text() const
     {
         const QString system = SharedSourceRig::systemName(this->system);
         switch (kind) {
-        case Came: return QStringLiteral("alert comes on %1 (element %2, priority %3)").arg(system).arg(pick % 3).arg(10 * (1 + pick % 3));
+        case Came:
+            return QStringLiteral("alert comes on %1 (element %2 of %3, priority %4)")
+                .arg(system).arg(element()).arg(SharedSourceRig::dataPoint(this->system, dataPoint())).arg(10 * (1 + element()));
         case Went: return QStringLiteral("alert %1 of those pending goes").arg(pick);
         case Acknowledge: return QStringLiteral("half %1 of those waiting is acknowledged").arg(pick);
         case Remove: return QStringLiteral("closed alert %1 leaves the store").arg(pick);
@@ -73,16 +94,23 @@ struct Step
         case Confirm: return QStringLiteral("%1 confirmed; those views ask for it again").arg(system);
         case Connect:
             return QStringLiteral("view %1 asks for %2%3").arg(view).arg(system, refused ? QStringLiteral(", refused") : QString());
-        case Disconnect: return QStringLiteral("view %1 gives %2 up").arg(view).arg(system);
+        case Disconnect:
+            return QStringLiteral("view %1 gives %2 up%3").arg(view).arg(system, refused ? QStringLiteral(", a request refused") : QString());
         case Hold: return QStringLiteral("answers are held back");
-        case Deliver: return QStringLiteral("what is due is delivered");
+        case Deliver: return QStringLiteral("one turn of the event loop");
         case Quiet: return QStringLiteral("quiet point");
         case Group: return QStringLiteral("grouping switched on view %1").arg(groupingView());
         case Pair: return QStringLiteral("pair mode switched on view %1").arg(pairView());
-        case TakeDps: return QStringLiteral("view %1 takes the data point list of %2").arg(DpView).arg(system);
-        case LeaveDps: return QStringLiteral("view %1 leaves its data point list").arg(DpView);
+        case TakeDps: {
+            static const char* const refusals[] = {", its first connection refused", ", its second connection refused",
+                                                   ", its first request refused"};
+            return QStringLiteral("view %1 takes the data point list [%2]%3")
+                .arg(DpView).arg(dataPointList().join(QStringLiteral(", ")), refused ? refusals[refusedListRequest()] : "");
+        }
+        case LeaveDps: return QStringLiteral("view %1 leaves its data point list").arg(leavingView());
         case Archive: return QStringLiteral("view %1 goes to the value archive and back").arg(archiveView());
         case Renew: return QStringLiteral("the connections are renewed with new query filter parameters");
+        case Arrive: return QStringLiteral("the answers due are decoded and handed on");
         }
         return QString();
     }
@@ -125,7 +153,7 @@ QList<Step> generate(quint32 seed, int count, int views)
 {
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration.
-    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 7, 3, 18, 3, 2, 2, 1, 1, 1, 1};
+    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -204,11 +232,6 @@ public:
 
 private:
     QString name(int system) const { return SharedSourceRig::systemName(system); }
-    // The data point of the system as a list names it.
-    QString dpOf(int system) const
-    {
-        return system == 1 ? QStringLiteral("pump") : QStringLiteral("%1:pump%2").arg(name(system)).arg(system);
-    }
 
     // The halves of the store that match, in a stable order.
     static QList<SimAlert> alerts(const std::function<bool(const SimAlert&)>& matches)
@@ -236,7 +259,8 @@ private:
         switch (step.kind) {
         case Step::Came: {
             static const char* const elements[] = {"a", "b", "c"};
-            SharedSourceRig::came(step.system, elements[step.pick % 3], ++m_second, 10 * (1 + step.pick % 3));
+            SharedSourceRig::came(step.system, elements[step.element()], ++m_second, 10 * (1 + step.element()),
+                                  step.dataPoint());
             break;
         }
         case Step::Went: {
@@ -303,12 +327,14 @@ private:
                     else
                         connect(view, step.system, false, faults);
                 }
-                // A view on a data point list of the system takes its list again, as its
-                // panel does: the screen's reconnection knows systems, not lists.
+                // A view on a data point list that names the system takes its list again,
+                // as its panel does: the screen's reconnection knows systems, not lists.
                 const AlarmsProxyModel& listing = m_rig.filtering(Step::DpView);
                 const QStringList dps = listing.getStructuredFilter().dpNames;
-                if (listing.isConnectedToDps() && dps.size() == 1 && dps.first() == dpOf(step.system) &&
-                    !m_rig.view(Step::DpView).connectToDps(dps))
+                const bool names = std::any_of(dps.begin(), dps.end(), [this, &step](const QString& dp) {
+                    return dp.startsWith(name(step.system) + QLatin1Char(':'));
+                });
+                if (listing.isConnectedToDps() && names && !m_rig.view(Step::DpView).connectToDps(dps))
                     faults << QStringLiteral("view %1 could not take its data point list again").arg(Step::DpView);
             }
             break;
@@ -328,7 +354,10 @@ private:
             m_pending[step.system].remove(step.view);
             m_confirmed[step.view].remove(step.system);
             m_wanted[step.view].remove(step.system);
+            if (step.refused)
+                sim::refuseRequests(1);
             m_rig.view(step.view).disconnectFromSystem(system);
+            sim::refuseRequests(0);
             break;
         case Step::Hold:
             sim::holdAnswers(true);
@@ -357,18 +386,30 @@ private:
             break;
         }
         case Step::TakeDps: {
-            const QString dp = dpOf(step.system);
-            // The view decides no system any more.
-            for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
-                pending->remove(Step::DpView);
-            if (!m_rig.view(Step::DpView).connectToDps({dp}))
-                faults << QStringLiteral("view %1 could not take the data point list %2").arg(Step::DpView).arg(dp);
-            m_wanted[Step::DpView].clear();
-            m_confirmed[Step::DpView].clear();
+            const QStringList dps = step.dataPointList();
+            // The source closes each of its connections first, then opens one per system.
+            const int closed = m_rig.sourceOf(m_rig.modelOfView(Step::DpView)).getConnectedSystems().size();
+            const int passing = step.refusedListRequest() == 2 ? 0 : closed + step.refusedListRequest();
+            if (step.refused)
+                sim::refuseRequests(1, passing);
+            const int requests = sim::requestCount();
+            const bool connected = m_rig.view(Step::DpView).connectToDps(dps);
+            const bool refused = step.refused && sim::requestCount() - requests > passing;
+            sim::refuseRequests(0);
+            if (connected) {
+                // The view decides no system any more.
+                for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
+                    pending->remove(Step::DpView);
+                m_wanted[Step::DpView].clear();
+                m_confirmed[Step::DpView].clear();
+            } else if (!refused) {
+                faults << QStringLiteral("view %1 could not take the data point list %2, and the platform refused nothing")
+                              .arg(Step::DpView).arg(dps.join(QLatin1Char(',')));
+            }
             break;
         }
         case Step::LeaveDps:
-            m_rig.view(Step::DpView).disconnectFromDps();
+            m_rig.view(step.leavingView()).disconnectFromDps();
             break;
         case Step::Archive: {
             QString error;
@@ -378,6 +419,10 @@ private:
         }
         case Step::Renew:
             m_rig.view(0).setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++m_renewals)});
+            break;
+        case Step::Arrive:
+            if (!m_rig.waitDelivered())
+                faults << QStringLiteral("the answers were not delivered within 30 s");
             break;
         }
     }
@@ -593,6 +638,24 @@ void SharedSourceCampaignTest::sequences_data()
     // and keeps it when view 0 gives it up before the first answer.
     row("a request that ends the list serves the others that want its system",
         {makeStep(S::Connect, 4, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 4, 0), makeStep(S::Disconnect, 4, 0)});
+    // View 0 holds nothing of view 4's list [Sys4:pump4]: giving Sys4 up leaves the list.
+    row("another model giving up a system the list covers keeps the list",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Came, 4, 0, 1), makeStep(S::TakeDps, 4), makeStep(S::Disconnect, 4, 0)});
+    row("another model giving up a system the list covers keeps the list, the platform refusing",
+        {makeStep(S::Connect, 4, 0), makeStep(S::Came, 4, 0, 1), makeStep(S::TakeDps, 4),
+         makeStep(S::Disconnect, 4, 0, 0, true)});
+    // View 1's wish for Sys3 was never served since the list [Sys3:pump3, Sys4:pump4] took over.
+    row("a wish given up while a list covers its system keeps the list",
+        {makeStep(S::Connect, 3, 1), makeStep(S::TakeDps, 3, 0, 8), makeStep(S::Came, 3), makeStep(S::Came, 4),
+         makeStep(S::Disconnect, 3, 1)});
+    // View 0, on no list, asks to leave one.
+    row("another view leaving no list keeps the list",
+        {makeStep(S::Connect, 2, 0), makeStep(S::TakeDps, 4), makeStep(S::Came, 4), makeStep(S::LeaveDps, 1, 0, 3)});
+    // The list [pump, Sys4:pump4] has its Sys part refused; an alert of Sys4's valve comes
+    // before view 4 asks for the whole of Sys4.
+    row("after a refused list a whole system is served whole",
+        {makeStep(S::TakeDps, 1, 0, 8, true), makeStep(S::Arrive), makeStep(S::Came, 4, 0, 3), makeStep(S::Connect, 4, 4)},
+        true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -275,14 +275,38 @@ void AlarmSourceOnlineTest::dataPointConnections()
     QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
     QCOMPARE(sim::queryConnectionCount(), 1);
 
-    // Any system given up while in data point mode ends every connection.
+    // Another model, which holds nothing of the list, gives up a system of it or asks to
+    // leave a list: the list stays.
     QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
     QCOMPARE(sim::queryConnectionCount(), 2);
+    const QSharedPointer<AlarmsModel> other = model(25);
+    QCOMPARE(sourceOf(other), source);
+    QVERIFY(source->disconnectFromSystem(other.data(), QStringLiteral("Sys2")));
+    QVERIFY(source->disconnectFromDps(other.data()));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+
+    // Any system the list's model gives up while in data point mode ends every connection.
     QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 0);
     QCOMPARE(alarms->rowCount(), 0);
 
-    // Names that no system knows: every connection is closed, none opens.
+    // A list refused in part (Sys) is not served at all: its open part closes, and the
+    // system the model wants comes back whole.
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
+    alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::Connect);
+    const int sent = sim::queryTexts().size();
+    sim::refuseRequests(1, 1);
+    QVERIFY(!source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
+    QCOMPARE(sim::queryTexts().mid(sent), (QStringList{liveQuery("Sys", QString(), "\"pump\""),
+                                                       liveQuery("Sys2", QString(), "\"pump2\""), liveQuery("Sys3")}));
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
+    QCOMPARE(sim::queryConnectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+
+    // Names that no system knows: every connection is closed, none opens but the system
+    // the model wants.
+    alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::NotSet);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"nope.a"}));
     QCOMPARE(sim::queryConnectionCount(), 0);

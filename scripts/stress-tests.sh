@@ -39,15 +39,29 @@ stop_load() {
 }
 trap stop_load EXIT
 
-# Whether the load generator runs: its process is alive and has started its workers,
-# and is still alive a moment later (waits up to 10 s for the workers).
+# The number of worker processes of the load generator: the processes whose parent is
+# the generator the script started, read from /proc (no procps needed).
+load_workers() {
+    local count=0 stat rest stat_file
+    for stat_file in /proc/[0-9]*/stat; do
+        # read is a builtin: no process per entry, and an ended process is skipped.
+        read -r stat 2>/dev/null <"$stat_file" || continue
+        # "<pid> (<name>) <state> <parent> ...": the name may hold blanks and parentheses.
+        rest=${stat##*) }
+        set -- $rest
+        [ "${2:-}" = "$load_pid" ] && count=$((count + 1))
+    done
+    echo "$count"
+}
+
+# Whether the load generator runs: the process the script started is alive and has
+# started its workers, and is still alive a moment later (waits up to 10 s for the
+# workers).
 load_running() {
     local tries=0
     while [ $tries -lt 100 ]; do
         kill -0 "$load_pid" 2>/dev/null || return 1
-        local workers
-        workers=$(pgrep -c -P "$load_pid" 2>/dev/null) || workers=0
-        if [ "$workers" -gt 0 ]; then
+        if [ "$(load_workers)" -gt 0 ]; then
             sleep 0.5
             kill -0 "$load_pid" 2>/dev/null
             return
@@ -99,6 +113,12 @@ if ! load_running; then
     failed=1
 else
     run busy-machine "$cores" || failed=1
+    # A generator that ended during the run left the machine idle for part of it.
+    if ! kill -0 "$load_pid" 2>/dev/null || [ "$(load_workers)" -eq 0 ]; then
+        echo "== busy-machine: the load generator ended before the run did; the run was not under load" >&2
+        results[${#results[@]}-1]="busy-machine: unloaded, the load generator ended during the run"
+        failed=1
+    fi
     stop_load
 fi
 

@@ -23,6 +23,43 @@ bool WildcardConfig::holdsStandardSyntax(const QString& text)
     return false;
 }
 
+QVector<WildcardConfig::PatternPiece> WildcardConfig::readPattern(const QString& pattern)
+{
+    QVector<PatternPiece> pieces;
+    const auto literal = [&pieces](QChar c) { pieces.append(PatternPiece{PatternPiece::Literal, QString(c)}); };
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        const QChar next = i + 1 < pattern.size() ? pattern.at(i + 1) : QChar();
+        if (c == escapeChar) {
+            if (next == m_normalMatchZeroOrMore || next == m_normalMatchSingle || next == openingBracket ||
+                next == closingBracket)
+                literal(pattern.at(++i));
+            else
+                literal(c);
+        } else if (c == m_normalMatchZeroOrMore) {
+            pieces.append(PatternPiece{PatternPiece::AnyChars, QString()});
+        } else if (c == m_normalMatchSingle) {
+            pieces.append(PatternPiece{PatternPiece::OneChar, QString()});
+        } else if (c == openingBracket) {
+            int member = i + 1;
+            if (member < pattern.size() && pattern.at(member) == QLatin1Char('^'))
+                ++member;
+            if (member < pattern.size() && pattern.at(member) == closingBracket)
+                ++member;
+            const int close = pattern.indexOf(closingBracket, member);
+            if (close < 0) {
+                literal(c);
+            } else {
+                pieces.append(PatternPiece{PatternPiece::BracketExpression, pattern.mid(i, close - i + 1)});
+                i = close;
+            }
+        } else {
+            literal(c);
+        }
+    }
+    return pieces;
+}
+
 WildcardConfig::WildcardConfig(const MsgLoggingProducer* producer)
     : JsonParser(producer)
 {

@@ -12,6 +12,7 @@
 #include "ValueFilterNumbers.h"
 #include "ValueFilterSingleValue.h"
 #include "ValueFilterStringPattern.h"
+#include "WildcardConfig.h"
 
 const QChar OracleValueFilter::m_openBracket = QLatin1Char('[');
 const QChar OracleValueFilter::m_closeBracket = QLatin1Char(']');
@@ -21,45 +22,11 @@ const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
 
 namespace
 {
-// The position of the first bracket character that the escape character does not
-// precede, from start on; -1 when there is none.
-int unescapedIndexOf(const QString& pattern, QChar c, int start, QChar escape)
+// Whether the pattern ends with a "*" that stands for any run of characters.
+bool endsWithAnyWildcard(const QString& pattern)
 {
-    for (int i = start; i < pattern.size(); ++i) {
-        if (pattern.at(i) == escape)
-            ++i;
-        else if (pattern.at(i) == c)
-            return i;
-    }
-    return -1;
-}
-
-// The position of the "]" that closes the bracket expression opened at start, read as
-// the in-memory filters read it: after the "[" and a negating "^", a "]" is one of the
-// set, and the next "]" closes it; no character inside escapes another. -1 when the
-// expression is not closed.
-int closingBracketOf(const QString& pattern, int start)
-{
-    int i = start + 1;
-    if (i < pattern.size() && pattern.at(i) == QLatin1Char('^'))
-        ++i;
-    if (i < pattern.size() && pattern.at(i) == QLatin1Char(']'))
-        ++i;
-    return pattern.indexOf(QLatin1Char(']'), i);
-}
-
-// Whether the pattern ends with a "*" that the escape character does not precede.
-bool endsWithAnyWildcard(const QString& pattern, QChar any, QChar escape)
-{
-    bool last = false;
-    for (int i = 0; i < pattern.size(); ++i) {
-        last = false;
-        if (pattern.at(i) == escape)
-            ++i;
-        else if (pattern.at(i) == any)
-            last = true;
-    }
-    return last;
+    const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
+    return !pieces.isEmpty() && pieces.last().kind == WildcardConfig::PatternPiece::AnyChars;
 }
 
 QString sqlStringLiteral(QString text)
@@ -195,11 +162,11 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOra
         result.convertible = true;
         return result;
     }
-    // LIKE has no bracket expressions; empty brackets are ordinary characters.
-    const int open = unescapedIndexOf(pattern, m_openBracket, 0, m_escape);
-    if (open >= 0) {
-        const int close = unescapedIndexOf(pattern, m_closeBracket, open + 1, m_escape);
-        if (close >= open + 2) {
+    // Read as the in-memory filter reads it. LIKE has no bracket expressions; what
+    // the filter cannot read at all (an unclosed "[") stands for itself.
+    const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
+    for (const WildcardConfig::PatternPiece& piece : pieces) {
+        if (piece.kind == WildcardConfig::PatternPiece::BracketExpression) {
             MSG_LOG(this, MsgLoggerEnums::Info)
                 << "can't convert wildcard to ORACLE LIKE because of [...] in wildcard: " << pattern;
             return result;
@@ -208,25 +175,22 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOra
     result.convertible = true;
     QString text;
     bool leadingWildcard = false;
-    auto appendLiteral = [&](QChar c) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == m_escape) {
-            text.append(m_escape);
-            result.needsEscape = true;
-        }
-        text.append(c);
-    };
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == m_escape) {
-            // The escape character makes the next character literal; at the end
-            // of the pattern it stands for itself.
-            appendLiteral(i + 1 < pattern.size() ? pattern.at(++i) : m_escape);
-        } else if (c == m_wildcardAny || c == m_wildcardOne) {
+    for (const WildcardConfig::PatternPiece& piece : pieces) {
+        switch (piece.kind) {
+        case WildcardConfig::PatternPiece::AnyChars:
+        case WildcardConfig::PatternPiece::OneChar:
             if (text.isEmpty())
                 leadingWildcard = true;
-            text.append(c == m_wildcardAny ? QLatin1Char('%') : QLatin1Char('_'));
-        } else {
-            appendLiteral(c);
+            text.append(piece.kind == WildcardConfig::PatternPiece::AnyChars ? QLatin1Char('%') : QLatin1Char('_'));
+            break;
+        default: {
+            const QChar c = piece.text.at(0);
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == m_escape) {
+                text.append(m_escape);
+                result.needsEscape = true;
+            }
+            text.append(c);
+        }
         }
     }
     result.pattern = isMultiLanguageColumn(column) ? QStringLiteral("'%1'").arg(text) : text;
@@ -262,50 +226,39 @@ const QString OracleValueFilter::buildLikeClause(const QString& column, const QS
 
 OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOracleRegExp(const QString& pattern) const
 {
-    static const QString special = QStringLiteral("*+|^$.(){}");
     // What a literal character must be escaped for in the regular expression.
     static const QString literalSpecial = QStringLiteral("*+?|^$.(){}[]\\");
     WildcardConversionResult result;
     result.convertible = true;
     if (pattern.isEmpty())
         return result;
+    // Read as the in-memory filter reads it; what it cannot read at all (an
+    // unclosed "[") stands for itself.
+    const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
     QString text;
     bool leadingWildcard = false;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern.at(i);
-        if (c == m_escape) {
-            // The next character stands for itself; a final escape character too.
-            const QChar literal = i + 1 < pattern.size() ? pattern.at(++i) : m_escape;
-            if (literalSpecial.contains(literal)) {
-                text.append(m_escape);
-                result.needsEscape = true;
-            }
-            text.append(literal);
-        } else if (c == m_wildcardAny || c == m_wildcardOne) {
+    for (const WildcardConfig::PatternPiece& piece : pieces) {
+        switch (piece.kind) {
+        case WildcardConfig::PatternPiece::AnyChars:
+        case WildcardConfig::PatternPiece::OneChar:
             if (text.isEmpty())
                 leadingWildcard = true;
-            text.append(c == m_wildcardAny ? QStringLiteral(".*") : QStringLiteral("."));
-        } else if (c == m_openBracket) {
-            const int close = closingBracketOf(pattern, i);
-            if (close < 0) {
-                // Never closed: an ordinary character.
+            text.append(piece.kind == WildcardConfig::PatternPiece::AnyChars ? QStringLiteral(".*")
+                                                                             : QStringLiteral("."));
+            break;
+        case WildcardConfig::PatternPiece::BracketExpression:
+            // Copied as it stands: inside a bracket expression the database takes
+            // every character for itself, the escape character and the wildcards
+            // included, as the in-memory filters do; a leading "^" negates the set
+            // and a "]" right after it or the "[" is one of the set in both.
+            text.append(piece.text);
+            break;
+        default:
+            if (literalSpecial.contains(piece.text)) {
                 text.append(m_escape);
-                text.append(c);
                 result.needsEscape = true;
-            } else {
-                // Copied as it stands: inside a bracket expression the database takes
-                // every character for itself, the escape character and the wildcards
-                // included, as the in-memory filters do; a leading "^" negates the set
-                // and a "]" right after it or the "[" is one of the set in both.
-                text.append(pattern.midRef(i, close - i + 1));
-                i = close;
             }
-        } else if (special.contains(c)) {
-            text.append(m_escape);
-            text.append(c);
-            result.needsEscape = true;
-        } else {
-            text.append(c);
+            text.append(piece.text);
         }
     }
     result.pattern = text;
@@ -399,7 +352,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
         if (!result.pattern.isEmpty()) {
             // The stored text of several languages holds more after the first
             // text: only a pattern that ends with "*" can match it.
-            if (isMultiLanguageColumn(column) && !endsWithAnyWildcard(pattern, m_wildcardAny, m_escape))
+            if (isMultiLanguageColumn(column) && !endsWithAnyWildcard(pattern))
                 return NotHandled;
             result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
             binds.insert(result.parameterName, QVariant(result.pattern));

@@ -465,8 +465,9 @@ QString QueryBuilderOracle::adjustPlSqlFuncCalls(const QString& schema, const QS
 
 bool QueryBuilderOracle::isPlainIdentifier(const QString& name)
 {
+    // A reserved word would be read as that word ("FROM SELECT.elements_all").
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-    return identifier.match(name).hasMatch();
+    return identifier.match(name).hasMatch() && !isOracleWord(name);
 }
 
 QString QueryBuilderOracle::systemBindName(const QString& system, const QMap<QString, QStringList>& systems) const

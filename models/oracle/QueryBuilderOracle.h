@@ -88,7 +88,8 @@ public:
     QVector<OracleCriteriaData::ExtraSource> m_alertSources;
 
 private:
-    // Whether a name can stand in the statement as a schema or database link.
+    // Whether a name can stand in the statement as a schema or database link: a
+    // plain identifier that is no word of Oracle SQL.
     static bool isPlainIdentifier(const QString& name);
     // The bind parameters of the element name conditions of a system and of one
     // of its data points, numbered by the system's place among all queried systems.

@@ -69,13 +69,13 @@ const QSet<QString>& alertQueryWords()
     return words;
 }
 
-// The words that a value in SQL cannot be: the reserved words of Oracle SQL, its
-// pseudo-columns and the keywords that change a statement's structure, and the
-// words of the alert query language, which were never taken either.
-const QSet<QString>& sqlWords()
+// The reserved words of Oracle SQL, its pseudo-columns and the keywords that
+// change a statement's structure: no value in SQL, no unquoted name of the
+// statement may be one of them.
+const QSet<QString>& oracleWords()
 {
     static const QSet<QString> words = [] {
-        QSet<QString> set = alertQueryWords();
+        QSet<QString> set;
         static const char* const oracle[] = {
             // reserved words
             "access", "add", "all", "alter", "and", "any", "as", "asc", "audit", "between", "by", "char", "check",
@@ -105,14 +105,21 @@ const QSet<QString>& sqlWords()
     return words;
 }
 
-// Whether the word is a word of the language, compared as a language may compare
+// The words that a value in SQL cannot be: Oracle's, and the words of the alert
+// query language, which were never taken either.
+const QSet<QString>& sqlWords()
+{
+    static const QSet<QString> words = alertQueryWords() + oracleWords();
+    return words;
+}
+
+// Whether the word is one of the words, compared as a language may compare
 // words: without regard to case, with case folded (the Kelvin sign U+212A is a
 // k), and also without accents and compatibility forms (a ligature, a long s or a
 // full-width letter is its plain letter).
-bool isLanguageWord(const QString& word, QueryBuilder::TemplateLanguage language)
+bool isOneOfWords(const QString& word, const QSet<QString>& words)
 {
     static const QRegularExpression marks(QStringLiteral("\\p{M}"));
-    const QSet<QString>& words = language == QueryBuilder::SqlTemplate ? sqlWords() : alertQueryWords();
     QString plain = word.normalized(QString::NormalizationForm_KD);
     plain.remove(marks);
     for (const QString& base : {word, plain}) {
@@ -121,6 +128,12 @@ bool isLanguageWord(const QString& word, QueryBuilder::TemplateLanguage language
             return true;
     }
     return false;
+}
+
+// Whether the word is a word of the language (isOneOfWords).
+bool isLanguageWord(const QString& word, QueryBuilder::TemplateLanguage language)
+{
+    return isOneOfWords(word, language == QueryBuilder::SqlTemplate ? sqlWords() : alertQueryWords());
 }
 
 // Whether the token ends an operand, so that a sign behind it reads as a
@@ -383,6 +396,11 @@ bool QueryBuilder::isBareValue(const QString& text, TemplateLanguage language)
     return true;
 }
 
+bool QueryBuilder::isOracleWord(const QString& word)
+{
+    return isOneOfWords(word, oracleWords());
+}
+
 bool QueryBuilder::checkQueryText(const QString& text, QString& error)
 {
     int depth = 0;
@@ -455,6 +473,8 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
         int valueEnd;
         // The argument stands as tokens of its own, not inside a literal or comment.
         bool plain;
+        // The kind of the template's token where the marker stood.
+        QueryTextLexer::TokenKind kind;
         const QString* argument;
     };
     QVector<Filling> fillings;
@@ -520,7 +540,7 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
         }
         result += text.midRef(copied, marker.start - copied);
         fillings.append(Filling{marker.start, marker.start + marker.length, result.size(), result.size() + value.size(),
-                                plain, &argument});
+                                plain, token.kind, &argument});
         result += value;
         copied = marker.start + marker.length;
     }
@@ -610,6 +630,26 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
                 --before;
             if (before >= 0 && endsOperand(result, filledTokens.at(before), language)) {
                 error = refusal(name, *filling.argument, changes);
+                return false;
+            }
+        }
+    }
+    // Nothing in code leaves an operator without its operand, unless the filled
+    // template holds no condition at all and so gives none. In SQL a quoted name
+    // of no characters is no name.
+    for (const Filling& filling : fillings) {
+        if (filling.valueStart != filling.valueEnd)
+            continue;
+        if (filling.plain && !QueryTextLexer::holdsNoCode(result, language)) {
+            error = refusal(name, *filling.argument,
+                            QStringLiteral("an empty parameter can stand only where the filled template then holds "
+                                           "no condition"));
+            return false;
+        }
+        if (sql && filling.kind == QueryTextLexer::DoubleQuoted) {
+            const QueryTextLexer::Token& quoted = filledTokens.at(tokenAt(filledTokens, filling.valueStart));
+            if (quoted.bodyStart == quoted.bodyEnd) {
+                error = refusal(name, *filling.argument, QStringLiteral("a quoted name cannot be empty"));
                 return false;
             }
         }

@@ -17,6 +17,8 @@ private slots:
     void processPattern();
     void findClosingBracket_data();
     void findClosingBracket();
+    void readPattern_data();
+    void readPattern();
     void processPatternLogsDebug();
     void parse_data();
     void parse();
@@ -123,6 +125,68 @@ void TestWildcardConfig::findClosingBracket()
     } else {
         QCOMPARE(found, expected);
     }
+}
+
+void TestWildcardConfig::readPattern_data()
+{
+    QTest::addColumn<QString>("pattern");
+    // The pieces: a literal as its character, the wildcards as <*> and <?>, a
+    // bracket expression as <its text>.
+    QTest::addColumn<QString>("pieces");
+
+    QTest::newRow("wildcards") << "a*b?" << "a <*> b <?>";
+    QTest::newRow("escaped wildcards and brackets") << R"(\*\?\[\])" << "* ? [ ]";
+    QTest::newRow("a backslash before a letter") << R"(\a)" << R"(\ a)";
+    QTest::newRow("two backslashes") << R"(\\)" << R"(\ \)";
+    QTest::newRow("two backslashes before a wildcard") << R"(\\*)" << R"(\ *)";
+    QTest::newRow("a final backslash") << R"(a\)" << R"(a \)";
+    QTest::newRow("a set") << "x[ab]" << "x <[ab]>";
+    QTest::newRow("a backslash in a set") << R"(x[a\])" << R"(x <[a\]>)";
+    QTest::newRow("a closing bracket first") << "[]a]*" << "<[]a]> <*>";
+    QTest::newRow("a closing bracket after the negation") << "[^]]" << "<[^]]>";
+    QTest::newRow("wildcards in a set") << "[*?]" << "<[*?]>";
+    QTest::newRow("empty brackets are not closed") << "x[]" << "x [ ]";
+    QTest::newRow("an unclosed bracket") << "a[b*" << "a [ b <*>";
+}
+
+void TestWildcardConfig::readPattern()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, pieces);
+
+    QStringList read;
+    QString expression;
+    for (const WildcardConfig::PatternPiece& piece : WildcardConfig::readPattern(pattern)) {
+        switch (piece.kind) {
+        case WildcardConfig::PatternPiece::Literal:
+            read << piece.text;
+            expression += QRegExp::escape(piece.text);
+            break;
+        case WildcardConfig::PatternPiece::AnyChars:
+            read << "<*>";
+            expression += ".*";
+            break;
+        case WildcardConfig::PatternPiece::OneChar:
+            read << "<?>";
+            expression += '.';
+            break;
+        case WildcardConfig::PatternPiece::BracketExpression:
+            read << '<' + piece.text + '>';
+            expression += QString(piece.text).replace("\\", "\\\\");
+            break;
+        }
+    }
+    QCOMPARE(read.join(' '), pieces);
+    // Where the filters' matching reads the pattern, it matches what the pieces do.
+    const QRegExp matching(pattern, Qt::CaseSensitive, QRegExp::WildcardUnix);
+    if (!matching.isValid())
+        return;
+    const QRegExp fromPieces(expression, Qt::CaseSensitive, QRegExp::RegExp2);
+    QVERIFY(fromPieces.isValid());
+    const QStringList texts{"",   "a",  "ab", "a*b?", "axb", "axbx", "*?[]", "\\a", "\\", "\\\\", "\\*",
+                            "a\\", "xa", "xb", "x\\", "]",   "]a",   "a]",   "x",   "*",   "?"};
+    for (const QString& text : texts)
+        QCOMPARE(fromPieces.exactMatch(text), matching.exactMatch(text));
 }
 
 void TestWildcardConfig::processPatternLogsDebug()

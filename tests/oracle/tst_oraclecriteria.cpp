@@ -97,6 +97,72 @@ struct RegExpProbe : OracleValueFilter
     using OracleValueFilter::unixWildcardToOracleRegExp;
 };
 
+// The LIKE conversion of the archive query.
+struct LikeProbe : OracleValueFilter
+{
+    using OracleValueFilter::OracleValueFilter;
+    using OracleValueFilter::unixWildCardToOracleLike;
+};
+
+// Whether the LIKE pattern, with "\\" as its escape character, selects the whole
+// text, as the database reads it. An escape character before anything but "%", "_"
+// or itself is an error there: invalid is then set.
+bool likeSelects(const QString& like, const QString& text, bool& invalid)
+{
+    // The pattern's pieces: a character, or "%" (any run) and "_" (one) as 0 and 1.
+    struct Piece
+    {
+        int wildcard;
+        QChar c;
+    };
+    QVector<Piece> pieces;
+    for (int i = 0; i < like.size(); ++i) {
+        const QChar c = like.at(i);
+        if (c == '\\') {
+            if (i + 1 == like.size() || !QStringLiteral("%_\\").contains(like.at(i + 1))) {
+                invalid = true;
+                return false;
+            }
+            pieces.append(Piece{-1, like.at(++i)});
+        } else {
+            pieces.append(Piece{c == '%' ? 0 : c == '_' ? 1 : -1, c});
+        }
+    }
+    // reached[j]: the pieces read so far can take the first j characters.
+    QVector<bool> reached(text.size() + 1, false);
+    reached[0] = true;
+    for (const Piece& piece : pieces) {
+        QVector<bool> next(text.size() + 1, false);
+        for (int j = 0; j <= text.size(); ++j) {
+            if (!reached.at(j))
+                continue;
+            if (piece.wildcard == 0) {
+                for (int k = j; k <= text.size(); ++k)
+                    next[k] = true;
+                break;
+            }
+            if (j < text.size() && (piece.wildcard == 1 || text.at(j) == piece.c))
+                next[j + 1] = true;
+        }
+        reached = next;
+    }
+    return reached.at(text.size());
+}
+
+// The texts of the list that the LIKE pattern selects; an invalid pattern is reported.
+QStringList likeMatching(const QString& like, const QStringList& texts)
+{
+    QStringList matching;
+    bool invalid = false;
+    for (const QString& text : texts) {
+        if (likeSelects(like, text, invalid))
+            matching << text;
+        if (invalid)
+            return QStringList{QStringLiteral("<invalid LIKE pattern>")};
+    }
+    return matching;
+}
+
 // A child that exposes what a translator collected, for the merge tests.
 class Collector : public OracleValueFilter
 {
@@ -133,6 +199,8 @@ private slots:
     void wildcardConversions();
     void bracketExpressionsSelectWhatTheFilterPasses_data();
     void bracketExpressionsSelectWhatTheFilterPasses();
+    void likePatternsSelectWhatTheFilterPasses_data();
+    void likePatternsSelectWhatTheFilterPasses();
     void randomPatternsSelectWhatTheFilterPasses();
 
 private:
@@ -142,6 +210,14 @@ private:
         AlarmSourceConfiguration configuration(&m_log);
         OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
         return RegExpProbe(&root).unixWildcardToOracleRegExp(column, pattern);
+    }
+
+    // The LIKE conversion of the pattern for a condition on the column.
+    OracleValueFilter::WildcardConversionResult likeOf(const QString& column, const QString& pattern)
+    {
+        AlarmSourceConfiguration configuration(&m_log);
+        OracleCriteriaBuilder root(configuration, QueryBuilderOracle::getBasicQueryItems());
+        return LikeProbe(&root).unixWildCardToOracleLike(column, pattern);
     }
 
     LogCapture m_log;
@@ -184,9 +260,10 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: escaped wildcard is literal")
         << R"({"filter": {"valueId": "Panel", "pattern": "a\\*b"}})" << true << int(InQuery)
         << "(((ah.panel  LIKE :P1)))" << QStringList{":P1=a*b(QString)"} << none << none;
-    QTest::newRow("pattern: escaped backslash")
+    // The filter reads a backslash before anything but a wildcard or a bracket as itself.
+    QTest::newRow("pattern: backslashes before a letter")
         << R"({"filter": {"valueId": "Panel", "pattern": "a\\\\b"}})" << true << int(InQuery)
-        << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=a\\b(QString))"} << none << none;
+        << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=a\\\\b(QString))"} << none << none;
     QTest::newRow("pattern: final escape character is a backslash")
         << R"({"filter": {"valueId": "Panel", "pattern": "dir\\"}})" << true << int(InQuery)
         << R"((((ah.panel  LIKE :P1 ESCAPE '\'))))" << QStringList{R"(:P1=dir\\(QString))"} << none << none;
@@ -204,6 +281,12 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: bracket expression after a converted pattern")
         << R"({"filter": {"valueId": "Panel", "pattern": "*a; [ab]x"}})" << true << int(InMemory) << QString()
         << none << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: [ab]x"};
+    QTest::newRow("pattern: backslash in a bracket expression")
+        << R"({"filter": {"valueId": "Panel", "pattern": "x[a\\]"}})" << true << int(InMemory) << QString() << none
+        << none << QStringList{R"(1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: x[a\])"};
+    QTest::newRow("pattern: closing bracket first in a bracket expression")
+        << R"({"filter": {"valueId": "Panel", "pattern": "x[]a]*"}})" << true << int(InMemory) << QString() << none
+        << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: x[]a]*"};
     QTest::newRow("pattern: text of several languages")
         << R"({"filter": {"valueId": "Text", "pattern": "Al*"}})" << true << int(InQuery)
         << "(((ls.setAsVarchar2(ah.text)  LIKE :P1)))" << QStringList{":P1='Al%'(QString)"} << none << none;
@@ -535,7 +618,8 @@ void OracleCriteriaTest::wildcardConversions_data()
     QTest::newRow("leading wildcard") << "ah.panel" << "*a*" << "^.*a.*$" << false
                                       << QStringList{"string pattern starts with wildcard '*a*'"};
     QTest::newRow("escaped wildcard") << "ah.panel" << R"(a\*)" << R"(^a\*$)" << true << QStringList();
-    QTest::newRow("escaped letter") << "ah.panel" << R"(\a)" << "^a$" << false << QStringList();
+    // As the in-memory filter reads it: a backslash before a letter stands for itself.
+    QTest::newRow("backslash before a letter") << "ah.panel" << R"(\a)" << R"(^\\a$)" << true << QStringList();
     QTest::newRow("final escape") << "ah.panel" << R"(a\)" << R"(^a\\$)" << true << QStringList();
     QTest::newRow("bracket expression") << "ah.panel" << "[a.]*" << "^[a.].*$" << false << QStringList();
     QTest::newRow("unclosed bracket") << "ah.panel" << "a[b" << R"(^a\[b$)" << true << QStringList();
@@ -601,24 +685,91 @@ void OracleCriteriaTest::bracketExpressionsSelectWhatTheFilterPasses()
     QCOMPARE(selected, withoutReading.isEmpty() ? memoryMatching(filter, samples) : withoutReading);
 }
 
+void OracleCriteriaTest::likePatternsSelectWhatTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("pattern");
+    // The LIKE pattern; empty where the pattern is left to the filtering in memory.
+    QTest::addColumn<QString>("like");
+    // What the in-memory filter passes of the samples; unset where it has no
+    // reading of the pattern (it does not compile there).
+    QTest::addColumn<QStringList>("passes");
+
+    // The filter reads these as bracket expressions: they stay in memory.
+    QTest::newRow("a backslash is one of the set (was LIKE [])") << R"([\])" << QString() << QStringList{"\\"};
+    QTest::newRow("a backslash after a member (was LIKE x[a])") << R"(x[a\])" << QString()
+                                                                << QStringList{"xa", "x\\"};
+    QTest::newRow("a closing bracket first (was LIKE []a])") << "[]a]" << QString() << QStringList{"a", "]"};
+    QTest::newRow("a closing bracket alone (was LIKE []])") << "[]]" << QString() << QStringList{"]"};
+    QTest::newRow("a closing bracket first, then a wildcard (was LIKE x[]a]%)")
+        << "x[]a]*" << QString() << QStringList{"xa", "x]", "x]]", "xab"};
+    QTest::newRow("a set") << "[ab]" << QString() << QStringList{"a", "b"};
+    QTest::newRow("a negated set") << "[^a]" << QString() << QStringList{"b", "x", "]", "[", "\\", "*", "?"};
+    // What the filter reads without a set goes into the query, read as the filter reads it.
+    QTest::newRow("escaped brackets") << R"(\[x\])" << "[x]" << QStringList{"[x]"};
+    QTest::newRow("escaped wildcards") << R"(a\*\?)" << "a*?" << QStringList{"a*?"};
+    QTest::newRow("wildcards") << "a*b?" << "a%b_" << QStringList{"ab]", "axb]", "abx"};
+    QTest::newRow("characters of LIKE") << "1%_" << R"(1\%\_)" << QStringList{"1%_"};
+    QTest::newRow("a backslash before a letter") << R"(\a)" << R"(\\a)" << QStringList{"\\a"};
+    QTest::newRow("two backslashes") << R"(\\)" << R"(\\\\)" << QStringList{"\\\\"};
+    QTest::newRow("two backslashes before a wildcard") << R"(\\*)" << R"(\\*)" << QStringList{"\\*"};
+    QTest::newRow("a final backslash") << R"(a\)" << R"(a\\)" << QStringList{"a\\"};
+    // The filter cannot read these; what the query selects is filtered in memory.
+    QTest::newRow("empty brackets") << "x[]" << "x[]" << QStringList{"<no reading>"};
+    QTest::newRow("an unclosed bracket") << "a[b" << "a[b" << QStringList{"<no reading>"};
+}
+
+void OracleCriteriaTest::likePatternsSelectWhatTheFilterPasses()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, like);
+    QFETCH(QStringList, passes);
+
+    const OracleValueFilter::WildcardConversionResult result = likeOf("ah.panel", pattern);
+    QCOMPARE(result.convertible, !like.isEmpty());
+    QCOMPARE(result.pattern, like);
+
+    const QStringList samples{"",    "a",   "b",    "x",   "]",   "[",   "\\",  "*",   "?",   "ab",  "xa",
+                              "x]",  "x\\", "[x]", "a*?", "a*",  "ab]", "axb]", "abx", "1%_", "1a", "\\a",
+                              "\\\\", "\\*", "a\\", "x]]", "xab", "x[]", "a[b", "[]", "x\\]"};
+    const WildcardConfig wildcards(&m_log);
+    ValueFilterStringPattern filter(wildcards, PropertyId::Panel, Constants::This, true);
+    const bool read = filter.setFilterText(pattern);
+    QCOMPARE(read ? memoryMatching(filter, samples) : QStringList{"<no reading>"}, passes);
+    // The query selects exactly what the filter passes.
+    if (result.convertible && read)
+        QCOMPARE(likeMatching(result.pattern, samples), passes);
+}
+
 void OracleCriteriaTest::randomPatternsSelectWhatTheFilterPasses()
 {
-    // Patterns of literals, wildcards and bracket expressions in any mix, compared on
-    // random texts with the in-memory filter; the seed can be given to repeat a run.
+    // Patterns of literals, escapes, wildcards and bracket expressions in any mix,
+    // compared with the in-memory filter on every short text and on random ones:
+    // the regular expression always, the LIKE pattern where the pattern goes into
+    // the query. The seed can be given to repeat a run.
     const quint32 seed = qEnvironmentVariableIsSet("PATTERN_SEED") ? quint32(qEnvironmentVariableIntValue("PATTERN_SEED"))
                                                                     : 20240611u;
     QRandomGenerator random(seed);
     const auto pick = [&random](const QString& from) { return from.at(random.bounded(from.size())); };
+    const QStringList literals{"a", "x", ".", "^", "!", "+", "%", "_", "\\", "\\\\", "\\*", "\\?", "\\[", "\\]", "[]",
+                               "]"};
+    QStringList shortTexts{QString()};
+    for (const QChar c : QStringLiteral("ax\\][*")) {
+        shortTexts << QString(c);
+        for (const QChar d : QStringLiteral("ax\\][*"))
+            shortTexts << QString(c) + d;
+    }
     const WildcardConfig wildcards(&m_log);
     ValueFilterStringPattern filter(wildcards, PropertyId::Panel, Constants::This, true);
     int compared = 0;
+    int inQuery = 0;
+    int inMemory = 0;
     for (int round = 0; round < 1500; ++round) {
         QString pattern;
         const int tokens = 1 + random.bounded(4);
         for (int t = 0; t < tokens; ++t) {
             switch (random.bounded(3)) {
             case 0:
-                pattern += pick(QStringLiteral("ax.^!+"));
+                pattern += literals.at(random.bounded(literals.size()));
                 break;
             case 1:
                 pattern += pick(QStringLiteral("*?"));
@@ -642,25 +793,51 @@ void OracleCriteriaTest::randomPatternsSelectWhatTheFilterPasses()
         }
         if (!filter.setFilterText(pattern))
             continue;
+        // The database reads "[." in a set as the start of a collating element,
+        // which the regular expression does not write otherwise: such patterns
+        // (from "[]" before a set) are compared for LIKE only.
+        const bool regExpCompared = !pattern.contains(QStringLiteral("[."));
         const QString expression = regExpOf("ah.panel", pattern).pattern;
         const PosixExpression compiled(expression);
-        QVERIFY2(compiled.isCompiled(),
+        QVERIFY2(compiled.isCompiled() || !regExpCompared,
                  qPrintable(QStringLiteral("pattern %1 gave %2 (seed %3)").arg(pattern, expression).arg(seed)));
+        const OracleValueFilter::WildcardConversionResult like = likeOf("ah.panel", pattern);
+        ++(like.convertible ? inQuery : inMemory);
+        QStringList texts = shortTexts;
         for (int t = 0; t < 40; ++t) {
             QString text;
-            const int length = random.bounded(5);
+            const int length = random.bounded(6);
             for (int c = 0; c < length; ++c)
-                text += pick(QStringLiteral("ax.\\^![]*?+b"));
+                text += pick(QStringLiteral("ax.\\^![]*?+b%_"));
+            texts << text;
+        }
+        for (const QString& text : texts) {
+            const bool passed = filter.isValueMatch(text);
             const bool selected = compiled.matches(text);
-            QVERIFY2(selected == filter.isValueMatch(text),
+            QVERIFY2(selected == passed || !regExpCompared,
                      qPrintable(QStringLiteral("pattern %1, expression %2, text '%3': selected %4 (seed %5)")
                                     .arg(pattern, expression, text)
                                     .arg(selected)
                                     .arg(seed)));
+            if (like.convertible) {
+                bool invalid = false;
+                const bool liked = likeSelects(like.pattern, text, invalid);
+                QVERIFY2(!invalid && liked == passed,
+                         qPrintable(QStringLiteral("pattern %1, LIKE %2, text '%3': selected %4 (seed %5)")
+                                        .arg(pattern, like.pattern, text)
+                                        .arg(invalid ? QStringLiteral("invalid") : QString::number(liked))
+                                        .arg(seed)));
+            }
             ++compared;
         }
     }
-    QVERIFY(compared > 10000);
+    // Both ways are common, so that the comparison means something.
+    QVERIFY2(compared > 50000 && inQuery > 200 && inMemory > 200,
+             qPrintable(QStringLiteral("seed %1: %2 compared, %3 in the query, %4 in memory")
+                            .arg(seed)
+                            .arg(compared)
+                            .arg(inQuery)
+                            .arg(inMemory)));
 }
 
 QTEST_GUILESS_MAIN(OracleCriteriaTest)

@@ -326,6 +326,22 @@ void QueryBuilderOracleTest::noStatement_data()
                                << "invalid archive schema or database link for systems Sys2";
     QTest::newRow("schema starting with a digit") << QStringList{"2:Sys2:1ARCH"} << QStringList{"Sys2"} << QString()
                                                   << "invalid archive schema or database link for systems Sys2";
+    // Reserved words of Oracle SQL, compared as the query filter rule compares them.
+    const QString reserved = QStringLiteral("invalid archive schema or database link for systems %1");
+    QTest::newRow("schema SELECT") << QStringList{"1:Sys1:SELECT"} << QStringList{"Sys1"} << QString()
+                                   << reserved.arg("Sys1");
+    QTest::newRow("link UNION") << QStringList{"2:Sys2:ARCH@UNION"} << QStringList{"Sys2"} << QString()
+                                << reserved.arg("Sys2");
+    QTest::newRow("schema ROWNUM") << QStringList{"2:Sys2:ROWNUM"} << QStringList{"Sys2"} << QString()
+                                   << reserved.arg("Sys2");
+    QTest::newRow("link PRIOR") << QStringList{"2:Sys2:ARCH@PRIOR"} << QStringList{"Sys2"} << QString()
+                                << reserved.arg("Sys2");
+    QTest::newRow("link TABLE") << QStringList{"2:Sys2:ARCH@TABLE"} << QStringList{"Sys2"} << QString()
+                                << reserved.arg("Sys2");
+    QTest::newRow("schema LEVEL with a link") << QStringList{"2:Sys2:LEVEL@REMOTE"} << QStringList{"Sys2"} << QString()
+                                              << reserved.arg("Sys2");
+    QTest::newRow("schema in mixed case") << QStringList{"2:Sys2:rowNum"} << QStringList{"Sys2"} << QString()
+                                          << reserved.arg("Sys2");
     QTest::newRow("template marker left") << QStringList() << QStringList{"Sys1"} << "el.sys_id = %1"
                                           << "place markers left unfilled in query filter oracleWhereElements";
 }
@@ -399,6 +415,20 @@ void QueryBuilderOracleTest::templateArguments_data()
                                                     << changes.arg("x", alerts);
     QTest::newRow("name in a quoted name") << alerts << "ah.\"%1\" > 0" << "prio" << "ah.\"prio\" > 0" << QString();
     QTest::newRow("negative number") << alerts << "ah.prio > %1" << "-5" << "ah.prio > -5" << QString();
+    // Nothing where the template needs a value, and a quoted name of no characters.
+    const QString empty = QStringLiteral("query filter parameter '' refused for template %1: an empty parameter can "
+                                         "stand only where the filled template then holds no condition");
+    QTest::newRow("nothing as an operand for the alerts") << alerts << "ah.prio > %1" << "" << QString()
+                                                          << empty.arg(alerts);
+    QTest::newRow("nothing as an operand before a line comment")
+        << alerts << "ah.prio > %1 -- minimum priority" << "" << QString() << empty.arg(alerts);
+    QTest::newRow("nothing as an operand for the elements") << elements << "el.type_ > %1" << "" << QString()
+                                                            << empty.arg(elements);
+    QTest::newRow("nothing as a quoted name")
+        << alerts << "ah.\"%1\" > 0" << "" << QString()
+        << "query filter parameter '' refused for template " + alerts + ": a quoted name cannot be empty";
+    QTest::newRow("nothing in a literal") << elements << "el.element_name LIKE '%1%'" << ""
+                                          << "el.element_name LIKE '%'" << QString();
     QTest::newRow("literal with a marker and one of its own")
         << elements << "el.element_name LIKE '%1%' AND el.dpt_name <> 'it''s'" << "a'b"
         << "el.element_name LIKE 'a''b%' AND el.dpt_name <> 'it''s'" << QString();

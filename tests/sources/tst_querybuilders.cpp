@@ -598,8 +598,36 @@ void QueryBuildersTest::templateArguments_data()
     QTest::newRow("SQL: q-literal with a digit") << sql << "x = q'1%1 x1'" << QStringList{"abc"}
                                                  << "x = q'1abc x1'" << 0 << none;
     QTest::newRow("SQL: comment behind a star") << sql << "x */* '%1'" << QStringList{"'"} << "" << 0 << outside;
-    QTest::newRow("SQL: nothing between blanks") << sql << "x > 1 %1 AND y = 2" << QStringList{""}
-                                                 << "x > 1  AND y = 2" << 0 << none;
+
+    // Nothing stands at a marker in code only where the filled template then holds
+    // no condition at all; anywhere else it would leave an operator without its
+    // operand, or a quoted name of no characters.
+    const QString empty = QStringLiteral("an empty parameter can stand only where the filled template then holds no "
+                                         "condition");
+    QTest::newRow("SQL: nothing as an operand") << sql << "ah.prio > %1" << QStringList{""} << "" << 0 << empty;
+    QTest::newRow("SQL: nothing as an operand before a line comment")
+        << sql << "ah.prio > %1 -- minimum priority" << QStringList{""} << "" << 0 << empty;
+    QTest::newRow("SQL: nothing as an operand of the elements") << sql << "el.type_ > %1" << QStringList{""} << ""
+                                                                << 0 << empty;
+    QTest::newRow("nothing as an operand") << alert << "_PRIOR > %1" << QStringList{""} << "" << 0 << empty;
+    QTest::newRow("SQL: nothing between blanks") << sql << "x > 1 %1 AND y = 2" << QStringList{""} << "" << 0
+                                                 << empty;
+    QTest::newRow("SQL: nothing as a quoted name") << sql << "ah.\"%1\" > 0" << QStringList{""} << "" << 0
+                                                   << "a quoted name cannot be empty";
+    QTest::newRow("SQL: nothing as a quoted name of two markers")
+        << sql << "ah.\"%1%2\" > 0" << QStringList{"", ""} << "" << 0 << "a quoted name cannot be empty";
+    // Nothing that gives no condition, or that stands in a literal or a comment.
+    QTest::newRow("two markers, both nothing") << alert << " %1 %2 " << QStringList{"", ""} << "   " << 0 << none;
+    QTest::newRow("SQL: nothing beside comments") << sql << " %1 -- none\n /* none */ " << QStringList{""}
+                                                  << "  -- none\n /* none */ " << 0 << none;
+    QTest::newRow("nothing in a literal") << alert << "_DP LIKE \"%1*\"" << QStringList{""} << "_DP LIKE \"*\"" << 0
+                                          << none;
+    QTest::newRow("SQL: nothing in a literal") << sql << "ah.text = '%1'" << QStringList{""} << "ah.text = ''" << 0
+                                               << none;
+    QTest::newRow("SQL: nothing in a comment") << sql << "ah.prio > %1 -- minimum %2" << QStringList{"10", ""}
+                                               << "ah.prio > 10 -- minimum " << 0 << none;
+    QTest::newRow("SQL: quoted name of a marker and more") << sql << "ah.\"p%1\" > 0" << QStringList{""}
+                                                           << "ah.\"p\" > 0" << 0 << none;
 }
 
 void QueryBuildersTest::templateArguments()
@@ -659,6 +687,9 @@ void QueryBuildersTest::templatesThroughBuilders_data()
         row("glued into a keyword") << mode << "_SYS = A O%1 _SYS = B" << "R" << QString() << refused.arg("R", changes);
         row("glued into a field") << mode << "_%1 = \"x\"" << "DP" << QString() << refused.arg("DP", changes);
         row("operator joined by nothing") << mode << "x =<%1> 1" << "" << QString() << refused.arg("", changes);
+        row("operand filled with nothing") << mode << "_PRIOR > %1" << "" << QString()
+                                           << refused.arg("", "an empty parameter can stand only where the filled "
+                                                              "template then holds no condition");
         const QString condition = live ? " WHERE _DP = Sys1:pump_1.state AND "
                                        : " WHERE (_DP = Sys1:pump_1.state) AND ";
         row("data point name") << mode << "_DP = %1" << "Sys1:pump_1.state" << condition + dp << QString();
@@ -798,6 +829,7 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
         return true;
     };
     QList<Token> expected;
+    bool emptyInCode = false;
     for (const Token& token : withoutSpaces(lex(text, sql, true))) {
         QString argument;
         if (token.kind == Marker) {
@@ -807,6 +839,7 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
             }
             if (!allowedOutsideLiterals(argument, sql))
                 return QStringLiteral("'%1' taken outside a literal").arg(argument);
+            emptyInCode = emptyInCode || argument.isEmpty();
             const QList<Token> value = withoutSpaces(lex(argument, sql, false));
             if (sql && !value.isEmpty() && value.first().kind == Symbol) {
                 int before = expected.size() - 1;
@@ -837,10 +870,20 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
                 copied = match.capturedEnd();
             }
             replaced.text = result + token.text.mid(copied);
+            // Oracle has no name of no characters.
+            if (sql && token.kind == Quoted && replaced.text.size() == 2 && token.text.size() > 2)
+                return QStringLiteral("empty quoted name");
         }
         expected << replaced;
     }
     const QList<Token> actual = withoutSpaces(lex(filled, sql, true));
+    // Nothing in code is taken only where the filled text holds no condition.
+    if (emptyInCode) {
+        for (const Token& token : actual) {
+            if (token.kind != LineComment && token.kind != BlockComment)
+                return QStringLiteral("nothing taken in code of a condition");
+        }
+    }
     if (actual == expected)
         return QString();
     QStringList written;

@@ -562,19 +562,19 @@ QVariant AlarmsEventsEWO::invokeGetSourceMode(const QString&, QList<QVariant>&, 
     return int(m_widget->getSourceMode());
 }
 
-QVariant AlarmsEventsEWO::invokeGetForAcknowledgementAll(const QString&, QList<QVariant>&, QString&)
+QVariant AlarmsEventsEWO::invokeGetForAcknowledgementAll(const QString&, QList<QVariant>&, QString& error)
 {
-    return m_widget->getForAcknowledgement(AlarmsProxyModel::All);
+    return m_widget->getForAcknowledgement(AlarmsProxyModel::All, error);
 }
 
-QVariant AlarmsEventsEWO::invokeGetForAcknowledgementSelected(const QString&, QList<QVariant>&, QString&)
+QVariant AlarmsEventsEWO::invokeGetForAcknowledgementSelected(const QString&, QList<QVariant>&, QString& error)
 {
-    return m_widget->getForAcknowledgement(AlarmsProxyModel::Selected);
+    return m_widget->getForAcknowledgement(AlarmsProxyModel::Selected, error);
 }
 
-QVariant AlarmsEventsEWO::invokeGetForAcknowledgementAllGone(const QString&, QList<QVariant>&, QString&)
+QVariant AlarmsEventsEWO::invokeGetForAcknowledgementAllGone(const QString&, QList<QVariant>&, QString& error)
 {
-    return m_widget->getForAcknowledgement(AlarmsProxyModel::AllGone);
+    return m_widget->getForAcknowledgement(AlarmsProxyModel::AllGone, error);
 }
 
 QVariant AlarmsEventsEWO::invokeEnableAckBtn(const QString& name, QList<QVariant>& values, QString& error)

@@ -90,6 +90,7 @@ AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
     , m_warningPopupEnabled(true)
     , m_footerParser(m_defaultFooterTemplate)
     , m_pauseInterval(0)
+    , m_countsWithdrawn(false)
 {
     m_ui->setupUi(this);
     setFocusPolicy(Qt::StrongFocus);
@@ -102,7 +103,7 @@ AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
     table->header()->setSectionsMovable(false);
     table->setUniformRowHeights(true);
     connect(table->header(), &QHeaderView::sectionResized, this, &AlarmsScreenWidget::tableColumnResized);
-    connect(table, &ExtendedTreeView::countPosChanged, this, &AlarmsScreenWidget::countPosChanged);
+    connect(table, &ExtendedTreeView::countPosChanged, this, &AlarmsScreenWidget::tableCountPosChanged);
 
     connect(m_ui->systemsButton, &QPushButton::clicked, this, &AlarmsScreenWidget::showSystemsMenu);
     connect(m_ui->buttonAck, &QToolButton::clicked, this, &AlarmsScreenWidget::buttonAckClicked);
@@ -376,6 +377,17 @@ void AlarmsScreenWidget::showBasicConfigState()
     m_ui->lblStatus->setVisible(!unreadable && m_proxyModel);
     // The table behind the reason takes no input: nothing is selected, copied or dragged.
     m_ui->treeView->setEnabled(!unreadable);
+    // Nothing behind the reason is acknowledged.
+    adjustAckPossibility();
+    // The panel hears that nothing is counted, and once a configuration is read again,
+    // the counts of the rows shown.
+    if (unreadable) {
+        withdrawCounts();
+    } else if (m_countsWithdrawn) {
+        m_countsWithdrawn = false;
+        updateFooterText();
+        m_ui->treeView->notifyCountPosChange();
+    }
 }
 
 void AlarmsScreenWidget::applyBasicConfig()
@@ -906,7 +918,7 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
 void AlarmsScreenWidget::adjustForSourceMode(Constants::SourceMode filterMode)
 {
     const Constants::SourceMode mode = m_proxyModel->getSourceMode();
-    setActionPossibility(EwoActions::AckMultiple, mode == Constants::Online);
+    adjustAckPossibility();
     adjustFilterStatsForMode(mode);
     adjustTableViewColumns();
     adjustSystemSelectionForMode(mode);
@@ -1508,8 +1520,35 @@ void AlarmsScreenWidget::footerDataChanged(QVariantMap footerData)
 
 void AlarmsScreenWidget::displayFooterData(QVariantMap footerData)
 {
+    // Behind the reason of an unreadable configuration the screen shows no rows.
+    if (!m_basicConfigError.isEmpty()) {
+        withdrawCounts();
+        return;
+    }
     m_ui->lblStatus->setText(m_proxyModel ? m_footerParser.format(footerData) : QString());
     emit rowCountsChanged(getTotalRowCount(), getFilteredRowCount());
+}
+
+void AlarmsScreenWidget::tableCountPosChanged(int itemCount, int topVisiblePos, int bottomVisiblePos)
+{
+    // The table behind the reason of an unreadable configuration is not shown.
+    if (!m_basicConfigError.isEmpty()) {
+        withdrawCounts();
+        return;
+    }
+    emit countPosChanged(itemCount, topVisiblePos, bottomVisiblePos);
+}
+
+void AlarmsScreenWidget::withdrawCounts()
+{
+    if (m_countsWithdrawn)
+        return;
+    m_countsWithdrawn = true;
+    m_ui->lblStatus->clear();
+    emit rowCountsChanged(0, 0);
+    // A grouping table reports no positions at all.
+    if (!proxyGroups())
+        emit countPosChanged(0, 0, 0);
 }
 
 void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
@@ -1526,17 +1565,20 @@ void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
 
 int AlarmsScreenWidget::getTotalRowCount() const
 {
-    return m_proxyModel ? m_proxyModel->getTotalAlarmsCount() : 0;
+    const ColoredProxyModel* shown = shownProxyModel();
+    return shown ? shown->getTotalAlarmsCount() : 0;
 }
 
 int AlarmsScreenWidget::getFilteredRowCount() const
 {
-    return m_proxyModel ? m_proxyModel->getAlarmsCount() : 0;
+    const ColoredProxyModel* shown = shownProxyModel();
+    return shown ? shown->getAlarmsCount() : 0;
 }
 
 int AlarmsScreenWidget::getUnacknowledgedRowCount() const
 {
-    return m_proxyModel ? m_proxyModel->getUnacknowledgedAlarmsCount() : 0;
+    const ColoredProxyModel* shown = shownProxyModel();
+    return shown ? shown->getUnacknowledgedAlarmsCount() : 0;
 }
 
 bool AlarmsScreenWidget::isPauseModeEnabled() const
@@ -1641,6 +1683,11 @@ QList<QModelIndex> AlarmsScreenWidget::selectedTableRows() const
     return selection ? selection->selectedRows(0) : QList<QModelIndex>();
 }
 
+ColoredProxyModel* AlarmsScreenWidget::shownProxyModel() const
+{
+    return m_basicConfigError.isEmpty() ? m_proxyModel : nullptr;
+}
+
 bool AlarmsScreenWidget::proxyGroups() const
 {
     return m_proxyModel && !m_proxyModel->getGroupingConfiguration().getGroupingRules().isEmpty();
@@ -1700,41 +1747,54 @@ QVariant AlarmsScreenWidget::getAllAlarmProperties() const
 
 QVariantList AlarmsScreenWidget::getAllRowsData(int role)
 {
-    if (!m_proxyModel)
+    const ColoredProxyModel* shown = shownProxyModel();
+    if (!shown)
         return QVariantList();
     const ModelRowSelection allRows;
-    return m_proxyModel->getAllRowsData(role, &allRows);
+    return shown->getAllRowsData(role, &allRows);
 }
 
 QVariantList AlarmsScreenWidget::getSelectedRowsData(int role)
 {
-    if (!m_proxyModel)
+    const ColoredProxyModel* shown = shownProxyModel();
+    if (!shown)
         return QVariantList();
     ModelRowSelection selection;
     selection.init(selectedTableRows());
-    return m_proxyModel->getAllRowsData(role, &selection);
+    return shown->getAllRowsData(role, &selection);
 }
 
 QVariantList AlarmsScreenWidget::getVisibleRowsData(int role)
 {
-    if (!m_proxyModel)
+    const ColoredProxyModel* shown = shownProxyModel();
+    if (!shown)
         return QVariantList();
     const QList<QModelIndex> visibleRows = m_ui->treeView->getIndicesOfVisibleRows();
     if (visibleRows.isEmpty())
         return QVariantList();
     ModelRowSelection selection;
     selection.init(visibleRows);
-    return m_proxyModel->getAllRowsData(role, &selection);
+    return shown->getAllRowsData(role, &selection);
 }
 
 QVariantList AlarmsScreenWidget::getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind)
 {
-    if (!m_proxyModel)
+    QString error;
+    return getForAcknowledgement(kind, error);
+}
+
+QVariantList AlarmsScreenWidget::getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind, QString& error)
+{
+    const ColoredProxyModel* shown = shownProxyModel();
+    if (!shown) {
+        // Nothing the operator cannot see is acknowledged.
+        error = m_basicConfigError;
         return QVariantList();
+    }
     ModelRowSelection selection;
     if (kind == AlarmsProxyModel::Selected)
         selection.init(selectedTableRows());
-    return m_proxyModel->getForAcknowledgement(kind, &selection);
+    return shown->getForAcknowledgement(kind, &selection);
 }
 
 AlarmMap AlarmsScreenWidget::getAlarmMap() const
@@ -1880,6 +1940,17 @@ void AlarmsScreenWidget::buttonAckClicked()
                            {&EwoActions::AckGone, QT_TR_NOOP("Ack. Gone Alarms"), ":tovu/icons/acknowledgeGone.svg"},
                            {&EwoActions::AckAll, QT_TR_NOOP("Ack. All alarms"), ":tovu/icons/acknowledgeAll.svg"}});
     execMenu(menu, m_ui->buttonAck);
+}
+
+void AlarmsScreenWidget::adjustAckPossibility() const
+{
+    // Alarms are acknowledged only where the table shows them: never behind the reason
+    // of an unreadable configuration, and with the button only while they are live.
+    const bool shown = m_basicConfigError.isEmpty();
+    const bool live = !m_proxyModel || m_proxyModel->getSourceMode() == Constants::Online;
+    setActionPossibility(EwoActions::AckMultiple, shown && live);
+    for (const QString* action : {&EwoActions::AckSelected, &EwoActions::AckGone, &EwoActions::AckAll})
+        setActionPossibility(*action, shown);
 }
 
 void AlarmsScreenWidget::enableAckBtn(bool enable)

@@ -194,6 +194,9 @@ public:
     QVariantList getSelectedRowsData(int role);
     QVariantList getVisibleRowsData(int role);
     QVariantList getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind);
+    // The same; while the table shows no alarms (the basic configuration could not be
+    // read) nothing is handed over and error holds the reason.
+    QVariantList getForAcknowledgement(AlarmsProxyModel::SelectionForAck kind, QString& error);
     AlarmMap getAlarmMap() const;
     QModelIndex findAlarmRowIndex(const QVariantList& rows) const;
     QString rowsListToString(const QVariantList& rows) const;
@@ -247,6 +250,8 @@ private slots:
     void userSettingsClicked();
     void showSystemsMenu();
     void displayFooterData(QVariantMap footerData);
+    // Relays the table's row count and visible rows while the table is shown.
+    void tableCountPosChanged(int itemCount, int topVisiblePos, int bottomVisiblePos);
     void applyQuickFilter(QuickCellFilter filter);
     void requestToApplyStructuredFilters(SourceAndFilter filter, int type);
     void filterStatWidgetClicked(FilterStatisticsWidget* source, int buttonNumber);
@@ -304,6 +309,15 @@ private:
     // A basic configuration that could not be read is shown where the alarms would be,
     // and the footer counts nothing; a readable one brings the table and footer back.
     void showBasicConfigState();
+    // The proxy model whose rows the table shows: none while the reason of an unreadable
+    // configuration stands in the table's place. Counts, row data and acknowledgement
+    // come from it only.
+    ColoredProxyModel* shownProxyModel() const;
+    // The acknowledgement actions are possible only for alarms the table shows; the
+    // acknowledge button only for live ones.
+    void adjustAckPossibility() const;
+    // Tells the panel once that the table shows no rows: 0 of 0, no row positions.
+    void withdrawCounts();
 
     QString m_basicConfigDp;
     QString m_userSettingsDp;
@@ -365,6 +379,9 @@ private:
     // footer, counts and pause
     // The configured pause length in ms; a running pause keeps the length it started with.
     int m_pauseInterval;
+    // The panel was told that the screen shows no rows; once it shows them again, their
+    // counts are reported anew.
+    bool m_countsWithdrawn;
 };
 
 #endif // ALARMSSCREENWIDGET_H

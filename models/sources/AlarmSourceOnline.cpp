@@ -333,7 +333,7 @@ bool AlarmSourceOnline::holdsListPart(const AlarmsModel* model) const
 
 bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
 {
-    if (!m_dpMode || holdsListPart(model))
+    if (holdsListPart(model))
         return false;
     // A list that no model holds any more is nobody's to keep.
     for (const Connection& connection : m_connections) {
@@ -355,16 +355,10 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QSt
         MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system << "): no connection to " << system;
         return true;
     }
-    if (m_dpMode) {
-        // Only the list's own model ends the list by giving a system up: another model
-        // holds nothing of it to give up.
-        if (keepsListFor(model)) {
-            MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system
-                                                  << "): the data point list of another model stays";
-            return true;
-        }
+    // In data point mode only the list's own model ends the list by giving a system up
+    // (disconnectFromDps keeps the list of another model).
+    if (m_dpMode)
         return disconnectFromDps(model);
-    }
     return disconnectFromSystem(target, system);
 }
 

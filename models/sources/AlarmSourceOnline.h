@@ -94,8 +94,8 @@ private:
     static void removeHolder(Connection& connection, const AlarmsModel* model);
     // Whether the model holds a connection made for the data point list.
     bool holdsListPart(const AlarmsModel* model) const;
-    // Whether the source serves a data point list that another model holds and the
-    // model holds no part of: the model's requests to give up leave it as it is.
+    // In data point mode: whether the list is held by another model and the model holds
+    // no part of it, so that the model's requests to give up leave it as it is.
     bool keepsListFor(const AlarmsModel* model) const;
     // Whether the system's answers go to the model: it holds the system, or it wants
     // the whole system and no connection served it yet (it becomes a holder).

@@ -586,11 +586,14 @@ QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, i
 // the live source: alerts come, go, are acknowledged and leave the store, systems are
 // lost and come back, requests are refused, answers are held back and come late, the
 // connections are renewed with new query filter parameters, views ask for systems and
-// give them up, switch grouping and pair mode, take data point lists and leave them,
-// and go to the value archive and back. At every quiet point each model and view
-// agrees with the platform's alert store and each view wants what it asked for, and
-// after every step the counts of each view agree with its rows. The fourth model, on
-// data point lists, shares the source or has one of its own.
+// give them up, switch grouping and pair mode, take data point lists and leave them
+// (view 4 alone on its model, view 1 beside view 0 on the first), and go to the value
+// archive and back (views 3 and 4 releasing their models on the way). At every quiet
+// point each model and view agrees with the platform's alert store, each view wants
+// what it asked for, and every system or list a model or view counts is what the
+// source serves it; every request's result agrees with the state after it, and after
+// every step the counts of each view agree with its rows. The fourth model, on data
+// point lists, shares the source or has one of its own.
 class SharedSourceCampaignTest : public QObject
 {
     Q_OBJECT

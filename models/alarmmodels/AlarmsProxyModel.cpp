@@ -363,10 +363,17 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         }
         return true;
     }
-    setAutoConnection(system, Connect);
+    const bool wishChanged = setAutoConnection(system, Connect);
+    const auto countsHeld = holdCountsInScope();
     const bool connected = m_alarmsModel->connectToSystem(this, system);
     if (connected)
         addConnectedSystem(system);
+    // The row test reads the wish: what the model holds of the system without serving
+    // it whole (through a data point list) is tested again when no count did it.
+    if (wishChanged && !isSystemConnected(system)) {
+        m_statistics.connectedSystemsChanged();
+        invalidateFilter();
+    }
     return connected;
 }
 
@@ -379,10 +386,18 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
         const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromSystem(system);
     }
-    setAutoConnection(system, Disconnect);
+    const bool counted = isSystemConnected(system);
+    const bool wishChanged = setAutoConnection(system, Disconnect);
+    const auto countsHeld = holdCountsInScope();
     m_alarmsModel->disconnectFromSystem(this, system);
     // A model that dropped the system has told this proxy already.
     removeConnectedSystem(system);
+    // The row test reads the wish: what the model holds of a system this view did not
+    // count (served through a data point list) is tested again.
+    if (wishChanged && !counted) {
+        m_statistics.connectedSystemsChanged();
+        invalidateFilter();
+    }
     return !isSystemConnected(system);
 }
 

@@ -742,6 +742,11 @@ void SharedSourceCampaignTest::sequences_data()
     row("a view sharing its model with a list view counts no system served in part",
         {makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::Connect, 2, 0), makeStep(S::Quiet),
          makeStep(S::TakeDps, 2, 1)});
+    // View 0 shows Sys's pump alarm through view 1's list [pump] while it wants Sys; giving
+    // Sys up hides it, though view 0 never counted Sys as connected.
+    row("a view giving up a system held through a list hides its alarms",
+        {makeStep(S::Came, 1), makeStep(S::Connect, 1, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 1, 1),
+         makeStep(S::Quiet), makeStep(S::Disconnect, 1, 0)});
     // New query filter parameters renew the list [Sys2:pump2, Sys3:pump3] of view 4; its
     // Sys3 part is refused.
     row("a renewed list refused in part ends",

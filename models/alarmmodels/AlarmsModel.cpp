@@ -1,6 +1,7 @@
 #include "AlarmsModel.h"
 
 #include "AbstractAlarmSource.h"
+#include "FilterStatistics.h"
 #include "LiveValuesSource.h"
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
@@ -909,7 +910,25 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to remove unregistered consumer for AlarmsModel";
         return;
     }
-    for (const QString& system : consumer->getConnectedSystems())
+    // The consumer gives up its data point list and what it wanted as well as what it
+    // held: nothing stays open for a party that is gone. A list that another view shows
+    // stays (a grouping chain hands its list over); a view's statistics only count for it.
+    const auto showsList = [](const SystemConnectionsControl* party) {
+        return party->isConnectedToDps() && !dynamic_cast<const FilterStatistics*>(party);
+    };
+    if (showsList(consumer)) {
+        bool shownByOthers = false;
+        for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it)
+            shownByOthers = shownByOthers || (it.key() != consumer && showsList(it.key()));
+        if (!shownByOthers)
+            disconnectFromDps(consumer);
+    }
+    QStringList systems = consumer->getConnectedSystems();
+    for (const QString& system : consumer->getWantedSystems()) {
+        if (!systems.contains(system))
+            systems.append(system);
+    }
+    for (const QString& system : qAsConst(systems))
         disconnectFromSystem(consumer, system);
     removeLogProducer(consumer);
     m_consumers.remove(consumer);
@@ -924,15 +943,8 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
                                                 << " from unknown consumer of AlarmsModel";
         return false;
     }
-    if (isSystemConnected(system)) {
-        renewIfEnded(system);
-        // Held through a data point list, the system was given up for a connection to the
-        // whole system, which is asked for below.
-        if (isSystemConnected(system)) {
-            consumer->addConnectedSystem(system);
-            return true;
-        }
-    }
+    if (shareConnectedSystem(consumer, system))
+        return true;
     setAutoConnection(system, Connect);
     const bool connected = m_source && m_source->connectToSystem(this, system);
     if (connected)
@@ -950,12 +962,8 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     }
     QStringList collected;
     for (const QString& system : systems) {
-        if (isSystemConnected(system)) {
-            renewIfEnded(system);
-            consumer->addConnectedSystem(system);
-        } else {
+        if (!shareConnectedSystem(consumer, system))
             collected.append(system);
-        }
         setAutoConnection(system, Connect);
     }
     if (collected.isEmpty())
@@ -979,6 +987,7 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
     // systems that the models want.
     if (!m_source || !m_source->connectToDps(this, dps))
         return false;
+    m_onDataPointList = !dps.isEmpty();
     // The source gave every system up for the list. A wish of this model that no other
     // party has goes with it, so that the system does not come back for this model
     // when the source serves whole systems again; and a system given up before counts
@@ -1017,6 +1026,19 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     removeSystem(system, true);
     if (m_source)
         m_source->disconnectFromSystem(this, system);
+    return true;
+}
+
+bool AlarmsModel::shareConnectedSystem(SystemConnectionsControl* consumer, const QString& system)
+{
+    if (!isSystemConnected(system))
+        return false;
+    renewIfEnded(system);
+    // Held through a data point list, the system was given up for a connection to the
+    // whole system, which the caller asks for.
+    if (!isSystemConnected(system))
+        return false;
+    consumer->addConnectedSystem(system);
     return true;
 }
 
@@ -1067,10 +1089,20 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
     return true;
 }
 
+void AlarmsModel::endDataPointList()
+{
+    if (!m_onDataPointList)
+        return;
+    m_onDataPointList = false;
+    emit dataPointListEnded();
+}
+
 bool AlarmsModel::addConnectedSystem(const QString& system)
 {
     const bool changed = SystemConnectionsControl::addConnectedSystem(system);
-    if (changed) {
+    // A system served through the list is not served whole: no view counts it as
+    // connected (the view on the list shows the list, not systems).
+    if (changed && !m_onDataPointList) {
         const QList<SystemConnectionsControl*> consumers = m_consumers.keys();
         for (SystemConnectionsControl* consumer : consumers)
             consumer->addConnectedSystem(system);

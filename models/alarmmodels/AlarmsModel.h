@@ -139,12 +139,18 @@ public:
     bool connectToDps(SystemConnectionsControl* consumer, const QStringList& dps);
     bool disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system);
     bool disconnectFromDps(SystemConnectionsControl* consumer);
+    // Called by the live source when it no longer serves the model's data point list
+    // (another request ended it, or the platform refused a part of it).
+    void endDataPointList();
 
 signals:
     void updateBatchCompleted();
     void sourceStateChanged(Constants::SourceState state);
     void sourceCountsChanged(uint nArrived, uint nProcessed);
     void oldColumnSetHasChanged();
+    // The data point list that the source served the model has ended: the views on it
+    // leave it.
+    void dataPointListEnded();
 
 private slots:
     void timerTick();
@@ -157,6 +163,10 @@ private slots:
 private:
     // Whether another consumer than this one wants the system or takes a data point list.
     bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
+    // For a request of the consumer for a system the model counts as connected: makes
+    // sure the source serves it whole, and tells the consumer when it does; false when
+    // the model does not count it as connected (any more) and has to ask for it.
+    bool shareConnectedSystem(SystemConnectionsControl* consumer, const QString& system);
     // Asks the live source for a system the model holds already, so that a connection
     // that ended is renewed.
     void renewIfEnded(const QString& system);
@@ -219,6 +229,9 @@ protected:
     int m_liveMaxRow;
     // Depth of the changes of the rows under way (see isApplyingChanges).
     int m_applyingChanges = 0;
+    // Set while the live source serves the model a data point list: the systems it then
+    // counts as connected are served in part, and no consumer counts them.
+    bool m_onDataPointList = false;
 };
 
 #endif // ALARMSMODEL_H

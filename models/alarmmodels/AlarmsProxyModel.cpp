@@ -154,6 +154,7 @@ void AlarmsProxyModel::connectToAlarmsModel()
     if (m_groupingModel)
         return;
     connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
+    connect(model, &AlarmsModel::dataPointListEnded, this, &AlarmsProxyModel::dropEndedDataPointList);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -167,6 +168,7 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
+    disconnect(model, &AlarmsModel::dataPointListEnded, this, &AlarmsProxyModel::dropEndedDataPointList);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
 }
@@ -349,21 +351,29 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     if (m_connectedToDps)
         disconnectFromDps();
     if (isSystemConnected(system)) {
-        // Connected for another view only: this view wants it from now on. The model may
-        // hold the system only through another view's data point list: it makes sure
-        // that the whole system comes.
+        // Connected for another view only: this view wants it from now on. The model
+        // makes sure that the source still serves the whole system; the request's result
+        // is the model's answer.
         if (setAutoConnection(system, Connect)) {
             const auto countsHeld = holdCountsInScope();
-            m_alarmsModel->connectToSystem(this, system);
+            const bool connected = m_alarmsModel->connectToSystem(this, system);
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
+            return connected && isSystemConnected(system);
         }
         return true;
     }
-    setAutoConnection(system, Connect);
+    const bool wishChanged = setAutoConnection(system, Connect);
+    const auto countsHeld = holdCountsInScope();
     const bool connected = m_alarmsModel->connectToSystem(this, system);
     if (connected)
         addConnectedSystem(system);
+    // The row test reads the wish: what the model holds of the system without serving
+    // it whole (through a data point list) is tested again when no count did it.
+    if (wishChanged && !isSystemConnected(system)) {
+        m_statistics.connectedSystemsChanged();
+        invalidateFilter();
+    }
     return connected;
 }
 
@@ -376,10 +386,18 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
         const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromSystem(system);
     }
-    setAutoConnection(system, Disconnect);
+    const bool counted = isSystemConnected(system);
+    const bool wishChanged = setAutoConnection(system, Disconnect);
+    const auto countsHeld = holdCountsInScope();
     m_alarmsModel->disconnectFromSystem(this, system);
     // A model that dropped the system has told this proxy already.
     removeConnectedSystem(system);
+    // The row test reads the wish: what the model holds of a system this view did not
+    // count (served through a data point list) is tested again.
+    if (wishChanged && !counted) {
+        m_statistics.connectedSystemsChanged();
+        invalidateFilter();
+    }
     return !isSystemConnected(system);
 }
 
@@ -389,7 +407,13 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
         const auto countsHeld = holdCountsInScope();
-        return m_innerProxy->connectToDps(dps);
+        const bool connected = m_innerProxy->connectToDps(dps);
+        // The view decides no system while it shows a list, as the inner proxy does.
+        if (connected) {
+            m_autoConnections.clear();
+            m_connectedSystems.clear();
+        }
+        return connected;
     }
     const bool connected = m_alarmsModel->connectToDps(this, dps);
     if (connected)
@@ -408,6 +432,16 @@ bool AlarmsProxyModel::disconnectFromDps()
     if (m_alarmsModel->disconnectFromDps(this))
         setConnectedToDps(QStringList(), false);
     return true;
+}
+
+void AlarmsProxyModel::dropEndedDataPointList()
+{
+    if (!m_connectedToDps)
+        return;
+    const auto countsHeld = holdCountsInScope();
+    setConnectedToDps(QStringList(), false);
+    emit connectedSystemsChanged();
+    invalidateFilter();
 }
 
 void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)

@@ -103,7 +103,10 @@ public:
     bool isSystemConnected(const QString& system) const override;
     QStringList getConnectedSystems() const override;
     QString instanceTypeName() const override;
-    bool isConnectedToDps() const override { return m_connectedToDps; }
+    bool isConnectedToDps() const override
+    {
+        return m_innerProxy ? m_innerProxy->isConnectedToDps() : m_connectedToDps;
+    }
 
     // ---- binding and source ----
     void connectToAlarmsModel();
@@ -239,6 +242,9 @@ private slots:
     void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    // The model's data point list ended without this view asking: the view leaves it
+    // and tells of its connections.
+    void dropEndedDataPointList();
 
 protected:
     // The base proxy maps rows and, by identity, as many columns as the proxy has.

@@ -336,7 +336,14 @@ void AbstractAlarmSource::removeTarget(const AlarmsModel* model)
         MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to remove unknown target model from alarm source";
         return;
     }
-    for (const QString& system : target->getConnectedSystems())
+    // The model gives up what it wanted as well as what it held: a system asked for
+    // whose first answer is still on its way stays open for nobody.
+    QStringList systems = target->getConnectedSystems();
+    for (const QString& system : target->getWantedSystems()) {
+        if (!systems.contains(system))
+            systems.append(system);
+    }
+    for (const QString& system : qAsConst(systems))
         disconnectFromSystem(model, system);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::removeTarget(): removing " << target->toString();
     removeLogProducer(model);
@@ -346,6 +353,12 @@ void AbstractAlarmSource::removeTarget(const AlarmsModel* model)
             break;
         }
     }
+    targetRemoved(target);
+}
+
+void AbstractAlarmSource::targetRemoved(const QSharedPointer<AlarmsModel>& model)
+{
+    Q_UNUSED(model)
 }
 
 QSharedPointer<AlarmsModel> AbstractAlarmSource::findTarget(const AlarmsModel* model) const

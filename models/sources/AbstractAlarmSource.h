@@ -125,6 +125,9 @@ protected:
     QStringList takeSystemsForReconnect(QStringList& connectedSystems);
     // Connects every live target to the systems again.
     void reconnectLiveTargets(const QStringList& systems);
+    // Called by removeTarget once the model is no target any more and has given up its
+    // systems: what the source still keeps for the model alone goes. Nothing by default.
+    virtual void targetRemoved(const QSharedPointer<AlarmsModel>& model);
 
     QSharedPointer<QueryBuilder> m_queryBuilder;
     // Weak, so that a source never keeps a model alive; mutable because every walk,

@@ -85,7 +85,8 @@ void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* 
     }
 }
 
-bool AlarmSourceOnline::servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system)
+bool AlarmSourceOnline::servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system,
+                                     bool firstAnswer)
 {
     const auto connection = m_connections.find(system);
     if (connection == m_connections.end())
@@ -94,8 +95,10 @@ bool AlarmSourceOnline::servesTarget(const QSharedPointer<AlarmsModel>& model, c
         return true;
     // A model that gave the system up, or never asked for it, takes nothing: it would
     // hold alarms that no later answer corrects, or only the changes without the state.
-    // One that asked while no connection existed gets the first answer of this one.
-    if (!connection->m_dpNames.isEmpty() || model->getAutoConnection(system) != SystemConnectionsControl::Connect)
+    // One that asked while no connection existed gets the first answer of this one, and
+    // only that: a later one holds the changes alone.
+    if (!firstAnswer || !connection->m_dpNames.isEmpty() ||
+        model->getAutoConnection(system) != SystemConnectionsControl::Connect)
         return false;
     addHolder(*connection, model);
     return true;
@@ -221,6 +224,10 @@ bool AlarmSourceOnline::connectWholeSystem(const QSharedPointer<AlarmsModel>& mo
         serving.m_reliedOn = true;
         return true;
     }
+    // An answered connection that no model holds the alarms of (its models went before
+    // the answers came) is no source to copy from: a new one brings the state.
+    if (!findDonor(model, system))
+        return renewConnection(model, system);
     if (!copySystemAlarms(model, system))
         return false;
     // The copy may have changed the connections: the record is looked up again.
@@ -235,7 +242,7 @@ bool AlarmSourceOnline::connectWholeSystem(const QSharedPointer<AlarmsModel>& mo
 bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system)
 {
     const Connection ended = m_connections.value(system);
-    MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the ended connection to " << system;
+    MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the connection to " << system;
     closePlatformConnection(ended);
     forgetConnection(system);
     if (!addConnectionToSystem(model.data(), system, QStringList())) {
@@ -259,15 +266,20 @@ bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QString
     return result;
 }
 
-bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
+QSharedPointer<AlarmsModel> AlarmSourceOnline::findDonor(const QSharedPointer<AlarmsModel>& model,
+                                                       const QString& system) const
 {
     const auto connection = m_connections.constFind(system);
     // Only a model that holds the system through an open connection has its alarms.
-    const QSharedPointer<AlarmsModel> donor =
-        findLiveTarget([&model, &system, &connection, this](const QSharedPointer<AlarmsModel>& target) {
-            return target != model && connection != m_connections.constEnd() && !connection->m_ended &&
-                   isHolder(*connection, target.data()) && target->isSystemConnected(system);
-        });
+    return findLiveTarget([&model, &system, &connection, this](const QSharedPointer<AlarmsModel>& target) {
+        return target != model && connection != m_connections.constEnd() && !connection->m_ended &&
+               isHolder(*connection, target.data()) && target->isSystemConnected(system);
+    });
+}
+
+bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
+{
+    const QSharedPointer<AlarmsModel> donor = findDonor(model, system);
     if (!donor) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the model to copy alarms for system " << system
                                                 << " is not found: " << targetsToString();
@@ -331,16 +343,19 @@ bool AlarmSourceOnline::holdsListPart(const AlarmsModel* model) const
     return false;
 }
 
-bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
+bool AlarmSourceOnline::isListHeld() const
 {
-    if (holdsListPart(model))
-        return false;
-    // A list that no model holds any more is nobody's to keep.
     for (const Connection& connection : m_connections) {
         if (!connection.m_dpNames.isEmpty() && !firstRemainingHolder(connection.m_holders).isNull())
             return true;
     }
     return false;
+}
+
+bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
+{
+    // A list that no model holds any more is nobody's to keep.
+    return !holdsListPart(model) && isListHeld();
 }
 
 bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
@@ -404,6 +419,7 @@ bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
 QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore)
 {
     QMap<QString, QVector<QWeakPointer<AlarmsModel>>> held;
+    QVector<QSharedPointer<AlarmsModel>> listModels;
     const QStringList systems = m_connections.keys();
     for (const QString& system : systems) {
         const Connection connection = m_connections.value(system);
@@ -411,12 +427,18 @@ QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllCon
         const bool keep = restore && connection.m_dpNames.isEmpty();
         if (keep)
             held.insert(system, connection.m_holders);
-        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
             target->removeSystem(system, !keep || !isHolder(connection, target.data()));
+            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && !listModels.contains(target))
+                listModels.append(target);
+        }
         MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
         forgetConnection(system);
     }
     m_dpMode = false;
+    // Their views learn that the list is no longer served.
+    for (const QSharedPointer<AlarmsModel>& model : qAsConst(listModels))
+        model->endDataPointList();
     return held;
 }
 
@@ -500,14 +522,33 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
                                                 << " system(s) without not-NULL target models";
         return;
     }
+    bool listRefused = false;
     for (const QString& system : systems) {
-        if (!addConnectionToSystem(model.data(), system, dps.value(system)))
+        if (!addConnectionToSystem(model.data(), system, dps.value(system))) {
+            // Nothing serves the system now: nobody may count it as connected.
+            removeSystem(system, true);
+            listRefused = listRefused || dps.contains(system);
             continue;
+        }
         // The models that held the system keep it through the reconnection, and only
         // they: the model that asked stands in for them.
         Connection& connection = m_connections[system];
         connection.m_holders.clear();
         addRemainingHolders(connection, holders.value(system));
+    }
+    if (listRefused) {
+        // A list served in part is not served at all, however it was opened: its models
+        // learn that it ended (also those of a part that was refused), and the systems
+        // that the models want come back.
+        closeAllConnections(false);
+        for (auto it = dps.constBegin(); it != dps.constEnd(); ++it) {
+            for (const QWeakPointer<AlarmsModel>& holder : holders.value(it.key())) {
+                const QSharedPointer<AlarmsModel> listModel = holder.toStrongRef();
+                if (listModel && findTarget(listModel.data()))
+                    listModel->endDataPointList();
+            }
+        }
+        restoreSystems({});
     }
 }
 
@@ -544,11 +585,42 @@ SourceAndFilter AlarmSourceOnline::getFilter() const
 void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
     const auto connection = m_connections.find(system);
+    const bool firstAnswer = connection != m_connections.end() && !connection->m_answered;
     if (connection != m_connections.end())
         connection->m_answered = true;
     // A model applies the answers of the systems it holds, never of one it gave up.
-    updateAlarms(system, alarms,
-                 [this, &system](const QSharedPointer<AlarmsModel>& target) { return servesTarget(target, system); });
+    updateAlarms(system, alarms, [this, &system, firstAnswer](const QSharedPointer<AlarmsModel>& target) {
+        return servesTarget(target, system, firstAnswer);
+    });
+}
+
+void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)
+{
+    for (Connection& connection : m_connections)
+        removeHolder(connection, model.data());
+    if (m_dpMode && !isListHeld()) {
+        // The list's model went, perhaps before its answers came: the list ends, and the
+        // systems that the other models want come back.
+        restoreSystems(closeAllConnections(true));
+        return;
+    }
+    const QStringList systems = m_connections.keys();
+    for (const QString& system : systems) {
+        const Connection connection = m_connections.value(system);
+        if (!firstRemainingHolder(connection.m_holders).isNull())
+            continue;
+        // Opened for models that want the system, whose first answer is still to come:
+        // that answer serves them.
+        const bool awaited = !connection.m_answered && !connection.m_ended && connection.m_dpNames.isEmpty() &&
+                             findLiveTarget([&system](const QSharedPointer<AlarmsModel>& target) {
+                                 return target->getAutoConnection(system) == SystemConnectionsControl::Connect;
+                             });
+        if (awaited)
+            continue;
+        closePlatformConnection(connection);
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
+        removeSystem(system, true);
+    }
 }
 
 void AlarmSourceOnline::processRequestError(const QString& system)

@@ -82,6 +82,16 @@ public:
     bool removeSystem(const QString& system, bool final);
     QString targetsToString() const;
 
+protected:
+    // A model that is no target any more holds nothing: a list that no target holds
+    // ends, and a connection that no target holds closes, unless a target wants its
+    // whole system and its first answer is still to come (that answer serves it).
+    void targetRemoved(const QSharedPointer<AlarmsModel>& model) override;
+
+    QMap<QString, Connection> m_connections;
+    // Set while the connections serve a list of data points rather than whole systems.
+    bool m_dpMode;
+
 private:
     // Whether the model holds the system through the connection.
     static bool isHolder(const Connection& connection, const AlarmsModel* model);
@@ -97,18 +107,26 @@ private:
     // In data point mode: whether the list is held by another model and the model holds
     // no part of it, so that the model's requests to give up leave it as it is.
     bool keepsListFor(const AlarmsModel* model) const;
+    // Whether a target holds a part of the data point list.
+    bool isListHeld() const;
     // Whether the system's answers go to the model: it holds the system, or it wants
-    // the whole system and no connection served it yet (it becomes a holder).
-    bool servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system);
-    // Replaces the ended connection of the system by a new one for the model; its
-    // holders stay holders. When the new one is refused, every model drops the system.
+    // the whole system and the answer is the connection's first, which holds the state
+    // (it becomes a holder).
+    bool servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system, bool firstAnswer);
+    // The other model that holds the system through its open connection and counts it
+    // as connected, whose alarms a copy takes; null when there is none.
+    QSharedPointer<AlarmsModel> findDonor(const QSharedPointer<AlarmsModel>& model, const QString& system) const;
+    // Replaces the connection of the system (ended, or answered with no model holding
+    // its alarms) by a new one for the model; its holders stay holders. When the new
+    // one is refused, every model drops the system.
     bool renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system);
     // Serves the model's request for the whole system while the source serves whole
     // systems: a new connection, a renewed one, or a copy from another model.
     bool connectWholeSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     // Closes every connection. With restore the holders of the whole-system connections
     // keep their systems (their alarms go until the new answers), and the result holds
-    // them by system; otherwise every model drops every system.
+    // them by system; otherwise every model drops every system. The models that held the
+    // data point list are told that it ended.
     QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore);
     // Opens a whole-system connection for each system of held that has none, and for
     // each system a model wants, with its former holders and the models that want it
@@ -120,9 +138,6 @@ private:
     // dropped and its answer object is deleted.
     void forgetConnection(const QString& system);
 
-    QMap<QString, Connection> m_connections;
-    // Set while the connections serve a list of data points rather than whole systems.
-    bool m_dpMode;
     // Between the two halves of a reconnection: the data points of the connections
     // that were made for data points, by system.
     QMap<QString, QStringList> m_reconnectDps;

@@ -16,6 +16,8 @@
 #include <QMutexLocker>
 #include <QtTest>
 
+#include <algorithm>
+
 // The live source, with a look at its decoding and at the data point list it is to
 // serve: from a list taken with success until a request for a whole system, another
 // list, or the list's own model leaving it or giving up one of its systems. Giving up
@@ -56,8 +58,51 @@ public:
             endList();
         return AlarmSourceOnline::disconnectFromDps(model);
     }
+    // A renewal that the platform refused a part of ends the list.
+    void reconnect(const QStringList& systems) override
+    {
+        AlarmSourceOnline::reconnect(systems);
+        if (!m_dpMode)
+            endList();
+    }
+    // The list's model went: its list goes with it.
+    void modelReleased(const AlarmsModel* model)
+    {
+        if (model == m_dpsModel)
+            endList();
+    }
+
+    // What the source serves, as its connections say: whether a connection serves the
+    // model the whole system, and the data points (as the store names them) of the list
+    // it serves the model.
+    bool servesWhole(const AlarmsModel* model, const QString& system) const
+    {
+        const auto connection = m_connections.constFind(system);
+        return connection != m_connections.constEnd() && connection->m_dpNames.isEmpty() && !connection->m_ended &&
+               holds(*connection, model);
+    }
+    QStringList listServedTo(const AlarmsModel* model) const
+    {
+        QStringList dps;
+        if (!m_dpMode)
+            return dps;
+        for (const Connection& connection : m_connections) {
+            if (connection.m_dpNames.isEmpty() || !holds(connection, model))
+                continue;
+            for (const QString& dp : connection.m_dpNames)
+                dps << (connection.m_sysName == QLatin1String("Sys") ? dp : connection.m_sysName + QLatin1Char(':') + dp);
+        }
+        dps.sort();
+        return dps;
+    }
 
 private:
+    static bool holds(const Connection& connection, const AlarmsModel* model)
+    {
+        return std::any_of(connection.m_holders.begin(), connection.m_holders.end(),
+                           [model](const QWeakPointer<AlarmsModel>& holder) { return holder.toStrongRef().data() == model; });
+    }
+
     void endList()
     {
         m_dps.clear();
@@ -336,16 +381,13 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
             new Source(configurations.at(secondSourceFrom).m_modelConfig.m_sourceConfig, QueryFilterParams()));
         AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_secondSource).toWeakRef());
     }
-    for (int index = 0; index < configurations.size(); ++index) {
-        const ProxyModelConfiguration& configuration = configurations.at(index);
-        const bool second = secondSourceFrom >= 0 && index >= secondSourceFrom;
-        const QSharedPointer<Model> model = Model::create(configuration.m_modelConfig, second ? m_secondSource : m_source);
-        if (testModels)
-            new QAbstractItemModelTester(model.data(), reporting, model.data());
-        m_models << model;
-    }
-    m_viewSetups = views;
+    m_configurations = configurations;
+    m_secondSourceFrom = secondSourceFrom;
+    m_testModels = testModels;
     m_reporting = reporting;
+    for (int index = 0; index < configurations.size(); ++index)
+        m_models << createModel(index);
+    m_viewSetups = views;
     for (int index = 0; index < views.size(); ++index) {
         ChainProxy* view = new ChainProxy(configurations.at(views.at(index).model), nullptr);
         m_views << view;
@@ -368,6 +410,19 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
     m_countFaults.clear();
     m_checkedMessages = m_log.messages().size();
     return true;
+}
+
+QSharedPointer<SharedSourceRig::Source> SharedSourceRig::sourceOfModel(int index) const
+{
+    return m_secondSourceFrom >= 0 && index >= m_secondSourceFrom ? m_secondSource : m_source;
+}
+
+QSharedPointer<SharedSourceRig::Model> SharedSourceRig::createModel(int index)
+{
+    const QSharedPointer<Model> model = Model::create(m_configurations.at(index).m_modelConfig, sourceOfModel(index));
+    if (m_testModels)
+        new QAbstractItemModelTester(model.data(), m_reporting, model.data());
+    return model;
 }
 
 void SharedSourceRig::watchCounts(int index)
@@ -397,6 +452,7 @@ void SharedSourceRig::tearDown()
     m_views.clear();
     m_viewSetups.clear();
     m_models.clear();
+    m_configurations.clear();
     m_source.reset();
     m_secondSource.reset();
 }
@@ -444,6 +500,16 @@ QStringList SharedSourceRig::dpsServedTo(int model) const
     if (!dps.isEmpty() || !m_secondSource)
         return dps;
     return m_secondSource->dpsServedTo(served);
+}
+
+QStringList SharedSourceRig::listServedTo(int model) const
+{
+    return sourceOfModel(model)->listServedTo(m_models.at(model).data());
+}
+
+QStringList SharedSourceRig::storeNames(const QStringList& dps)
+{
+    return listedDps(dps);
 }
 
 bool SharedSourceRig::waitQuiet(int timeoutMs)
@@ -506,22 +572,40 @@ bool SharedSourceRig::applySettings(int index, bool grouped, bool singleRowPerPa
     return true;
 }
 
-bool SharedSourceRig::tripToArchive(int index, QString& error)
+bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int refusedAfter)
 {
     ChainProxy& proxy = view(index);
-    const QSharedPointer<AlarmsModel> live = proxy.getAlarmsModel();
+    const int modelIndex = modelOfView(index);
+    // A view alone on its model releases the model: it goes, and the view comes back to
+    // a new model of the same configuration.
+    bool alone = true;
+    for (int other = 0; other < m_views.size(); ++other)
+        alone = alone && (other == index || modelOfView(other) != modelIndex);
+    QSharedPointer<Model> live = m_models.at(modelIndex);
     proxy.setSourceMode(Constants::ArchiveValarch);
     if (proxy.getSourceMode() != Constants::ArchiveValarch) {
         error = QStringLiteral("view %1 did not go to the value archive").arg(index);
         return false;
     }
-    // Answers come for the live model while the view is away.
-    if (!waitDelivered()) {
+    if (alone) {
+        sourceOfModel(modelIndex)->modelReleased(live.data());
+        m_models[modelIndex].reset();
+        live.reset();
+    }
+    // Answers come for the live models while the view is away.
+    const bool delivered = waitDelivered();
+    if (alone)
+        m_models[modelIndex] = createModel(modelIndex);
+    if (!delivered) {
         error = QStringLiteral("the answers were not delivered within 30 s");
         return false;
     }
+    if (refused > 0)
+        sim::refuseRequests(refused, refusedAfter);
     proxy.setSourceMode(Constants::Online);
-    if (proxy.getAlarmsModel() != live || filtering(index).getAlarmsModel() != live) {
+    sim::refuseRequests(0);
+    const QSharedPointer<AlarmsModel> back = m_models.at(modelIndex);
+    if (proxy.getAlarmsModel() != back || filtering(index).getAlarmsModel() != back) {
         error = QStringLiteral("view %1 came back to another model").arg(index);
         return false;
     }
@@ -579,9 +663,11 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
             if (!connected.contains(system))
                 faults << QStringLiteral("view %1 counts %2 as connected, its model does not").arg(index).arg(system);
         }
+        // A system its model holds through a list is not served whole: the view does not
+        // count it.
         for (const QString& system : connected) {
-            if (!proxy.isConnectedToDps() && proxy.getAutoConnection(system) == SystemConnectionsControl::Connect &&
-                !proxy.isSystemConnected(system))
+            if (!proxy.isConnectedToDps() && served.isEmpty() &&
+                proxy.getAutoConnection(system) == SystemConnectionsControl::Connect && !proxy.isSystemConnected(system))
                 faults << QStringLiteral("view %1 wants %2, its model holds it, and it does not count it as connected")
                               .arg(index).arg(system);
         }
@@ -597,6 +683,70 @@ QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) cons
             const QString fresh = GroupingTestSupport::freshTree(view);
             if (tree != fresh)
                 faults << QStringLiteral("view %1 groups %2, its alarms group %3").arg(index).arg(tree, fresh);
+        }
+    }
+    faults += checkClaims(lostSystems);
+    return faults;
+}
+
+QStringList SharedSourceRig::checkClaims(const QSet<int>& lostSystems) const
+{
+    QStringList faults;
+    const auto lost = [&lostSystems](const QString& system) {
+        for (int number : lostSystems) {
+            if (systemName(number) == system)
+                return true;
+        }
+        return false;
+    };
+    // The systems of the data points of a list, as the store names them.
+    const auto systemsOf = [](const QStringList& dps) {
+        QStringList systems;
+        for (const QString& dp : dps) {
+            const int colon = dp.indexOf(QLatin1Char(':'));
+            systems << (colon < 0 ? QStringLiteral("Sys") : dp.left(colon));
+        }
+        return systems;
+    };
+    const auto sorted = [](QStringList list) {
+        list.sort();
+        list.removeDuplicates();
+        return list;
+    };
+    for (int index = 0; index < m_models.size(); ++index) {
+        const Model* model = m_models.at(index).data();
+        const Source& source = *sourceOfModel(index);
+        const QStringList list = source.listServedTo(model);
+        const QStringList asked = sorted(listedDps(dpsServedTo(index)));
+        if (sorted(list) != asked)
+            faults << QStringLiteral("model %1 is served the list [%2], the requests left it [%3]")
+                          .arg(index).arg(list.join(QLatin1Char(',')), asked.join(QLatin1Char(',')));
+        for (const QString& system : model->getConnectedSystems()) {
+            if (lost(system))
+                continue;
+            if (list.isEmpty() ? !source.servesWhole(model, system) : !systemsOf(list).contains(system))
+                faults << QStringLiteral("model %1 counts %2 as connected, and its source does not serve it")
+                              .arg(index).arg(system);
+        }
+    }
+    for (int index = 0; index < m_views.size(); ++index) {
+        const AlarmsProxyModel& proxy = filtering(index);
+        const int modelIndex = modelOfView(index);
+        const Model* model = m_models.at(modelIndex).data();
+        const Source& source = *sourceOfModel(modelIndex);
+        if (view(index).isConnectedToDps() != proxy.isConnectedToDps())
+            faults << QStringLiteral("view %1 and its inner proxy disagree about the data point list").arg(index);
+        if (proxy.isConnectedToDps()) {
+            const QStringList list = sorted(listedDps(proxy.getStructuredFilter().dpNames));
+            const QStringList served = sorted(source.listServedTo(model));
+            if (served != list)
+                faults << QStringLiteral("view %1 is on the list [%2], its model is served [%3]")
+                              .arg(index).arg(list.join(QLatin1Char(',')), served.join(QLatin1Char(',')));
+        }
+        // A system a view counts as connected comes whole.
+        for (const QString& system : proxy.getConnectedSystems()) {
+            if (!lost(system) && !source.servesWhole(model, system))
+                faults << QStringLiteral("view %1 counts %2 as connected, and it is not served whole").arg(index).arg(system);
         }
     }
     return faults;

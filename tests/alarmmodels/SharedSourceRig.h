@@ -73,6 +73,11 @@ public:
     // The data points of the list the model's source serves to the model; empty when
     // it serves the model whole systems.
     QStringList dpsServedTo(int model) const;
+    // The data points of the list the model's source serves the model as its
+    // connections say, as the store names them, sorted; empty without a list.
+    QStringList listServedTo(int model) const;
+    // The data points of a list as the store names them ("pump" in the own system).
+    static QStringList storeNames(const QStringList& dps);
 
     // Waits until no answer is held or queued, no answer is being decoded and every
     // model has processed its update buffer.
@@ -84,9 +89,11 @@ public:
     // one row per pair or not; false with the reason when they are refused.
     bool applySettings(int view, bool grouped, bool singleRowPerPair, QString& error);
     // Takes the view to the value archive and, once what the platform sent meanwhile
-    // has arrived, back to live; false with the reason when it does not come back to
-    // its model.
-    bool tripToArchive(int view, QString& error);
+    // has arrived, back to live, the platform refusing refused requests after
+    // refusedAfter on the way back; false with the reason when it does not come back
+    // to its model. A view alone on its model releases the model on the way: it comes
+    // back to a new model of the same configuration, which takes the old one's place.
+    bool tripToArchive(int view, QString& error, int refused = 0, int refusedAfter = 0);
 
     // Every difference between the models and views and the alert store, one a line:
     // an alarm missing (LOST), one the store does not hold active for a system the
@@ -95,6 +102,12 @@ public:
     // model holds; one with one row per pair hides the came halves whose went half the
     // model holds. A view counts as connected the systems it wants that its model holds.
     QStringList compareWithStore(const QSet<int>& lostSystems) const;
+    // Every claim that nothing serves, with its reason: a model counting a system as
+    // connected that its source serves it neither whole nor through its list, a model
+    // served another list than its requests left it, a view on a list its model is not
+    // served whole, and a view counting a system as connected that its model is not
+    // served whole. Nothing is expected of a lost system. Part of compareWithStore.
+    QStringList checkClaims(const QSet<int>& lostSystems) const;
     // The counts of every view against its rows: the total counts every alarm of the
     // systems it asked for, the filtered count is what it shows, and neither more.
     QStringList checkCounts() const;
@@ -125,6 +138,10 @@ private:
     class Model;
 
     void watchCounts(int view);
+    QSharedPointer<Source> sourceOfModel(int model) const;
+    // A new model of the configuration of that index on its source, with a model tester
+    // when the models are tested.
+    QSharedPointer<Model> createModel(int model);
     // Whether either source decodes an answer.
     bool decoding() const;
 
@@ -134,6 +151,9 @@ private:
     QVector<QSharedPointer<Model>> m_models;
     QVector<ChainProxy*> m_views;
     QList<ViewSetup> m_viewSetups;
+    QList<ProxyModelConfiguration> m_configurations;
+    int m_secondSourceFrom = -1;
+    bool m_testModels = true;
     QAbstractItemModelTester::FailureReportingMode m_reporting = QAbstractItemModelTester::FailureReportingMode::QtTest;
     QStringList m_countFaults;
     int m_checkedMessages = 0;

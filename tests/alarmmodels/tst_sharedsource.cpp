@@ -36,6 +36,12 @@ private slots:
     void lateFirstAnswerComesBeforeTheChanges();
     void groupedDataPointViewCountsItsTotal();
     void wholeSystemBesideAListIsServedWhole();
+    void listEndedByAnotherRequestIsToldToItsView_data();
+    void listEndedByAnotherRequestIsToldToItsView();
+    void wishBesideAListIsNotCountedUntilServedWhole();
+    void returnFromArchiveRefusedClaimsNothing();
+    void secondListRefusedInPartEndsTheFirst();
+    void renewedListRefusedInPartEnds();
 
 private:
     // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
@@ -236,6 +242,140 @@ void SharedSourceTest::wholeSystemBesideAListIsServedWhole()
     QCOMPARE(m_rig.shown(0), whole);
     QCOMPARE(m_rig.checkCounts(), QStringList());
     QCOMPARE(m_rig.takeUnexpectedCriticals(), QStringList());
+}
+
+void SharedSourceTest::listEndedByAnotherRequestIsToldToItsView_data()
+{
+    QTest::addColumn<int>("requester");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a view of the same model") << 0 << false;
+    QTest::newRow("a view of another model") << 2 << false;
+    // The list's connection closes, then every connect is refused.
+    QTest::newRow("a view of the same model, the platform refusing") << 0 << true;
+}
+
+void SharedSourceTest::listEndedByAnotherRequestIsToldToItsView()
+{
+    QFETCH(int, requester);
+    QFETCH(bool, refused);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(3, "a", 110));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
+    VERIFY_NO_FAULTS();
+
+    // Another view's request for a whole system ends the list; the list's view is told.
+    QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
+    const QString system = requester == 0 ? QStringLiteral("Sys2") : QStringLiteral("Sys3");
+    if (refused)
+        sim::refuseRequests(100, 1);
+    const bool connected = m_rig.view(requester).connectToSystem(system);
+    sim::refuseRequests(0);
+    QCOMPARE(connected, !refused);
+    QCOMPARE(m_rig.view(requester).isSystemConnected(system), !refused);
+    QVERIFY(!listing.isConnectedToDps());
+    QVERIFY(!told.isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.shown(1).isEmpty());
+    QCOMPARE(m_rig.shown(requester).size(), refused ? 0 : 1);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::wishBesideAListIsNotCountedUntilServedWhole()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(2, "a", 110, 10, 1));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList whole{"Sys2:pump2.a@100", "Sys2:valve2.a@110"};
+    QCOMPARE(m_rig.shown(0), whole);
+
+    // View 1 of the same model takes a list of Sys2's pump: view 0 keeps its wish, but
+    // no longer counts the system as connected.
+    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(!m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.view(0).getWantedSystems(), QStringList{"Sys2"});
+    VERIFY_NO_FAULTS();
+
+    // When the list ends, Sys2 comes back whole.
+    QVERIFY(m_rig.view(1).disconnectFromDps());
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.shown(0), whole);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::returnFromArchiveRefusedClaimsNothing()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+
+    // View 0 comes back from the archive: the list closes, every connect is refused.
+    QString error;
+    QVERIFY2(m_rig.tripToArchive(0, error, 100, 1), qPrintable(error));
+    QVERIFY(!m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+    QVERIFY(!m_rig.view(1).isConnectedToDps());
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(m_rig.waitQuiet());
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::secondListRefusedInPartEndsTheFirst()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(3, "a", 110, 10, 0));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+
+    // The second list closes the first (one request), opens Sys3 and has Sys4 refused:
+    // the view is on no list and is told so.
+    QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
+    sim::refuseRequests(1, 2);
+    QVERIFY(!listing.connectToDps({Rig::dataPoint(3, 0), Rig::dataPoint(4, 0)}));
+    sim::refuseRequests(0);
+    QVERIFY(!listing.isConnectedToDps());
+    QVERIFY(!told.isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.shown(1).isEmpty());
+    QCOMPARE(sim::queryConnectionCount(), 0);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::renewedListRefusedInPartEnds()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(3, "a", 110, 10, 0));
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys4")));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0), Rig::dataPoint(3, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
+
+    // New query filter parameters close both connections and open them again; the
+    // platform refuses the Sys3 part. The list ends, and view 2's Sys4 comes back.
+    QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
+    sim::refuseRequests(1, 3);
+    listing.setQueryFilterParams(QStringLiteral("renewal"), {QStringLiteral("1")});
+    sim::refuseRequests(0);
+    QVERIFY(!listing.isConnectedToDps());
+    QVERIFY(!told.isEmpty());
+    QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.shown(1).isEmpty());
+    QVERIFY(m_rig.view(2).isSystemConnected(QStringLiteral("Sys4")));
+    VERIFY_NO_FAULTS();
 }
 
 QTEST_GUILESS_MAIN(SharedSourceTest)

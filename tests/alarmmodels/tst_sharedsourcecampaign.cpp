@@ -43,7 +43,8 @@ struct Step
         Arrive
     };
 
-    // The view on data point lists (the fourth model's).
+    // The view on data point lists (the fourth model's, alone on it); view 1, which
+    // shares the first model with view 0, takes lists too.
     static constexpr int DpView = 4;
 
     Kind kind = Quiet;
@@ -53,11 +54,22 @@ struct Step
     bool refused = false;
 
     // Grouping is switched on view 1 (on the first model with view 0) or view 3 (alone
-    // on the third), pair mode on view 2 or the grouped view 1, and view 0 or 1 goes to
-    // the value archive.
+    // on the third), pair mode on view 2 or the grouped view 1, and view 1, 0, 3 or 4
+    // goes to the value archive: view 3 or 4 releases its model on the way, and a
+    // refused trip has a request on the way back refused.
     int groupingView() const { return pick % 2 == 0 ? 1 : 3; }
     int pairView() const { return pick % 2 == 0 ? 2 : 1; }
-    int archiveView() const { return pick % 2 == 0 ? 1 : 0; }
+    int archiveView() const
+    {
+        static const int views[] = {1, 0, 3, DpView};
+        return views[pick % 4];
+    }
+    int refusedAfter() const { return pick / 4 % 3; }
+    // The connections of the first model's source (view 0's) or of the fourth model's
+    // (view 4's) are renewed; a refused renewal has one of its new connections refused.
+    int renewingView() const { return pick % 2 == 0 ? 0 : DpView; }
+    // The view that takes a data point list.
+    int listView() const { return view == 1 ? 1 : DpView; }
     // An alert comes on element a, b or c of the pump or the valve.
     int element() const { return pick % 3; }
     int dataPoint() const { return pick / 3 % 2; }
@@ -73,9 +85,9 @@ struct Step
         return dps;
     }
     int refusedListRequest() const { return pick / 20 % 3; }
-    // Mostly the view on data point lists leaves its list; sometimes another view asks
-    // to leave a list it does not have.
-    int leavingView() const { return pick % 4 == 3 ? view : DpView; }
+    // Mostly a view that takes data point lists leaves its list; sometimes another view
+    // asks to leave a list it does not have.
+    int leavingView() const { return pick % 4 == 3 ? view : listView(); }
 
     QString text() const
     {
@@ -105,11 +117,17 @@ struct Step
             static const char* const refusals[] = {", its first connection refused", ", its second connection refused",
                                                    ", its first request refused"};
             return QStringLiteral("view %1 takes the data point list [%2]%3")
-                .arg(DpView).arg(dataPointList().join(QStringLiteral(", ")), refused ? refusals[refusedListRequest()] : "");
+                .arg(listView()).arg(dataPointList().join(QStringLiteral(", ")), refused ? refusals[refusedListRequest()] : "");
         }
         case LeaveDps: return QStringLiteral("view %1 leaves its data point list").arg(leavingView());
-        case Archive: return QStringLiteral("view %1 goes to the value archive and back").arg(archiveView());
-        case Renew: return QStringLiteral("the connections are renewed with new query filter parameters");
+        case Archive:
+            return QStringLiteral("view %1 goes to the value archive and back%2")
+                .arg(archiveView())
+                .arg(refused ? QStringLiteral(", request %1 on the way back refused").arg(refusedAfter()) : QString());
+        case Renew:
+            return QStringLiteral("the connections of view %1's source are renewed with new query filter parameters%2")
+                .arg(renewingView())
+                .arg(refused ? QStringLiteral(", a new connection refused") : QString());
         case Arrive: return QStringLiteral("the answers due are decoded and handed on");
         }
         return QString();
@@ -329,13 +347,15 @@ private:
                 }
                 // A view on a data point list that names the system takes its list again,
                 // as its panel does: the screen's reconnection knows systems, not lists.
-                const AlarmsProxyModel& listing = m_rig.filtering(Step::DpView);
-                const QStringList dps = listing.getStructuredFilter().dpNames;
-                const bool names = std::any_of(dps.begin(), dps.end(), [this, &step](const QString& dp) {
-                    return dp.startsWith(name(step.system) + QLatin1Char(':'));
-                });
-                if (listing.isConnectedToDps() && names && !m_rig.view(Step::DpView).connectToDps(dps))
-                    faults << QStringLiteral("view %1 could not take its data point list again").arg(Step::DpView);
+                for (int view : {1, int(Step::DpView)}) {
+                    const AlarmsProxyModel& listing = m_rig.filtering(view);
+                    const QStringList dps = listing.getStructuredFilter().dpNames;
+                    const bool names = std::any_of(dps.begin(), dps.end(), [this, &step](const QString& dp) {
+                        return dp.startsWith(name(step.system) + QLatin1Char(':'));
+                    });
+                    if (listing.isConnectedToDps() && names && !m_rig.view(view).connectToDps(dps))
+                        faults << QStringLiteral("view %1 could not take its data point list again").arg(view);
+                }
             }
             break;
         case Step::Confirm: {
@@ -356,7 +376,8 @@ private:
             m_wanted[step.view].remove(step.system);
             if (step.refused)
                 sim::refuseRequests(1);
-            m_rig.view(step.view).disconnectFromSystem(system);
+            if (m_rig.view(step.view).disconnectFromSystem(system) && m_rig.view(step.view).isSystemConnected(system))
+                faults << QStringLiteral("view %1 gave %2 up and counts it as connected").arg(step.view).arg(system);
             sim::refuseRequests(0);
             break;
         case Step::Hold:
@@ -387,24 +408,34 @@ private:
         }
         case Step::TakeDps: {
             const QStringList dps = step.dataPointList();
+            const int view = step.listView();
             // The source closes each of its connections first, then opens one per system.
-            const int closed = m_rig.sourceOf(m_rig.modelOfView(Step::DpView)).getConnectedSystems().size();
+            const int closed = m_rig.sourceOf(m_rig.modelOfView(view)).getConnectedSystems().size();
             const int passing = step.refusedListRequest() == 2 ? 0 : closed + step.refusedListRequest();
             if (step.refused)
                 sim::refuseRequests(1, passing);
             const int requests = sim::requestCount();
-            const bool connected = m_rig.view(Step::DpView).connectToDps(dps);
+            const bool connected = m_rig.view(view).connectToDps(dps);
             const bool refused = step.refused && sim::requestCount() - requests > passing;
             sim::refuseRequests(0);
+            // The result agrees with what the view shows and what its model is served.
+            const bool listed = m_rig.view(view).isConnectedToDps();
+            QStringList served = m_rig.listServedTo(m_rig.modelOfView(view));
+            QStringList asked = SharedSourceRig::storeNames(dps);
+            served.sort();
+            asked.sort();
+            if (connected != listed || (connected && served != asked))
+                faults << QStringLiteral("view %1's request for the list %2 answered %3; it is on a list: %4, its model is served [%5]")
+                              .arg(view).arg(dps.join(QLatin1Char(','))).arg(connected).arg(listed).arg(served.join(QLatin1Char(',')));
             if (connected) {
                 // The view decides no system any more.
                 for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
-                    pending->remove(Step::DpView);
-                m_wanted[Step::DpView].clear();
-                m_confirmed[Step::DpView].clear();
+                    pending->remove(view);
+                m_wanted[view].clear();
+                m_confirmed[view].clear();
             } else if (!refused) {
                 faults << QStringLiteral("view %1 could not take the data point list %2, and the platform refused nothing")
-                              .arg(Step::DpView).arg(dps.join(QLatin1Char(',')));
+                              .arg(view).arg(dps.join(QLatin1Char(',')));
             }
             break;
         }
@@ -413,13 +444,25 @@ private:
             break;
         case Step::Archive: {
             QString error;
-            if (!m_rig.tripToArchive(step.archiveView(), error))
+            if (!m_rig.tripToArchive(step.archiveView(), error, step.refused ? 1 : 0, step.refusedAfter()))
                 faults << error;
+            if (step.refused)
+                forgetUnservedConfirmations();
             break;
         }
-        case Step::Renew:
-            m_rig.view(0).setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++m_renewals)});
+        case Step::Renew: {
+            ChainProxy& view = m_rig.view(step.renewingView());
+            if (step.refused) {
+                // The source closes each of its connections, then opens them again.
+                const int open = m_rig.sourceOf(m_rig.modelOfView(step.renewingView())).getConnectedSystems().size();
+                sim::refuseRequests(1, open + step.pick / 2 % std::max(open, 1));
+            }
+            view.setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++m_renewals)});
+            sim::refuseRequests(0);
+            if (step.refused)
+                forgetUnservedConfirmations();
             break;
+        }
         case Step::Arrive:
             if (!m_rig.waitDelivered())
                 faults << QStringLiteral("the answers were not delivered within 30 s");
@@ -436,12 +479,32 @@ private:
         const bool connected = m_rig.view(view).connectToSystem(name(system));
         const bool reached = sim::requestCount() != requests;
         sim::refuseRequests(0);
+        // The result agrees with what the view counts as connected.
+        if (connected != m_rig.view(view).isSystemConnected(name(system)))
+            faults << QStringLiteral("view %1's request for %2 answered %3, and it counts it as connected: %4")
+                          .arg(view).arg(name(system)).arg(connected).arg(!connected);
         if (connected)
             m_confirmed[view].insert(system);
         else if (refused && reached)
             m_confirmed[view].remove(system);
         else
             faults << QStringLiteral("view %1 could not connect %2, and the platform refused nothing").arg(view).arg(name(system));
+    }
+
+    // After a refused request that the step does not answer for (a renewal, a trip's
+    // way back), a system that nothing serves any more is no longer held to be
+    // connected; the views still want it.
+    void forgetUnservedConfirmations()
+    {
+        for (auto it = m_confirmed.begin(); it != m_confirmed.end(); ++it) {
+            const AlarmsProxyModel& proxy = m_rig.filtering(it.key());
+            for (auto system = it->begin(); system != it->end();) {
+                if (proxy.isSystemConnected(name(*system)))
+                    ++system;
+                else
+                    system = it->erase(system);
+            }
+        }
     }
 
     // Each view wants the systems it asked for and did not give up since, and no other.
@@ -523,11 +586,14 @@ QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, i
 // the live source: alerts come, go, are acknowledged and leave the store, systems are
 // lost and come back, requests are refused, answers are held back and come late, the
 // connections are renewed with new query filter parameters, views ask for systems and
-// give them up, switch grouping and pair mode, take data point lists and leave them,
-// and go to the value archive and back. At every quiet point each model and view
-// agrees with the platform's alert store and each view wants what it asked for, and
-// after every step the counts of each view agree with its rows. The fourth model, on
-// data point lists, shares the source or has one of its own.
+// give them up, switch grouping and pair mode, take data point lists and leave them
+// (view 4 alone on its model, view 1 beside view 0 on the first), and go to the value
+// archive and back (views 3 and 4 releasing their models on the way). At every quiet
+// point each model and view agrees with the platform's alert store, each view wants
+// what it asked for, and every system or list a model or view counts is what the
+// source serves it; every request's result agrees with the state after it, and after
+// every step the counts of each view agree with its rows. The fourth model, on data
+// point lists, shares the source or has one of its own.
 class SharedSourceCampaignTest : public QObject
 {
     Q_OBJECT
@@ -656,6 +722,35 @@ void SharedSourceCampaignTest::sequences_data()
     row("after a refused list a whole system is served whole",
         {makeStep(S::TakeDps, 1, 0, 8, true), makeStep(S::Arrive), makeStep(S::Came, 4, 0, 3), makeStep(S::Connect, 4, 4)},
         true);
+    // View 0's request ends the list and opens Sys3 again for model 2, whose view 3 goes
+    // to the archive at once: model 2 goes before the first answer, which comes during
+    // the trip. Back live, the new model asks for Sys3.
+    row("a model released before its first answer leaves nothing open for the next",
+        {makeStep(S::Came, 3), makeStep(S::Connect, 3, 3), makeStep(S::TakeDps, 2), makeStep(S::Connect, 4, 0),
+         makeStep(S::Archive, 1, 0, 2)});
+    // The same with view 3's own request refused: Sys3 comes back after the refused list.
+    row("a model released before the first answer of a system brought back",
+        {makeStep(S::Came, 3), makeStep(S::Connect, 3, 3, 0, true), makeStep(S::TakeDps, 2, 0, 0, true),
+         makeStep(S::Archive, 1, 0, 2)});
+    // View 4's model goes before its list answered: the list ends, and Sys2 comes back for view 0.
+    row("a list whose model goes before its answers ends",
+        {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2),
+         makeStep(S::Archive, 1, 0, 3)});
+    // View 1, grouped, shares model 0 with view 0: its fresh tree filters by the list too.
+    row("a grouped view on a list of the model it shares groups the list",
+        {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::TakeDps, 2, 1)});
+    row("a view sharing its model with a list view counts no system served in part",
+        {makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::Connect, 2, 0), makeStep(S::Quiet),
+         makeStep(S::TakeDps, 2, 1)});
+    // View 0 shows Sys's pump alarm through view 1's list [pump] while it wants Sys; giving
+    // Sys up hides it, though view 0 never counted Sys as connected.
+    row("a view giving up a system held through a list hides its alarms",
+        {makeStep(S::Came, 1), makeStep(S::Connect, 1, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 1, 1),
+         makeStep(S::Quiet), makeStep(S::Disconnect, 1, 0)});
+    // New query filter parameters renew the list [Sys2:pump2, Sys3:pump3] of view 4; its
+    // Sys3 part is refused.
+    row("a renewed list refused in part ends",
+        {makeStep(S::Came, 3), makeStep(S::TakeDps, 2, 0, 6), makeStep(S::Quiet), makeStep(S::Renew, 1, 0, 3, true)});
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -77,6 +77,12 @@ QString freshTree(const ChainProxy& view)
     // The grouping model owns and deletes the copy.
     AlarmsProxyModel* copy = new AlarmsProxyModel(*inner);
     copy->setSingleRowPerPair(inner->isSingleRowPerPair());
+    // The copy starts outside data point mode: a view on a data point list filters by
+    // the list, not by systems.
+    if (inner->isConnectedToDps()) {
+        copy->setConnectedToDps(inner->getStructuredFilter().dpNames, true);
+        copy->invalidate();
+    }
     GroupingAlarmsProxyModel fresh(view.getGroupingConfiguration(), copy, nullptr);
     fresh.rebuildModel();
     return tree(fresh, true);

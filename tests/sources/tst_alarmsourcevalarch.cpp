@@ -345,6 +345,15 @@ void AlarmSourceValarchTest::pluginThatNeverAnswers()
     QCOMPARE(sim::releaseHeldAnswers(), 1);
     QVERIFY(sim::waitForIdle());
     QCOMPARE(alarms->rowCount(), 0);
+
+    // Nor is a further block of the answer: the failed system stays failed.
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    const AlarmIdent id(sim::id("pump.a:_alert_hdl.."), at(50), 0);
+    AlarmMap block{{id, QSharedPointer<AlarmInstance>(new AlarmInstance(&m_log, id, Constants::ArchiveValarch))}};
+    source->asyncResultReady(source->getQueryBuilder()->m_queryId, QStringLiteral("Sys"), block);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", AlarmSourceValarch::SysResultFailed}}));
+    QCOMPARE(source->getState(), Constants::QueryFailed);
+    QVERIFY(counts.isEmpty());
 }
 
 void AlarmSourceValarchTest::propertiesForSeveralSystems()

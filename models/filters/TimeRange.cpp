@@ -57,6 +57,82 @@ const QString& TimeRange::getDateFormat()
     return format;
 }
 
+namespace {
+
+const qint64 msecsPerDay = 24 * 3600 * 1000;
+
+// The offset of local time from UTC at the instant, in milliseconds.
+qint64 localOffsetAt(qint64 instant)
+{
+    return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime).offsetFromUtc() * qint64(1000);
+}
+
+// The wall-clock time of local time at the instant, counted like an instant.
+qint64 wallClockAt(qint64 instant)
+{
+    return instant + localOffsetAt(instant);
+}
+
+// The first instant in (after, last] for which the condition holds, which holds at
+// last and, once it holds, holds on to last.
+template <typename Condition>
+qint64 firstInstant(qint64 after, qint64 last, Condition holds)
+{
+    while (last - after > 1) {
+        const qint64 middle = after + (last - after) / 2;
+        if (holds(middle))
+            last = middle;
+        else
+            after = middle;
+    }
+    return last;
+}
+
+} // namespace
+
+QDateTime TimeRange::toInstant(const QDateTime& time)
+{
+    if (time.isValid())
+        return time;
+    if (time.timeSpec() != Qt::LocalTime || !time.date().isValid() || !time.time().isValid())
+        return QDateTime();
+    // A wall-clock time the clocks skipped: the first instant whose wall-clock time is
+    // not earlier, which is the moment the clocks were put forward. Changes are more
+    // than a day apart, so the wall-clock time only grows within a day around it.
+    const qint64 wall = QDateTime(time.date(), time.time(), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 instant = firstInstant(wall - msecsPerDay, wall + msecsPerDay,
+                                        [wall](qint64 candidate) { return wallClockAt(candidate) >= wall; });
+    return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+}
+
+QDateTime TimeRange::toCoveringLocalTime(const QDateTime& time, bool start, bool& widened)
+{
+    const QDateTime exact = toInstant(time);
+    if (!exact.isValid())
+        return exact;
+    const qint64 instant = exact.toMSecsSinceEpoch();
+    const qint64 offset = localOffsetAt(instant);
+    const qint64 wall = instant + offset;
+    // The other instant of the same wall-clock time, read with the offset of the day
+    // before or after, if there is one.
+    for (const qint64 otherOffset : {localOffsetAt(instant - msecsPerDay), localOffsetAt(instant + msecsPerDay)}) {
+        const qint64 other = wall - otherOffset;
+        if (otherOffset == offset || localOffsetAt(other) != otherOffset)
+            continue;
+        const qint64 earlier = qMin(instant, other);
+        const qint64 later = qMax(instant, other);
+        const qint64 laterOffset = localOffsetAt(later);
+        // The moment the clocks were put back, and the length of the repeated time.
+        const qint64 change = firstInstant(earlier, later, [laterOffset](qint64 candidate) {
+            return localOffsetAt(candidate) == laterOffset;
+        });
+        const qint64 repeated = localOffsetAt(earlier) - laterOffset;
+        widened = true;
+        return QDateTime::fromMSecsSinceEpoch(start ? change - repeated - 1 : change + repeated, Qt::LocalTime);
+    }
+    return exact.toLocalTime();
+}
+
 void TimeRange::setType(TimeRange::RangeType type)
 {
     if (m_private && type == m_type)

@@ -42,6 +42,18 @@ public:
     static const QString& getTimeFormat();
     static const QString& getDateFormat();
 
+    // Times of a range written as local wall-clock time, where daylight saving makes
+    // a wall-clock time name no instant (the skipped hour) or two (the repeated hour).
+    // The instant a time of a range stands for: the time itself, or, for a local time
+    // in a skipped hour, the first valid time after it; invalid otherwise.
+    static QDateTime toInstant(const QDateTime& time);
+    // The local time to write for an end of a range, so that each reading of the
+    // written wall-clock time covers the instant: a start in a repeated hour is written
+    // as the last millisecond before that hour, an end as the first time after it, and
+    // widened is set; any other time is its instant in local time. Invalid for a time
+    // without instant.
+    static QDateTime toCoveringLocalTime(const QDateTime& time, bool start, bool& widened);
+
     void setType(TimeRange::RangeType type);
     TimeRange::RangeType getType() const { return m_type; }
 

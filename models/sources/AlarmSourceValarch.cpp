@@ -181,6 +181,12 @@ bool AlarmSourceValarch::executeQuery()
     resetStatistics();
     m_statistics.insert(StatsKeyQueryPrepare, QDateTime::currentDateTime());
     m_statistics.insert(StatsKeyInFilters, m_filter.getFilterCount());
+    // The times of this query, the same for every system's text and for the check of
+    // the rows that come back.
+    m_filter.timeRange.setRangeFrozen(false);
+    m_filter.timeRange.getStartTime();
+    m_filter.timeRange.getEndTime();
+    m_filter.timeRange.setRangeFrozen(true);
     const QString error = validateFilter(m_filter);
     if (!error.isEmpty()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << error;
@@ -338,10 +344,19 @@ void AlarmSourceValarch::processRequestError(const QString& system)
 void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
     // Only the systems of the current query have records; a lookup never makes one.
-    if (!m_systemQueries.contains(system)) {
+    const auto known = m_systemQueries.constFind(system);
+    if (known == m_systemQueries.constEnd()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "processNewAlarms(): no query of system " << system;
         return;
     }
+    // The platform may answer in several blocks. A block for a system that reached its
+    // limit, or whose query failed, adds nothing: it is neither delivered nor counted.
+    if (!known->needMoreAlarms() || known->m_state == SysResultFailed) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "processNewAlarms(): " << alarms.size() << " alarms of system "
+                                             << system << " dropped, its query has ended";
+        return;
+    }
+    dropAlarmsOutsideRange(alarms);
     const quint32 queryId = currentQueryId();
     setSysQueryState(system, SysProcessing, true);
     if (!isCurrent(queryId, system))
@@ -378,11 +393,15 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     setCounts(total, passedTotal);
     record = &m_systemQueries[system];
     if (!record->needMoreAlarms() || held.isEmpty()) {
-        setSysQueryState(system, SysDone, true);
+        // Alarms of an earlier block may still wait for plug-in properties.
+        const bool waiting = record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty();
+        setSysQueryState(system, waiting ? SysWaitingExtended : SysDone, true);
         return;
     }
 
-    record->m_waitingAlarms = held;
+    // They join the alarms of earlier blocks that still wait.
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it)
+        record->m_waitingAlarms.insert(it.key(), it.value());
     AlarmMap ready;
     // A plug-in may answer at once, from inside this call.
     const bool later = m_queryBuilder->queryExtendedProperties(Constants::ArchiveValarch, held, ready);
@@ -391,12 +410,15 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     record = &m_systemQueries[system];
     SysQueryState newState = SysDone;
     if (!later) {
-        // No plug-in answers later: the held alarms are filtered as they are.
-        record->m_waitingAlarms.clear();
+        // No plug-in answers later for these: they are filtered as they are.
+        for (auto it = held.constBegin(); it != held.constEnd(); ++it)
+            record->m_waitingAlarms.remove(it.key());
         for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
             if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1))
                 break;
         }
+        if (record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty())
+            newState = SysWaitingExtended;
     } else {
         newState = SysWaitingExtended;
         for (auto it = ready.constBegin(); it != ready.constEnd(); ++it) {
@@ -425,6 +447,19 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         setCounts(m_arrivedCount, passedCount);
     }
     setSysQueryState(system, newState, true);
+}
+
+void AlarmSourceValarch::dropAlarmsOutsideRange(AlarmMap& alarms) const
+{
+    const QDateTime start = TimeRange::toInstant(m_filter.timeRange.getStartTime());
+    const QDateTime end = TimeRange::toInstant(m_filter.timeRange.getEndTime());
+    for (auto it = alarms.begin(); it != alarms.end();) {
+        const QDateTime time = it.key().getTime(Qt::EditRole).toDateTime();
+        if ((start.isValid() && time < start) || (end.isValid() && end < time))
+            it = alarms.erase(it);
+        else
+            ++it;
+    }
 }
 
 void AlarmSourceValarch::timerTick()

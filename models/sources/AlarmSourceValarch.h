@@ -105,6 +105,9 @@ private:
     // and, when that succeeds, the system's limit and the query statistics. A failed
     // preparation drops the answers of the systems sent before and is logged.
     bool prepareSystemQuery(const QString& system);
+    // The query's text may cover more than its range (a local time that names two
+    // instants): the rows outside the exact range are dropped.
+    void dropAlarmsOutsideRange(AlarmMap& alarms) const;
     quint32 currentQueryId() const;
     // Whether the query is still the current one and has the system.
     bool isCurrent(quint32 queryId, const QString& system) const;

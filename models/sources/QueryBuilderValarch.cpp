@@ -135,14 +135,18 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     if (!system.isEmpty())
         text += QStringLiteral(" REMOTE '%1'").arg(system);
     text += getWhereClause(filter, criteria);
-    QDateTime start = filter.timeRange.getStartTime();
-    QDateTime end = filter.timeRange.getEndTime();
-    if (filter.timeRange.getTimeSpec() == Qt::UTC) {
-        start = start.toLocalTime();
-        end = end.toLocalTime();
-    }
+    // The platform reads the range as local wall-clock times. Where daylight saving
+    // makes such a time name two instants, the written range covers both; the source
+    // checks each row against the exact range.
+    bool widened = false;
+    const QDateTime start = TimeRange::toCoveringLocalTime(filter.timeRange.getStartTime(), true, widened);
+    const QDateTime end = TimeRange::toCoveringLocalTime(filter.timeRange.getEndTime(), false, widened);
     text += QStringLiteral(" TIMERANGE(\"") + start.toString(timeFormat) + QStringLiteral("\", \"") +
             end.toString(timeFormat) + QStringLiteral("\", 1, 0)") + QStringLiteral("  ORDER BY 0");
+    // The rows before the exact start would take places among the first ones: the
+    // source limits the rows itself.
+    if (widened)
+        m_clientLimit = m_maxValarchValues;
     if (m_clientLimit == 0)
         text += QStringLiteral(" FIRST %1").arg(static_cast<uint>(m_maxValarchValues));
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Resulting query is: " << text;

@@ -15,6 +15,30 @@
 #include "ValueFilterStringPattern.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+// Properties an alarm shows as a text of its own (the times formatted, "Yes" and
+// "No", "CAME" and "WENT") where the query's field holds the value: a pattern
+// matches the text in memory and the value in the query.
+bool showsOwnText(const QString& property)
+{
+    return property == PropertyId::AckState || property == PropertyId::Direction ||
+           property == PropertyId::AckTime || property == PropertyId::PartnerTime;
+}
+
+// Properties whose text is not a number: in memory, numbers read it as 0, while the
+// query compares texts.
+bool isNotNumber(const QString& property)
+{
+    static const QStringList texts{PropertyId::SystemName,     PropertyId::DpElement,     PropertyId::Abbreviation,
+                                   PropertyId::Text,           PropertyId::AlertColor,    PropertyId::AlertFontStyle,
+                                   PropertyId::AlertForeColor, PropertyId::AlarmId,       PropertyId::Comment,
+                                   QStringLiteral("_SYS"),     QStringLiteral("_DP"),     QStringLiteral("_COMMENT"),
+                                   QStringLiteral("_ALIAS")};
+    return showsOwnText(property) || texts.contains(property);
+}
+}
 
 ValarchValueFilter::ValarchValueFilter(const ValarchCriteriaData* parent)
     : ValarchCriteriaData(parent)
@@ -104,6 +128,10 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
     const QString field = findFilterField(filter->getValueId());
     if (field.isEmpty())
         return NotHandled;
+    if (filter->getValueId() == PropertyId::DpElement)
+        return addElementNameCondition(pattern->getStringPatterns().toList(), true);
+    if (showsOwnText(filter->getValueId()))
+        return NoCondition;
     QStringList conditions;
     for (const QString& text : pattern->getStringPatterns()) {
         if (!QueryBuilder::isQuotableText(text, QLatin1Char('"'))) {
@@ -133,7 +161,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterNumber
     if (field.isEmpty())
         return NotHandled;
     // Excluded numbers are only filtered in memory, so the query cannot express the filter.
-    if (!numbers->getExcludeRules().isEmpty())
+    if (!numbers->getExcludeRules().isEmpty() || isNotNumber(filter->getValueId()))
         return NoCondition;
     QStringList pieces;
     for (const QSharedPointer<FilterRule>& rule : numbers->getIncludeRules()) {
@@ -245,6 +273,8 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterSingle
     const QVariant value = getSingleValue(*single);
     if (!value.isValid())
         return NotHandled;
+    if (property == PropertyId::DpElement)
+        return addElementNameCondition(QStringList{value.toString()}, false);
     const QString text = value.toString();
     // The direction's texts are fixed here, and a boolean is written as true or
     // false; any other value is the operator's text and must stand bare safely.
@@ -268,6 +298,56 @@ QVariant ValarchValueFilter::getSingleValue(const ValueFilterSingleValue& filter
     static const QString valueTrue = QStringLiteral("\"TRUE\"");
     static const QString valueFalse = QStringLiteral("\"FALSE\"");
     return QueryCriteriaData::getSingleValue(filter, valueTrue, valueFalse);
+}
+
+QueryCriteriaData::ConversionResult ValarchValueFilter::addElementNameCondition(const QStringList& texts, bool patterns)
+{
+    // An alarm shows its element with the system ("Sys:pump.a", the root element as
+    // "Sys:pump."); the query's _SYS holds the system, and _DP the data point's name
+    // and the element's name, both without system. Each text becomes a condition that
+    // selects exactly the names it matches; a text that cannot leaves the whole filter
+    // to the filtering in memory.
+    static const QRegularExpression onlyStars(QStringLiteral("^\\*+$"));
+    const QChar dot = QLatin1Char('.');
+    QStringList alternatives;
+    for (const QString& text : texts) {
+        // Every name matches: the filter narrows nothing.
+        if (patterns && onlyStars.match(text).hasMatch())
+            return Converted;
+        const int colon = text.indexOf(QLatin1Char(':'));
+        const QString system = text.left(colon);
+        const QString name = text.mid(colon + 1);
+        QString condition;
+        // A name without its system or with a system pattern, and a root element,
+        // whose _DP has no dot, stay out of the query.
+        if (colon > 0 && QueryBuilder::isBareValue(system) && !name.contains(QLatin1Char(':')) &&
+            !name.endsWith(dot)) {
+            if (!patterns) {
+                if (name.contains(dot) && QueryBuilder::isBareValue(name))
+                    condition = QStringLiteral("(_DP = %1)").arg(name);
+            } else if (QueryBuilder::isQuotableText(name, QLatin1Char('"')) && !name.contains(QLatin1Char('['))) {
+                const int firstDot = name.indexOf(dot);
+                if (firstDot < 0) {
+                    // Matched by a data point's name, it matches every element of it.
+                    if (name.endsWith(QLatin1Char('*')))
+                        condition = QStringLiteral("(_DP LIKE \"%1\")").arg(name);
+                } else if (name.lastIndexOf(dot) == firstDot && onlyStars.match(name.mid(firstDot + 1)).hasMatch()) {
+                    // "pump.*" matches the root element "pump." too.
+                    condition = QStringLiteral("((_DP LIKE \"%1\") OR (_DP LIKE \"%2\"))").arg(name, name.left(firstDot));
+                } else {
+                    condition = QStringLiteral("(_DP LIKE \"%1\")").arg(name);
+                }
+            }
+        }
+        if (condition.isEmpty()) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "element name not put into query, filtered in memory: " << text;
+            return NoCondition;
+        }
+        alternatives << QStringLiteral("((_SYS = %1) AND %2)").arg(system, condition);
+    }
+    if (!alternatives.isEmpty())
+        m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    return Converted;
 }
 
 QString ValarchValueFilter::numberText(double number)

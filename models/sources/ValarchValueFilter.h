@@ -56,6 +56,9 @@ protected:
     const QueryValueFilterChain<ValarchValueFilter>* m_chain;
 
 private:
+    // The condition for element names (the property "dpElement"), single names or
+    // patterns; NoCondition when the query cannot hold it exactly.
+    QueryCriteriaData::ConversionResult addElementNameCondition(const QStringList& texts, bool patterns);
     // A number as written in a condition: the shortest text that reads back as the same number.
     static QString numberText(double number);
 };

@@ -232,6 +232,11 @@ void setAnswerDelay(int msec)
     SimState::instance().setAnswerDelay(msec);
 }
 
+void setArchiveBlockRows(int rows)
+{
+    SimState::instance().setArchiveBlockRows(rows);
+}
+
 int pendingCount()
 {
     return SimState::instance().pendingCount();

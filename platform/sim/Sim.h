@@ -88,6 +88,12 @@ QList<SimAlert> alerts();
 // history) and the alerts archived here only, which live queries never see.
 bool archiveAlerts(const QList<SimAlert>& alerts);
 QList<SimAlert> alertHistory();
+// Value-archive answers in blocks: a query's rows come in answers of at most rows rows
+// each, every one a result table with its header, in order; the answer object is
+// deleted after the last, which also carries the error of failNextAnswer. An empty
+// result is one block with the header alone. 0 (the default, and after reset): the
+// whole result in one answer.
+void setArchiveBlockRows(int rows);
 // Sends a change group carrying the error to every alert query connection that covers
 // the system; false when none does. The connections go on.
 bool failQueryConnections(const QString& systemName, int code, const QString& text);

@@ -730,6 +730,7 @@ void SimState::reset()
         queued.swap(m_queue);
         held.swap(m_held);
         m_answerDelay = 0;
+        m_archiveBlockRows = 0;
         m_refusals = 0;
         m_refusalsAfter = 0;
         m_hold = false;
@@ -954,6 +955,12 @@ void SimState::setAnswerDelay(int msec)
     m_answerDelay = std::max(0, msec);
 }
 
+void SimState::setArchiveBlockRows(int rows)
+{
+    QMutexLocker lock(&m_mutex);
+    m_archiveBlockRows = std::max(0, rows);
+}
+
 void SimState::refuseRequests(int count, int after)
 {
     QMutexLocker lock(&m_mutex);
@@ -1135,6 +1142,15 @@ bool SimState::readQuery(const QString& text, QueryConnection& connection) const
 DynVar* SimState::alertTable(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store,
                              const QList<AlertKey>& keys, int& rowCount) const
 {
+    const QList<SimAlertQuery::Row> rows = alertRows(connection, store, keys);
+    rowCount = rows.size();
+    return connection.query.buildTable(rows);
+}
+
+QList<SimAlertQuery::Row> SimState::alertRows(const QueryConnection& connection,
+                                              const QMap<AlertKey, StoredAlert>& store,
+                                              const QList<AlertKey>& keys) const
+{
     QList<SimAlertQuery::Row> rows;
     for (const AlertKey& key : keys) {
         const auto stored = store.constFind(key);
@@ -1169,9 +1185,7 @@ DynVar* SimState::alertTable(const QueryConnection& connection, const QMap<Alert
         row.attributes = alert.attributes;
         rows.append(row);
     }
-    rows = connection.query.arrange(rows);
-    rowCount = rows.size();
-    return connection.query.buildTable(rows);
+    return connection.query.arrange(rows);
 }
 
 DpMsgAnswer* SimState::queryAnswer(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store)
@@ -1241,15 +1255,38 @@ bool SimState::requestQuery(const QString& query, const ManagerIdentifier& targe
             delete answer;
         return false;
     }
-    Delivery delivery;
-    delivery.target = answer;
-    // An archive query reads the history; one without a time range asks the event
-    // manager for the alerts pending now.
-    delivery.answer.reset(queryAnswer(connection, connection.query.hasTimeRange() ? m_history : m_alerts));
-    delivery.deleteAfter = owned;
     if (owned)
         m_owned.insert(answer);
-    queueAnswer(std::move(delivery));
+    // An archive query reads the history; one without a time range asks the event
+    // manager for the alerts pending now.
+    const bool archive = connection.query.hasTimeRange();
+    const bool lost = connection.query.scope() == SimAlertQuery::NamedSystem &&
+                      m_unreachable.contains(connection.system);
+    QList<std::shared_ptr<DpMsgAnswer>> answers;
+    if (archive && m_archiveBlockRows > 0 && !lost && !(m_nextAnswerError && m_nextAnswerErrorOnly)) {
+        // The result in blocks of at most the set number of rows, each a table with
+        // its header; the error asked for comes with the last block.
+        const QList<SimAlertQuery::Row> rows = alertRows(connection, m_history, m_history.keys());
+        int from = 0;
+        do {
+            AnswerGroup* group = new AnswerGroup;
+            group->appendItem(DpIdentifier(), connection.query.buildTable(rows.mid(from, m_archiveBlockRows)));
+            answers.append(std::make_shared<DpMsgAnswer>());
+            answers.last()->appendGroup(group);
+            from += m_archiveBlockRows;
+        } while (from < rows.size());
+        appendNextAnswerError(*answers.last());
+    } else {
+        answers.append(std::shared_ptr<DpMsgAnswer>(queryAnswer(connection, archive ? m_history : m_alerts)));
+    }
+    for (int block = 0; block < answers.size(); ++block) {
+        Delivery delivery;
+        delivery.target = answer;
+        delivery.answer = answers.at(block);
+        // The platform's answer object goes after the last block.
+        delivery.deleteAfter = owned && block == answers.size() - 1;
+        queueAnswer(std::move(delivery));
+    }
     lock.unlock();
     notifyQueued();
     return true;

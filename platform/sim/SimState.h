@@ -114,6 +114,8 @@ public:
     QStringList queryTexts();
     int queryConnectionCount();
     void setAnswerDelay(int msec);
+    // Value-archive answers in blocks of at most this many rows; 0: one answer.
+    void setArchiveBlockRows(int rows);
     void refuseRequests(int count, int after);
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
@@ -235,6 +237,9 @@ private:
     // selects; rowCount tells how many it selected. The caller owns the table.
     DynVar* alertTable(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store,
                        const QList<AlertKey>& keys, int& rowCount) const;
+    // The rows of that table, in the query's order.
+    QList<SimAlertQuery::Row> alertRows(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store,
+                                        const QList<AlertKey>& keys) const;
     // A new answer holding the table, with the error of failNextAnswer, if any; or,
     // for a query of an unreachable system, a group carrying the error of its loss.
     DpMsgAnswer* queryAnswer(const QueryConnection& connection, const QMap<AlertKey, StoredAlert>& store);
@@ -290,6 +295,7 @@ private:
     QVector<Delivering> m_delivering;
 
     int m_answerDelay = 0;
+    int m_archiveBlockRows = 0;
     int m_refusals = 0;
     // Requests that still pass before the refusals begin.
     int m_refusalsAfter = 0;

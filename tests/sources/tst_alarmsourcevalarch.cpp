@@ -58,6 +58,11 @@ private slots:
     void newQueryDropsTheOld();
     void connectedSystems();
     void sharedSourceFeedsTheLastModel();
+    void answersInBlocks_data();
+    void answersInBlocks();
+    void blocksWaitingForPluginProperties();
+    void querySelectsWhatMemoryPasses_data();
+    void querySelectsWhatMemoryPasses();
 
 private:
     AlarmModelConfiguration configuration(int maxValarchValues = 1000, int maxWait = 10) const
@@ -115,6 +120,19 @@ private:
                         QVariantMap{{"_direction", true}, {"_prior", priority}, {"_text", text}, {"_value", 1.0}}};
     }
     QStringList messages(const QString& part) const { return m_log.messages().filter(part); }
+    // Until every answer the platform has queued is delivered, decoded and processed.
+    static void settle(AlarmSourceValarch& source)
+    {
+        struct Pool : AlarmSourceValarch
+        {
+            static QThreadPool& of(AlarmSourceValarch& source) { return source.*(&Pool::m_threadPool); }
+        };
+        do {
+            QVERIFY(sim::waitForIdle());
+            Pool::of(source).waitForDone();
+            QCoreApplication::sendPostedEvents();
+        } while (sim::pendingCount() > 0);
+    }
 
     mutable LogCapture m_log;
     PluginProject m_project{QStringLiteral("sources/plugins")};
@@ -327,6 +345,15 @@ void AlarmSourceValarchTest::pluginThatNeverAnswers()
     QCOMPARE(sim::releaseHeldAnswers(), 1);
     QVERIFY(sim::waitForIdle());
     QCOMPARE(alarms->rowCount(), 0);
+
+    // Nor is a further block of the answer: the failed system stays failed.
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    const AlarmIdent id(sim::id("pump.a:_alert_hdl.."), at(50), 0);
+    AlarmMap block{{id, QSharedPointer<AlarmInstance>(new AlarmInstance(&m_log, id, Constants::ArchiveValarch))}};
+    source->asyncResultReady(source->getQueryBuilder()->m_queryId, QStringLiteral("Sys"), block);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", AlarmSourceValarch::SysResultFailed}}));
+    QCOMPARE(source->getState(), Constants::QueryFailed);
+    QVERIFY(counts.isEmpty());
 }
 
 void AlarmSourceValarchTest::propertiesForSeveralSystems()
@@ -557,6 +584,222 @@ void AlarmSourceValarchTest::sharedSourceFeedsTheLastModel()
     QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(second->rowCount(), 2, 30000);
     QCOMPARE(first->rowCount(), 0);
+}
+
+void AlarmSourceValarchTest::answersInBlocks_data()
+{
+    QTest::addColumn<int>("blockRows");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("inMemory");
+
+    // Seven alarms of Sys pass the filter, and in the query one of Sys2 too.
+    for (int blockRows = 1; blockRows <= 9; ++blockRows) {
+        QTest::newRow(qPrintable(QStringLiteral("limit 3, in memory, blocks of %1").arg(blockRows)))
+            << blockRows << 3 << true;
+        QTest::newRow(qPrintable(QStringLiteral("no limit, in memory, blocks of %1").arg(blockRows)))
+            << blockRows << 1000 << true;
+    }
+    QTest::newRow("limit 3 in the query, blocks of 2") << 2 << 3 << false;
+    QTest::newRow("no limit in the query, blocks of 1") << 1 << 1000 << false;
+}
+
+void AlarmSourceValarchTest::answersInBlocks()
+{
+    QFETCH(int, blockRows);
+    QFETCH(int, limit);
+    QFETCH(bool, inMemory);
+
+    QList<SimAlert> more;
+    for (int second : {40, 45, 50, 55, 60})
+        more << alert(second % 10 ? QStringLiteral("pump.b") : QStringLiteral("pump.a"), second, 5,
+                      QStringLiteral("pump %1").arg(second));
+    QVERIFY(sim::archiveAlerts(more));
+    sim::setArchiveBlockRows(blockRows);
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+
+    // The pattern ignoring case stays in memory.
+    const QString above0 =
+        QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Priority", "numbers": ">0"}}]}])");
+    alarms->applySourceAndFilter(filter(inMemory ? pumpText : above0, QStringList{"Sys", "Sys2"}, !inMemory));
+    settle(*source);
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}, {"Sys2", 8}}));
+
+    // Each system's alarms in time order, each once, up to the limit.
+    QStringList expected = inMemory ? QStringList() : QStringList{"pump2.a@30"};
+    QStringList found = rows(*alarms);
+    for (const QString& row : QStringList{"pump.a@10", "pump.b@20", "pump.a@40", "pump.b@45", "pump.a@50",
+                                          "pump.b@55", "pump.a@60"}.mid(0, limit))
+        expected << row;
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, expected);
+
+    // Every alarm of a block that was processed is counted; a block that came after
+    // the limit counts nothing.
+    const int sysPassed = qMin(limit, 7);
+    const int sysArrived = inMemory ? qMin(7, (sysPassed + blockRows - 1) / blockRows * blockRows) : sysPassed;
+    const int sys2Passed = inMemory ? 0 : 1;
+    QCOMPARE(counts.last(), (QList<QVariant>{uint(sysArrived + 1), uint(sysPassed + sys2Passed)}));
+    QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, uint(sysPassed));
+    QCOMPARE(alarms->rowCount(), sysPassed + sys2Passed);
+}
+
+void AlarmSourceValarchTest::blocksWaitingForPluginProperties()
+{
+    // Each alarm of Sys comes in a block of its own, and the plug-in answers for it
+    // only after the next block arrived.
+    sim::setArchiveBlockRows(1);
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
+    sim::holdAnswers(true);
+    const QString laterAbove5 =
+        QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Later", "numbers": ">5"}}]}])");
+    alarms->applySourceAndFilter(filter(laterAbove5, QStringList{"Sys"}));
+    QCOMPARE(sim::releaseHeldAnswers(), 2);
+    // Both blocks wait for their reads.
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 2, 30000);
+    QCOMPARE(source->getSystemQueries().value("Sys").m_waitingAlarms.size(), 2);
+    QCOMPARE(source->getState(), Constants::Query);
+    QCOMPARE(sim::releaseHeldAnswers(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
+    QCOMPARE(counts.last(), (QList<QVariant>{2u, 2u}));
+}
+
+void AlarmSourceValarchTest::querySelectsWhatMemoryPasses_data()
+{
+    QTest::addColumn<QString>("valueId");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("inQuery");
+
+    // kind: "pattern", "numbers", or the value type of a single value.
+    const auto row = [](const QString& valueId, const QString& kind, const QString& value, bool inQuery) {
+        QTest::newRow(qPrintable(valueId + QLatin1Char(' ') + kind + QLatin1Char(' ') + value))
+            << valueId << kind << value << inQuery;
+    };
+    // The element's name holds its system in memory; the query's _DP does not.
+    row("dpElement", "QString", "Sys:pump.a", true);
+    row("dpElement", "QString", "Sys2:pump2.a", true);
+    row("dpElement", "QString", "Sys2:pump.a", true);
+    row("dpElement", "QString", "pump.a", false);
+    row("dpElement", "QString", "Sys:pump", false);
+    row("dpElement", "pattern", "Sys:pump.*", true);
+    row("dpElement", "pattern", "Sys2:pump?.a", true);
+    row("dpElement", "pattern", "Sys:pump2.*", true);
+    row("dpElement", "pattern", "pump.*", false);
+    row("dpElement", "pattern", "*.a", false);
+    row("dpElement", "pattern", "Sys*:pump*", false);
+    row("dpElement", "pattern", "Sys2:pump*", true);
+    row("dpElement", "pattern", "Sys:pump?", false);
+    // Every name matches: the query needs no condition.
+    row("dpElement", "pattern", "**", false);
+    row("SystemName", "QString", "Sys", true);
+    row("SystemName", "QString", "Sys2", true);
+    row("SystemName", "pattern", "Sys?", true);
+    row("SystemName", "pattern", "S*", true);
+    row("Text", "pattern", "Pump*", true);
+    row("Text", "pattern", "**", true);
+    row("Text", "QString", "Pump", true);
+    row("Abbreviation", "QString", "P", true);
+    row("Abbreviation", "pattern", "?", true);
+    row("AckState", "QString", "Yes", true);
+    row("AckState", "QString", "No", true);
+    row("AckState", "pattern", "Y*", false);
+    row("Direction", "QString", "WENT", true);
+    row("Direction", "QString", "CAME", true);
+    row("Direction", "pattern", "W*", false);
+    row("Priority", "numbers", ">50", true);
+    row("Priority", "int", "60", true);
+    row("Priority", "pattern", "5*", true);
+    row("Destination", "numbers", "2-3", true);
+    row("Text", "numbers", "<1", false);
+    row("AckState", "numbers", "<1", false);
+    row("Direction", "numbers", "1", false);
+    row("AckTime", "numbers", ">1", false);
+    row("Value", "double", "2.5", true);
+    row("Value", "pattern", "2*", true);
+    row("AckTime", "pattern", "2024.05.01 10:00*", false);
+    row("PartnerTime", "pattern", "2024.05.01*", false);
+    row("Ackable", "bool", "false", true);
+    row("Ackable", "pattern", "true", true);
+    row("AlertColor", "QString", "red", true);
+    row("AlertColor", "pattern", "*e*", true);
+    row("Comment", "pattern", "no*", true);
+    row("AlarmId", "QString", "id7", true);
+    row("Destination", "numbers", "3", true);
+    row("Destination", "int", "3", true);
+    row("Sum", "bool", "true", true);
+    row("AddValue1", "QString", "x1", true);
+    row("AddValue1", "pattern", "x*", true);
+    row("AckType", "int", "0", true);
+    row("PartnerTimeIdx", "numbers", "<1", true);
+    row("Visible", "pattern", "false", true);
+    row("AlertForeColor", "pattern", "**", true);
+}
+
+void AlarmSourceValarchTest::querySelectsWhatMemoryPasses()
+{
+    QFETCH(QString, valueId);
+    QFETCH(QString, kind);
+    QFETCH(QString, value);
+    QFETCH(bool, inQuery);
+
+    QVERIFY(sim::archiveAlerts(
+        {SimAlert{QStringLiteral("pump.a"), at(40), 0,
+                  QVariantMap{{"_direction", false}, {"_ack_state", 2}, {"_ackable", false}, {"_ack_time", at(5)},
+                              {"_alert_color", "red"}, {"_comment", "note"}, {"_abbr", "P"}, {"_prior", 55},
+                              {"_text", "Pump"}, {"_value", 2.5}, {"_dest", 3}, {"_sum", true},
+                              {"_add_value_1", "x1"}, {"_alert_id", "id7"}, {"_partner", at(10)},
+                              {"_visible", true}}},
+         SimAlert{QStringLiteral("Sys2:pump2.b"), at(50), 0,
+                  QVariantMap{{"_direction", true}, {"_ack_state", 1}, {"_ackable", true}, {"_alert_color", "blue"},
+                              {"_prior", 5}, {"_text", "Pump"}, {"_value", 3}, {"_abbr", "Q"}, {"_dest", 3},
+                              {"_add_value_1", "y2"}, {"_comment", "none"}}},
+         SimAlert{QStringLiteral("Sys2:pump2.a"), at(60), 0,
+                  QVariantMap{{"_direction", false}, {"_ackable", true}, {"_prior", 50}, {"_value", 2},
+                              {"_partner", at(30)}, {"_alert_fore_color", "black"}}}}));
+    QString filterJson;
+    if (kind == QLatin1String("pattern") || kind == QLatin1String("numbers"))
+        filterJson = QStringLiteral(R"({"valueId": "%1", "%2": "%3"})").arg(valueId, kind, value);
+    else if (kind == QLatin1String("QString"))
+        filterJson = QStringLiteral(R"({"valueId": "%1", "singleValue": {"QString": "%2"}})").arg(valueId, value);
+    else
+        filterJson = QStringLiteral(R"({"valueId": "%1", "singleValue": {"%2": %3}})").arg(valueId, kind, value);
+    const QString sets = QStringLiteral(R"([{"include": true, "filters": [{"filter": %1}]}])").arg(filterJson);
+    const QStringList systems{"Sys", "Sys2"};
+    const SourceAndFilter wanted = filter(sets, systems);
+    QVERIFY(!wanted.isNull());
+
+    // What the in-memory filter passes of everything the archive holds in the range.
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    alarms->applySourceAndFilter(filter("[]", systems));
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    QCOMPARE(alarms->rowCount(), 6);
+    QStringList expected;
+    const QStringList all = rows(*alarms);
+    for (int at = 0; at < alarms->rowCount(); ++at) {
+        if (wanted.alarmMatches(alarms->getAlarmAtRow(at)))
+            expected << all.at(at);
+    }
+    std::sort(expected.begin(), expected.end());
+
+    // What the query selects, in both systems' queries.
+    const int sent = sim::queryTexts().size();
+    alarms->applySourceAndFilter(wanted);
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    QStringList found = rows(*alarms);
+    std::sort(found.begin(), found.end());
+    const QStringList texts = sim::queryTexts().mid(sent);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(found, expected);
+    QCOMPARE(texts.first().contains(QLatin1String(" WHERE ")), inQuery);
 }
 
 QTEST_GUILESS_MAIN(AlarmSourceValarchTest)

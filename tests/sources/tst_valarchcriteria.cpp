@@ -296,7 +296,27 @@ void ValarchCriteriaTest::translation_data()
                                     << true << converted << "((_SYS = Sys1))" << quiet;
     QTest::newRow("single: element")
         << R"({"filter": {"valueId": "dpElement", "singleValue": {"QString": "Sys1:pump_1.state"}}})" << true
-        << converted << "((_DP = Sys1:pump_1.state))" << quiet;
+        << converted << "((((_SYS = Sys1) AND (_DP = pump_1.state))))" << quiet;
+    // The element's name as the alarm shows it, with the system: the query's _DP has
+    // no system part, and a root element's _DP no dot.
+    QTest::newRow("single: element without system")
+        << R"({"filter": {"valueId": "dpElement", "singleValue": {"QString": "pump_1.state"}}})" << true
+        << noCondition << QString() << quiet;
+    QTest::newRow("single: root element")
+        << R"({"filter": {"valueId": "dpElement", "singleValue": {"QString": "Sys1:pump_1."}}})" << true
+        << noCondition << QString() << quiet;
+    QTest::newRow("pattern: elements")
+        << R"({"filter": {"valueId": "dpElement", "pattern": "Sys1:pump?.state, Sys2:pump*"}})" << true
+        << converted << R"(((((_SYS = Sys1) AND (_DP LIKE "pump?.state")) OR ((_SYS = Sys2) AND (_DP LIKE "pump*")))))"
+        << quiet;
+    QTest::newRow("pattern: elements of data points")
+        << R"({"filter": {"valueId": "dpElement", "pattern": "Sys1:pump_1.**"}})" << true << converted
+        << R"(((((_SYS = Sys1) AND ((_DP LIKE "pump_1.**") OR (_DP LIKE "pump_1"))))))" << quiet;
+    QTest::newRow("pattern: element of any system")
+        << R"({"filter": {"valueId": "dpElement", "pattern": "Sys1:pump_1.*, S*:pump_1.*"}})" << true
+        << noCondition << QString() << quiet;
+    QTest::newRow("pattern: every element") << R"({"filter": {"valueId": "dpElement", "pattern": "x:y.z, **"}})"
+                                            << true << converted << QString() << quiet;
     QTest::newRow("single: came") << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "CAME"}}})"
                                   << true << converted << R"((('_alert_hdl.._direction' = "TRUE")))" << quiet;
     QTest::newRow("single: went") << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "WENT"}}})"

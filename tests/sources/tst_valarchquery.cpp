@@ -197,11 +197,13 @@ void ValarchQueryTest::hostileFilterValues_data()
                                               {"Value", "+7"}};
     for (const auto& entry : bare) {
         const QString field = entry.first == QLatin1String("SystemName") ? QStringLiteral("_SYS")
-                              : entry.first == QLatin1String("dpElement") ? QStringLiteral("_DP")
-                                                                          : QStringLiteral("'_alert_hdl.._value'");
-        QTest::newRow(qPrintable("bare " + entry.second))
-            << single(entry.first, entry.second) << QString()
-            << whereOf({{QStringLiteral("(%1 = %2)").arg(field, entry.second)}}) << 1;
+                                                                         : QStringLiteral("'_alert_hdl.._value'");
+        // The element's system stands apart from its name.
+        const QString condition = entry.first == QLatin1String("dpElement")
+                                      ? QStringLiteral("(((_SYS = Sys1) AND (_DP = pump_1.state)))")
+                                      : QStringLiteral("(%1 = %2)").arg(field, entry.second);
+        QTest::newRow(qPrintable("bare " + entry.second)) << single(entry.first, entry.second) << QString()
+                                                          << whereOf({{condition}}) << 1;
     }
 
     // Pattern texts stand inside a literal, or are left to memory.

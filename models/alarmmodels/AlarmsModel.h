@@ -215,8 +215,9 @@ protected:
     int m_removeLast;
     int m_liveValueColumn;
     int m_liveUpdatedCount;
-    int m_liveMinRow;
-    int m_liveMaxRow;
+    // The alarms whose live value changed in the current read cycle. Rows may go
+    // before the cycle ends: the alarms are mapped to their rows only at its end.
+    QMap<AlarmIdent, bool> m_liveChangedAlarms;
     // Depth of the changes of the rows under way (see isApplyingChanges).
     int m_applyingChanges = 0;
 };

@@ -716,6 +716,9 @@ void AlarmsModel::processAlarmsToAppend()
 {
     if (m_rowsToAppend.isEmpty())
         return;
+    // A sorting view places the new rows among the others: values changed since the
+    // last signal must be in their places first.
+    signalLiveValueChanges();
     const int first = m_rows.size();
     const int last = first + m_rowsToAppend.size() - 1;
     MSG_LOG(this, MsgLoggerEnums::Debug) << "before calling beginInsertRows: " << first << " - " << last;
@@ -755,6 +758,10 @@ void AlarmsModel::processAlarmsToAppend()
 
 void AlarmsModel::processAlarmsToModify()
 {
+    // A sorting view places the changed rows among the others: values changed since
+    // the last signal must be in their places first.
+    if (!m_rowsToNotify.isEmpty())
+        signalLiveValueChanges();
     // The rows of the held alarms, highest first.
     QVector<int> changed;
     changed.reserve(m_rowsToNotify.size());
@@ -797,6 +804,7 @@ void AlarmsModel::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, con
 {
     if (m_source && m_source->isRequireDelayedPostFiltering())
         return;
+    signalLiveValueChanges();
     for (const AlarmIdent& ident : alarmIds) {
         {
             QMutexLocker lock(&m_bufferMutex);
@@ -1133,6 +1141,12 @@ void AlarmsModel::updateLiveValuesBatchDone()
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "live DPEs update batch done, total alarms updated " << m_liveUpdatedCount
                                          << " of " << m_alarms.size();
+    signalLiveValueChanges();
+    m_liveUpdatedCount = 0;
+}
+
+void AlarmsModel::signalLiveValueChanges()
+{
     // The rows the changed alarms hold now: rows removed or replaced since the values
     // arrived have moved them, and an alarm gone since needs no signal.
     int lowest = -1;
@@ -1146,7 +1160,6 @@ void AlarmsModel::updateLiveValuesBatchDone()
         highest = qMax(highest, row);
     }
     m_liveChangedAlarms.clear();
-    m_liveUpdatedCount = 0;
     if (lowest >= 0)
         emit dataChanged(createIndex(lowest, 0), createIndex(highest, m_alarmProps.size() - 1),
                          QVector<int>{Qt::DisplayRole, Qt::EditRole});

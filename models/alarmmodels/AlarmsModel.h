@@ -184,6 +184,8 @@ private:
     void removeRowRange();
     void processAlarmsToAppend();
     void processAlarmsToModify();
+    // Signals the rows of the alarms whose live value changed since the last signal.
+    void signalLiveValueChanges();
     // Drops every held and buffered alarm and releases their colours; inside a model reset.
     void clearAlarms();
     void fillOldValueCandidates();
@@ -215,8 +217,8 @@ protected:
     int m_removeLast;
     int m_liveValueColumn;
     int m_liveUpdatedCount;
-    // The alarms whose live value changed in the current read cycle. Rows may go
-    // before the cycle ends: the alarms are mapped to their rows only at its end.
+    // The alarms whose live value changed since the last signal of such changes. Rows
+    // may go meanwhile: the alarms are mapped to their rows only when signalled.
     QMap<AlarmIdent, bool> m_liveChangedAlarms;
     // Depth of the changes of the rows under way (see isApplyingChanges).
     int m_applyingChanges = 0;

@@ -33,6 +33,7 @@ private slots:
     void refreshRequests();
     void batchEndSignalsWhereTheAlarmsAreNow_data();
     void batchEndSignalsWhereTheAlarmsAreNow();
+    void rowShownWithinACycleFindsItsPlace();
     void replacingAlarmKeepsTheLiveValue_data();
     void replacingAlarmKeepsTheLiveValue();
     void unansweredReadEndsTheCycle();
@@ -217,6 +218,27 @@ void LiveValuesTest::batchEndSignalsWhereTheAlarmsAreNow()
     alarms->updateAlarms(batch(&m_log, removals), false);
     endBatch(*alarms);
     QCOMPARE(viewRows(*view, *alarms), rows);
+}
+
+void LiveValuesTest::rowShownWithinACycleFindsItsPlace()
+{
+    // A value changes within a read cycle, and before the cycle ends a row-less alarm
+    // with a value is shown again: the sorting view places its new row among the others.
+    const QSharedPointer<AlarmsModel> alarms = model(QStringLiteral("none"), true);
+    QList<AlarmSpec> specs{AlarmSpec().at(107).prio(90)};
+    for (int second = 100; second <= 106; ++second)
+        specs << AlarmSpec().at(second);
+    alarms->updateAlarms(batch(&m_log, specs), false);
+    QSortFilterProxyModel* view = sortedView(*alarms);
+    for (int second = 100; second <= 107; ++second)
+        deliver(*alarms, {ident("pump.a", second)}, second - 99);
+    endBatch(*alarms);
+
+    deliver(*alarms, {ident("pump.a", 103)}, 9);
+    alarms->updateAlarms(batch(&m_log, {AlarmSpec().at(107).acknowledged()}), false);
+    endBatch(*alarms);
+    QCOMPARE(viewRows(*view, *alarms), (QStringList{"pump.a@100=1", "pump.a@101=2", "pump.a@102=3", "pump.a@104=5",
+                                                    "pump.a@105=6", "pump.a@106=7", "pump.a@107=8", "pump.a@103=9"}));
 }
 
 void LiveValuesTest::replacingAlarmKeepsTheLiveValue_data()

@@ -76,8 +76,6 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& configuration, QObject* 
     , m_removeLast(-1)
     , m_liveValueColumn(-1)
     , m_liveUpdatedCount(0)
-    , m_liveMinRow(-1)
-    , m_liveMaxRow(-1)
 {
     // The configuration handed in may be a caller's temporary: log through the own copy.
     addLogProducer(&m_configuration);
@@ -295,7 +293,7 @@ void AlarmsModel::clearAlarms()
     m_rowsToRemove.clear();
     m_rowsToAppend.clear();
     m_liveUpdatedCount = 0;
-    m_liveMinRow = m_liveMaxRow = -1;
+    m_liveChangedAlarms.clear();
 }
 
 void AlarmsModel::fillOldValueCandidates()
@@ -540,6 +538,8 @@ void AlarmsModel::applyAnalysisResult(const QSharedPointer<AlarmInstance>& alarm
     if (keep) {
         const QSharedPointer<AlarmInstance> taken = copy ? QSharedPointer<AlarmInstance>(new AlarmInstance(*alarm)) : alarm;
         taken->setModel(this);
+        if (existing)
+            taken->takeLiveValueOf(*existing);
         if (m_configuration.alarmMatchesEmbeddedFilters(taken))
             addAlarmMatchingFilter(taken, existing);
         else
@@ -717,6 +717,9 @@ void AlarmsModel::processAlarmsToAppend()
 {
     if (m_rowsToAppend.isEmpty())
         return;
+    // A sorting view places the new rows among the others: values changed since the
+    // last signal must be in their places first.
+    signalLiveValueChanges();
     const int first = m_rows.size();
     const int last = first + m_rowsToAppend.size() - 1;
     MSG_LOG(this, MsgLoggerEnums::Debug) << "before calling beginInsertRows: " << first << " - " << last;
@@ -756,6 +759,10 @@ void AlarmsModel::processAlarmsToAppend()
 
 void AlarmsModel::processAlarmsToModify()
 {
+    // A sorting view places the changed rows among the others: values changed since
+    // the last signal must be in their places first.
+    if (!m_rowsToNotify.isEmpty())
+        signalLiveValueChanges();
     // The rows of the held alarms, highest first.
     QVector<int> changed;
     changed.reserve(m_rowsToNotify.size());
@@ -798,6 +805,7 @@ void AlarmsModel::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, con
 {
     if (m_source && m_source->isRequireDelayedPostFiltering())
         return;
+    signalLiveValueChanges();
     for (const AlarmIdent& ident : alarmIds) {
         {
             QMutexLocker lock(&m_bufferMutex);
@@ -1155,15 +1163,7 @@ void AlarmsModel::newLiveDpeValue(const QList<AlarmIdent>& alarmIds, const QVari
         if (!alarm || !alarm->setLiveDpeValue(rawValue, fmtValue, valueTime))
             continue;
         ++m_liveUpdatedCount;
-        const int row = alarm->getRow();
-        if (row < 0)
-            continue;
-        if (m_liveMinRow < 0) {
-            m_liveMinRow = m_liveMaxRow = row;
-        } else {
-            m_liveMinRow = qMin(m_liveMinRow, row);
-            m_liveMaxRow = qMax(m_liveMaxRow, row);
-        }
+        m_liveChangedAlarms.insert(ident, true);
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "finish processing live DPE value, total alarms updated "
                                          << m_liveUpdatedCount;
@@ -1173,14 +1173,26 @@ void AlarmsModel::updateLiveValuesBatchDone()
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "live DPEs update batch done, total alarms updated " << m_liveUpdatedCount
                                          << " of " << m_alarms.size();
-    if (m_liveUpdatedCount == 0 || m_alarms.isEmpty())
-        return;
-    // Rows removed since the values arrived shrink the recorded range.
-    const int lowest = m_liveMinRow;
-    const int highest = qMin(m_liveMaxRow, m_rows.size() - 1);
-    if (lowest >= 0 && lowest <= highest)
+    signalLiveValueChanges();
+    m_liveUpdatedCount = 0;
+}
+
+void AlarmsModel::signalLiveValueChanges()
+{
+    // The rows the changed alarms hold now: rows removed or replaced since the values
+    // arrived have moved them, and an alarm gone since needs no signal.
+    int lowest = -1;
+    int highest = -1;
+    for (auto it = m_liveChangedAlarms.constBegin(); it != m_liveChangedAlarms.constEnd(); ++it) {
+        const auto held = m_alarms.constFind(it.key());
+        const int row = held != m_alarms.constEnd() ? held.value()->getRow() : -1;
+        if (row < 0)
+            continue;
+        lowest = lowest < 0 ? row : qMin(lowest, row);
+        highest = qMax(highest, row);
+    }
+    m_liveChangedAlarms.clear();
+    if (lowest >= 0)
         emit dataChanged(createIndex(lowest, 0), createIndex(highest, m_alarmProps.size() - 1),
                          QVector<int>{Qt::DisplayRole, Qt::EditRole});
-    m_liveMinRow = m_liveMaxRow = -1;
-    m_liveUpdatedCount = 0;
 }

@@ -194,6 +194,8 @@ private:
     void removeRowRange();
     void processAlarmsToAppend();
     void processAlarmsToModify();
+    // Signals the rows of the alarms whose live value changed since the last signal.
+    void signalLiveValueChanges();
     // Drops every held and buffered alarm and releases their colours; inside a model reset.
     void clearAlarms();
     void fillOldValueCandidates();
@@ -225,8 +227,9 @@ protected:
     int m_removeLast;
     int m_liveValueColumn;
     int m_liveUpdatedCount;
-    int m_liveMinRow;
-    int m_liveMaxRow;
+    // The alarms whose live value changed since the last signal of such changes. Rows
+    // may go meanwhile: the alarms are mapped to their rows only when signalled.
+    QMap<AlarmIdent, bool> m_liveChangedAlarms;
     // Depth of the changes of the rows under way (see isApplyingChanges).
     int m_applyingChanges = 0;
     // Set while the live source serves the model a data point list: the systems it then

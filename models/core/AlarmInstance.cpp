@@ -475,6 +475,20 @@ bool AlarmInstance::needRefreshLiveValue(bool onlyAccepted, const QDateTime& lim
     return !m_liveValueTime.isValid() || m_liveValueTime < limit;
 }
 
+void AlarmInstance::takeLiveValueOf(const AlarmInstance& replaced)
+{
+    if (m_liveValueTime.isValid() || PropertiesSet::getProperty(PropertyId::LiveDpeValue, Qt::EditRole, false).isValid())
+        return;
+    const QVariant value = replaced.PropertiesSet::getProperty(PropertyId::LiveDpeValue, Qt::EditRole, false);
+    if (value.isValid()) {
+        setProperty(PropertyId::LiveDpeValue, value, Qt::EditRole, false);
+        setProperty(PropertyId::LiveDpeValue,
+                    replaced.PropertiesSet::getProperty(PropertyId::LiveDpeValue, Qt::DisplayRole, false),
+                    Qt::DisplayRole, false);
+    }
+    m_liveValueTime = replaced.m_liveValueTime;
+}
+
 void AlarmInstance::addPendingValue(int column, const QVariant& value)
 {
     if (!m_pendingValues) {

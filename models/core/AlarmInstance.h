@@ -77,6 +77,10 @@ public:
     // Live value of the alarm's element.
     bool setLiveDpeValue(const QVariant& value, const QString& text, const QDateTime& time);
     bool needRefreshLiveValue(bool onlyAccepted, const QDateTime& limit) const;
+    // An alarm that replaces another of its identity takes over the other's live value
+    // and its time while it has none of its own, so that its cell shows the value
+    // until the next read instead of nothing.
+    void takeLiveValueOf(const AlarmInstance& replaced);
 
     // Raw values of archive query columns, kept until the alarm is finalised.
     void addPendingValue(int column, const QVariant& value);

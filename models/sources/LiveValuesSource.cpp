@@ -13,6 +13,8 @@ namespace {
 const unsigned short onlineConfig = 29;
 const unsigned int valueAttribute = 0x20065;
 const quint32 minimumRefreshPeriod = 5000;
+// The read time-out set for tests; 0: twice the refresh period.
+int readTimeoutOverride = 0;
 }
 
 // ---- the answer object -------------------------------------------------------------------
@@ -46,6 +48,7 @@ LiveValuesSource::LiveValuesSource(const AlarmModelConfiguration& configuration,
                                                << " is too short, using minimum " << minimumRefreshPeriod;
         m_refreshPeriod = minimumRefreshPeriod;
     }
+    m_clock.start();
     connect(&m_timer, &QTimer::timeout, this, &LiveValuesSource::timerTick);
     m_timer.setSingleShot(false);
     m_timer.start(100);
@@ -81,6 +84,16 @@ QStringList LiveValuesSource::idsToNames(const DpIdentList& ids)
     return names;
 }
 
+int LiveValuesSource::getReadTimeout()
+{
+    return readTimeoutOverride;
+}
+
+void LiveValuesSource::setReadTimeout(int msec)
+{
+    readTimeoutOverride = qMax(0, msec);
+}
+
 void LiveValuesSource::addRequest(const AlarmIdent& alarm)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "request for " << alarm.toString();
@@ -103,6 +116,7 @@ void LiveValuesSource::addRequest(const AlarmIdent& alarm)
 
 void LiveValuesSource::timerTick()
 {
+    giveUpUnansweredReads();
     flushRequests();
     const QDateTime now = QDateTime::currentDateTime();
     if (m_lastPeriodTime.msecsTo(now) >= static_cast<qint64>(m_refreshPeriod)) {
@@ -174,7 +188,7 @@ void LiveValuesSource::startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch)
         finishCycleIfDone(now);
         return;
     }
-    m_pendingResponses.insert(response);
+    m_pendingResponses.insert(response, OutstandingRead{batch, m_clock.elapsed(), m_readsSent++});
     MSG_LOG(this, MsgLoggerEnums::Debug) << "request has been sent for " << ids.getNumberOfItems()
                                          << " DPE(s), waiting for " << m_pendingResponses.size() << " response(s)";
 }
@@ -183,7 +197,11 @@ void LiveValuesSource::processCallbackData(const DpGetResponse* response,
                                            QMap<DpIdentifier, QList<AlarmIdent>>& batch, DpMsgAnswer& answer)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "start processing answer, presumably for " << batch.size() << " DPE(s)";
-    m_pendingResponses.remove(response);
+    // The answer of a read given up already still brings the current values: they
+    // replace the error value its alarms got.
+    if (!m_pendingResponses.remove(response)) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "answer for a read given up before";
+    }
     const QDateTime now = QDateTime::currentDateTime();
     for (AnswerGroup* group = answer.getFirstGroup(); group; group = answer.getNextGroup()) {
         if (const ErrClass* error = group->getError()) {
@@ -231,4 +249,37 @@ void LiveValuesSource::finishCycleIfDone(const QDateTime& now)
     MSG_LOG(this, MsgLoggerEnums::Debug) << "emitting updateBatchDone()";
     m_lastPeriodTime = now;
     emit updateBatchDone();
+}
+
+void LiveValuesSource::giveUpUnansweredReads()
+{
+    if (m_pendingResponses.isEmpty())
+        return;
+    const qint64 timeout = readTimeoutOverride > 0 ? readTimeoutOverride : 2 * static_cast<qint64>(m_refreshPeriod);
+    const qint64 now = m_clock.elapsed();
+    // In the order the reads were sent, whatever the order of the hash.
+    QMap<quint64, QMap<DpIdentifier, QList<AlarmIdent>>> givenUp;
+    for (auto it = m_pendingResponses.begin(); it != m_pendingResponses.end();) {
+        if (now - it->sentAt < timeout) {
+            ++it;
+            continue;
+        }
+        givenUp.insert(it->serial, it->batch);
+        it = m_pendingResponses.erase(it);
+    }
+    if (givenUp.isEmpty())
+        return;
+    const QDateTime time = QDateTime::currentDateTime();
+    for (const QMap<DpIdentifier, QList<AlarmIdent>>& batch : qAsConst(givenUp)) {
+        if (isLogged(MsgLoggerEnums::Warning)) {
+            QStringList names;
+            for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+                names << idToName(it.key());
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "no answer to dpGet() within " << timeout
+                                                   << " ms, giving up DPE(s): " << names.join(QStringLiteral(" | "));
+        }
+        for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+            emit liveValueArrived(it.value(), errorValue(), errorText(), time);
+    }
+    finishCycleIfDone(time);
 }

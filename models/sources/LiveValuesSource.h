@@ -9,11 +9,12 @@
 #include <WaitForAnswer.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -26,7 +27,8 @@ class DpMsgAnswer;
 // Requests are collected per system and element and read in batches on a 100 ms tick;
 // each value is formatted with the element's format and unit and handed back with the
 // identities of all alarms waiting for it. The source also tells its model when the
-// refresh period has passed and when a whole cycle of reads has been answered.
+// refresh period has passed and when a whole cycle of reads has been answered; a read
+// left unanswered is given up after a time-out, so that its cycle still ends.
 // Everything runs on the GUI thread.
 class LiveValuesSource : public QObject, public MsgLoggingProducer
 {
@@ -65,6 +67,11 @@ public:
     static QString idToName(const DpIdentifier& id);
     static QStringList idsToNames(const DpIdentList& ids);
 
+    // How long a read may stay unanswered before it is given up, in milliseconds; 0
+    // (the default) stands for twice the refresh period. Tests shorten it.
+    static int getReadTimeout();
+    static void setReadTimeout(int msec);
+
 signals:
     void updatePeriodGone();
     void liveValueArrived(const QList<AlarmIdent>& alarmIds, const QVariant& rawValue, const QString& fmtValue,
@@ -75,11 +82,23 @@ public slots:
     void timerTick();
 
 private:
+    // A read sent and not yet answered: its elements with their alarms, and when it left.
+    struct OutstandingRead
+    {
+        QMap<DpIdentifier, QList<AlarmIdent>> batch;
+        qint64 sentAt;
+        quint64 serial;
+    };
+
     // What the alarms of a failed read get.
     static const QVariant& errorValue();
     static const QString& errorText();
     // Ends the cycle of reads when none is outstanding and no request is pending.
     void finishCycleIfDone(const QDateTime& now);
+    // Gives up every read left unanswered for longer than the read time-out: its
+    // alarms get the error value, so that a read the platform never answers does not
+    // hold the cycle open for good.
+    void giveUpUnansweredReads();
 
     QTimer m_timer;
     QMap<SystemNumType, QMap<DpIdentifier, QList<AlarmIdent>>> m_pendingRequests;
@@ -87,8 +106,12 @@ private:
     quint32 m_refreshPeriod;
     quint16 m_maxDpesInDpGetRequest;
     quint16 m_maxDpGetRequests;
-    // Not owned: the platform deletes each answer object after its call-back.
-    QSet<const DpGetResponse*> m_pendingResponses;
+    // Not owned: the platform deletes each answer object after its call-back. The
+    // pointers are only compared, never followed: an answer object may be gone.
+    QHash<const DpGetResponse*, OutstandingRead> m_pendingResponses;
+    // Measures how long reads stay outstanding.
+    QElapsedTimer m_clock;
+    quint64 m_readsSent = 0;
 };
 
 #endif // LIVEVALUESSOURCE_H

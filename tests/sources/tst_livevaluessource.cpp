@@ -5,6 +5,7 @@
 #include "LiveValuesSource.h"
 #include "Sim.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace QueryTestSupport;
@@ -18,6 +19,7 @@ class LiveValuesSourceTest : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     void refreshPeriodMinimum_data();
@@ -30,6 +32,8 @@ private slots:
     void missingValuesGetTheErrorValue();
     void refusedReadsEndTheirWait();
     void cycleEndsWithTheLastAnswer();
+    void unansweredReadsAreGivenUp_data();
+    void unansweredReadsAreGivenUp();
 
 private:
     static AlarmIdent alarm(const QString& dpe, int second)
@@ -74,6 +78,12 @@ void LiveValuesSourceTest::initTestCase()
             QVERIFY(sim::addDp(QStringLiteral("d%1").arg(dp), QStringLiteral("T"), system));
     }
     quietFunctionNames(m_log);
+}
+
+void LiveValuesSourceTest::cleanupTestCase()
+{
+    // Frees the answer objects of the reads the platform dropped.
+    sim::reset();
 }
 
 void LiveValuesSourceTest::init()
@@ -250,6 +260,67 @@ void LiveValuesSourceTest::cycleEndsWithTheLastAnswer()
     sim::releaseHeldAnswers();
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
     QCOMPARE(texts(values), (QStringList{"12.50 bar", "7"}));
+}
+
+void LiveValuesSourceTest::unansweredReadsAreGivenUp_data()
+{
+    QTest::addColumn<bool>("late");
+    QTest::newRow("never answered") << false;
+    QTest::newRow("answered after it was given up") << true;
+}
+
+void LiveValuesSourceTest::unansweredReadsAreGivenUp()
+{
+    QFETCH(bool, late);
+    LiveValuesSource::setReadTimeout(300);
+    const auto restore = qScopeGuard([] {
+        LiveValuesSource::setReadTimeout(0);
+        sim::dropAnswers(false);
+        sim::holdAnswers(false);
+        sim::releaseHeldAnswers();
+    });
+    const QString givenUp = QStringLiteral("2|no answer to dpGet() within 300 ms, giving up DPE(s): ");
+    LiveValuesSource source(limits(&m_log, 1, 16), nullptr);
+    QSignalSpy values(&source, &LiveValuesSource::liveValueArrived);
+    QSignalSpy done(&source, &LiveValuesSource::updateBatchDone);
+
+    // The read of one element gets no answer, the read of the other does.
+    if (late)
+        sim::holdAnswers(true);
+    else
+        sim::dropAnswers(true);
+    source.addRequest(alarm(QStringLiteral("pump.a"), 100));
+    source.flushRequests();
+    sim::holdAnswers(false);
+    sim::dropAnswers(false);
+    source.addRequest(alarm(QStringLiteral("pump.b"), 100));
+    source.flushRequests();
+
+    // The unanswered read is given up: its alarm gets the error value and the cycle ends.
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 30000);
+    QStringList arrived = texts(values);
+    arrived.sort();
+    QCOMPARE(arrived, (QStringList{"7", "???"}));
+    const int failed = texts(values).indexOf(QStringLiteral("???"));
+    QCOMPARE(values.at(failed).at(0).value<QList<AlarmIdent>>(), QList<AlarmIdent>{alarm(QStringLiteral("pump.a"), 100)});
+    QCOMPARE(m_log.messages().filter(givenUp).size(), 1);
+
+    // An answer that comes after all brings the value; later cycles end as ever, and
+    // the given-up read is logged once.
+    values.clear();
+    int cycles = 1;
+    if (late) {
+        QCOMPARE(sim::releaseHeldAnswers(), 1);
+        ++cycles;
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), cycles, 30000);
+        QCOMPARE(texts(values), QStringList{"12.50 bar"});
+        values.clear();
+    }
+    source.addRequest(alarm(QStringLiteral("pump.b"), 100));
+    ++cycles;
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), cycles, 30000);
+    QCOMPARE(texts(values), QStringList{"7"});
+    QCOMPARE(m_log.messages().filter(givenUp).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(LiveValuesSourceTest)

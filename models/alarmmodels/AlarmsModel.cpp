@@ -195,7 +195,12 @@ QSharedPointer<AlarmInstance> AlarmsModel::getAlarmByIdent(const AlarmIdent& ide
 
 bool AlarmsModel::isHiddenPartOfPair(const QSharedPointer<AlarmInstance>& alarm) const
 {
-    return alarm->isHiddenPartOfPair() && m_alarms.contains(alarm->getPartnerIdent());
+    if (!alarm->isHiddenPartOfPair())
+        return false;
+    // Only a went half that has a row stands for the pair: one held without a row
+    // ("keepUnmatched") shows nothing, so the came half keeps its own row.
+    const auto partner = m_alarms.constFind(alarm->getPartnerIdent());
+    return partner != m_alarms.constEnd() && partner.value() && partner.value()->getRow() >= 0;
 }
 
 QVector<AlarmProp> AlarmsModel::getAlarmProperties() const
@@ -549,21 +554,23 @@ void AlarmsModel::applyAnalysisResult(const QSharedPointer<AlarmInstance>& alarm
     if (!existing)
         return;
     modifyColorUsage(existing);
-    if (existing->getRow() < 0) {
+    const bool hadRow = existing->getRow() >= 0;
+    if (!hadRow) {
         m_alarms.remove(existing->getIdent());
         MSG_LOG(this, MsgLoggerEnums::Debug) << "Remove existing without row number";
     } else {
         m_rowsToRemove.append(existing);
         MSG_LOG(this, MsgLoggerEnums::Debug) << "Remove existing with row number";
     }
-    addPartnerToNotify(existing);
+    addPartnerToNotify(existing, hadRow);
 }
 
 void AlarmsModel::addAlarmMatchingFilter(const QSharedPointer<AlarmInstance>& alarm,
                                          const QSharedPointer<AlarmInstance>& existing)
 {
     modifyColorUsage(alarm, existing);
-    if (existing && existing->getRow() >= 0) {
+    const bool rowComes = !existing || existing->getRow() < 0;
+    if (!rowComes) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "Replacing existing alarm";
         const int row = existing->getRow();
         alarm->setRow(row);
@@ -579,7 +586,7 @@ void AlarmsModel::addAlarmMatchingFilter(const QSharedPointer<AlarmInstance>& al
         }
         m_rowsToAppend.append(alarm);
     }
-    addPartnerToNotify(alarm);
+    addPartnerToNotify(alarm, rowComes);
 }
 
 void AlarmsModel::addAlarmNotMatchingFilter(const QSharedPointer<AlarmInstance>& alarm,
@@ -588,29 +595,34 @@ void AlarmsModel::addAlarmNotMatchingFilter(const QSharedPointer<AlarmInstance>&
     if (m_configuration.m_keepUnmatched) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "Adding new alarm not matching filter";
         modifyColorUsage(alarm, existing);
-        if (existing && existing->getRow() >= 0) {
+        const bool rowGoes = existing && existing->getRow() >= 0;
+        if (rowGoes) {
             m_keptEntries.insert(existing->getIdent(), true);
             m_rowsToRemove.append(existing);
         }
         alarm->setRow(-1);
         m_alarms.insert(alarm->getIdent(), alarm);
-        addPartnerToNotify(alarm);
+        addPartnerToNotify(alarm, rowGoes);
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Alarm doesn't match filter, not keeping unmatched";
     if (!existing)
         return;
     modifyColorUsage(existing);
-    if (existing->getRow() < 0)
+    const bool rowGoes = existing->getRow() >= 0;
+    if (!rowGoes)
         m_alarms.remove(existing->getIdent());
     else
         m_rowsToRemove.append(existing);
-    addPartnerToNotify(existing);
+    addPartnerToNotify(existing, rowGoes);
 }
 
-void AlarmsModel::addPartnerToNotify(const QSharedPointer<AlarmInstance>& alarm)
+void AlarmsModel::addPartnerToNotify(const QSharedPointer<AlarmInstance>& alarm, bool rowComesOrGoes)
 {
-    if (m_configuration.m_notifyPartner && alarm->getPartnerIdent().isValid())
+    // Whether one-row-per-pair views hide the partner depends on this alarm's row:
+    // when the row comes or goes, the partner's row is tested again by every view
+    // and count, whatever "notifyPartner" says.
+    if ((m_configuration.m_notifyPartner || rowComesOrGoes) && alarm->getPartnerIdent().isValid())
         m_rowsToNotify.insert(alarm->getPartnerIdent(), true);
 }
 

@@ -96,7 +96,7 @@ public:
     // The same without a copy, for a caller that only reads it before the model changes.
     const AlarmMap& heldAlarms() const { return m_alarms; }
     // Whether one-row-per-pair views hide the alarm: a came alarm whose went
-    // partner the model holds (a came alarm without its partner stays visible).
+    // partner has a row (a came alarm whose partner has none stays visible).
     bool isHiddenPartOfPair(const QSharedPointer<AlarmInstance>& alarm) const;
     // A copy of the alarm property descriptors, one per column, in column order.
     QVector<AlarmProp> getAlarmProperties() const;
@@ -185,7 +185,9 @@ private:
                                 const QSharedPointer<AlarmInstance>& existing);
     void addAlarmNotMatchingFilter(const QSharedPointer<AlarmInstance>& alarm,
                                    const QSharedPointer<AlarmInstance>& existing);
-    void addPartnerToNotify(const QSharedPointer<AlarmInstance>& alarm);
+    // Signals the partner's row at the end of the batch: always when the alarm's own
+    // row comes or goes, else only with "notifyPartner".
+    void addPartnerToNotify(const QSharedPointer<AlarmInstance>& alarm, bool rowComesOrGoes);
     void modifyColorUsage(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& existing,
                           const QString& propertyId);
     void modifyColorUsage(const QSharedPointer<AlarmInstance>& alarm, const QSharedPointer<AlarmInstance>& existing);

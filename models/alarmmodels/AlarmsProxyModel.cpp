@@ -877,7 +877,10 @@ void AlarmsProxyModel::emitHeldCounts()
     }
     if (m_statisticsChangeHeld) {
         m_statisticsChangeHeld = false;
-        emit statsChanged(&m_statistics);
+        // The statistics that serve the view: a change held for this proxy's own, which
+        // a grouping chain built meanwhile has unbound (they count nothing now), goes
+        // out with the inner proxy's, which count for the view from then on.
+        emit statsChanged(&innermost()->m_statistics);
     }
 }
 
@@ -1025,6 +1028,13 @@ void AlarmsProxyModel::addAlarmDataForAcknowledgement(const QSharedPointer<Alarm
     if (params.m_selectionForAck != AllGone) {
         if (alarm->isSuitableForAcknowledgement())
             addAlarmDataToCollection(alarm, params, path, true, false);
+        // In pair mode the row stands for both halves: the came half it hides is
+        // acknowledged with it, or it would wait unseen.
+        if (innermost()->m_singleRowPerPair && alarm->getPartnerIdent().isValid()) {
+            const QSharedPointer<AlarmInstance> partner = m_alarmsModel->getAlarmByIdent(alarm->getPartnerIdent());
+            if (partner && partner->isSuitableForAcknowledgement() && m_alarmsModel->isHiddenPartOfPair(partner))
+                addAlarmDataToCollection(partner, params, path, true, false);
+        }
         return;
     }
     const bool came = alarm->getProperty(PropertyId::Direction, Qt::EditRole, false).toBool();
@@ -1403,6 +1413,9 @@ void AlarmsProxyModel::applyUserSettingWithGrouping(const UserSettings& settings
     setSingleRowPerPair(settings.m_singleRowPerPair);
     inner->setSingleRowPerPair(settings.m_singleRowPerPair);
     grouping->rebuildModel();
+    // The inner proxy's statistics count for the view from now on: they are announced
+    // once the change is over, also when they count what the view's own counted.
+    statisticsChanged();
 }
 
 void AlarmsProxyModel::collectUserSettings(UserSettings& settings)

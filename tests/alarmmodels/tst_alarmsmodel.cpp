@@ -237,15 +237,30 @@ void AlarmsModelTest::removalRangesAndChangeRuns()
 
 void AlarmsModelTest::partnerRowIsNotified()
 {
-    AlarmModelConfiguration config = configuration();
-    config.m_notifyPartner = true;
-    const QSharedPointer<AlarmsModel> alarms = model(config);
-    ModelSignalLog signalLog(alarms.data());
-    alarms->updateAlarms(batch({spec(100).partner(105), spec(105).went().partner(100), spec(200).of("pump.b")}), false);
-    QCOMPARE(signalLog.take(), (QStringList{"insert 0..2", "batch"}));
-    // A changed went alarm: its came partner's row changes too, in one run.
-    alarms->updateAlarms(batch({spec(105).went().partner(100).prio(3)}), false);
-    QCOMPARE(signalLog.take(), (QStringList{"change 0..1", "batch"}));
+    for (const bool notifyPartner : {true, false}) {
+        AlarmModelConfiguration config = configuration();
+        config.m_notifyPartner = notifyPartner;
+        const QSharedPointer<AlarmsModel> alarms = model(config);
+        ModelSignalLog signalLog(alarms.data());
+        alarms->updateAlarms(batch({spec(100).partner(105), spec(105).went().partner(100), spec(200).of("pump.b")}),
+                             false);
+        QCOMPARE(signalLog.take(), (QStringList{"insert 0..2", "batch"}));
+        // A changed went alarm: with "notifyPartner" its came partner's row changes too,
+        // in one run.
+        alarms->updateAlarms(batch({spec(105).went().partner(100).prio(3)}), false);
+        QCOMPARE(signalLog.take(), (QStringList{notifyPartner ? "change 0..1" : "change 1..1", "batch"}));
+
+        // The went alarm's row goes and comes back: one-row-per-pair views show the came
+        // partner, then hide it again, so its row is signalled in any case.
+        AlarmSpec obsolete = spec(105).went().partner(100);
+        obsolete.obsolete = true;
+        alarms->updateAlarms(batch({obsolete}), false);
+        QCOMPARE(signalLog.take(), (QStringList{"remove 1..1", "change 0..0", "batch"}));
+        QVERIFY(!alarms->isHiddenPartOfPair(alarms->getAlarmAtRow(0)));
+        alarms->updateAlarms(batch({spec(105).went().partner(100)}), false);
+        QCOMPARE(signalLog.take(), (QStringList{"insert 2..2", "change 0..0", "batch"}));
+        QVERIFY(alarms->isHiddenPartOfPair(alarms->getAlarmAtRow(0)));
+    }
 }
 
 void AlarmsModelTest::embeddedFiltersAndKeepUnmatched()

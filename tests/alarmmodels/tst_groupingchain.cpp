@@ -16,6 +16,9 @@
 #include "WildcardConfig.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -46,6 +49,10 @@ private slots:
     void connectionStatesAreTakenOverAsTheyAre();
     void dataPointModeGoesThroughTheChain();
     void theViewFollowsOnlyItsCurrentModel();
+    void statisticsSentAfterGroupingServeTheView_data();
+    void statisticsSentAfterGroupingServeTheView();
+    void pairModeAndGroupingFollowTheModel_data();
+    void pairModeAndGroupingFollowTheModel();
 
 private:
     ChainProxy* view(QObject* parent = nullptr)
@@ -81,7 +88,8 @@ private:
     }
     QSharedPointer<AlarmInstance> alarm(const AlarmSpec& spec, const QString& text = QStringLiteral("x"))
     {
-        return ProxyTestSupport::alarm(&m_log, spec, {{PropertyId::Text, text}});
+        return ProxyTestSupport::alarm(&m_log, spec,
+                                       {{PropertyId::Text, text}, {PropertyId::AckState, spec.ackState > 0 ? "Yes" : "No"}});
     }
     SourceAndFilter filter(const QString& json, const QString& name = QStringLiteral("f"))
     {
@@ -443,6 +451,161 @@ void GroupingChainTest::theViewFollowsOnlyItsCurrentModel()
     archived->updateAlarmsBypassAnalyze(batch({alarm(AlarmSpec().at(210).prio(9))}));
     QCOMPARE(announced.count(), 1);
     QCOMPARE(rows(*proxy), (QStringList{"pump.a@200", "pump.a@210"}));
+}
+
+void GroupingChainTest::statisticsSentAfterGroupingServeTheView_data()
+{
+    QTest::addColumn<bool>("pairGrouped");
+    QTest::addColumn<bool>("pairFlat");
+    QTest::addColumn<bool>("pairGroupedAgain");
+    for (int combination = 0; combination < 8; ++combination) {
+        const bool grouped = combination & 4;
+        const bool flat = combination & 2;
+        const bool again = combination & 1;
+        QTest::addRow("pair mode grouped %d, flat %d, grouped again %d", int(grouped), int(flat), int(again))
+            << grouped << flat << again;
+    }
+}
+
+void GroupingChainTest::statisticsSentAfterGroupingServeTheView()
+{
+    QFETCH(bool, pairGrouped);
+    QFETCH(bool, pairFlat);
+    QFETCH(bool, pairGroupedAgain);
+    std::unique_ptr<ChainProxy> proxy(view());
+    QVERIFY(connectSys(*proxy));
+    const SentCounts sent(proxy.get());
+    // A waiting pair whose went half is acknowledged, and a lone alarm: one row per
+    // pair counts 2 in all, 1 unacknowledged, 1 new; else 3, 2 and 2.
+    feed(*proxy, {alarm(AlarmSpec().at(100).prio(1).partner(120)),
+                  alarm(AlarmSpec().at(120).prio(1).went().partner(100).acknowledged()),
+                  alarm(AlarmSpec().of("pump.b").at(130).prio(2))});
+    QCOMPARE(differencesFromFreshView(*proxy, &sent).join(QStringLiteral("; ")), QString());
+
+    // After each change of the settings the view's last counts are those of a view made
+    // now, whatever the pair mode was before.
+    QVERIFY(group(*proxy, {"Priority"}, pairGrouped));
+    QCOMPARE(differencesFromFreshView(*proxy, &sent).join(QStringLiteral("; ")), QString());
+    QVERIFY(ungroup(*proxy, pairFlat));
+    QCOMPARE(differencesFromFreshView(*proxy, &sent).join(QStringLiteral("; ")), QString());
+    QCOMPARE(sent.m_statistics.value(QStringLiteral("%{total}")), QVariant(pairFlat ? 2 : 3));
+    const int sentBefore = sent.m_statisticsSent;
+    QVERIFY(group(*proxy, {"Priority"}, pairGroupedAgain));
+    QCOMPARE(differencesFromFreshView(*proxy, &sent).join(QStringLiteral("; ")), QString());
+    // The statistics that count for the view from now on are announced.
+    QVERIFY(sent.m_statisticsSent > sentBefore);
+    QCOMPARE(sent.m_statistics.value(QStringLiteral("%{total}")), QVariant(pairGroupedAgain ? 2 : 3));
+    QCOMPARE(sent.m_statistics.value(QStringLiteral("%{notAck}")), QVariant(pairGroupedAgain ? 1 : 2));
+}
+
+void GroupingChainTest::pairModeAndGroupingFollowTheModel_data()
+{
+    QTest::addColumn<QString>("modelJson");
+    QTest::addColumn<quint32>("seed");
+    const QString waitingOnly = QStringLiteral(
+        R"("embeddedFilters": {"filterRulesSets": [{"include": true, "filters": [)"
+        R"({"filter": {"valueId": "AckState", "pattern": "No"}}]}]})");
+    const QList<QPair<const char*, QString>> models{
+        {"every alarm", QStringLiteral("{}")},
+        {"waiting alarms", QStringLiteral("{%1}").arg(waitingOnly)},
+        {"waiting alarms, others kept", QStringLiteral(R"({"keepUnmatched": true, %1})").arg(waitingOnly)}};
+    for (const auto& model : models) {
+        for (const quint32 seed : {11u, 23u, 37u})
+            QTest::addRow("%s, seed %u", model.first, seed) << model.second << seed;
+    }
+}
+
+void GroupingChainTest::pairModeAndGroupingFollowTheModel()
+{
+    QFETCH(QString, modelJson);
+    QFETCH(quint32, seed);
+    ProxyModelConfiguration config = standardConfiguration(&m_log);
+    QVERIFY(config.m_modelConfig.parse(QStringList(), QJsonDocument::fromJson(modelJson.toUtf8()).object()));
+    QObject owner;
+    ChainProxy* proxy = new ChainProxy(config, &owner);
+    new QAbstractItemModelTester(proxy, QAbstractItemModelTester::FailureReportingMode::QtTest, proxy);
+    QVERIFY(connectSys(*proxy));
+    const SentCounts sent(proxy);
+
+    // The alerts as the platform plays them: each comes, may go, and each half may be
+    // acknowledged; a went half may turn obsolete.
+    struct Alert
+    {
+        QString dpe;
+        int came = 0;
+        int went = -1;
+        bool cameAcknowledged = false;
+        bool wentAcknowledged = false;
+        bool wentObsolete = false;
+    };
+    QList<Alert> alerts;
+    const auto cameHalf = [](const Alert& alert) {
+        AlarmSpec spec = AlarmSpec().of(alert.dpe).at(alert.came).prio(alert.came % 3);
+        if (alert.went >= 0)
+            spec.partner(alert.went);
+        if (alert.cameAcknowledged)
+            spec.acknowledged();
+        return spec;
+    };
+    const auto wentHalf = [](const Alert& alert) {
+        AlarmSpec spec = AlarmSpec().of(alert.dpe).at(alert.went).prio(alert.came % 3).went().partner(alert.came);
+        if (alert.wentAcknowledged)
+            spec.acknowledged();
+        spec.obsolete = alert.wentObsolete;
+        return spec;
+    };
+    QRandomGenerator random(seed);
+    int clock = 100;
+    bool grouped = false;
+    bool pairMode = false;
+    for (int step = 0; step < 60; ++step) {
+        const int action = random.bounded(12);
+        QString done;
+        if (action < 3 || alerts.isEmpty()) {
+            Alert alert;
+            alert.dpe = random.bounded(2) ? QStringLiteral("pump.a") : QStringLiteral("pump.b");
+            alert.came = ++clock;
+            alerts << alert;
+            feed(*proxy, {alarm(cameHalf(alert))});
+            done = QStringLiteral("came %1@%2").arg(alert.dpe).arg(alert.came);
+        } else if (action < 10) {
+            const int picked = random.bounded(alerts.size());
+            Alert& alert = alerts[picked];
+            if (alert.went < 0) {
+                alert.went = ++clock;
+                feed(*proxy, {alarm(cameHalf(alert)), alarm(wentHalf(alert))});
+                done = QStringLiteral("went %1@%2").arg(alert.dpe).arg(alert.came);
+            } else if (action == 9 && !alert.wentObsolete) {
+                alert.wentObsolete = true;
+                feed(*proxy, {alarm(wentHalf(alert))});
+                done = QStringLiteral("obsolete went half %1@%2").arg(alert.dpe).arg(alert.came);
+            } else if (!alert.cameAcknowledged && (action % 2 || alert.wentAcknowledged || alert.wentObsolete)) {
+                alert.cameAcknowledged = true;
+                feed(*proxy, {alarm(cameHalf(alert))});
+                done = QStringLiteral("acknowledged came half %1@%2").arg(alert.dpe).arg(alert.came);
+            } else if (!alert.wentAcknowledged && !alert.wentObsolete) {
+                alert.wentAcknowledged = true;
+                feed(*proxy, {alarm(wentHalf(alert))});
+                done = QStringLiteral("acknowledged went half %1@%2").arg(alert.dpe).arg(alert.came);
+            }
+            // A pair both of whose halves are done is gone from the platform.
+            if (alert.cameAcknowledged && (alert.wentAcknowledged || alert.wentObsolete))
+                alerts.removeAt(picked);
+        } else if (action == 10) {
+            pairMode = !pairMode;
+            QVERIFY(apply(*proxy, groupedSettings(&m_log, grouped ? QStringList{"Direction"} : QStringList(), pairMode)));
+            done = QStringLiteral("pair mode %1").arg(pairMode);
+        } else {
+            grouped = !grouped;
+            QVERIFY(apply(*proxy, groupedSettings(&m_log, grouped ? QStringList{"Direction"} : QStringList(), pairMode)));
+            done = QStringLiteral("grouping %1").arg(grouped);
+        }
+        QCoreApplication::processEvents();
+        const QStringList differences = differencesFromFreshView(*proxy, &sent);
+        QVERIFY2(differences.isEmpty(),
+                 qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(done, differences.join(QStringLiteral("; ")))));
+    }
+    QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
 }
 
 QTEST_MAIN(GroupingChainTest)

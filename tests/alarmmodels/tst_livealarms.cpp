@@ -1,6 +1,8 @@
 #include "TestPlant.h"
 #include "EmptyPluginProject.h"
+#include "GroupingTestSupport.h"
 #include "ModelTestAlarms.h"
+#include "ProxyTestSupport.h"
 #include "TestConsumer.h"
 
 #include "../core/LogCapture.h"
@@ -12,6 +14,8 @@
 #include "Sim.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 using namespace ModelTestAlarms;
@@ -33,6 +37,7 @@ private slots:
     void secondModelSharesTheConnection();
     void brokenConnectionDropsTheSystem();
     void closedConnectionLeavesNoGhost();
+    void pairViewsShowTheCameHalfOnceItsWentHalfLeaves();
 
 private:
     QSharedPointer<AlarmsModel> model(quint16 blockingTime = 0)
@@ -206,6 +211,54 @@ void LiveAlarmsTest::closedConnectionLeavesNoGhost()
     QTRY_COMPARE_WITH_TIMEOUT(m_log.messages().filter(QStringLiteral("is not open")).size(), 1, 30000);
     QCOMPARE(alarms->rowCount(), 0);
     alarms->removeConsumer(&consumer);
+}
+
+void LiveAlarmsTest::pairViewsShowTheCameHalfOnceItsWentHalfLeaves()
+{
+    // Views of a model that holds only what waits for acknowledgement, one row per
+    // pair, one of them grouped.
+    ProxyModelConfiguration config = ProxyTestSupport::standardConfiguration(&m_log);
+    QVERIFY(config.m_modelConfig.parse(
+        QStringList(), QJsonDocument::fromJson(R"({"embeddedFilters": {"filterRulesSets": [{"include": true, )"
+                                               R"("filters": [{"filter": {"valueId": "AckState", "pattern": "No"}}]}]}})")
+                           .object()));
+    QObject owner;
+    QList<ChainProxy*> views;
+    QList<const SentCounts*> sent;
+    for (const bool grouped : {false, true}) {
+        ChainProxy* view = new ChainProxy(config, &owner);
+        new QAbstractItemModelTester(view, QAbstractItemModelTester::FailureReportingMode::QtTest, view);
+        QString error;
+        QVERIFY(view->applyUserSettings(
+            GroupingTestSupport::groupedSettings(&m_log, grouped ? QStringList{"Priority"} : QStringList(), true),
+            error));
+        QVERIFY(view->connectToSystem(QStringLiteral("Sys")));
+        sent << new SentCounts(view);
+        views << view;
+    }
+    const auto shown = [&views](int view) { return GroupingTestSupport::tree(*views.at(view), true); };
+    QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("pump.a@100"), 30000);
+
+    // The alert goes and waits for its acknowledgement: its went half stands for it.
+    QVERIFY(sim::alertWent(QStringLiteral("pump.a"), at(100), 0, at(120), 0,
+                           QVariantMap{{"_ackable", true}, {"_ack_type", 2}}));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(0), QStringLiteral("pump.a@120"), 30000);
+    // The went half is acknowledged and leaves the model: the came half still waits,
+    // and every view shows and counts it as a view made now does.
+    QVERIFY(sim::acknowledgeAlert(QStringLiteral("pump.a"), at(120), 0));
+    QTRY_COMPARE_WITH_TIMEOUT(views.at(0)->getAlarmsModel()->rowCount(), 1, 30000);
+    QVERIFY(sim::waitForIdle());
+    QCoreApplication::processEvents();
+    QCOMPARE(shown(0), QStringLiteral("pump.a@100"));
+    QVERIFY2(shown(1).endsWith(QStringLiteral(": 1[pump.a@100]")), qPrintable(shown(1)));
+    for (int view = 0; view < views.size(); ++view) {
+        QCOMPARE(views.at(view)->getTotalAlarmsCount(), 1);
+        QCOMPARE(views.at(view)->getUnacknowledgedAlarmsCount(), 1);
+        QCOMPARE(GroupingTestSupport::differencesFromFreshView(*views.at(view), sent.at(view)).join(QStringLiteral("; ")),
+                 QString());
+    }
+    for (ChainProxy* view : qAsConst(views))
+        QVERIFY(view->disconnectFromSystem(QStringLiteral("Sys")));
 }
 
 QTEST_GUILESS_MAIN(LiveAlarmsTest)

@@ -1,4 +1,5 @@
 #include "EmptyPluginProject.h"
+#include "GroupingTestSupport.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "SourcedModel.h"
@@ -17,6 +18,8 @@
 #include "WildcardConfig.h"
 
 #include <QAbstractItemModelTester>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <memory>
@@ -50,6 +53,8 @@ private slots:
     void viewsShareSystemsWithoutCuttingEachOtherOff();
     void pauseHidesAlarmsThatCameAfterwards();
     void pairModeHidesOnlyCameHalvesWhosePartnerIsHeld();
+    void pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow_data();
+    void pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow();
     void quickFilterSearchesWhatTheCellsShow();
     void quickFilterThatGrowsTestsOnlyShownRows_data();
     void quickFilterThatGrowsTestsOnlyShownRows();
@@ -222,6 +227,70 @@ void ProxyModelTest::pairModeHidesOnlyCameHalvesWhosePartnerIsHeld()
     view->setSingleRowPerPair(false);
     QCOMPARE(view->rowCount(), 3);
     QCOMPARE(view->getTotalAlarmsCount(), 3);
+}
+
+void ProxyModelTest::pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow_data()
+{
+    QTest::addColumn<QString>("modelJson");
+    QTest::addColumn<AlarmSpec>("wentAgain");
+    QTest::addColumn<bool>("grouped");
+    const QString waitingOnly = QStringLiteral(
+        R"("embeddedFilters": {"filterRulesSets": [{"include": true, "filters": [)"
+        R"({"filter": {"valueId": "AckState", "pattern": "No"}}]}]})");
+    const AlarmSpec went = AlarmSpec().at(120).went().partner(100);
+    AlarmSpec obsolete = went;
+    obsolete.obsolete = true;
+    for (const bool grouped : {false, true}) {
+        const char* const kind = grouped ? "grouped" : "flat";
+        // The came half waits alone: the model drops the obsolete went half.
+        QTest::addRow("%s, went half obsolete", kind) << QStringLiteral("{}") << obsolete << grouped;
+        // The acknowledged went half fails the embedded filter and leaves the model.
+        QTest::addRow("%s, went half acknowledged and filtered out", kind)
+            << QStringLiteral("{%1}").arg(waitingOnly) << AlarmSpec(went).acknowledged() << grouped;
+        // With "keepUnmatched" the model holds the went half without a row: it stands
+        // for nothing, so the came half keeps its row.
+        QTest::addRow("%s, went half acknowledged and kept without a row", kind)
+            << QStringLiteral(R"({"keepUnmatched": true, %1})").arg(waitingOnly) << AlarmSpec(went).acknowledged()
+            << grouped;
+    }
+}
+
+void ProxyModelTest::pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow()
+{
+    QFETCH(QString, modelJson);
+    QFETCH(AlarmSpec, wentAgain);
+    QFETCH(bool, grouped);
+    ProxyModelConfiguration config = standardConfiguration(&m_log);
+    QVERIFY(config.m_modelConfig.parse(QStringList(), QJsonDocument::fromJson(modelJson.toUtf8()).object()));
+    const auto ackText = [](const AlarmSpec& spec) {
+        return QVariantMap{{PropertyId::AckState, spec.ackState > 0 ? "Yes" : "No"}};
+    };
+    QObject owner;
+    ChainProxy* view = new ChainProxy(config, &owner);
+    new QAbstractItemModelTester(view, QAbstractItemModelTester::FailureReportingMode::QtTest, view);
+    QVERIFY(connectSys(*view));
+    const SentCounts sent(view);
+    QString error;
+    QVERIFY(view->applyUserSettings(
+        GroupingTestSupport::groupedSettings(&m_log, grouped ? QStringList{"Priority"} : QStringList(), true), error));
+    const AlarmSpec came = AlarmSpec().at(100).partner(120);
+    const AlarmSpec went = AlarmSpec().at(120).went().partner(100);
+    feed(*view, {alarm(came, ackText(came)), alarm(went, ackText(went))});
+    // The counts of the groups follow from the event loop.
+    QCoreApplication::processEvents();
+    QCOMPARE(GroupingTestSupport::tree(*view, true), grouped ? QStringLiteral("0: 1[pump.a@120]") : "pump.a@120");
+    QCOMPARE(GroupingTestSupport::differencesFromFreshView(*view, &sent).join(QStringLiteral("; ")), QString());
+
+    // The went half alone changes: the came half waits for its acknowledgement, and
+    // the view shows and counts it as a view made now does.
+    feed(*view, {alarm(wentAgain, ackText(wentAgain))});
+    QCoreApplication::processEvents();
+    QCOMPARE(GroupingTestSupport::tree(*view, true), grouped ? QStringLiteral("0: 1[pump.a@100]") : "pump.a@100");
+    QCOMPARE(view->getTotalAlarmsCount(), 1);
+    QCOMPARE(view->getUnacknowledgedAlarmsCount(), 1);
+    QCOMPARE(sent.m_footer.value(SentCounts::footerNames().at(0)), QVariant(1));
+    QCOMPARE(GroupingTestSupport::differencesFromFreshView(*view, &sent).join(QStringLiteral("; ")), QString());
+    QVERIFY(view->disconnectFromSystem(QStringLiteral("Sys")));
 }
 
 void ProxyModelTest::quickFilterSearchesWhatTheCellsShow()

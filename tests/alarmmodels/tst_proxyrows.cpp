@@ -1,4 +1,5 @@
 #include "EmptyPluginProject.h"
+#include "GroupingTestSupport.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -15,6 +16,7 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace ProxyTestSupport;
@@ -32,6 +34,8 @@ private slots:
     void selectionOfIndexes();
     void rowsData();
     void acknowledgementRules();
+    void pairRowHandsOutBothHalves_data();
+    void pairRowHandsOutBothHalves();
     void acknowledgementOrder_data();
     void acknowledgementOrder();
     void acknowledgementOrderIsStrictWeak();
@@ -199,6 +203,79 @@ void ProxyRowsTest::acknowledgementRules()
     const QVariantMap came = proxy->getForAcknowledgement(AlarmsProxyModel::AllGone, nullptr).at(0).toMap();
     QCOMPARE(came.value(PropertyId::Direction), QVariant(true));
     QCOMPARE(came.value(PropertyId::AlarmTime), ModelTestAlarms::ident("pump.a", 100).getTime(Qt::EditRole));
+    QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
+}
+
+void ProxyRowsTest::pairRowHandsOutBothHalves_data()
+{
+    QTest::addColumn<int>("selectionForAck");
+    QTest::addColumn<bool>("pairMode");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("cameAcknowledged");
+    QTest::addColumn<QStringList>("expected");
+    const int all = AlarmsProxyModel::All;
+    const int selected = AlarmsProxyModel::Selected;
+    const QStringList pair{"pump.a@100", "pump.a@120"};
+    QTest::newRow("all, one row per pair") << all << true << false << false << (pair + QStringList{"pump.b@130"});
+    QTest::newRow("all, grouped, one row per pair") << all << true << true << false << (pair + QStringList{"pump.b@130"});
+    QTest::newRow("the pair row selected") << selected << true << false << false << pair;
+    QTest::newRow("the pair row selected, grouped") << selected << true << true << false << pair;
+    // Outside pair mode each half has its own row.
+    QTest::newRow("the went row selected, both rows shown") << selected << false << false << false
+                                                            << QStringList{"pump.a@120"};
+    // Only what needs acknowledgement goes.
+    QTest::newRow("the pair row selected, came half acknowledged") << selected << true << false << true
+                                                                   << QStringList{"pump.a@120"};
+}
+
+void ProxyRowsTest::pairRowHandsOutBothHalves()
+{
+    QFETCH(int, selectionForAck);
+    QFETCH(bool, pairMode);
+    QFETCH(bool, grouped);
+    QFETCH(bool, cameAcknowledged);
+    QFETCH(QStringList, expected);
+    const auto proxy = view();
+    QString error;
+    QVERIFY(proxy->applyUserSettings(
+        GroupingTestSupport::groupedSettings(&m_log, grouped ? QStringList{"Priority"} : QStringList(), pairMode),
+        error));
+    AlarmSpec came = AlarmSpec().at(100).partner(120);
+    if (cameAcknowledged)
+        came.acknowledged();
+    feed(*proxy, {alarm(came), alarm(AlarmSpec().at(120).went().partner(100)), alarm(AlarmSpec().of("pump.b").at(130))});
+
+    // The went row, wherever the view shows it.
+    QModelIndex wentRow;
+    const std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int row = 0; row < proxy->rowCount(parent); ++row) {
+            const QModelIndex index = proxy->index(row, 0, parent);
+            const QSharedPointer<AlarmInstance> shown = proxy->getAlarmAtRow(index);
+            if (!shown)
+                find(index);
+            else if (ModelTestAlarms::name(shown) == QLatin1String("pump.a@120"))
+                wentRow = index;
+        }
+    };
+    find(QModelIndex());
+    QVERIFY(wentRow.isValid());
+    ModelRowSelection selection;
+    selection.init({wentRow});
+    const QList<QVariant> maps = proxy->getForAcknowledgement(
+        AlarmsProxyModel::SelectionForAck(selectionForAck), selectionForAck == AlarmsProxyModel::All ? nullptr : &selection);
+    QStringList names;
+    QMap<QString, QVariant> paths;
+    for (const QVariant& entry : maps) {
+        const QVariantMap map = entry.toMap();
+        QVERIFY(map.value(PropertyId::ThisToAck).toBool());
+        QVERIFY(!map.value(PropertyId::NoPartnerData).toBool());
+        names << map.value(PropertyId::Text).toString();
+        paths.insert(names.last(), map.value(QStringLiteral("row")));
+    }
+    QCOMPARE(names, expected);
+    // The came half comes with the row that stands for it.
+    if (expected.contains(QStringLiteral("pump.a@100")))
+        QCOMPARE(paths.value(QStringLiteral("pump.a@100")), paths.value(QStringLiteral("pump.a@120")));
     QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
 }
 

@@ -97,6 +97,51 @@ QString groupPath(const QModelIndex& index)
         values.prepend(group.data(Qt::EditRole).toString());
     return values.join(QLatin1Char('/'));
 }
+
+namespace {
+// A filtering copy of a view's filtering proxy, whose statistics the comparison reads.
+class FreshCopy : public AlarmsProxyModel
+{
+public:
+    explicit FreshCopy(const AlarmsProxyModel& view) : AlarmsProxyModel(view)
+    {
+        setSingleRowPerPair(view.isSingleRowPerPair());
+    }
+    const FilterStatistics& statistics() const { return m_statistics; }
+};
+
+void compare(QStringList& differences, const QString& what, const QVariant& shown, const QVariant& fresh)
+{
+    if (shown != fresh)
+        differences << QStringLiteral("%1: %2, fresh %3").arg(what, shown.toString(), fresh.toString());
+}
+}
+
+QStringList differencesFromFreshView(const ChainProxy& view, const SentCounts* sent)
+{
+    const AlarmsProxyModel& filtering = view.inner() ? *view.inner() : static_cast<const AlarmsProxyModel&>(view);
+    const FreshCopy fresh(filtering);
+    QStringList differences;
+    compare(differences, QStringLiteral("rows"), tree(view, true), view.inner() ? freshTree(view) : tree(fresh, true));
+    const int total = fresh.getTotalAlarmsCount();
+    const int unacknowledged = fresh.getUnacknowledgedAlarmsCount();
+    const int filtered = fresh.rowCount();
+    compare(differences, QStringLiteral("total"), view.getTotalAlarmsCount(), total);
+    compare(differences, QStringLiteral("unacknowledged"), view.getUnacknowledgedAlarmsCount(), unacknowledged);
+    compare(differences, QStringLiteral("filtered"), view.getAlarmsCount(), filtered);
+    if (!sent)
+        return differences;
+    const QStringList& names = SentCounts::footerNames();
+    compare(differences, QStringLiteral("footer total"), sent->m_footer.value(names.at(0)), total);
+    compare(differences, QStringLiteral("footer filtered"), sent->m_footer.value(names.at(1)), filtered);
+    compare(differences, QStringLiteral("footer unacknowledged"), sent->m_footer.value(names.at(2)), unacknowledged);
+    compare(differences, QStringLiteral("statistics total"), sent->m_statistics.value(QStringLiteral("%{total}")), total);
+    compare(differences, QStringLiteral("statistics unacknowledged"),
+            sent->m_statistics.value(QStringLiteral("%{notAck}")), unacknowledged);
+    compare(differences, QStringLiteral("statistics new"), sent->m_statistics.value(QStringLiteral("%{new}")),
+            fresh.statistics().getAlarmCount(FilterStatistics::New));
+    return differences;
+}
 }
 
 TreeSignalLog::TreeSignalLog(QAbstractItemModel* model)

@@ -4,6 +4,7 @@
 #include "AlarmsProxyModel.h"
 #include "GroupingAlarmsProxyModel.h"
 #include "GroupingConfiguration.h"
+#include "SentCounts.h"
 #include "UserSettings.h"
 
 #include <QAbstractItemModel>
@@ -44,6 +45,13 @@ QString freshTree(const ChainProxy& view);
 // The values of the groups from the top down to the group an index stands for
 // ("10/x"), "root" for the invalid index.
 QString groupPath(const QModelIndex& index);
+
+// Every difference, one a line, between what the view shows and counts and what a
+// view built afresh over the same model, with the same filters, connections and pair
+// mode, shows and counts: its rows (the canonical tree of a grouped view), the total,
+// unacknowledged and filtered counts and, with sent, the last footer and statistics
+// that the view sent. Not for a paused view nor one on a data point list.
+QStringList differencesFromFreshView(const ChainProxy& view, const SentCounts* sent = nullptr);
 }
 
 // The signals of a tree model, one line each: "insert <parent path> <first>..<last>",

@@ -308,7 +308,10 @@ void DemoScreenTest::embeddedFilterKeepsOperatorsView()
                  .object()
                  .value(QStringLiteral("sortingOrder")),
              settings.value(QStringLiteral("sortingOrder")));
-    QCOMPARE(m_screen->call(QStringLiteral("getTableColumns")), columns);
+    // The last column's width follows the view's, once the header has laid its sections out.
+    QVERIFY2(ScreenFixture::waitFor([&] { return m_screen->call(QStringLiteral("getTableColumns")) == columns; }),
+             qPrintable(QString::fromUtf8(
+                 QJsonDocument::fromVariant(m_screen->call(QStringLiteral("getTableColumns"))).toJson())));
     // The quick filter field and the screen's answer agree with what the table applies.
     QCOMPARE(field->text(), step == QLatin1String("quick filter") ? QStringLiteral("pump*") : QString());
     QCOMPARE(m_screen->call(QStringLiteral("isViewFiltered")).toBool(), step == QLatin1String("quick filter"));

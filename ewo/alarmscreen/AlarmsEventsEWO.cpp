@@ -884,7 +884,7 @@ QVariant AlarmsEventsEWO::invokeTest_hasSystemAlarms(const QString& name, QList<
         if (alarm.key().getSystemName(Qt::DisplayRole) == system)
             return true;
     }
-    return false;
+    return rowAnswer(false, error);
 }
 
 // ---------------------------------------------------------------- entry points
@@ -929,6 +929,14 @@ bool AlarmsEventsEWO::parseRowDataRole(const QString& name, QList<QVariant>& val
     return parseDataRole(values.at(0), role, name, error);
 }
 
+QVariant AlarmsEventsEWO::rowAnswer(const QVariant& answer, QString& error) const
+{
+    const QString& reason = m_widget->getBasicConfigError();
+    if (!reason.isEmpty())
+        error = reason;
+    return answer;
+}
+
 QVariant AlarmsEventsEWO::invokeGetAllProperties(const QString&, QList<QVariant>&, QString&)
 {
     return m_widget->getAllAlarmProperties();
@@ -966,7 +974,7 @@ QVariant AlarmsEventsEWO::invokeGetTableRowAsString(const QString& name, QList<Q
         error = QStringLiteral("%1: the argument is not dyn_int %2").arg(name, values.at(0).toString());
         return QVariant();
     }
-    return m_widget->getTableRowAsString(values.at(0).toList());
+    return rowAnswer(m_widget->getTableRowAsString(values.at(0).toList()), error);
 }
 
 QVariant AlarmsEventsEWO::invokeGetAllRowsData(const QString& name, QList<QVariant>& values, QString& error)
@@ -974,7 +982,7 @@ QVariant AlarmsEventsEWO::invokeGetAllRowsData(const QString& name, QList<QVaria
     int role = Qt::EditRole;
     if (!parseRowDataRole(name, values, role, error))
         return QVariant();
-    return m_widget->getAllRowsData(role);
+    return rowAnswer(m_widget->getAllRowsData(role), error);
 }
 
 QVariant AlarmsEventsEWO::invokeGetSelectedRowsData(const QString& name, QList<QVariant>& values, QString& error)
@@ -982,7 +990,7 @@ QVariant AlarmsEventsEWO::invokeGetSelectedRowsData(const QString& name, QList<Q
     int role = Qt::EditRole;
     if (!parseRowDataRole(name, values, role, error))
         return QVariant();
-    return m_widget->getSelectedRowsData(role);
+    return rowAnswer(m_widget->getSelectedRowsData(role), error);
 }
 
 QVariant AlarmsEventsEWO::invokeGetVisibleRowsData(const QString& name, QList<QVariant>& values, QString& error)
@@ -990,14 +998,14 @@ QVariant AlarmsEventsEWO::invokeGetVisibleRowsData(const QString& name, QList<QV
     int role = Qt::EditRole;
     if (!parseRowDataRole(name, values, role, error))
         return QVariant();
-    return m_widget->getVisibleRowsData(role);
+    return rowAnswer(m_widget->getVisibleRowsData(role), error);
 }
 
 QVariant AlarmsEventsEWO::invokeScrollTo(const QString& name, QList<QVariant>& values, QString& error)
 {
     parseOptionalArguments(name, values, {{QStringLiteral("row"), QVariantList()}}, error);
     m_widget->scrollTo(values.at(0).toList());
-    return QVariant();
+    return rowAnswer(QVariant(), error);
 }
 
 QVariant AlarmsEventsEWO::invokeScrollToTop(const QString&, QList<QVariant>&, QString&)

@@ -132,6 +132,9 @@ private:
     // ---- rows, columns, acknowledgement, CSV, custom buttons and statistics view ----
     // The data role of a row-data request from the optional format argument.
     bool parseRowDataRole(const QString& name, QList<QVariant>& values, int& role, QString& error) const;
+    // The answer of a row method; while the screen shows no rows (its configuration could
+    // not be read) the answer is empty and error holds the reason.
+    QVariant rowAnswer(const QVariant& answer, QString& error) const;
     QVariant invokeGetAllProperties(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeGetTableColumns(const QString& name, QList<QVariant>& values, QString& error);
     QVariant invokeToggleTableColumnVisibility(const QString& name, QList<QVariant>& values, QString& error);

@@ -355,6 +355,9 @@ void AlarmsScreenWidget::setBasicConfigDp(const QString& dpName)
     } else {
         m_basicConfigError = m_basicConfig.getErrorText();
         MSG_LOG(this, MsgLoggerEnums::Critical) << m_basicConfigError;
+        // From here on nothing of the rows behind the reason reaches the panel, also
+        // not while the configuration is applied.
+        withdrawCounts();
     }
     applyBasicConfig();
     showBasicConfigState();
@@ -385,8 +388,12 @@ void AlarmsScreenWidget::showBasicConfigState()
         withdrawCounts();
     } else if (m_countsWithdrawn) {
         m_countsWithdrawn = false;
+        m_statsWithdrawn.clear();
         updateFooterText();
         m_ui->treeView->notifyCountPosChange();
+        if (m_proxyModel)
+            modelStatsChanged(m_proxyModel->getStatistics());
+        adjustFilterStatsForMode(m_proxyModel ? m_proxyModel->getSourceMode() : Constants::Online);
     }
 }
 
@@ -429,6 +436,15 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     QStringList systems;
     if (proxyModel && m_proxyModel && m_activated)
         systems = m_proxyModel->getConnectedSystems();
+    // What the operator set on the old proxy model moves over as well: its columns,
+    // grouping and sort order as the user settings hold them, and its quick filter.
+    const bool takesOver = proxyModel && m_proxyModel;
+    UserSettings viewSettings(this);
+    QuickCellFilter quickFilter(this);
+    if (takesOver) {
+        m_proxyModel->collectUserSettings(viewSettings);
+        quickFilter = m_proxyModel->getQuickFilter();
+    }
 
     ExtendedTreeView* table = m_ui->treeView;
     QItemSelectionModel* oldSelection = table->selectionModel();
@@ -463,8 +479,19 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // Without a readable configuration the footer counts nothing.
     m_ui->lblStatus->setVisible(m_basicConfigError.isEmpty());
     m_ui->labelMissingProxy->hide();
+    // Tiles count only the alarms the table shows.
     if (m_filterStatsView)
-        m_filterStatsView->setModel(proxyModel->getAlarmsModel());
+        m_filterStatsView->setModel(shownProxyModel() ? proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
+    if (takesOver) {
+        // Settings of another configuration's columns stay behind; its own user settings follow.
+        QString error;
+        if (proxyModel->applyUserSettings(viewSettings, error)) {
+            showProxyModelLayout(viewSettings.m_sortingOrder);
+        } else {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "view settings not taken over by the new proxy model: " << error;
+        }
+        proxyModel->setQuickFilter(quickFilter);
+    }
     m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());
 
     connect(proxyModel, &AlarmsProxyModel::statsChanged, this, &AlarmsScreenWidget::modelStatsChanged);
@@ -500,8 +527,13 @@ void AlarmsScreenWidget::buildSourceAndFiltersUi(const AlarmScreenConfiguration&
     const QList<QWidget*> groups = panel->getTabGroups();
     for (QWidget* group : groups)
         m_focusProcessor->addTabGroup(group);
-    if (m_proxyModel)
+    if (m_proxyModel) {
         m_proxyModel->setOldDataVisibility(panel->isOldMetadaVisible());
+        // The new quick filter field shows the quick filter the table goes on applying.
+        const QuickCellFilter& quickFilter = m_proxyModel->getQuickFilter();
+        if (!quickFilter.isEmpty())
+            panel->setAppliedQuickFilter(quickFilter);
+    }
 
     connect(panel, &SourceAndFiltersUi::structuredFilterChanged, this, &AlarmsScreenWidget::structuredFilterChanged);
     connect(panel, &SourceAndFiltersUi::applyStructuredFilter, this,
@@ -604,14 +636,6 @@ bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString
     // Colour names that do not resolve are reported again for the new settings.
     ColorEngine::getInstance(this)->forgetUnresolvedReports(this);
     ExtendedTreeView* table = m_ui->treeView;
-    m_treeNodesState.setGroupingConfig(m_proxyModel->getGroupingConfiguration());
-    if (proxyGroups()) {
-        table->resetIndentation();
-        m_treeNodesState.restoreState();
-    } else {
-        table->setIndentation(0);
-    }
-
     if (!settings.m_tableFont.isEmpty()) {
         QFont font = table->font();
         if (font.fromString(settings.m_tableFont)) {
@@ -620,9 +644,7 @@ bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString
             MSG_LOG(this, MsgLoggerEnums::Warning) << "bad string for table font '" << settings.m_tableFont << "'";
         }
     }
-
-    adjustTableViewColumns();
-    m_proxyModel->setSort(settings.m_sortingOrder);
+    showProxyModelLayout(settings.m_sortingOrder);
 
     setFilterWidgetVisibility(settings.m_filterWidgetVisibility);
     setFooterWidgetVisibility(settings.m_footerWidgetVisibility);
@@ -664,6 +686,20 @@ bool AlarmsScreenWidget::applyUserSettings(const UserSettings& settings, QString
     applyAutoConnectionRules(settings);
     applySpoilerUsage(settings);
     return true;
+}
+
+void AlarmsScreenWidget::showProxyModelLayout(const QList<QSharedPointer<SortingColumn>>& sortOrder)
+{
+    ExtendedTreeView* table = m_ui->treeView;
+    m_treeNodesState.setGroupingConfig(m_proxyModel->getGroupingConfiguration());
+    if (proxyGroups()) {
+        table->resetIndentation();
+        m_treeNodesState.restoreState();
+    } else {
+        table->setIndentation(0);
+    }
+    adjustTableViewColumns();
+    m_proxyModel->setSort(sortOrder);
 }
 
 bool AlarmsScreenWidget::applyUserSettings(const QString& jsonText, UserSettings::DefaultFilterAction filterAction,
@@ -1546,9 +1582,40 @@ void AlarmsScreenWidget::withdrawCounts()
     m_countsWithdrawn = true;
     m_ui->lblStatus->clear();
     emit rowCountsChanged(0, 0);
-    // A grouping table reports no positions at all.
-    if (!proxyGroups())
-        emit countPosChanged(0, 0, 0);
+    // Also a grouping table, which reports no positions itself, has none to show now.
+    emit countPosChanged(0, 0, 0);
+    if (m_proxyModel)
+        modelStatsChanged(m_proxyModel->getStatistics());
+    // The tiles count nothing and are not shown.
+    adjustFilterStatsForMode(getSourceMode());
+}
+
+namespace {
+// The statistics as they read without alarms: no counts and no times.
+QVariantMap withoutCounts(QVariantMap content)
+{
+    for (auto value = content.begin(); value != content.end(); ++value) {
+        if (value->type() == QVariant::DateTime)
+            *value = QDateTime();
+        else if (value->canConvert<int>() && value->type() != QVariant::String)
+            *value = 0;
+    }
+    return content;
+}
+} // namespace
+
+void AlarmsScreenWidget::relayStatsContent(const QString& filterId, const QVariantMap& content)
+{
+    if (m_basicConfigError.isEmpty()) {
+        emit statsContentChanged(filterId, content);
+        return;
+    }
+    // Behind the reason of an unreadable configuration each statistics tells once that
+    // it counts nothing.
+    if (m_statsWithdrawn.contains(filterId))
+        return;
+    m_statsWithdrawn.insert(filterId);
+    emit statsContentChanged(filterId, withoutCounts(content));
 }
 
 void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
@@ -1560,7 +1627,7 @@ void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
         << "[AlarmsScreenWidget::unacknowledgedAlarmCountChanged()] count " << stats->getAlarmCount(FilterStatistics::NotAck) << ", model "
         << static_cast<const void*>(m_ui->treeView->model());
     updateFooterText();
-    emit statsContentChanged(stats->m_name, stats->getAsMap());
+    relayStatsContent(stats->m_name, stats->getAsMap());
 }
 
 int AlarmsScreenWidget::getTotalRowCount() const
@@ -1695,6 +1762,9 @@ bool AlarmsScreenWidget::proxyGroups() const
 
 void AlarmsScreenWidget::injectSourceData(QVariantMap alarmData, QModelIndex proxyIdx)
 {
+    // An alarm behind the reason of an unreadable configuration is not shown.
+    if (!shownProxyModel())
+        return;
     QVariantMap source;
     source.insert(QStringLiteral("row"), m_mouseProcessor.buildRowValue(proxyIdx));
     const QRect cell = m_ui->treeView->visualRect(proxyIdx);
@@ -1799,6 +1869,10 @@ QVariantList AlarmsScreenWidget::getForAcknowledgement(AlarmsProxyModel::Selecti
 
 AlarmMap AlarmsScreenWidget::getAlarmMap() const
 {
+    // No alarm is shown behind the reason of an unreadable configuration, with or
+    // without a proxy model; the reason is logged already.
+    if (!m_basicConfigError.isEmpty())
+        return AlarmMap();
     if (!m_proxyModel) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request for all alarms withot proxyModel";
         return AlarmMap();
@@ -1808,6 +1882,9 @@ AlarmMap AlarmsScreenWidget::getAlarmMap() const
 
 QModelIndex AlarmsScreenWidget::findAlarmRowIndex(const QVariantList& rows) const
 {
+    // No row is shown behind the reason of an unreadable configuration.
+    if (!m_basicConfigError.isEmpty())
+        return QModelIndex();
     if (!m_proxyModel) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "findAlarmRowIndex(): no proxy model";
         return QModelIndex();
@@ -1868,7 +1945,7 @@ QString AlarmsScreenWidget::getTableRowAsString(const QVariantList& rows)
 
 void AlarmsScreenWidget::scrollTo(const QVariantList& rows)
 {
-    if (!m_proxyModel)
+    if (!shownProxyModel())
         return;
     const QModelIndex index = m_mouseProcessor.buildRowIndex(m_proxyModel, rows);
     m_ui->treeView->scrollTo(index, QAbstractItemView::EnsureVisible);
@@ -1969,11 +2046,12 @@ void AlarmsScreenWidget::enableAckBtn(bool enable)
 QString AlarmsScreenWidget::exportToCsv(const QString& fileName, bool allRows, bool headers, bool withGrouping,
                                         const QStringList& columns)
 {
-    if (!m_proxyModel)
-        return tr("request to export to CSV without model");
-    // Without a readable configuration the table shows nothing to export.
+    // Without a readable configuration the table shows nothing to export, with or
+    // without a proxy model.
     if (!m_basicConfigError.isEmpty())
         return m_basicConfigError;
+    if (!m_proxyModel)
+        return tr("request to export to CSV without model");
     const int levels = m_proxyModel->getGroupingConfiguration().getGroupingRules().size();
     if (!m_exporterCsv.exportToCsv(m_ui->treeView, levels, fileName, allRows, headers, withGrouping, columns))
         return m_exporterCsv.getErrorText();
@@ -1982,11 +2060,11 @@ QString AlarmsScreenWidget::exportToCsv(const QString& fileName, bool allRows, b
 
 void AlarmsScreenWidget::exportToCsv()
 {
-    if (!m_proxyModel)
-        return;
     // Without a readable configuration the reason is shown instead of the options.
     QString result = m_basicConfigError;
     if (result.isEmpty()) {
+        if (!m_proxyModel)
+            return;
         if (!m_exportCsvOptions.getOptions(getSeparatorCSV(), proxyGroups()))
             return;
         setSeparatorCSV(m_exportCsvOptions.m_separator);
@@ -2057,7 +2135,7 @@ void AlarmsScreenWidget::setShowFilterView(UserSettings::FilterViewLocation loca
                                                                                            : Qt::Horizontal);
     if (created) {
         activateFilterView();
-        connect(view, &FilterStatisticsView::statsContentChanged, this, &AlarmsScreenWidget::statsContentChanged);
+        connect(view, &FilterStatisticsView::statsContentChanged, this, &AlarmsScreenWidget::relayStatsContent);
         connect(view, &FilterStatisticsView::filterMouseClicked, this, &AlarmsScreenWidget::filterStatWidgetClicked);
     }
     view->show();
@@ -2116,7 +2194,9 @@ void AlarmsScreenWidget::activateFilterView()
     if (!m_proxyModel)
         return;
     QString error;
-    if (!m_filterStatsView->addConnections(m_filterSetDps, m_proxyModel->getAlarmsModel(), error)) {
+    const QSharedPointer<AlarmsModel> counted =
+        shownProxyModel() ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>();
+    if (!m_filterStatsView->addConnections(m_filterSetDps, counted, error)) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "error connecting for FilterStatisticsView: " << error;
     }
     m_filterStatsView->setSingleRowPerPair(m_proxyModel->isSingleRowPerPair());
@@ -2127,7 +2207,9 @@ void AlarmsScreenWidget::adjustFilterStatsForMode(Constants::SourceMode mode)
 {
     if (!m_filterStatsView)
         return;
-    if (mode == Constants::Online) {
+    // The tiles count live alarms the table can show: none behind the reason of an
+    // unreadable configuration.
+    if (mode == Constants::Online && m_basicConfigError.isEmpty()) {
         m_filterStatsView->setModel(m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
         m_filterStatsView->show();
     } else {
@@ -2138,6 +2220,8 @@ void AlarmsScreenWidget::adjustFilterStatsForMode(Constants::SourceMode mode)
 
 QVariantMap AlarmsScreenWidget::getFilterStatistics(const QString& filterId) const
 {
+    if (!m_basicConfigError.isEmpty())
+        return QVariantMap{{QStringLiteral("error"), m_basicConfigError}};
     if (m_filterStatsView && !m_filterStatsView->isHidden())
         return m_filterStatsView->getFilterStatistics(filterId);
     return QVariantMap{{QStringLiteral("error"), QStringLiteral("no filter statistics view in EWO")}};

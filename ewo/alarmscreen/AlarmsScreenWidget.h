@@ -26,6 +26,7 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -126,6 +127,9 @@ public:
     SourceAndFilter getCurrentEmbeddedFilter() const;
     QVariant getSpecificOption(const QString& optionId) const;
     const AlarmScreenConfiguration& getBasicConfig() const { return m_basicConfig; }
+    // Why the last read of the basic configuration failed; empty after a good read. While
+    // it stands the screen shows no rows.
+    const QString& getBasicConfigError() const { return m_basicConfigError; }
 
     // ---- user settings ----
     void setUserSettingsDp(const QString& dpName);
@@ -306,6 +310,8 @@ private:
     static void forgetProxyModel(AlarmsProxyModel* proxyModel);
     // Whether the proxy model shows a grouping tree.
     bool proxyGroups() const;
+    // The table shows the proxy model's grouping and columns, sorted in the order given.
+    void showProxyModelLayout(const QList<QSharedPointer<SortingColumn>>& sortOrder);
     // A basic configuration that could not be read is shown where the alarms would be,
     // and the footer counts nothing; a readable one brings the table and footer back.
     void showBasicConfigState();
@@ -316,8 +322,12 @@ private:
     // The acknowledgement actions are possible only for alarms the table shows; the
     // acknowledge button only for live ones.
     void adjustAckPossibility() const;
-    // Tells the panel once that the table shows no rows: 0 of 0, no row positions.
+    // Tells the panel once that the table shows no rows: 0 of 0, no row positions, no
+    // statistics; the filter view is hidden.
     void withdrawCounts();
+    // Passes statistics on; behind the reason of an unreadable configuration only once
+    // for each, without counts.
+    void relayStatsContent(const QString& filterId, const QVariantMap& content);
 
     QString m_basicConfigDp;
     QString m_userSettingsDp;
@@ -382,6 +392,8 @@ private:
     // The panel was told that the screen shows no rows; once it shows them again, their
     // counts are reported anew.
     bool m_countsWithdrawn;
+    // The statistics that told the panel they count nothing, since the counts were withdrawn.
+    QSet<QString> m_statsWithdrawn;
 };
 
 #endif // ALARMSSCREENWIDGET_H

@@ -1683,8 +1683,10 @@ void AlarmsProxyModel::setSort(const QList<QSharedPointer<SortingColumn>>& sortC
             MSG_LOG(this, MsgLoggerEnums::Warning) << "column not found for sort: '" << sorting->m_title << "'";
             continue;
         }
-        sorting->m_modelColumn = bound;
-        m_sortColumns.append(sorting);
+        // A copy: a header click turns the proxy's own entry, not the caller's settings.
+        const QSharedPointer<SortingColumn> own(new SortingColumn(this, sorting->m_title, sorting->m_ascending));
+        own->m_modelColumn = bound;
+        m_sortColumns.append(own);
     }
     applyNewSort();
 }

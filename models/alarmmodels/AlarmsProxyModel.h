@@ -145,6 +145,8 @@ public:
     bool allFiltersAcceptAlarm(const QSharedPointer<AlarmInstance>& alarm) const;
     bool quickFilterAcceptsAlarm(const QSharedPointer<AlarmInstance>& alarm) const;
     void setQuickFilter(const QuickCellFilter& quickFilter);
+    // The quick filter the rows are tested with.
+    const QuickCellFilter& getQuickFilter() const { return innermost()->m_quickFilter; }
     void setPauseMode(bool pause);
     void setSingleRowPerPair(bool singleRowPerPair);
     bool isSingleRowPerPair() const { return m_singleRowPerPair; }
@@ -154,6 +156,8 @@ public:
     QString getActiveFilterName() const;
 
     // ---- counts and footer ----
+    // The statistics of the view's alarms, announced with statsChanged.
+    const FilterStatistics* getStatistics() const { return &innermost()->m_statistics; }
     int getTotalAlarmsCount() const;
     int getAlarmsCount() const;
     int getUnacknowledgedAlarmsCount() const;

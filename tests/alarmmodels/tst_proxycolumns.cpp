@@ -196,7 +196,9 @@ void ProxyColumnsTest::viewChangesReachTheCollectedSettings()
     for (const QSharedPointer<AlarmViewColumn>& column : qAsConst(collected.m_visibleColumns))
         columns << QStringLiteral("%1:%2:%3").arg(column->m_title).arg(column->m_width).arg(column->m_visibility);
     QCOMPARE(columns, (QStringList{"B:50:0", "C:120:0", "A:60:1", "D:50:1"}));
-    QCOMPARE(collected.m_sortingOrder, QList<QSharedPointer<SortingColumn>>{sorting});
+    QCOMPARE(collected.m_sortingOrder.size(), 1);
+    QCOMPARE(collected.m_sortingOrder.first()->m_title, QStringLiteral("A"));
+    QVERIFY(!collected.m_sortingOrder.first()->m_ascending);
     QVERIFY(collected.m_singleRowPerPair);
     QVERIFY(collected.m_groupingConfig.getGroupingRules().isEmpty());
     QCOMPARE(view->getGroupingConfiguration().getColumnWidth(), 50);
@@ -209,6 +211,11 @@ void ProxyColumnsTest::viewChangesReachTheCollectedSettings()
     QVERIFY(!view->setOldDataVisibility(false));
     QVERIFY(view->setOldDataVisibility(true));
     QCOMPARE(describe(*view), columns);
+
+    // A header click turns the view's own sort entry, not the one of the settings given.
+    view->modifySort(2, false);
+    QVERIFY(view->getSort().first()->m_ascending);
+    QVERIFY(!sorting->m_ascending);
 }
 
 void ProxyColumnsTest::columnsMapOntoPropertiesAndHalves()

@@ -328,7 +328,9 @@ QList<MethodCatalogue::Call> MethodCatalogue::table()
     add("exportToCsv", Config, "exportToCsv", {csvFile(), true}, QString(), "");
     add("exportToCsv: invalid file name, checked columns", Config, "exportToCsv",
         {QVariant(), false, true, false, QStringList{"Nope"}}, "unknown column title 'Nope' for exporting to CSV", "");
-    add("exportToCsv: no table", NoModel, "exportToCsv", {csvFile()}, "request to export to CSV without model", "");
+    // The configuration without a table cannot be read: its reason, not the missing model, is the answer.
+    add("exportToCsv: no table", NoModel, "exportToCsv", {csvFile()},
+        "Parsing basic config from DP CatNoModelCfg failed: unknown alarm property 'NoSuchProperty' for column 'X'", "");
 
     // ---- actions and custom buttons
     group = QStringLiteral("actions");

@@ -24,6 +24,8 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     host.setWorkingDirectory(folder.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // Only the screen's own messages reach the error output, not the platform plug-in's.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("*=false"));
     host.setProcessEnvironment(environment);
     const QDir demo(QStringLiteral(ALARMSCREEN_DEMO_DIR));
     host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--project"), demo.filePath(QStringLiteral("project.json")),
@@ -32,6 +34,10 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     QVERIFY(host.waitForFinished(240000));
     const QStringList lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'));
     QCOMPARE(host.exitCode(), 0);
+    // The screen logs at Warning and above (the script's log severity): the demo ends
+    // without a message of the screen.
+    const QString logged = QString::fromUtf8(host.readAllStandardError());
+    QVERIFY2(logged.trimmed().isEmpty(), qPrintable(logged));
     QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^error:"))).isEmpty());
 
     // The screenshot shows the screen once the alarms have arrived.
@@ -53,12 +59,11 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     QVERIFY(lines.contains(QStringLiteral("result queryArchived \"\"")));
     QVERIFY(lines.contains(QStringLiteral("result test_isPauseModeEnabled true")));
     QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("^result applyEmbeddedFilter \"\"$"))).size(), 2);
-    // Only the priorities above 79, sorted by priority: two rows, no third.
+    // Only the priorities above 79, sorted by priority: the script reads both rows.
     const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^result getTableRowAsString ")));
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 2);
     QVERIFY2(rows.at(0).startsWith(QStringLiteral("result getTableRowAsString \"90\\t")), qPrintable(rows.at(0)));
     QVERIFY2(rows.at(1).startsWith(QStringLiteral("result getTableRowAsString \"80\\t")), qPrintable(rows.at(1)));
-    QVERIFY2(rows.at(2).startsWith(QStringLiteral("result getTableRowAsString \"\"")), qPrintable(rows.at(2)));
     QVERIFY(lines.contains(QStringLiteral("result applyFilter \"\"")));
     QVERIFY(lines.contains(
         QStringLiteral("result getFilter \"{\\\"Version\\\":1,\\\"filterRulesSets\\\":[],\\\"matchCase\\\":false}\"")));

@@ -354,13 +354,18 @@ void ScreenFooterTest::withoutProxyModel()
     QCOMPARE(m_screen->call(QStringLiteral("debugPrintCounts")), QVariant());
     QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning),
              QStringList{QStringLiteral("debugPrintCounts(): no proxym model in DRAVIK EWO")});
-    // Nor are there alarms or rows to find.
+    // Nor are there alarms or rows to find: the configuration, whose proxy model part
+    // cannot be read, is the answer's error, and nothing more is logged.
     m_screen->clearLog();
-    QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys1")}), QVariant(false));
-    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical),
-             QStringList{QStringLiteral("Request for all alarms withot proxyModel")});
-    QCOMPARE(m_screen->call(QStringLiteral("getTableRowAsString"), {QVariantList{0}}), QVariant(QString()));
-    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList{QStringLiteral("findAlarmRowIndex(): no proxy model")});
+    const QString reason = m_screen->child<QLabel>("labelErrorText")->text();
+    QVERIFY(!reason.isEmpty());
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("test_hasSystemAlarms"), {QStringLiteral("Sys1")}, error), QVariant(false));
+    QCOMPARE(error, reason);
+    QCOMPARE(m_screen->call(QStringLiteral("getTableRowAsString"), {QVariantList{0}}, error), QVariant(QString()));
+    QCOMPARE(error, reason);
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Critical), QStringList());
+    QCOMPARE(m_screen->logTexts(MsgLoggerEnums::Warning), QStringList());
     // Pause mode still drives the table and the timers.
     m_screen->call(QStringLiteral("test_pauseAlarmScreen"));
     QVERIFY(runningState().startsWith(QLatin1String("PAUSED - ")));

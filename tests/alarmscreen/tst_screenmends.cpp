@@ -21,7 +21,8 @@
 
 namespace {
 // Basic configurations that cannot be read (broken JSON, an empty text, one whose
-// proxy model part is read before a later part fails), one that sorts by priority
+// proxy model part is read before a later part fails, one whose proxy model part
+// cannot be read), one that sorts by priority
 // and time, and one whose panel comes from the test panel plug-in with its source
 // part; two live alarms.
 const char* const Project = R"({
@@ -47,6 +48,8 @@ const char* const Project = R"({
                     "columns": [{"id": "Priority", "title": "Prio"}, {"id": "AlarmTime", "title": "Time"},
                                 {"id": "Text", "title": "Text"}]},
                 "UserSettings": "none"}}},
+            {"name": "NoProxyCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1, "ProxyModelConfiguration": "none"}}},
             {"name": "PanelCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "Version": 1,
                 "FilterWidget": {"widgetBuilder": "TestPanelPlugin", "builderOptions": {"sourcePart": "yes"}},
@@ -153,23 +156,30 @@ void ScreenMendsTest::unreadableConfigurationIsShown()
 void ScreenMendsTest::unreadableConfigurationExportsNothing_data()
 {
     QTest::addColumn<QString>("configDp");
+    QTest::addColumn<bool>("rowsBehind");
     // Nothing read: the table has the rows of a configuration without columns.
-    QTest::newRow("broken JSON") << "BrokenCfg";
+    QTest::newRow("broken JSON") << "BrokenCfg" << true;
     // The proxy model stays: the table keeps its rows, columns and selection.
-    QTest::newRow("proxy model part read") << "PartlyCfg";
+    QTest::newRow("proxy model part read") << "PartlyCfg" << true;
+    // No proxy model at all: the reason, not the missing model, is what the operator hears.
+    QTest::newRow("proxy model part unreadable") << "NoProxyCfg" << false;
 }
 
 void ScreenMendsTest::unreadableConfigurationExportsNothing()
 {
     QFETCH(QString, configDp);
+    QFETCH(bool, rowsBehind);
     QVERIFY(use("SortedCfg"));
     QVERIFY(m_screen->setProperty("basicConfigDp", configDp));
     QCOMPARE(currentPage(), QStringLiteral("pageError"));
     const QString reason = m_screen->child<QLabel>("labelErrorText")->text();
     QVERIFY2(reason.startsWith(QStringLiteral("Parsing basic config from DP %1 failed: ").arg(configDp)),
              qPrintable(reason));
-    // Behind the reason the table has the alarms.
-    QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 2, 30000);
+    // Behind the reason the table has the alarms, unless there is no proxy model.
+    if (rowsBehind)
+        QTRY_COMPARE_WITH_TIMEOUT(m_screen->model()->rowCount(), 2, 30000);
+    else
+        QVERIFY(!m_screen->model());
 
     // The footer is hidden: its text is empty.
     QCOMPARE(m_screen->call(QStringLiteral("getFooterText")), QVariant(QString()));
@@ -199,7 +209,7 @@ void ScreenMendsTest::unreadableConfigurationExportsNothing()
 
     // Ctrl+C copies nothing, not even rows selected behind the reason.
     QTreeView* view = m_screen->child<QTreeView>("treeView");
-    const QModelIndex first = m_screen->model()->index(0, 0);
+    const QModelIndex first = rowsBehind ? m_screen->model()->index(0, 0) : QModelIndex();
     if (first.isValid())
         view->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QApplication::clipboard()->setText(QStringLiteral("before"));

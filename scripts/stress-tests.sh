@@ -114,9 +114,11 @@ if ! load_running; then
 else
     run busy-machine "$cores" || failed=1
     # A generator that ended during the run left the machine idle for part of it.
+    # The run's own line (wall time, exit code) stays; the finding is added to it.
     if ! kill -0 "$load_pid" 2>/dev/null || [ "$(load_workers)" -eq 0 ]; then
         echo "== busy-machine: the load generator ended before the run did; the run was not under load" >&2
-        results[${#results[@]}-1]="busy-machine: unloaded, the load generator ended during the run"
+        last=$((${#results[@]} - 1))
+        results[$last]="${results[$last]}; unloaded, the load generator ended during the run"
         failed=1
     fi
     stop_load

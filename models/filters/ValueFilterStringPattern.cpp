@@ -62,17 +62,25 @@ bool ValueFilterStringPattern::addToken(const QString& token, QVector<QString>& 
     return true;
 }
 
+QVector<QString> ValueFilterStringPattern::getReadPatterns() const
+{
+    const Qt::CaseSensitivity cs = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QVector<QString> patterns;
+    for (const QString& pattern : getStringPatterns()) {
+        if (QRegExp(pattern, cs, QRegExp::WildcardUnix).isValid())
+            patterns.append(pattern);
+    }
+    return patterns;
+}
+
 bool ValueFilterStringPattern::setFilterText(const QString& text)
 {
     reset();
     m_filterText = text;
     const Qt::CaseSensitivity cs = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QVector<QString> patterns = getStringPatterns();
-    for (const QString& pattern : patterns) {
+    for (const QString& pattern : getReadPatterns()) {
         const QRegExp expression(pattern, cs, QRegExp::WildcardUnix);
-        if (expression.isValid()) {
-            m_includeRules.append(QSharedPointer<FilterRule>(new FilterRulePattern(this, expression)));
-        }
+        m_includeRules.append(QSharedPointer<FilterRule>(new FilterRulePattern(this, expression)));
     }
     return !m_includeRules.isEmpty();
 }

@@ -21,6 +21,9 @@ public:
     const QString& getFilterText() const { return m_filterText; }
     bool setFilterText(const QString& text);
     QVector<QString> getStringPatterns() const;
+    // The patterns of getStringPatterns that the filter can read and so matches
+    // with; it drops the others (an unclosed "[", a "]" outside a set, "[]").
+    QVector<QString> getReadPatterns() const;
     bool addToken(const QString& token, QVector<QString>& patterns) const;
 
     bool parse(const QStringList& path, const QJsonValue& value) override;

@@ -137,9 +137,14 @@ void AlarmSourceArchiveOracle::applyFilter(const SourceAndFilter& filter)
 {
     const bool resetsData = newFilterWillResetData(filter);
     m_filter = filter;
+    if (!resetsData)
+        return;
     const QStringList& names = m_filter.useDpList ? m_filter.dpNames : m_filter.systems;
-    if (!names.isEmpty() && resetsData)
-        executeQuery();
+    if (names.isEmpty()) {
+        endQueryWithoutSuccessor();
+        return;
+    }
+    executeQuery();
 }
 
 SourceAndFilter AlarmSourceArchiveOracle::getFilter() const
@@ -157,6 +162,7 @@ bool AlarmSourceArchiveOracle::executeQuery()
     const QString reason = validateFilter(m_filter);
     if (!reason.isEmpty()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << reason;
+        endQueryWithoutSuccessor();
         return true;
     }
     const OracleRdbSettings* settings = OracleRdbSettings::getInstance(this);
@@ -182,6 +188,11 @@ bool AlarmSourceArchiveOracle::executeQuery()
     QStringList warnings;
     if (!m_queryBuilder->prepareQuery(m_filter, QString(), warnings)) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "prepare query failed: " << m_queryBuilder->getErrorText();
+        // No query follows: the earlier one's runnable stops now, and nothing is
+        // left to take in.
+        if (m_runnableInterruption)
+            m_runnableInterruption->abortQuery();
+        m_timer.stop();
         setState(Constants::Invalid);
         return false;
     }
@@ -226,6 +237,25 @@ void AlarmSourceArchiveOracle::abortQuery()
     m_queryBuilder->m_running = false;
     if (m_runnableInterruption)
         m_runnableInterruption->abortQuery();
+}
+
+void AlarmSourceArchiveOracle::endQueryWithoutSuccessor()
+{
+    // The model has dropped its rows for the new filter: nothing of the earlier
+    // query may reach it any more, and nothing may present the empty view as
+    // that query's complete result.
+    const bool inProgress = m_timer.isActive() || m_queryBuilder->m_running || !m_pendingAlarms.isEmpty();
+    if (inProgress) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "abort query of the previous filter, the new one starts none";
+        abortQuery();
+        m_timer.stop();
+        dropQueuedBatches();
+        dropPendingAlarms();
+        setState(Constants::QueryAborted);
+        setStatisticsTime(StatsKeyQueryFinish);
+    } else if (getState() == Constants::QueryFinished) {
+        setState(Constants::Idle);
+    }
 }
 
 // ---- result intake -----------------------------------------------------------------------

@@ -39,7 +39,8 @@ public:
     QString validateFilter(const SourceAndFilter& filter) const override;
     bool newFilterWillResetData(const SourceAndFilter& filter) const override;
     const QStringList tryFilter(const SourceAndFilter& filter) override;
-    // Takes the filter and starts a query when it names systems or data points.
+    // Takes the filter and starts a query when it names systems or data points;
+    // one that starts none still ends the running query.
     void applyFilter(const SourceAndFilter& filter) override;
     void abortQuery() override;
     SourceAndFilter getFilter() const override;
@@ -62,6 +63,9 @@ private slots:
     void applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues);
 
 private:
+    // A filter that resets the model starts no query: the running one, if any,
+    // ends as aborted, and a finished one no longer stands for the view.
+    void endQueryWithoutSuccessor();
     // The query has ended: nothing of it waits any more.
     void dropPendingAlarms();
     // Every batch still queued is dropped (the abort flag must be set).

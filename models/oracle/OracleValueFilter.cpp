@@ -14,6 +14,8 @@
 #include "ValueFilterStringPattern.h"
 #include "WildcardConfig.h"
 
+#include <algorithm>
+
 const QChar OracleValueFilter::m_openBracket = QLatin1Char('[');
 const QChar OracleValueFilter::m_closeBracket = QLatin1Char(']');
 const QChar OracleValueFilter::m_wildcardAny = QLatin1Char('*');
@@ -22,11 +24,36 @@ const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
 
 namespace
 {
-// Whether the pattern ends with a "*" that stands for any run of characters.
-bool endsWithAnyWildcard(const QString& pattern)
+// Whether the pattern is made of "*" alone: it passes every text, the empty text
+// of an absent value too, which no LIKE selects (NULL is never LIKE anything).
+bool passesEveryText(const QString& pattern)
 {
     const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
-    return !pieces.isEmpty() && pieces.last().kind == WildcardConfig::PatternPiece::AnyChars;
+    return !pieces.isEmpty() &&
+           std::all_of(pieces.begin(), pieces.end(), [](const WildcardConfig::PatternPiece& piece) {
+               return piece.kind == WildcardConfig::PatternPiece::AnyChars;
+           });
+}
+
+// Whether the LIKE of the pattern, enclosed in quotes, selects on a column of
+// texts in several languages ("'text1','text2'") exactly the rows whose first
+// text, the one shown, the pattern matches: literals up to a final "*". The
+// final "*" takes the other languages; any other wildcard could match across
+// the "','" between two languages, and no first text holds that separator.
+bool selectsFirstLanguageOnly(const QString& pattern)
+{
+    const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
+    QString literals;
+    int next = 0;
+    while (next < pieces.size() && pieces.at(next).kind == WildcardConfig::PatternPiece::Literal)
+        literals += pieces.at(next++).text;
+    if (next == pieces.size() || literals.contains(QLatin1String("','")))
+        return false;
+    for (; next < pieces.size(); ++next) {
+        if (pieces.at(next).kind != WildcardConfig::PatternPiece::AnyChars)
+            return false;
+    }
+    return true;
 }
 
 QString sqlStringLiteral(QString text)
@@ -341,18 +368,23 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     const QString column = findFilterField(filter->getValueId());
     if (column.isEmpty())
         return NotHandled;
-    // Nothing is kept unless every pattern goes into the query.
+    // The statement selects by the patterns the filter reads; a pattern it drops
+    // passes nothing in memory and selects nothing here either.
+    const QVector<QString> read = patterns->getReadPatterns();
+    // One pattern that passes every value makes the filter pass every row.
+    if (std::any_of(read.begin(), read.end(), passesEveryText))
+        return Converted;
+    // Nothing is kept unless every pattern goes into the query, each selecting
+    // exactly what it passes: the statement's row limit counts on that.
     QStringList alternatives;
     QMap<QString, QVariant> binds;
     QStringList patternWarnings;
-    for (const QString& pattern : patterns->getStringPatterns()) {
+    for (const QString& pattern : read) {
         WildcardConversionResult result = unixWildCardToOracleLike(column, pattern);
         if (!result.convertible)
             return NotHandled;
         if (!result.pattern.isEmpty()) {
-            // The stored text of several languages holds more after the first
-            // text: only a pattern that ends with "*" can match it.
-            if (isMultiLanguageColumn(column) && !endsWithAnyWildcard(pattern))
+            if (isMultiLanguageColumn(column) && !selectsFirstLanguageOnly(pattern))
                 return NotHandled;
             result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
             binds.insert(result.parameterName, QVariant(result.pattern));

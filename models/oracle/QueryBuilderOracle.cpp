@@ -467,7 +467,7 @@ bool QueryBuilderOracle::isPlainIdentifier(const QString& name)
 {
     // A reserved word would be read as that word ("FROM SELECT.elements_all").
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-    return identifier.match(name).hasMatch() && !isOracleWord(name);
+    return identifier.match(name).hasMatch() && !isOracleReservedName(name);
 }
 
 QString QueryBuilderOracle::systemBindName(const QString& system, const QMap<QString, QStringList>& systems) const

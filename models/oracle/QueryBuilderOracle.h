@@ -89,7 +89,7 @@ public:
 
 private:
     // Whether a name can stand in the statement as a schema or database link: a
-    // plain identifier that is no word of Oracle SQL.
+    // plain identifier that is no reserved word or pseudo-column of Oracle SQL.
     static bool isPlainIdentifier(const QString& name);
     // The bind parameters of the element name conditions of a system and of one
     // of its data points, numbered by the system's place among all queried systems.

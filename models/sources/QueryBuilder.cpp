@@ -69,10 +69,9 @@ const QSet<QString>& alertQueryWords()
     return words;
 }
 
-// The reserved words of Oracle SQL, its pseudo-columns and the keywords that
-// change a statement's structure: no value in SQL, no unquoted name of the
-// statement may be one of them.
-const QSet<QString>& oracleWords()
+// The reserved words of Oracle SQL and its pseudo-columns: no unquoted name of a
+// statement may be one of them (a schema or table named so is not read as a name).
+const QSet<QString>& oracleReservedNames()
 {
     static const QSet<QString> words = [] {
         QSet<QString> set;
@@ -89,11 +88,28 @@ const QSet<QString>& oracleWords()
             "share", "size", "smallint", "start", "successful", "synonym", "sysdate", "table", "then", "to",
             "trigger", "uid", "union", "unique", "update", "user", "validate", "values", "varchar", "varchar2",
             "view", "whenever", "where", "with",
-            // pseudo-columns and the values of the session
-            "connect_by_iscycle", "connect_by_isleaf", "connect_by_root", "currval", "nextval", "object_id",
-            "object_value", "ora_rowscn", "xmldata", "versions_startscn", "versions_starttime", "versions_endscn",
-            "versions_endtime", "versions_xid", "versions_operation", "systimestamp", "current_date",
-            "current_timestamp", "localtimestamp", "dbtimezone", "sessiontimezone",
+            // pseudo-columns
+            "connect_by_iscycle", "connect_by_isleaf", "currval", "nextval", "object_id", "object_value",
+            "ora_rowscn", "xmldata", "versions_startscn", "versions_starttime", "versions_endscn",
+            "versions_endtime", "versions_xid", "versions_operation"};
+        for (const char* word : oracle)
+            set.insert(QString::fromLatin1(word));
+        return set;
+    }();
+    return words;
+}
+
+// Oracle's reserved words and pseudo-columns, the values of the session and the
+// keywords that change a statement's structure: no value in SQL may be one of
+// them, though a name may be one of the keywords that Oracle does not reserve.
+const QSet<QString>& oracleWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> set = oracleReservedNames();
+        static const char* const oracle[] = {
+            // the values of the session and an operator of hierarchical queries
+            "connect_by_root", "systimestamp", "current_date", "current_timestamp", "localtimestamp", "dbtimezone",
+            "sessiontimezone",
             // keywords that change the structure of a statement
             "case", "when", "end", "escape", "join", "inner", "outer", "left", "right", "full", "cross", "natural",
             "using", "over", "partition", "fetch", "offset", "nulls", "some", "except", "interval", "timestamp",
@@ -396,9 +412,9 @@ bool QueryBuilder::isBareValue(const QString& text, TemplateLanguage language)
     return true;
 }
 
-bool QueryBuilder::isOracleWord(const QString& word)
+bool QueryBuilder::isOracleReservedName(const QString& word)
 {
-    return isOneOfWords(word, oracleWords());
+    return isOneOfWords(word, oracleReservedNames());
 }
 
 bool QueryBuilder::checkQueryText(const QString& text, QString& error)
@@ -650,6 +666,16 @@ bool QueryBuilder::fillQueryTemplate(const QString& name, const QString& text, c
             const QueryTextLexer::Token& quoted = filledTokens.at(tokenAt(filledTokens, filling.valueStart));
             if (quoted.bodyStart == quoted.bodyEnd) {
                 error = refusal(name, *filling.argument, QStringLiteral("a quoted name cannot be empty"));
+                return false;
+            }
+        }
+    }
+    // Nor may the template itself hold one (ah."" > %1): the database would
+    // refuse the statement.
+    if (sql) {
+        for (const QueryTextLexer::Token& token : filledTokens) {
+            if (token.kind == QueryTextLexer::DoubleQuoted && token.closed && token.bodyStart == token.bodyEnd) {
+                error = QStringLiteral("query filter template %1 refused: a quoted name cannot be empty").arg(name);
                 return false;
             }
         }

@@ -97,7 +97,8 @@ public:
     //   template's language (isBareValue), or nothing;
     // - nothing stands in code only where the whole filled template then holds no
     //   condition (nothing but blanks and comments), so that it gives none; in SQL
-    //   a quoted name must not be left empty.
+    //   a quoted name must not be left empty, and the template must hold none
+    //   that is empty of its own.
     // The filled text must then read as the template does (QueryTextLexer): every
     // literal and comment keeps its kind and its boundaries, every other token of
     // the template stays as it was, and an argument outside a literal is nothing or
@@ -130,10 +131,10 @@ public:
     std::atomic<int> m_queryId;
 
 protected:
-    // Whether the word is one that Oracle SQL reserves, or reads as a pseudo-column
-    // or as a keyword of a statement's structure, compared as isBareValue compares
-    // words: no unquoted name of a statement may be one.
-    static bool isOracleWord(const QString& word);
+    // Whether the word is one that Oracle SQL reserves or reads as a pseudo-column,
+    // compared as isBareValue compares words: no unquoted name of a statement may
+    // be one. Keywords that Oracle does not reserve (MODEL, OFFSET, ...) are names.
+    static bool isOracleReservedName(const QString& word);
     // The configuration's template under the key, filled with the arguments
     // stored under that key (fillQueryTemplate); empty when there is no template
     // or when an argument is refused, which checkQueryFilterTemplates tells first.

@@ -46,6 +46,13 @@ QString bindText(const QString& name, const QVariant& value);
 // join of the alert history, and where behind "WHERE 1 = 1".
 QString sys1Statement(const QString& schema, const QString& link, const QString& extraColumns,
                       const QString& alertJoins, const QString& where);
+// Whether the LIKE pattern, with "\\" as its escape character, selects the whole
+// text, as the database reads it. An escape character before anything but "%", "_"
+// or itself is an error there: invalid is then set.
+bool likeSelects(const QString& like, const QString& text, bool& invalid);
+// The texts of the list that the LIKE pattern selects; an invalid pattern is reported.
+QStringList likeMatching(const QString& like, const QStringList& texts);
+
 // The relational archive's rows, shared with the other tests.
 using OracleRows::packedElementId;
 using OracleRows::archiveRow;

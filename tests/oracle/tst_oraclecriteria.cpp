@@ -104,65 +104,6 @@ struct LikeProbe : OracleValueFilter
     using OracleValueFilter::unixWildCardToOracleLike;
 };
 
-// Whether the LIKE pattern, with "\\" as its escape character, selects the whole
-// text, as the database reads it. An escape character before anything but "%", "_"
-// or itself is an error there: invalid is then set.
-bool likeSelects(const QString& like, const QString& text, bool& invalid)
-{
-    // The pattern's pieces: a character, or "%" (any run) and "_" (one) as 0 and 1.
-    struct Piece
-    {
-        int wildcard;
-        QChar c;
-    };
-    QVector<Piece> pieces;
-    for (int i = 0; i < like.size(); ++i) {
-        const QChar c = like.at(i);
-        if (c == '\\') {
-            if (i + 1 == like.size() || !QStringLiteral("%_\\").contains(like.at(i + 1))) {
-                invalid = true;
-                return false;
-            }
-            pieces.append(Piece{-1, like.at(++i)});
-        } else {
-            pieces.append(Piece{c == '%' ? 0 : c == '_' ? 1 : -1, c});
-        }
-    }
-    // reached[j]: the pieces read so far can take the first j characters.
-    QVector<bool> reached(text.size() + 1, false);
-    reached[0] = true;
-    for (const Piece& piece : pieces) {
-        QVector<bool> next(text.size() + 1, false);
-        for (int j = 0; j <= text.size(); ++j) {
-            if (!reached.at(j))
-                continue;
-            if (piece.wildcard == 0) {
-                for (int k = j; k <= text.size(); ++k)
-                    next[k] = true;
-                break;
-            }
-            if (j < text.size() && (piece.wildcard == 1 || text.at(j) == piece.c))
-                next[j + 1] = true;
-        }
-        reached = next;
-    }
-    return reached.at(text.size());
-}
-
-// The texts of the list that the LIKE pattern selects; an invalid pattern is reported.
-QStringList likeMatching(const QString& like, const QStringList& texts)
-{
-    QStringList matching;
-    bool invalid = false;
-    for (const QString& text : texts) {
-        if (likeSelects(like, text, invalid))
-            matching << text;
-        if (invalid)
-            return QStringList{QStringLiteral("<invalid LIKE pattern>")};
-    }
-    return matching;
-}
-
 // A child that exposes what a translator collected, for the merge tests.
 class Collector : public OracleValueFilter
 {

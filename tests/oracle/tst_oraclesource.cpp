@@ -86,6 +86,8 @@ private slots:
     void databaseFailures_data();
     void databaseFailures();
     void secondQueryWhileOneRuns();
+    void newFilterWithoutQueryEndsTheRunningOne_data();
+    void newFilterWithoutQueryEndsTheRunningOne();
     void pluginPropertiesBeforeTheFilter();
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
@@ -268,6 +270,12 @@ void OracleSourceTest::emptyResult()
     QCOMPARE(counts.count(), 1);
     QCOMPARE(counts.first(), (QList<QVariant>{0u, 0u}));
     QVERIFY(problems().isEmpty());
+
+    // A filter that starts no query: the finished result no longer stands for the view.
+    SourceAndFilter noSystems = request();
+    noSystems.systems.clear();
+    alarms->applySourceAndFilter(noSystems);
+    QCOMPARE(alarms->getSourceState(), Constants::Idle);
 }
 
 void OracleSourceTest::rowLimitOfTheSource()
@@ -427,6 +435,88 @@ void OracleSourceTest::secondQueryWhileOneRuns()
     QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 4));
     QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
     QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::newFilterWithoutQueryEndsTheRunningOne_data()
+{
+    QTest::addColumn<QString>("cause");
+    // The state the source reports for the new filter.
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("log");
+
+    const QString refusal = QStringLiteral("query filter parameter '0) OR (1=1' refused for template "
+                                           "oracleWhereAlerts: outside a quoted text only a number or a plain name "
+                                           "can stand");
+    QTest::newRow("no system chosen") << "systems" << int(Constants::QueryAborted) << QStringList();
+    QTest::newRow("new password not decoded yet")
+        << "password" << int(Constants::QueryAborted)
+        << QStringList{"2|archive query is not possible: Missing password for connection to ORACLE archive"};
+    QTest::newRow("statement not prepared")
+        << "parameter" << int(Constants::Invalid)
+        << QStringList{"2|no archive query prepared: " + refusal, "2|prepare query failed: " + refusal};
+}
+
+void OracleSourceTest::newFilterWithoutQueryEndsTheRunningOne()
+{
+    QFETCH(QString, cause);
+    QFETCH(int, state);
+    QFETCH(QStringList, log);
+    // Rows that keep coming for a while, a batch about every 60 ms.
+    sim::OracleResult slow;
+    slow.rows = pumpRows(repeated(QStringLiteral("First"), 100));
+    slow.rowDelayMsec = 20;
+    slow.slowFromRow = 3;
+    sim::addOracleResult(slow);
+    AlarmModelConfiguration configuration(&m_log);
+    configuration.m_sourceConfig.m_queryFilter.insert(AlarmSourceConfiguration::oracleWhereAlerts(),
+                                                      QStringLiteral("ah.prio > %1"));
+    const QSharedPointer<AlarmsModel> alarms = AlarmsModel::getInstance(
+        configuration, QueryFilterParams{{AlarmSourceConfiguration::oracleWhereAlerts(), {"5"}}},
+        Constants::ArchiveOracle);
+    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    alarms->applySourceAndFilter(request());
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->rowCount() > 0, 30000);
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    const QSharedPointer<QueryBuilder> running = source->getQueryBuilder();
+
+    SourceAndFilter next = request();
+    next.name = QStringLiteral("next");
+    if (cause == QLatin1String("password")) {
+        // A new encoded password came; the panel has not decoded it yet.
+        const QJsonObject access{{"connect", "archive-db"}, {"user", "reader"}, {"pass", "RE-ENCODED"},
+                                 {"maxAlarms", 50},         {"batchSize", 3},   {"maxBatches", 2}};
+        QVERIFY(sim::setValue(accessElement, QString::fromUtf8(QJsonDocument(access).toJson(QJsonDocument::Compact))));
+        QVERIFY(sim::waitForIdle());
+        QVERIFY(!OracleRdbSettings::getInstance(&m_log)->isFilled());
+    } else if (cause == QLatin1String("parameter")) {
+        alarms->setQueryFilterParams(AlarmSourceConfiguration::oracleWhereAlerts(), QStringList{"0) OR (1=1"});
+    } else {
+        next.systems.clear();
+    }
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    QSignalSpy inserted(alarms.data(), &QAbstractItemModel::rowsInserted);
+    const int statements = sim::oracleStatements().size();
+    const int breaks = sim::oracleBreakCount();
+    m_log.clear();
+    alarms->applySourceAndFilter(next);
+    // The view is empty for the new filter, and the earlier query has ended: its
+    // database call was interrupted.
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(int(alarms->getSourceState()), state);
+    QVERIFY(running->m_abort);
+    QVERIFY(!running->m_running);
+    QVERIFY2(sim::oracleBreakCount() > breaks, qPrintable(QString::number(sim::oracleBreakCount() - breaks)));
+    QVERIFY(waitForRunnables());
+    QTest::qWait(200);
+    // None of its remaining rows came, and it never reported itself finished.
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(int(alarms->getSourceState()), state);
+    for (const QList<QVariant>& reported : qAsConst(states))
+        QVERIFY(reported.at(0).value<Constants::SourceState>() != Constants::QueryFinished);
+    QCOMPARE(sim::oracleStatements().size(), statements);
+    QCOMPARE(problems(), log);
+    QVERIFY(source->getFilter().isEqual(next));
 }
 
 void OracleSourceTest::pluginPropertiesBeforeTheFilter()

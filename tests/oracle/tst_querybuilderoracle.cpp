@@ -9,7 +9,10 @@
 #include "Sim.h"
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
+#include "ValueFilterStringPattern.h"
+#include "WildcardConfig.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace OracleTestSupport;
@@ -35,6 +38,8 @@ private slots:
     void timeRanges();
     void rowLimit_data();
     void rowLimit();
+    void patternsSelectWhatTheFilterPasses_data();
+    void patternsSelectWhatTheFilterPasses();
     void secondQueryStartsAfresh();
     void noStatement_data();
     void noStatement();
@@ -149,6 +154,17 @@ void QueryBuilderOracleTest::schemasAndLinks_data()
         << QStringList{"elements_all|ls.setAsVarchar2(ah.text)", "A$1.elements_all@L#1|A$1.ls.setAsVarchar2@L#1(ah.text)",
                        "B_2.elements_all|B_2.ls.setAsVarchar2(ah.text)"}
         << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys2:%(QString)", ":sysName3=Sys3:%(QString)"};
+    // Keywords that Oracle does not reserve are names.
+    QTest::newRow("schema MODEL, schema INTERVAL with link FULL")
+        << QStringList{"1:Sys1:MODEL", "3:Sys3:INTERVAL@FULL"} << QStringList{"Sys1", "Sys3"}
+        << QStringList{"INTERVAL.elements_all@FULL|INTERVAL.ls.setAsVarchar2@FULL(ah.text)",
+                       "MODEL.elements_all|MODEL.ls.setAsVarchar2(ah.text)"}
+        << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys3:%(QString)"};
+    QTest::newRow("schema OFFSET with link SAMPLE, schema keep with link Left")
+        << QStringList{"1:Sys1:OFFSET@SAMPLE", "2:Sys2:keep@Left"} << QStringList{"Sys1", "Sys2"}
+        << QStringList{"OFFSET.elements_all@SAMPLE|OFFSET.ls.setAsVarchar2@SAMPLE(ah.text)",
+                       "keep.elements_all@Left|keep.ls.setAsVarchar2@Left(ah.text)"}
+        << QStringList{":sysName1=Sys1:%(QString)", ":sysName2=Sys2:%(QString)"};
     QTest::newRow("system not requested") << QStringList{"2:Sys2:ARCH"} << QStringList{"Sys1"}
                                           << QStringList{"elements_all|ls.setAsVarchar2(ah.text)"}
                                           << QStringList{":sysName1=Sys1:%(QString)"};
@@ -283,6 +299,99 @@ void QueryBuilderOracleTest::rowLimit()
     QCOMPARE(builder.m_clientLimit, statementLimit ? 0 : 50000);
     QCOMPARE(builder.m_queryFilterCount, filterCount);
     QVERIFY(!builder.m_delayedPostFiltering);
+}
+
+void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("valueId");
+    QTest::addColumn<QString>("patterns");
+    // The statement limits the rows: its condition selects exactly what the filter passes.
+    QTest::addColumn<bool>("statementLimit");
+
+    // Patterns the filter cannot read: it drops them, and the statement too.
+    QTest::newRow("unclosed bracket beside a pattern") << "Panel" << "Pump*;[WARN*" << true;
+    QTest::newRow("stray closing bracket") << "Panel" << "Pump*, x]" << true;
+    QTest::newRow("empty brackets") << "Panel" << "Pump*;[]*" << true;
+    // Stars pass every value, an absent one too; a lone star is no pattern at all.
+    QTest::newRow("two stars") << "Comment" << "**" << true;
+    QTest::newRow("stars beside a pattern") << "Comment" << "Pump*; ***" << true;
+    QTest::newRow("a lone star beside a pattern") << "Comment" << "Pump*; *" << true;
+    QTest::newRow("stars, texts of several languages") << "Text" << "**" << true;
+    // On texts of several languages only literals up to a final star select the
+    // first text alone; other wildcards reach into the other languages.
+    QTest::newRow("several languages, final star") << "Text" << "Pump*" << true;
+    QTest::newRow("several languages, stars around") << "Text" << "*pump*" << false;
+    QTest::newRow("several languages, one character") << "Text" << "P?*" << false;
+    QTest::newRow("several languages, one of two inexact") << "Text" << "Tank*; *pump*" << false;
+    QTest::newRow("one language, stars around") << "Panel" << "*pump*" << true;
+}
+
+void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses()
+{
+    QFETCH(QString, valueId);
+    QFETCH(QString, patterns);
+    QFETCH(bool, statementLimit);
+
+    // The archive's rows: what the column holds (a null QString for NULL) and what
+    // the screen shows of it, the first text of several languages.
+    struct Row
+    {
+        QString stored;
+        QString shown;
+    };
+    const bool languages = valueId == QLatin1String("Text");
+    const QVector<Row> rows =
+        languages ? QVector<Row>{{"'Pump 1','Pumpe 1'", "Pump 1"}, {"'Valve','pump valve'", "Valve"},
+                                 {"'Tank pump','Tank'", "Tank pump"}, {"'Pmp','Pump'", "Pmp"},
+                                 {"'P','xmp'", "P"}, {"'pump'", "pump"}, {"'Tank','pump'", "Tank"},
+                                 {QString(), QString()}}
+                  : QVector<Row>{{"Pump 1", "Pump 1"}, {"pump 2", "pump 2"}, {"[WARN] x", "[WARN] x"},
+                                 {"[WARNING", "[WARNING"}, {"x]", "x]"}, {"[]x", "[]x"}, {"a pump", "a pump"},
+                                 {QString(), QString()}};
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    const QString filter = QStringLiteral(R"({"filter": {"valueId": "%1", "pattern": "%2"}})").arg(valueId, patterns);
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(request({"Sys1"}, '[' + ruleSet({filter}) + ']'), QString(), warnings));
+    const QString text = builder.getQueryText();
+    QCOMPARE(text.endsWith("WHERE rownum <= :rowLimit"), statementLimit);
+    QCOMPARE(builder.m_clientLimit, statementLimit ? 0 : 50000);
+
+    // The rows that the statement's pattern condition selects (every row without
+    // one; NULL is never LIKE anything), and the rows that the filter passes.
+    QStringList likes;
+    const QMap<QString, QVariant> binds = builder.getBindParams();
+    for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
+        if (bind.key().startsWith(":Par_pattern_")) {
+            QVERIFY2(text.contains(QRegularExpression(QRegularExpression::escape(bind.key()) + "(?![0-9])")),
+                     qPrintable(bind.key()));
+            likes << bind.value().toString();
+        }
+    }
+    const WildcardConfig wildcards(&m_log);
+    ValueFilterStringPattern memory(wildcards, valueId, Constants::This, true);
+    QVERIFY(memory.setFilterText(patterns));
+    QStringList selected;
+    QStringList passed;
+    for (const Row& row : rows) {
+        bool chosen = likes.isEmpty();
+        for (const QString& like : qAsConst(likes)) {
+            bool invalid = false;
+            chosen = chosen || (!row.stored.isNull() && likeSelects(like, row.stored, invalid));
+            QVERIFY(!invalid);
+        }
+        if (chosen)
+            selected << row.stored;
+        if (memory.isValueMatch(row.shown.isNull() ? QVariant() : QVariant(row.shown)))
+            passed << row.stored;
+    }
+    // No row that the filter passes is lost; with the limit in the statement no
+    // other row is counted either.
+    for (const QString& row : passed)
+        QVERIFY2(selected.contains(row), qPrintable(row));
+    if (statementLimit)
+        QCOMPARE(selected, passed);
 }
 
 void QueryBuilderOracleTest::secondQueryStartsAfresh()
@@ -427,6 +536,12 @@ void QueryBuilderOracleTest::templateArguments_data()
     QTest::newRow("nothing as a quoted name")
         << alerts << "ah.\"%1\" > 0" << "" << QString()
         << "query filter parameter '' refused for template " + alerts + ": a quoted name cannot be empty";
+    // A quoted name of no characters written in the template itself.
+    const QString ownEmpty = QStringLiteral("query filter template %1 refused: a quoted name cannot be empty");
+    QTest::newRow("the template's own empty quoted name") << alerts << "ah.\"\" > %1" << "10" << QString()
+                                                          << ownEmpty.arg(alerts);
+    QTest::newRow("the template's own empty quoted name, no marker")
+        << elements << "el.\"\" = 1" << "" << QString() << ownEmpty.arg(elements);
     QTest::newRow("nothing in a literal") << elements << "el.element_name LIKE '%1%'" << ""
                                           << "el.element_name LIKE '%'" << QString();
     QTest::newRow("literal with a marker and one of its own")

@@ -870,8 +870,9 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
                 copied = match.capturedEnd();
             }
             replaced.text = result + token.text.mid(copied);
-            // Oracle has no name of no characters.
-            if (sql && token.kind == Quoted && replaced.text.size() == 2 && token.text.size() > 2)
+            // Oracle has no name of no characters, whether filled with nothing or
+            // written so.
+            if (sql && token.kind == Quoted && replaced.text.size() == 2)
                 return QStringLiteral("empty quoted name");
         }
         expected << replaced;
@@ -893,6 +894,17 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
     for (const Token& token : expected)
         wanted << QStringLiteral("%1:%2").arg(token.kind).arg(token.text);
     return QStringLiteral("read as [%1], expected [%2]").arg(written.join(" "), wanted.join(" "));
+}
+
+// Whether the SQL template holds a quoted name of no characters of its own.
+bool holdsEmptyQuotedName(const QString& text)
+{
+    using namespace ReferenceQueryLexer;
+    for (const Token& token : lex(text, true, true)) {
+        if (token.kind == Quoted && token.text == QLatin1String("\"\""))
+            return true;
+    }
+    return false;
 }
 
 // A keyword of the tests in random case, now and then with a Unicode variant of a letter.
@@ -975,7 +987,11 @@ void QueryBuildersTest::fillRuleAgainstReference()
                                       .arg(text, arguments.join("|"));
         if (!accepted) {
             ++refused;
-            QVERIFY2(error.startsWith(refusedStart) && error.contains(" refused for template " + name + ": "),
+            // A refusal names the parameter, or the template when the template
+            // itself cannot stand.
+            const bool ownName = error == "query filter template " + name + " refused: a quoted name cannot be empty" &&
+                                 sql && holdsEmptyQuotedName(text);
+            QVERIFY2(ownName || (error.startsWith(refusedStart) && error.contains(" refused for template " + name + ": ")),
                      qPrintable(described + ": " + error));
             continue;
         }

@@ -878,10 +878,12 @@ QString structureFault(const QString& text, const QStringList& arguments, const 
         expected << replaced;
     }
     const QList<Token> actual = withoutSpaces(lex(filled, sql, true));
-    // Nothing in code is taken only where the filled text holds no condition.
+    // Nothing in code is taken only where the filled text holds no condition. A
+    // comment left open at the end holds none either: it runs to the end of the text.
     if (emptyInCode) {
         for (const Token& token : actual) {
-            if (token.kind != LineComment && token.kind != BlockComment)
+            const bool openComment = token.kind == Unclosed && token.text.startsWith(QLatin1String("/*"));
+            if (token.kind != LineComment && token.kind != BlockComment && !openComment)
                 return QStringLiteral("nothing taken in code of a condition");
         }
     }

@@ -943,12 +943,7 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         if (!shownByOthers)
             disconnectFromDps(consumer);
     }
-    QStringList systems = consumer->getConnectedSystems();
-    for (const QString& system : consumer->getWantedSystems()) {
-        if (!systems.contains(system))
-            systems.append(system);
-    }
-    for (const QString& system : qAsConst(systems))
+    for (const QString& system : consumer->getClaimedSystems())
         disconnectFromSystem(consumer, system);
     removeLogProducer(consumer);
     m_consumers.remove(consumer);

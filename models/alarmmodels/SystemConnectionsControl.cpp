@@ -32,6 +32,16 @@ QStringList SystemConnectionsControl::getWantedSystems() const
     return systems;
 }
 
+QStringList SystemConnectionsControl::getClaimedSystems() const
+{
+    QStringList systems = getConnectedSystems();
+    for (const QString& system : getWantedSystems()) {
+        if (!systems.contains(system))
+            systems.append(system);
+    }
+    return systems;
+}
+
 bool SystemConnectionsControl::isConnectedToDps() const
 {
     return false;

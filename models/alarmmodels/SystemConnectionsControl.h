@@ -33,6 +33,9 @@ public:
 
     // The connected systems in ascending order.
     virtual QStringList getConnectedSystems() const;
+    // The connected systems, then the wanted ones not connected: all that a party
+    // gives up when it goes.
+    QStringList getClaimedSystems() const;
     virtual bool isSystemConnected(const QString& system) const;
     // Refused (false) for a system in state Disconnect and for one already connected.
     virtual bool addConnectedSystem(const QString& system);

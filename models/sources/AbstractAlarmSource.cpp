@@ -338,12 +338,7 @@ void AbstractAlarmSource::removeTarget(const AlarmsModel* model)
     }
     // The model gives up what it wanted as well as what it held: a system asked for
     // whose first answer is still on its way stays open for nobody.
-    QStringList systems = target->getConnectedSystems();
-    for (const QString& system : target->getWantedSystems()) {
-        if (!systems.contains(system))
-            systems.append(system);
-    }
-    for (const QString& system : qAsConst(systems))
+    for (const QString& system : target->getClaimedSystems())
         disconnectFromSystem(model, system);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::removeTarget(): removing " << target->toString();
     removeLogProducer(model);

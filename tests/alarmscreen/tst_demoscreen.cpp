@@ -128,7 +128,10 @@ void DemoScreenTest::initTestCase()
     QVERIFY2(ScreenFixture::setUpProject(demoProjectAtStart(), error), qPrintable(error));
     m_screen = std::make_unique<ScreenFixture>();
     QVERIFY2(m_screen->place(error), qPrintable(error));
-    m_screen->host().panel()->resize(1200, 520);
+    // Wide enough for the footer's texts: a panel narrower than the screen's minimum
+    // width is widened by its layout whenever a text changes, which would move the
+    // column widths under the tests that compare them.
+    m_screen->host().panel()->resize(1800, 520);
     QVERIFY(m_screen->setProperty("userSettingsDp", QStringLiteral("DemoUser")));
     QVERIFY(m_screen->showAlarms(QStringLiteral("DemoScreen"), 5));
     m_screen->call(QStringLiteral("ownerPanelReady"));
@@ -290,6 +293,9 @@ void DemoScreenTest::embeddedFilterKeepsOperatorsView()
     const QJsonObject settings =
         QJsonDocument::fromJson(m_screen->call(QStringLiteral("getUserSettings"), {true}).toString().toUtf8()).object();
     QVERIFY(!settings.value(QStringLiteral("sortingOrder")).toArray().isEmpty());
+    QWidget* panel = m_screen->host().panel();
+    QVERIFY2(panel->minimumSizeHint().width() <= panel->width(), qPrintable(QString::number(panel->minimumSizeHint().width())));
+    QVERIFY(ScreenFixture::waitFor([&] { return view->header()->length() == view->viewport()->width(); }));
     const QVariant columns = m_screen->call(QStringLiteral("getTableColumns"));
 
     const QString filter = QStringLiteral(R"({"Version": 1, "matchCase": false, "filterRulesSets": [{"include": true,

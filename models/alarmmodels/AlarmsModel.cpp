@@ -1026,8 +1026,15 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     // takes the system's answers.
     if (!connected && m_autoConnections.value(system, NotSet) != Connect)
         return false;
-    if (isNeededByOthers(consumer, system))
+    if (isNeededByOthers(consumer, system)) {
+        // Another party's data point list keeps the connection, but the wish for the
+        // whole system goes with the last party that had it: when the list ends, the
+        // system does not come back for this model, nor does it join another model's
+        // connection of the system.
+        if (!isWantedByOthers(consumer, system))
+            setAutoConnection(system, Disconnect);
         return false;
+    }
     if (!connected) {
         setAutoConnection(system, Disconnect);
         // A connection the source opened for the wish, whose first answer is still on
@@ -1077,6 +1084,15 @@ bool AlarmsModel::isNeededByOthers(const SystemConnectionsControl* consumer, con
     return false;
 }
 
+bool AlarmsModel::isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const
+{
+    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
+        if (it.key() != consumer && it.key()->getAutoConnection(system) == Connect)
+            return true;
+    }
+    return false;
+}
+
 bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
 {
     if (!m_consumers.contains(consumer)) {
@@ -1085,16 +1101,9 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
     }
     // Only the list goes: a system that a party wants stays, and the source brings it
     // back through a new connection.
-    const auto wanted = [this](const QString& system) {
-        for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-            if (it.key()->getAutoConnection(system) == Connect)
-                return true;
-        }
-        return false;
-    };
     const QStringList systems = getConnectedSystems();
     for (const QString& system : systems) {
-        if (wanted(system))
+        if (isWantedByOthers(nullptr, system))
             continue;
         setAutoConnection(system, Disconnect);
         removeSystem(system, true);

@@ -163,6 +163,8 @@ private slots:
 private:
     // Whether another consumer than this one wants the system or takes a data point list.
     bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
+    // Whether another consumer than this one (any, without one) wants the whole system.
+    bool isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
     // For a request of the consumer for a system the model counts as connected: makes
     // sure the source serves it whole, and tells the consumer when it does; false when
     // the model does not count it as connected (any more) and has to ask for it.

@@ -572,15 +572,46 @@ bool SharedSourceRig::applySettings(int index, bool grouped, bool singleRowPerPa
     return true;
 }
 
+bool SharedSourceRig::aloneOnModel(int index) const
+{
+    for (int other = 0; other < m_views.size(); ++other) {
+        if (other != index && modelOfView(other) == modelOfView(index))
+            return false;
+    }
+    return true;
+}
+
+bool SharedSourceRig::replaceView(int index, QString& error)
+{
+    const int modelIndex = modelOfView(index);
+    const bool alone = aloneOnModel(index);
+    delete m_views.at(index);
+    m_views[index] = nullptr;
+    if (alone) {
+        QSharedPointer<Model> live = m_models.at(modelIndex);
+        sourceOfModel(modelIndex)->modelReleased(live.data());
+        m_models[modelIndex].reset();
+        live.reset();
+        m_models[modelIndex] = createModel(modelIndex);
+    }
+    ChainProxy* view = new ChainProxy(m_configurations.at(modelIndex), nullptr);
+    m_views[index] = view;
+    new QAbstractItemModelTester(view, m_reporting, view);
+    watchCounts(index);
+    if (view->getAlarmsModel() != m_models.at(modelIndex)) {
+        error = QStringLiteral("the new view %1 is not bound to model %2").arg(index).arg(modelIndex);
+        return false;
+    }
+    return true;
+}
+
 bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int refusedAfter)
 {
     ChainProxy& proxy = view(index);
     const int modelIndex = modelOfView(index);
     // A view alone on its model releases the model: it goes, and the view comes back to
     // a new model of the same configuration.
-    bool alone = true;
-    for (int other = 0; other < m_views.size(); ++other)
-        alone = alone && (other == index || modelOfView(other) != modelIndex);
+    const bool alone = aloneOnModel(index);
     QSharedPointer<Model> live = m_models.at(modelIndex);
     proxy.setSourceMode(Constants::ArchiveValarch);
     if (proxy.getSourceMode() != Constants::ArchiveValarch) {
@@ -748,6 +779,17 @@ QStringList SharedSourceRig::checkClaims(const QSet<int>& lostSystems) const
             if (!lost(system) && !source.servesWhole(model, system))
                 faults << QStringLiteral("view %1 counts %2 as connected, and it is not served whole").arg(index).arg(system);
         }
+    }
+    // A list is served for a view that shows it: one that no view shows keeps the
+    // systems the views want from coming back.
+    for (int index = 0; index < m_models.size(); ++index) {
+        const QStringList list = sourceOfModel(index)->listServedTo(m_models.at(index).data());
+        bool shown = false;
+        for (int other = 0; other < m_views.size(); ++other)
+            shown = shown || (modelOfView(other) == index && filtering(other).isConnectedToDps());
+        if (!list.isEmpty() && !shown)
+            faults << QStringLiteral("model %1 is served the list [%2], and none of its views shows it")
+                          .arg(index).arg(list.join(QLatin1Char(',')));
     }
     return faults;
 }

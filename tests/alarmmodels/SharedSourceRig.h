@@ -94,6 +94,11 @@ public:
     // to its model. A view alone on its model releases the model on the way: it comes
     // back to a new model of the same configuration, which takes the old one's place.
     bool tripToArchive(int view, QString& error, int refused = 0, int refusedAfter = 0);
+    // Deletes the view, as a screen that closes, and builds a new one of the same setup
+    // in its place, which wants no system yet. A view alone on its model releases the
+    // model: the new view binds a new model of the same configuration. False with the
+    // reason when the new view is not bound to its model.
+    bool replaceView(int view, QString& error);
 
     // Every difference between the models and views and the alert store, one a line:
     // an alarm missing (LOST), one the store does not hold active for a system the
@@ -105,8 +110,8 @@ public:
     // Every claim that nothing serves, with its reason: a model counting a system as
     // connected that its source serves it neither whole nor through its list, a model
     // served another list than its requests left it, a view on a list its model is not
-    // served whole, and a view counting a system as connected that its model is not
-    // served whole. Nothing is expected of a lost system. Part of compareWithStore.
+    // served whole, a view counting a system as connected that its model is not
+    // served whole, and a model served a list that none of its views shows. Nothing is expected of a lost system. Part of compareWithStore.
     QStringList checkClaims(const QSet<int>& lostSystems) const;
     // The counts of every view against its rows: the total counts every alarm of the
     // systems it asked for, the filtered count is what it shows, and neither more.
@@ -138,6 +143,8 @@ private:
     class Model;
 
     void watchCounts(int view);
+    // Whether no other view shows the view's model.
+    bool aloneOnModel(int view) const;
     QSharedPointer<Source> sourceOfModel(int model) const;
     // A new model of the configuration of that index on its source, with a model tester
     // when the models are tested.

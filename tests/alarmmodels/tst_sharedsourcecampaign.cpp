@@ -40,7 +40,8 @@ struct Step
         LeaveDps,
         Archive,
         Renew,
-        Arrive
+        Arrive,
+        Replace
     };
 
     // The view on data point lists (the fourth model's, alone on it); view 1, which
@@ -85,6 +86,8 @@ struct Step
         return dps;
     }
     int refusedListRequest() const { return pick / 20 % 3; }
+    // A view built anew asks again for the systems the closed one wanted, or for none.
+    bool asksAgain() const { return pick % 2 == 0; }
     // Mostly a view that takes data point lists leaves its list; sometimes another view
     // asks to leave a list it does not have.
     int leavingView() const { return pick % 4 == 3 ? view : listView(); }
@@ -129,6 +132,10 @@ struct Step
                 .arg(renewingView())
                 .arg(refused ? QStringLiteral(", a new connection refused") : QString());
         case Arrive: return QStringLiteral("the answers due are decoded and handed on");
+        case Replace:
+            return QStringLiteral("view %1 is closed and built anew%2")
+                .arg(view)
+                .arg(asksAgain() ? QStringLiteral(", asking again for what it wanted") : QString());
         }
         return QString();
     }
@@ -171,7 +178,7 @@ QList<Step> generate(quint32 seed, int count, int views)
 {
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration.
-    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6};
+    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6, 1};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -467,6 +474,29 @@ private:
             if (!m_rig.waitDelivered())
                 faults << QStringLiteral("the answers were not delivered within 30 s");
             break;
+        case Step::Replace: {
+            // The closed view's wishes go with it; the new one wants nothing until it asks.
+            const QSet<int> wanted = m_wanted.take(step.view);
+            m_confirmed.remove(step.view);
+            for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
+                pending->remove(step.view);
+            QString error;
+            if (!m_rig.replaceView(step.view, error)) {
+                faults << error;
+                break;
+            }
+            if (!m_rig.applySettings(step.view, m_grouped.contains(step.view), m_pairs.contains(step.view), error)) {
+                faults << QStringLiteral("the new view %1 refused its settings: %2").arg(step.view).arg(error);
+                break;
+            }
+            if (step.asksAgain()) {
+                QList<int> systems = wanted.values();
+                std::sort(systems.begin(), systems.end());
+                for (int system : systems)
+                    connect(step.view, system, false, faults);
+            }
+            break;
+        }
         }
     }
 
@@ -751,6 +781,32 @@ void SharedSourceCampaignTest::sequences_data()
     // Sys3 part is refused.
     row("a renewed list refused in part ends",
         {makeStep(S::Came, 3), makeStep(S::TakeDps, 2, 0, 6), makeStep(S::Quiet), makeStep(S::Renew, 1, 0, 3, true)});
+    // View 1's list [Sys3:valve3, pump] keeps model 0's connection of Sys when view 0
+    // gives Sys up; the list ends when view 2 asks for Sys, and model 0, which nobody
+    // wants Sys of any more, takes nothing of view 2's connection.
+    row("a system given up beside a list view does not come back for its model",
+        {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 3, 1, 663), makeStep(S::Came, 1, 0, 697),
+         makeStep(S::Disconnect, 1, 0), makeStep(S::Connect, 1, 2), makeStep(S::Arrive), makeStep(S::Went, 2, 0, 797),
+         makeStep(S::LeaveDps, 1, 1, 667)});
+    // View 1 takes the list [Sys2:pump2] of the model it shares with view 0, then is
+    // closed: the list ends with it, and view 0 has Sys2 back whole.
+    row("a list view closed ends its list for the view beside it",
+        {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2, 1),
+         makeStep(S::Came, 2, 0, 3), makeStep(S::Replace, 1, 1, 1)});
+    // As the archive trip above, with view 3 closed before the first answer of Sys3
+    // and its successor asking for Sys3 at once.
+    row("a view closed before its first answer leaves nothing open for the next",
+        {makeStep(S::Came, 3), makeStep(S::Connect, 3, 3), makeStep(S::TakeDps, 2), makeStep(S::Connect, 4, 0),
+         makeStep(S::Replace, 1, 3, 0)});
+    // View 4 is closed before its list answered; its successor asks for nothing.
+    row("a list view closed before its answers ends the list",
+        {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2),
+         makeStep(S::Replace, 1, 4, 1), makeStep(S::Came, 2, 0, 1)});
+    // View 0 is closed while view 1 shows a list of their model; its successor asks
+    // again for Sys, which ends the list.
+    row("a view closed beside a list view, its successor asking again",
+        {makeStep(S::Connect, 1, 0), makeStep(S::Came, 1), makeStep(S::TakeDps, 1, 1), makeStep(S::Quiet),
+         makeStep(S::Replace, 1, 0, 0), makeStep(S::Came, 1, 0, 1)});
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -396,8 +396,15 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
                 << "disconnectFromSystem(): system " << system << " is still needed for others";
             return true;
         }
-        closePlatformConnection(connection.value());
     }
+    return closeSystem(system);
+}
+
+bool AlarmSourceOnline::closeSystem(const QString& system)
+{
+    const auto connection = m_connections.constFind(system);
+    if (connection != m_connections.constEnd())
+        closePlatformConnection(connection.value());
     MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
     return removeSystem(system, true);
 }
@@ -615,11 +622,8 @@ void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)
                              findLiveTarget([&system](const QSharedPointer<AlarmsModel>& target) {
                                  return target->getAutoConnection(system) == SystemConnectionsControl::Connect;
                              });
-        if (awaited)
-            continue;
-        closePlatformConnection(connection);
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
-        removeSystem(system, true);
+        if (!awaited)
+            closeSystem(system);
     }
 }
 

@@ -120,6 +120,9 @@ private:
     // its alarms) by a new one for the model; its holders stay holders. When the new
     // one is refused, every model drops the system.
     bool renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system);
+    // Closes the system's connection, if there is one, and every model drops the system
+    // (removeSystem's result).
+    bool closeSystem(const QString& system);
     // Serves the model's request for the whole system while the source serves whole
     // systems: a new connection, a renewed one, or a copy from another model.
     bool connectWholeSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);

@@ -244,7 +244,10 @@ void AlarmSourceArchiveOracle::endQueryWithoutSuccessor()
     // The model has dropped its rows for the new filter: nothing of the earlier
     // query may reach it any more, and nothing may present the empty view as
     // that query's complete result.
-    const bool inProgress = m_timer.isActive() || m_queryBuilder->m_running || !m_pendingAlarms.isEmpty();
+    // A runnable marks its query finished before it clears the running flag: a finished
+    // query is not in progress, whichever of the two flags is seen first.
+    const bool running = m_queryBuilder->m_running && !m_queryBuilder->m_finished;
+    const bool inProgress = m_timer.isActive() || running || !m_pendingAlarms.isEmpty();
     if (inProgress) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "abort query of the previous filter, the new one starts none";
         abortQuery();

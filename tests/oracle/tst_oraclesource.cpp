@@ -272,6 +272,12 @@ void OracleSourceTest::emptyResult()
     QVERIFY(problems().isEmpty());
 
     // A filter that starts no query: the finished result no longer stands for the view.
+    // The runnable may not have cleared its running flag yet (it does so after marking
+    // the query finished): the query is over all the same.
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    QVERIFY(source);
+    QVERIFY(source->getQueryBuilder()->m_finished);
+    source->getQueryBuilder()->m_running = true;
     SourceAndFilter noSystems = request();
     noSystems.systems.clear();
     alarms->applySourceAndFilter(noSystems);

@@ -56,6 +56,8 @@ private slots:
     void noTargetModel();
     void refusedParameterSendsNothing();
     void newQueryDropsTheOld();
+    void newFilterWithoutQueryRetiresTheRunningOne_data();
+    void newFilterWithoutQueryRetiresTheRunningOne();
     void connectedSystems();
     void sharedSourceFeedsTheLastModel();
     void answersInBlocks_data();
@@ -535,6 +537,65 @@ void AlarmSourceValarchTest::newQueryDropsTheOld()
     QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
     QCOMPARE(messages("1|hotLinkCallBack DpMsgAnswer from Sys2").size(), 1);
+}
+
+void AlarmSourceValarchTest::newFilterWithoutQueryRetiresTheRunningOne_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("afterFirstBlock");
+
+    QTest::newRow("no system, before the answers") << false << false;
+    QTest::newRow("no system, while the first block is handed over") << false << true;
+    QTest::newRow("refused, before the answers") << true << false;
+    QTest::newRow("refused, while the first block is handed over") << true << true;
+}
+
+void AlarmSourceValarchTest::newFilterWithoutQueryRetiresTheRunningOne()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, afterFirstBlock);
+
+    // Every alarm of the answers in a block of its own: three blocks for two systems.
+    sim::setArchiveBlockRows(1);
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // A filter that starts no query: one without systems, or one whose range is refused.
+    SourceAndFilter next = filter("[]", refused ? QStringList{"Sys"} : QStringList());
+    if (refused)
+        next.timeRange.setEndTime(at(-3600));
+    bool applied = false;
+    QList<Constants::SourceState> statesAfter;
+    connect(alarms.data(), &AlarmsModel::sourceStateChanged, this, [&](Constants::SourceState state) {
+        if (applied)
+            statesAfter << state;
+    });
+    const auto applyNext = [&] {
+        applied = true;
+        alarms->applySourceAndFilter(next);
+    };
+    // The operator's filter comes while the first block reaches the view.
+    if (afterFirstBlock) {
+        connect(alarms.data(), &AlarmsModel::sourceCountsChanged, this, [&] {
+            if (!applied && alarms->rowCount() > 0)
+                applyNext();
+        });
+    }
+    sim::holdAnswers(true);
+    alarms->applySourceAndFilter(filter("[]", QStringList{"Sys", "Sys2"}));
+    QCOMPARE(source->getState(), Constants::Query);
+    if (!afterFirstBlock)
+        applyNext();
+    QCOMPARE(sim::releaseHeldAnswers(), 3);
+    settle(*source);
+    QVERIFY(applied);
+
+    // Nothing of the old query reaches the emptied view, and nothing reports it done.
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(source->getState(), Constants::QueryAborted);
+    QVERIFY(!statesAfter.contains(Constants::QueryFinished));
+    QVERIFY(source->getSystemQueries().isEmpty());
+    QCOMPARE(messages(refused ? "2|time range is not valid for query" : "time range").size(), refused ? 1 : 0);
 }
 
 void AlarmSourceValarchTest::connectedSystems()

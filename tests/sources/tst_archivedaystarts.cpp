@@ -75,6 +75,11 @@ QPair<QDateTime, QDateTime> expectedWindow(const QTimeZone& zone, TimeRange::Ran
     case TimeRange::ThisDay: return {dayStart(zone, today), soon};
     case TimeRange::ThisWeek: return {dayStart(zone, monday(today)), soon};
     case TimeRange::ThisMonth: return {dayStart(zone, firstOfMonth(today)), soon};
+    case TimeRange::LastDays: {
+        // The same clock time, or the first valid time after it.
+        const QDateTime wall = wallClockAt(zone, now).addDays(-count);
+        return {firstInstantFrom(zone, wall), soon};
+    }
     case TimeRange::LastWeeks: return {dayStart(zone, today.addDays(-7 * count)), soon};
     case TimeRange::LastMonths: return {dayStart(zone, today.addMonths(-count)), soon};
     case TimeRange::PreviousDay: return {dayStart(zone, today.addDays(-1)), dayStart(zone, today).addSecs(-1)};
@@ -180,6 +185,8 @@ void ArchiveDayStartsTest::windows_data()
     kindRow("today on " + on, TimeRange::ThisDay, 1, local(day, 12));
     kindRow("yesterday seen from " + on, TimeRange::PreviousDay, 1, local(day, 12));
     kindRow("yesterday seen from the day after " + on, TimeRange::PreviousDay, 1, local(day.addDays(1), 0, 30));
+    kindRow("last day, seen from the day after " + on + " at 00:30", TimeRange::LastDays, 1,
+            local(day.addDays(1), 0, 30));
     kindRow("last week, a week after " + on, TimeRange::LastWeeks, 1, local(day.addDays(7), 12));
     kindRow("last month, a month after " + on, TimeRange::LastMonths, 1, local(day.addMonths(1), 12));
     arbitraryRow("starting in the skipped hour of " + on, local(day, 0, 30), local(day, 6));

@@ -23,7 +23,7 @@ void TimeRangePrivatePreviousWeek::setStartTime(const QDateTime& time)
 
 QDateTime TimeRangePrivatePreviousWeek::getEndTime(int valueCount, int nowExtensionSec) const
 {
-// Just before the Monday after that week's Sunday starts.
+    // Just before the Monday after that week's Sunday starts.
     const QDateTime now = getCurrentTime();
     QDate sunday = now.date().addDays(-7);
     const int dayOfWeek = sunday.dayOfWeek();

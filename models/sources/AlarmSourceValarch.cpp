@@ -413,7 +413,7 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     if (!isCurrent(queryId, system))
         return;
     setCounts(total, passedTotal);
-    // So may those of the counts.
+    // And so may the listeners of the counts.
     if (!isCurrent(queryId, system))
         return;
     record = &m_systemQueries[system];

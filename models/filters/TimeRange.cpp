@@ -250,8 +250,10 @@ bool TimeRange::isValid() const
 {
     if (m_type != TimeRange::Arbitrary)
         return true;
-    const QDateTime start = getStartTime();
-    const QDateTime end = getEndTime();
+    // A local time the clocks skipped stands for the first valid time after it, as
+    // the archives read it.
+    const QDateTime start = toInstant(getStartTime());
+    const QDateTime end = toInstant(getEndTime());
     if (!start.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Info) << "invalid startTime";
         return false;
@@ -262,8 +264,8 @@ bool TimeRange::isValid() const
     }
     if (end < start) {
         MSG_LOG(this, MsgLoggerEnums::Info)
-            << "startTime " << start.toString(getDateTimeFormat()) << " is after endTime "
-            << end.toString(getDateTimeFormat());
+            << "startTime " << getStartTime().toString(getDateTimeFormat()) << " is after endTime "
+            << getEndTime().toString(getDateTimeFormat());
         return false;
     }
     return true;

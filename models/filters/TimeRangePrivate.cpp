@@ -115,22 +115,23 @@ QDateTime TimeRangePrivate::storeEnd(const QDateTime& computed) const
     return m_endTime;
 }
 
-QDateTime TimeRangePrivate::atMidnight(QDateTime time)
+QDateTime TimeRangePrivate::startOfDay(const QDate& date, const QDateTime& now)
 {
-    time.setTime(QTime(0, 0));
-    return time;
+    // Built from the date alone: a clock time set on a day whose midnight was
+    // skipped names no instant, and every step after it would carry that on.
+    return date.startOfDay(now.timeSpec() == Qt::UTC ? Qt::UTC : Qt::LocalTime);
 }
 
-QDateTime TimeRangePrivate::backToMonday(const QDateTime& time)
+QDate TimeRangePrivate::backToMonday(const QDate& date)
 {
-    const int dayOfWeek = time.date().dayOfWeek();
-    return dayOfWeek > 1 ? time.addDays(1 - dayOfWeek) : time;
+    const int dayOfWeek = date.dayOfWeek();
+    return dayOfWeek > 1 ? date.addDays(1 - dayOfWeek) : date;
 }
 
-QDateTime TimeRangePrivate::backToFirstOfMonth(const QDateTime& time)
+QDate TimeRangePrivate::backToFirstOfMonth(const QDate& date)
 {
-    const int day = time.date().day();
-    return day > 1 ? time.addDays(1 - day) : time;
+    const int day = date.day();
+    return day > 1 ? date.addDays(1 - day) : date;
 }
 
 QString TimeRangePrivate::countedDescription(const QString& text, int valueCount, const QString& startFormat) const

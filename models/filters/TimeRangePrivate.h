@@ -46,10 +46,12 @@ protected:
     QDateTime storeStart(const QDateTime& computed) const;
     QDateTime storeEnd(const QDateTime& computed) const;
 
-    // The date arithmetic shared by the kinds.
-    static QDateTime atMidnight(QDateTime time);
-    static QDateTime backToMonday(const QDateTime& time);
-    static QDateTime backToFirstOfMonth(const QDateTime& time);
+    // The date arithmetic shared by the kinds. A day starts at its first valid instant:
+    // midnight, or where the clocks skip midnight, the moment they are put forward.
+    // The day is taken in the time spec of now (local time or UTC).
+    static QDateTime startOfDay(const QDate& date, const QDateTime& now);
+    static QDate backToMonday(const QDate& date);
+    static QDate backToFirstOfMonth(const QDate& date);
 
     // The description of the four counted kinds: the text with %1 the count,
     // %2 the plural "s" and %3 the ", from" suffix of a frozen range.

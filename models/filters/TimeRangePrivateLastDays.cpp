@@ -1,5 +1,7 @@
 #include "TimeRangePrivateLastDays.h"
 
+#include "TimeRange.h"
+
 TimeRangePrivateLastDays::TimeRangePrivateLastDays(const MsgLoggingProducer* producer)
     : TimeRangePrivate(producer)
 {
@@ -12,7 +14,13 @@ TimeRangePrivate* TimeRangePrivateLastDays::clone() const
 
 QDateTime TimeRangePrivateLastDays::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(getCurrentTime().addDays(-valueCount));
+    const QDateTime now = getCurrentTime();
+    QDateTime start = now.addDays(-valueCount);
+    // Where the clocks skipped that clock time, it is moved on by the length of the
+    // skip; it is read as the first valid time after it instead, as every range time.
+    if (start.time() != now.time())
+        start = TimeRange::toInstant(QDateTime(now.date().addDays(-valueCount), now.time(), now.timeSpec()));
+    return storeStart(start);
 }
 
 void TimeRangePrivateLastDays::setStartTime(const QDateTime& time)

@@ -12,7 +12,9 @@ TimeRangePrivate* TimeRangePrivateLastMonths::clone() const
 
 QDateTime TimeRangePrivateLastMonths::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(getCurrentTime().addMonths(-valueCount)));
+    const QDateTime now = getCurrentTime();
+    // A day that the target month lacks becomes its last day.
+    return storeStart(startOfDay(now.date().addMonths(-valueCount), now));
 }
 
 void TimeRangePrivateLastMonths::setStartTime(const QDateTime& time)

@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivateLastWeeks::clone() const
 
 QDateTime TimeRangePrivateLastWeeks::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(getCurrentTime().addDays(-7LL * valueCount)));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(now.date().addDays(-7LL * valueCount), now));
 }
 
 void TimeRangePrivateLastWeeks::setStartTime(const QDateTime& time)

@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivatePreviousDay::clone() const
 
 QDateTime TimeRangePrivatePreviousDay::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(getCurrentTime().addDays(-1)));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(now.date().addDays(-1), now));
 }
 
 void TimeRangePrivatePreviousDay::setStartTime(const QDateTime& time)
@@ -22,7 +23,9 @@ void TimeRangePrivatePreviousDay::setStartTime(const QDateTime& time)
 
 QDateTime TimeRangePrivatePreviousDay::getEndTime(int valueCount, int nowExtensionSec) const
 {
-    return storeEnd(atMidnight(getCurrentTime()).addSecs(-1));
+    // Just before today starts.
+    const QDateTime now = getCurrentTime();
+    return storeEnd(startOfDay(now.date(), now).addSecs(-1));
 }
 
 void TimeRangePrivatePreviousDay::setEndTime(const QDateTime& time)

@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivatePreviousMonth::clone() const
 
 QDateTime TimeRangePrivatePreviousMonth::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(backToFirstOfMonth(getCurrentTime().addMonths(-1))));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(backToFirstOfMonth(now.date().addMonths(-1)), now));
 }
 
 void TimeRangePrivatePreviousMonth::setStartTime(const QDateTime& time)
@@ -22,7 +23,9 @@ void TimeRangePrivatePreviousMonth::setStartTime(const QDateTime& time)
 
 QDateTime TimeRangePrivatePreviousMonth::getEndTime(int valueCount, int nowExtensionSec) const
 {
-    return storeEnd(atMidnight(backToFirstOfMonth(getCurrentTime())).addSecs(-1));
+    // Just before this month starts.
+    const QDateTime now = getCurrentTime();
+    return storeEnd(startOfDay(backToFirstOfMonth(now.date()), now).addSecs(-1));
 }
 
 void TimeRangePrivatePreviousMonth::setEndTime(const QDateTime& time)

@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivatePreviousWeek::clone() const
 
 QDateTime TimeRangePrivatePreviousWeek::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(backToMonday(getCurrentTime().addDays(-7))));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(backToMonday(now.date().addDays(-7)), now));
 }
 
 void TimeRangePrivatePreviousWeek::setStartTime(const QDateTime& time)
@@ -22,11 +23,13 @@ void TimeRangePrivatePreviousWeek::setStartTime(const QDateTime& time)
 
 QDateTime TimeRangePrivatePreviousWeek::getEndTime(int valueCount, int nowExtensionSec) const
 {
-    QDateTime end = getCurrentTime().addDays(-7);
-    const int dayOfWeek = end.date().dayOfWeek();
+    // Just before the Monday after that week's Sunday starts.
+    const QDateTime now = getCurrentTime();
+    QDate sunday = now.date().addDays(-7);
+    const int dayOfWeek = sunday.dayOfWeek();
     if (dayOfWeek < 7)
-        end = end.addDays(7 - dayOfWeek);
-    return storeEnd(atMidnight(end).addDays(1).addSecs(-1));
+        sunday = sunday.addDays(7 - dayOfWeek);
+    return storeEnd(startOfDay(sunday.addDays(1), now).addSecs(-1));
 }
 
 void TimeRangePrivatePreviousWeek::setEndTime(const QDateTime& time)

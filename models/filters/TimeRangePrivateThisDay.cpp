@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivateThisDay::clone() const
 
 QDateTime TimeRangePrivateThisDay::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(getCurrentTime()));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(now.date(), now));
 }
 
 void TimeRangePrivateThisDay::setStartTime(const QDateTime& time)

@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivateThisMonth::clone() const
 
 QDateTime TimeRangePrivateThisMonth::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(backToFirstOfMonth(getCurrentTime())));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(backToFirstOfMonth(now.date()), now));
 }
 
 void TimeRangePrivateThisMonth::setStartTime(const QDateTime& time)

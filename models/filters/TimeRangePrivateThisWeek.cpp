@@ -12,7 +12,8 @@ TimeRangePrivate* TimeRangePrivateThisWeek::clone() const
 
 QDateTime TimeRangePrivateThisWeek::getStartTime(int valueCount, int nowExtensionSec) const
 {
-    return storeStart(atMidnight(backToMonday(getCurrentTime())));
+    const QDateTime now = getCurrentTime();
+    return storeStart(startOfDay(backToMonday(now.date()), now));
 }
 
 void TimeRangePrivateThisWeek::setStartTime(const QDateTime& time)

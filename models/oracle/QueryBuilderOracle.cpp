@@ -125,6 +125,9 @@ bool QueryBuilderOracle::prepareQuery(const SourceAndFilter& filter, const QStri
     m_alertSources.clear();
     m_queryItems = getBasicQueryItems();
     setTimeRangeParams(filter, warnings);
+    // No statement runs without both of its times.
+    if (!m_bindParams.contains(QStringLiteral(":tStart")))
+        return failPreparation(QStringLiteral("time range is not valid for query"));
     OracleCriteriaBuilder criteriaBuilder(*this, m_queryItems);
     if (!addFilterToQuery(filter, criteriaBuilder, warnings))
         return failPreparation(criteriaBuilder.m_errorText);
@@ -171,9 +174,15 @@ void QueryBuilderOracle::setTimeRangeParams(const SourceAndFilter& filter, QStri
 {
     // Frozen afterwards, so that everyone reading the range later sees the times of this query.
     filter.timeRange.setRangeFrozen(false);
-    QDateTime start = filter.timeRange.getStartTime();
-    QDateTime end = filter.timeRange.getEndTime();
+    // A local time the clocks skipped stands for the first valid time after it, as in
+    // the value archive; a time without an instant binds nothing.
+    QDateTime start = TimeRange::toInstant(filter.timeRange.getStartTime());
+    QDateTime end = TimeRange::toInstant(filter.timeRange.getEndTime());
     filter.timeRange.setRangeFrozen(true);
+    if (!start.isValid() || !end.isValid()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "time range is not valid for query";
+        return;
+    }
     if (start.timeSpec() == Qt::LocalTime) {
         start = start.toUTC();
         end = end.toUTC();

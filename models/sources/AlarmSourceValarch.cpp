@@ -164,9 +164,14 @@ void AlarmSourceValarch::applyFilter(const SourceAndFilter& filter)
 {
     const bool reset = newFilterWillResetData(filter);
     m_filter = filter;
+    if (!reset)
+        return;
     const QStringList& names = filter.useDpList ? filter.dpNames : filter.systems;
-    if (!names.isEmpty() && reset)
-        executeQuery();
+    if (names.isEmpty()) {
+        endQueryWithoutSuccessor();
+        return;
+    }
+    executeQuery();
 }
 
 SourceAndFilter AlarmSourceValarch::getFilter() const
@@ -190,6 +195,7 @@ bool AlarmSourceValarch::executeQuery()
     const QString error = validateFilter(m_filter);
     if (!error.isEmpty()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << error;
+        endQueryWithoutSuccessor();
         return false;
     }
     // Answers of every query sent before are dropped from now on.
@@ -200,6 +206,22 @@ bool AlarmSourceValarch::executeQuery()
     setCounts(0, 0);
     m_queryBuilder->m_rowsRead = 0;
     return m_filter.dpNames.isEmpty() ? executeQueryForSystems() : executeQueryForDps();
+}
+
+void AlarmSourceValarch::endQueryWithoutSuccessor()
+{
+    // A system that has answered is done after each block, and further blocks of its
+    // answer may still come: the query is retired whatever its records say.
+    const bool inProgress = findOverallState() == Constants::Query || m_waitTimer.isActive();
+    ++m_queryBuilder->m_queryId;
+    m_systemQueries.clear();
+    m_waitTimer.stop();
+    if (inProgress) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "abort query of the previous filter, the new one starts none";
+        setState(Constants::QueryAborted);
+    } else if (getState() == Constants::QueryFinished) {
+        setState(Constants::Idle);
+    }
 }
 
 bool AlarmSourceValarch::prepareSystemQuery(const QString& system)
@@ -391,6 +413,9 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     if (!isCurrent(queryId, system))
         return;
     setCounts(total, passedTotal);
+    // And so may the listeners of the counts.
+    if (!isCurrent(queryId, system))
+        return;
     record = &m_systemQueries[system];
     if (!record->needMoreAlarms() || held.isEmpty()) {
         // Alarms of an earlier block may still wait for plug-in properties.
@@ -445,6 +470,8 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         if (!isCurrent(queryId, system))
             return;
         setCounts(m_arrivedCount, passedCount);
+        if (!isCurrent(queryId, system))
+            return;
     }
     setSysQueryState(system, newState, true);
 }

@@ -101,6 +101,10 @@ private slots:
     void applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues);
 
 private:
+    // A new filter emptied the model and starts no query (no system, or refused): the
+    // running query is retired, so that none of its answers reaches the model, and no
+    // state presents the empty view as the result of a query.
+    void endQueryWithoutSuccessor();
     // The steps every system's query starts with: a fresh record, the preparation
     // and, when that succeeds, the system's limit and the query statistics. A failed
     // preparation drops the answers of the systems sent before and is logged.

@@ -141,6 +141,13 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     bool widened = false;
     const QDateTime start = TimeRange::toCoveringLocalTime(filter.timeRange.getStartTime(), true, widened);
     const QDateTime end = TimeRange::toCoveringLocalTime(filter.timeRange.getEndTime(), false, widened);
+    // An empty time in the text would make the platform refuse the query, or read it
+    // in its own way: no query is sent without both times.
+    if (!start.isValid() || !end.isValid()) {
+        m_errorText = QStringLiteral("time range is not valid for query");
+        MSG_LOG(this, MsgLoggerEnums::Warning) << m_errorText;
+        return false;
+    }
     text += QStringLiteral(" TIMERANGE(\"") + start.toString(timeFormat) + QStringLiteral("\", \"") +
             end.toString(timeFormat) + QStringLiteral("\", 1, 0)") + QStringLiteral("  ORDER BY 0");
     // The rows before the exact start would take places among the first ones: the

@@ -128,12 +128,17 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::processValueFilterString
     const QString field = findFilterField(filter->getValueId());
     if (field.isEmpty())
         return NotHandled;
+    // The query selects by the patterns the filter reads; one it cannot read passes
+    // nothing in memory and selects nothing here either.
+    const QVector<QString> read = pattern->getReadPatterns();
+    if (read.isEmpty())
+        return NoCondition;
     if (filter->getValueId() == PropertyId::DpElement)
-        return addElementNameCondition(pattern->getStringPatterns().toList(), true);
+        return addElementNameCondition(read.toList(), true);
     if (showsOwnText(filter->getValueId()))
         return NoCondition;
     QStringList conditions;
-    for (const QString& text : pattern->getStringPatterns()) {
+    for (const QString& text : read) {
         if (!QueryBuilder::isQuotableText(text, QLatin1Char('"'))) {
             // Leaving out one alternative would lose alarms: the whole filter stays in memory.
             MSG_LOG(this, MsgLoggerEnums::Debug) << "pattern not put into query, filtered in memory: " << text;
@@ -320,23 +325,13 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::addElementNameCondition(
         QString condition;
         // A name without its system or with a system pattern, and a root element,
         // whose _DP has no dot, stay out of the query.
-        if (colon > 0 && QueryBuilder::isBareValue(system) && !name.contains(QLatin1Char(':')) &&
-            !name.endsWith(dot)) {
+        if (colon > 0 && QueryBuilder::isBareValue(system) && !name.contains(QLatin1Char(':'))) {
             if (!patterns) {
-                if (name.contains(dot) && QueryBuilder::isBareValue(name))
+                if (name.contains(dot) && !name.endsWith(dot) && QueryBuilder::isBareValue(name))
                     condition = QStringLiteral("(_DP = %1)").arg(name);
-            } else if (QueryBuilder::isQuotableText(name, QLatin1Char('"')) && !name.contains(QLatin1Char('['))) {
-                const int firstDot = name.indexOf(dot);
-                if (firstDot < 0) {
-                    // Matched by a data point's name, it matches every element of it.
-                    if (name.endsWith(QLatin1Char('*')))
-                        condition = QStringLiteral("(_DP LIKE \"%1\")").arg(name);
-                } else if (name.lastIndexOf(dot) == firstDot && onlyStars.match(name.mid(firstDot + 1)).hasMatch()) {
-                    // "pump.*" matches the root element "pump." too.
-                    condition = QStringLiteral("((_DP LIKE \"%1\") OR (_DP LIKE \"%2\"))").arg(name, name.left(firstDot));
-                } else {
-                    condition = QStringLiteral("(_DP LIKE \"%1\")").arg(name);
-                }
+            } else if (QueryBuilder::isQuotableText(name, QLatin1Char('"')) && !name.contains(QLatin1Char('[')) &&
+                       !name.contains(QLatin1Char(']'))) {
+                condition = elementPatternCondition(name);
             }
         }
         if (condition.isEmpty()) {
@@ -348,6 +343,56 @@ QueryCriteriaData::ConversionResult ValarchValueFilter::addElementNameCondition(
     if (!alternatives.isEmpty())
         m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
     return Converted;
+}
+
+QString ValarchValueFilter::elementPatternCondition(const QString& name)
+{
+    // In memory the pattern reads "pump." for the root element and "pump.a" for a
+    // leaf. A condition on _DP reads "pump" for the root, and holds for a leaf when
+    // it holds for "pump.a" or for its data point's name "pump". The condition is
+    // only written where it selects exactly the names the pattern matches.
+    const QChar dot = QLatin1Char('.');
+    const QChar star = QLatin1Char('*');
+    const auto withoutTrailingStars = [star](QString text) {
+        while (text.endsWith(star))
+            text.chop(1);
+        return text;
+    };
+    const auto isWildcard = [star](const QString& text) {
+        return text.contains(star) || text.contains(QLatin1Char('?'));
+    };
+    const QString like = QStringLiteral("(_DP LIKE \"%1\")").arg(name);
+    const int dots = name.count(dot);
+    if (dots == 0) {
+        // Matched by a data point's name, the pattern must match every element of it.
+        if (!name.endsWith(star))
+            return QString();
+        // The root's name ends with the dot, which a '?' may take: "pump?*" passes
+        // "pump." but not "pump". Only a run of stars before that '?' matches both.
+        QString head = withoutTrailingStars(name);
+        if (head.endsWith(QLatin1Char('?'))) {
+            head.chop(1);
+            if (!withoutTrailingStars(head).isEmpty())
+                return QString();
+        }
+        return like;
+    }
+    const int lastDot = name.lastIndexOf(dot);
+    const QString tail = name.mid(lastDot + 1);
+    // A root's name holds one dot, at its end: with more dots, or with anything but
+    // stars after the dot, the pattern matches no root, and its _DP none either.
+    if (dots > 1 || !withoutTrailingStars(tail).isEmpty())
+        return like;
+    // "pump." names the root alone.
+    if (tail.isEmpty())
+        return QString();
+    // "pump.*" also passes the root "pump.": its _DP is selected by the data point's
+    // part, which must select no leaf that the pattern does not pass. A name followed
+    // by stars selects only leaves whose name holds the dot after it.
+    const QString dataPoint = name.left(lastDot);
+    if (isWildcard(withoutTrailingStars(dataPoint)))
+        return QString();
+    return QStringLiteral("(%1 OR (_DP LIKE \"%2\"))").arg(like, dataPoint);
 }
 
 QString ValarchValueFilter::numberText(double number)

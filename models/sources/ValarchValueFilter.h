@@ -59,6 +59,9 @@ private:
     // The condition for element names (the property "dpElement"), single names or
     // patterns; NoCondition when the query cannot hold it exactly.
     QueryCriteriaData::ConversionResult addElementNameCondition(const QStringList& texts, bool patterns);
+    // The condition on _DP for the element part of a pattern (the name after the
+    // system), or an empty text when no condition selects exactly what it matches.
+    static QString elementPatternCondition(const QString& name);
     // A number as written in a condition: the shortest text that reads back as the same number.
     static QString numberText(double number);
 };

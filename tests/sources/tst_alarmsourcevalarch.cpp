@@ -56,6 +56,8 @@ private slots:
     void noTargetModel();
     void refusedParameterSendsNothing();
     void newQueryDropsTheOld();
+    void newFilterWithoutQueryRetiresTheRunningOne_data();
+    void newFilterWithoutQueryRetiresTheRunningOne();
     void connectedSystems();
     void sharedSourceFeedsTheLastModel();
     void answersInBlocks_data();
@@ -63,6 +65,8 @@ private slots:
     void blocksWaitingForPluginProperties();
     void querySelectsWhatMemoryPasses_data();
     void querySelectsWhatMemoryPasses();
+    void elementPatternsSelectWhatMemoryPasses_data();
+    void elementPatternsSelectWhatMemoryPasses();
 
 private:
     AlarmModelConfiguration configuration(int maxValarchValues = 1000, int maxWait = 10) const
@@ -537,6 +541,65 @@ void AlarmSourceValarchTest::newQueryDropsTheOld()
     QCOMPARE(messages("1|hotLinkCallBack DpMsgAnswer from Sys2").size(), 1);
 }
 
+void AlarmSourceValarchTest::newFilterWithoutQueryRetiresTheRunningOne_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("afterFirstBlock");
+
+    QTest::newRow("no system, before the answers") << false << false;
+    QTest::newRow("no system, while the first block is handed over") << false << true;
+    QTest::newRow("refused, before the answers") << true << false;
+    QTest::newRow("refused, while the first block is handed over") << true << true;
+}
+
+void AlarmSourceValarchTest::newFilterWithoutQueryRetiresTheRunningOne()
+{
+    QFETCH(bool, refused);
+    QFETCH(bool, afterFirstBlock);
+
+    // Every alarm of the answers in a block of its own: three blocks for two systems.
+    sim::setArchiveBlockRows(1);
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // A filter that starts no query: one without systems, or one whose range is refused.
+    SourceAndFilter next = filter("[]", refused ? QStringList{"Sys"} : QStringList());
+    if (refused)
+        next.timeRange.setEndTime(at(-3600));
+    bool applied = false;
+    QList<Constants::SourceState> statesAfter;
+    connect(alarms.data(), &AlarmsModel::sourceStateChanged, this, [&](Constants::SourceState state) {
+        if (applied)
+            statesAfter << state;
+    });
+    const auto applyNext = [&] {
+        applied = true;
+        alarms->applySourceAndFilter(next);
+    };
+    // The operator's filter comes while the first block reaches the view.
+    if (afterFirstBlock) {
+        connect(alarms.data(), &AlarmsModel::sourceCountsChanged, this, [&] {
+            if (!applied && alarms->rowCount() > 0)
+                applyNext();
+        });
+    }
+    sim::holdAnswers(true);
+    alarms->applySourceAndFilter(filter("[]", QStringList{"Sys", "Sys2"}));
+    QCOMPARE(source->getState(), Constants::Query);
+    if (!afterFirstBlock)
+        applyNext();
+    QCOMPARE(sim::releaseHeldAnswers(), 3);
+    settle(*source);
+    QVERIFY(applied);
+
+    // Nothing of the old query reaches the emptied view, and nothing reports it done.
+    QCOMPARE(alarms->rowCount(), 0);
+    QCOMPARE(source->getState(), Constants::QueryAborted);
+    QVERIFY(!statesAfter.contains(Constants::QueryFinished));
+    QVERIFY(source->getSystemQueries().isEmpty());
+    QCOMPARE(messages(refused ? "2|time range is not valid for query" : "time range").size(), refused ? 1 : 0);
+}
+
 void AlarmSourceValarchTest::connectedSystems()
 {
     QSharedPointer<AlarmsModel> alarms = model(configuration());
@@ -800,6 +863,90 @@ void AlarmSourceValarchTest::querySelectsWhatMemoryPasses()
     QCOMPARE(texts.size(), 2);
     QCOMPARE(found, expected);
     QCOMPARE(texts.first().contains(QLatin1String(" WHERE ")), inQuery);
+}
+
+void AlarmSourceValarchTest::elementPatternsSelectWhatMemoryPasses_data()
+{
+    QTest::addColumn<QString>("valueId");
+    QTest::addColumn<QString>("patterns");
+    QTest::addColumn<bool>("inQuery");
+    // A pattern the filter cannot read: it passes nothing in memory and stays out of the query.
+    QTest::addColumn<QString>("unreadable");
+
+    const auto row = [](const QString& valueId, const QString& patterns, bool inQuery,
+                        const QString& unreadable = QString()) {
+        QTest::newRow(qPrintable(valueId + QLatin1Char(' ') + patterns)) << valueId << patterns << inQuery << unreadable;
+    };
+    // The root elements "pump." and "pumpx." are stored with _DP "pump" and "pumpx".
+    // A '?' that only the root's dot can fill:
+    row("dpElement", "Sys:pump?*", false);
+    row("dpElement", "Sys:pump*", true);
+    row("dpElement", "Sys:pump.*", true);
+    row("dpElement", "Sys:*?*", true);
+    row("dpElement", "Sys:pumpx.*;Sys:pump[", true, "pump[");
+    row("dpElement", "Sys:pump.*;Sys:pump]*", true, "pump]*");
+    row("Text", "any*;Pump[", true, "Pump[");
+    row("Text", "any*;]*", true, "]*");
+}
+
+void AlarmSourceValarchTest::elementPatternsSelectWhatMemoryPasses()
+{
+    QFETCH(QString, valueId);
+    QFETCH(QString, patterns);
+    QFETCH(bool, inQuery);
+    QFETCH(QString, unreadable);
+
+    QVERIFY(sim::addDp(QStringLiteral("pumpx"), QStringLiteral("T"), 1) != 0);
+    QList<SimAlert> stored;
+    int second = 100;
+    for (const QString& dpe : {"pump.", "pumpx.a", "pumpx.", "pump.b", "pump.a", "Sys2:pump2.", "Sys2:pump2.a"})
+        stored << alert(dpe, second++, 10, QStringLiteral("any"));
+    QVERIFY(sim::archiveAlerts(stored));
+    const QStringList systems{"Sys", "Sys2"};
+    const SourceAndFilter wanted = filter(
+        QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "%1", "pattern": "%2"}}]}])")
+            .arg(valueId, patterns),
+        systems);
+    QVERIFY(!wanted.isNull());
+
+    // What the in-memory filter passes of everything the archive holds in the range.
+    QList<QSharedPointer<AlarmInstance>> all;
+    {
+        const QSharedPointer<AlarmsModel> everything = model(configuration());
+        const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(everything);
+        everything->applySourceAndFilter(filter("[]", systems));
+        settle(*source);
+        QCOMPARE(source->getState(), Constants::QueryFinished);
+        for (int row = 0; row < everything->rowCount(); ++row)
+            all << everything->getAlarmAtRow(row);
+    }
+    QCOMPARE(all.size(), 10);
+    QStringList expected;
+    for (const QSharedPointer<AlarmInstance>& alarm : qAsConst(all)) {
+        if (wanted.alarmMatches(alarm))
+            expected << alarm->getIdent().getDataPointName(Qt::DisplayRole).toString() +
+                            alarm->getIdent().getElementName(Qt::DisplayRole).toString();
+    }
+    std::sort(expected.begin(), expected.end());
+
+    // What the query brings.
+    const QSharedPointer<AlarmsModel> alarms = model(configuration());
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    const int sent = sim::queryTexts().size();
+    alarms->applySourceAndFilter(wanted);
+    settle(*source);
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+    QStringList found;
+    for (int row = 0; row < alarms->rowCount(); ++row) {
+        const AlarmIdent& id = alarms->getAlarmAtRow(row)->getIdent();
+        found << id.getDataPointName(Qt::DisplayRole).toString() + id.getElementName(Qt::DisplayRole).toString();
+    }
+    std::sort(found.begin(), found.end());
+    QCOMPARE(found, expected);
+    const QStringList texts = sim::queryTexts().mid(sent);
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts.first().contains(QLatin1String(" WHERE ")) == inQuery, qPrintable(texts.first()));
+    QVERIFY2(unreadable.isEmpty() || !texts.first().contains(unreadable), qPrintable(texts.first()));
 }
 
 QTEST_GUILESS_MAIN(AlarmSourceValarchTest)

@@ -41,6 +41,8 @@ bool passesEveryText(const QString& pattern)
 // text, the one shown, the pattern matches: literals up to a final "*". The
 // final "*" takes the other languages; any other wildcard could match across
 // the "','" between two languages, and no first text holds that separator.
+// Nor may the literals end with a quote or with "',": the separator would then
+// start within them ("'P'%'" selects "'P','xmp'", whose first text is "P").
 bool selectsFirstLanguageOnly(const QString& pattern)
 {
     const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
@@ -49,6 +51,8 @@ bool selectsFirstLanguageOnly(const QString& pattern)
     while (next < pieces.size() && pieces.at(next).kind == WildcardConfig::PatternPiece::Literal)
         literals += pieces.at(next++).text;
     if (next == pieces.size() || literals.contains(QLatin1String("','")))
+        return false;
+    if (literals.endsWith(QLatin1Char('\'')) || literals.endsWith(QLatin1String("',")))
         return false;
     for (; next < pieces.size(); ++next) {
         if (pieces.at(next).kind != WildcardConfig::PatternPiece::AnyChars)

@@ -327,6 +327,9 @@ void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses_data()
     QTest::newRow("several languages, stars around") << "Text" << "*pump*" << false;
     QTest::newRow("several languages, one character") << "Text" << "P?*" << false;
     QTest::newRow("several languages, one of two inexact") << "Text" << "Tank*; *pump*" << false;
+    // A separator between two languages can start within literals that end in a quote.
+    QTest::newRow("several languages, literals ending in a quote") << "Text" << "P'*" << false;
+    QTest::newRow("several languages, a quote alone") << "Text" << "'*" << false;
     // The archive's texts for no value are shown as no value.
     QTest::newRow("a text for no value") << "Panel" << "'*" << false;
     QTest::newRow("the text for null") << "Comment" << "*null*" << false;
@@ -454,6 +457,9 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses_data()
     QTest::newRow("include comment equal to a text for no value")
         << sets({ruleSet({single("Comment", "''")})}) << false;
     QTest::newRow("exclude empty comment") << sets({ruleSet({single("Comment", "")}, false)}) << false;
+    // A separator between two languages can start within literals ending in "',".
+    QTest::newRow("include text literals ending in a quote and a comma")
+        << sets({ruleSet({filter("Text", "pattern", "\"P'\\\\,*\"")})}) << false;
     // A text column is compared as a number in memory, and cannot be in the query.
     QTest::newRow("include numbers on a text column")
         << sets({ruleSet({filter("Comment", "numbers", "\">5\"")})}) << false;

@@ -166,9 +166,12 @@ bool AlarmSourceArchiveOracle::executeQuery()
         return true;
     }
     const OracleRdbSettings* settings = OracleRdbSettings::getInstance(this);
-    // A builder whose runnable may still write to it is never prepared again: an
-    // aborted query's runnable runs on until it notices the abort.
-    const bool retire = m_queryBuilder->m_abort ||
+    // A builder is never prepared again while a runnable of it lives: an aborted
+    // query's runnable runs on until it notices the abort, and one that has marked
+    // its query finished still stores its last flags. Each query's flags are then
+    // its own, and no runnable of an earlier query can change them.
+    const bool runnableAlive = m_runnableInterruption && m_runnableInterruption->isRunnableAlive();
+    const bool retire = runnableAlive || m_queryBuilder->m_abort ||
                         (m_queryBuilder->m_running && (!m_queryBuilder->m_finished || m_queryBuilder->m_failed));
     if (retire) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "abort query for previous builder, create new one";
@@ -219,10 +222,11 @@ bool AlarmSourceArchiveOracle::executeQuery()
     pool->setMaxThreadCount(pool->maxThreadCount() + 1);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Starting query runnable"
                                          << QStringLiteral(" for %1").arg(m_runnableInterruption->getRunnableAddress());
+    // Running before the runnable can end it: its own last flags always come after this.
+    m_queryBuilder->m_running = true;
     // The pool owns the runnable from here on.
     pool->start(runnable, 0);
     setStatisticsTime(StatsKeyQueryStart);
-    m_queryBuilder->m_running = true;
     m_timer.start(50);
     setState(Constants::Query);
     return true;

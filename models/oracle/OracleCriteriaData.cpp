@@ -74,6 +74,19 @@ QString OracleCriteriaData::findExistingFilterField(const QString& propertyId) c
     return QString();
 }
 
+const converterOracle::QueryItem* OracleCriteriaData::findQueryItem(const QString& propertyId,
+                                                                  const QString& column) const
+{
+    for (const QVector<converterOracle::QueryItem>* items : {&m_extraQueryItems, &m_basicItems}) {
+        for (const converterOracle::QueryItem& item : *items) {
+            if (item.propertyId == propertyId && item.criteriaExpression == column)
+                return &item;
+        }
+    }
+    const OracleCriteriaData* parent = dynamic_cast<const OracleCriteriaData*>(m_parent);
+    return parent != nullptr ? parent->findQueryItem(propertyId, column) : nullptr;
+}
+
 QString OracleCriteriaData::getElementsWhere() const
 {
     if (m_elementWhere.isEmpty())

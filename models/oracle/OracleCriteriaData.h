@@ -59,6 +59,13 @@ public:
     QVector<OracleCriteriaData::ExtraSource> m_alertSources;
     // Conditions of the element sub-query, all of which must hold.
     QStringList m_elementWhere;
+
+protected:
+    // The result column that fills the property and that conditions name by the
+    // column expression, looked for where findExistingFilterField looks; null
+    // when no result column of the query is read into the property (the names
+    // of the element sub-query, which are never NULL).
+    const converterOracle::QueryItem* findQueryItem(const QString& propertyId, const QString& column) const;
 };
 
 #endif // ORACLECRITERIADATA_H

@@ -1,5 +1,6 @@
 #include "OracleValueFilter.h"
 
+#include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
@@ -40,6 +41,8 @@ bool passesEveryText(const QString& pattern)
 // text, the one shown, the pattern matches: literals up to a final "*". The
 // final "*" takes the other languages; any other wildcard could match across
 // the "','" between two languages, and no first text holds that separator.
+// Nor may the literals end with a quote or with "',": the separator would then
+// start within them ("'P'%'" selects "'P','xmp'", whose first text is "P").
 bool selectsFirstLanguageOnly(const QString& pattern)
 {
     const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
@@ -49,11 +52,28 @@ bool selectsFirstLanguageOnly(const QString& pattern)
         literals += pieces.at(next++).text;
     if (next == pieces.size() || literals.contains(QLatin1String("','")))
         return false;
+    if (literals.endsWith(QLatin1Char('\'')) || literals.endsWith(QLatin1String("',")))
+        return false;
     for (; next < pieces.size(); ++next) {
         if (pieces.at(next).kind != WildcardConfig::PatternPiece::AnyChars)
             return false;
     }
     return true;
+}
+
+// Whether the value is a number rather than a text or nothing.
+bool isNumber(const QVariant& value)
+{
+    switch (static_cast<QMetaType::Type>(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString sqlStringLiteral(QString text)
@@ -179,6 +199,40 @@ void OracleValueFilter::addQueryWarning(const QStringList& newWarnings, QStringL
 bool OracleValueFilter::isMultiLanguageColumn(const QString& column)
 {
     return column.contains(QLatin1String("ls.setAsVarchar2"), Qt::CaseInsensitive);
+}
+
+bool OracleValueFilter::shownValue(const QString& propertyId, const QString& column, const QVariant& raw,
+                                   QVariant& shown) const
+{
+    const converterOracle::QueryItem* item = findQueryItem(propertyId, column);
+    if (item == nullptr)
+        return false;
+    // A column without converter gives the alarm no value.
+    shown = QVariant();
+    if (item->converterFunction != nullptr) {
+        // An alarm without log buffer: a value the converter refuses is no error here.
+        const AlarmInstance scratch(nullptr, Constants::ArchiveOracle);
+        shown = item->converterFunction(*item, raw, scratch).getProperty(propertyId, Qt::DisplayRole, false);
+    }
+    return true;
+}
+
+QString OracleValueFilter::decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column,
+                                          const QString& condition, bool include) const
+{
+    // Every condition here is unknown for NULL in the column. An include set
+    // selects no row whose condition is unknown, as if the filter did not pass
+    // it; under the NOT of an exclude set, unknown excludes the row, as if the
+    // filter passed it.
+    QVariant shown;
+    if (!shownValue(filter->getValueId(), column, QVariant(), shown))
+        return condition;
+    const bool passes = filter->isValueMatch(shown);
+    if (include && passes)
+        return QStringLiteral("(%1 OR %2 IS NULL)").arg(condition, column);
+    if (!include && !passes)
+        return QStringLiteral("(%1 IS NOT NULL AND %2)").arg(column, condition);
+    return condition;
 }
 
 OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOracleLike(const QString& column,
@@ -315,7 +369,6 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(const QSharedPointer<ValueFilter>& filter,
                                                                               bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     Q_UNUSED(warnings)
     const ValueFilterDate* date = dynamic_cast<const ValueFilterDate*>(filter.data());
     if (date == nullptr) {
@@ -334,18 +387,23 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(co
     case 1:
         if (!date->getFirstDate().isValid())
             return NotHandled;
-        m_positiveParts << QStringLiteral("(%1 < TO_TIMESTAMP('%2', '%3'))").arg(column, first, format);
+        m_positiveParts << decideNullRows(
+            filter, column, QStringLiteral("(%1 < TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include);
         return Converted;
     case 2:
         if (!date->getFirstDate().isValid())
             return NotHandled;
-        m_positiveParts << QStringLiteral("(%1 > TO_TIMESTAMP('%2', '%3'))").arg(column, first, format);
+        m_positiveParts << decideNullRows(
+            filter, column, QStringLiteral("(%1 > TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include);
         return Converted;
     case 3:
         if (!date->getFirstDate().isValid() || !date->getSecondDate().isValid())
             return NotHandled;
-        m_positiveParts << QStringLiteral("(%1 BETWEEN TO_TIMESTAMP('%2', '%3') AND TO_TIMESTAMP('%4', '%3'))")
-                               .arg(column, first, format, second);
+        m_positiveParts << decideNullRows(
+            filter, column,
+            QStringLiteral("(%1 BETWEEN TO_TIMESTAMP('%2', '%3') AND TO_TIMESTAMP('%4', '%3'))")
+                .arg(column, first, format, second),
+            include);
         return Converted;
     case 0:
         MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected comparison method NotInUse for ValueFilterDate";
@@ -358,7 +416,6 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(co
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     const ValueFilterStringPattern* patterns = dynamic_cast<const ValueFilterStringPattern*>(filter.data());
     if (patterns == nullptr) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
@@ -374,6 +431,18 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     // One pattern that passes every value makes the filter pass every row.
     if (std::any_of(read.begin(), read.end(), passesEveryText))
         return Converted;
+    const bool multiLanguage = isMultiLanguageColumn(column);
+    // The archive's texts for no value are shown as no value: a LIKE must not
+    // select them unless the filter passes that. A LIKE reads the texts of
+    // several languages between their outer quotes.
+    for (const QString& nullText : converterOracle::getNullTexts()) {
+        QVariant shown;
+        if (!shownValue(filter->getValueId(), column, nullText, shown))
+            break;
+        const QString liked = multiLanguage ? nullText.mid(1, nullText.size() - 2) : nullText;
+        if (filter->isValueMatch(liked) != filter->isValueMatch(shown))
+            return NotHandled;
+    }
     // Nothing is kept unless every pattern goes into the query, each selecting
     // exactly what it passes: the statement's row limit counts on that.
     QStringList alternatives;
@@ -384,7 +453,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
         if (!result.convertible)
             return NotHandled;
         if (!result.pattern.isEmpty()) {
-            if (isMultiLanguageColumn(column) && !selectsFirstLanguageOnly(pattern))
+            if (multiLanguage && !selectsFirstLanguageOnly(pattern))
                 return NotHandled;
             result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
             binds.insert(result.parameterName, QVariant(result.pattern));
@@ -392,8 +461,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
         }
         addQueryWarning(result.warnings, patternWarnings);
     }
-    if (!alternatives.isEmpty())
-        m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    if (!alternatives.isEmpty()) {
+        m_positiveParts << decideNullRows(
+            filter, column, QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR "))), include);
+    }
     for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
         m_bindParameters.insert(it.key(), it.value());
     addQueryWarning(patternWarnings, warnings);
@@ -403,7 +474,6 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     Q_UNUSED(warnings)
     const ValueFilterNumbers* numbers = dynamic_cast<const ValueFilterNumbers*>(filter.data());
     if (numbers == nullptr) {
@@ -417,6 +487,12 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers
     // Excluded numbers are decided in memory only, so the conditions of the
     // included ones would select more than the filter passes.
     if (!numbers->getExcludeRules().isEmpty())
+        return NotHandled;
+    // The filter compares the number that the screen shows. A column shown as a
+    // text, or not at all, is compared as 0 in memory (and a text column cannot
+    // be compared with a number in the query at all).
+    QVariant shown;
+    if (!shownValue(filter->getValueId(), column, QVariant(1), shown) || !isNumber(shown))
         return NotHandled;
     const QString base = ValueFilterNumbers::jsonTypeName();
     QStringList alternatives;
@@ -442,8 +518,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterNumbers
             return NotHandled;
         }
     }
-    if (!alternatives.isEmpty())
-        m_positiveParts << QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR ")));
+    if (!alternatives.isEmpty()) {
+        m_positiveParts << decideNullRows(
+            filter, column, QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR "))), include);
+    }
     for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
         m_bindParameters.insert(it.key(), it.value());
     return Converted;
@@ -525,7 +603,6 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterFixedMu
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleValue(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     const ValueFilterSingleValue* single = dynamic_cast<const ValueFilterSingleValue*>(filter.data());
     if (single == nullptr) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
@@ -535,16 +612,29 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleV
     const QString column = findFilterField(filter->getValueId());
     if (column.isEmpty())
         return NotHandled;
-    if (filter->getValueId() == PropertyId::AckState)
-        return processValueFilterSingleValueAckState(*single, column, warnings);
+    if (filter->getValueId() == PropertyId::AckState) {
+        const int partsBefore = m_positiveParts.size();
+        const ConversionResult result = processValueFilterSingleValueAckState(*single, column, warnings);
+        if (result == Converted && m_positiveParts.size() == partsBefore + 1)
+            m_positiveParts.last() = decideNullRows(filter, column, m_positiveParts.last(), include);
+        return result;
+    }
     const QVariant value = getSingleValue(*single);
     if (!value.isValid())
         return NotHandled;
     // The stored text of several languages never equals a single text.
     if (isMultiLanguageColumn(column))
         return NotHandled;
+    // The database reads an empty text as NULL, which nothing equals.
+    if (value.type() == QVariant::String && value.toString().isEmpty())
+        return NotHandled;
+    // The rows that hold the value must show a value that the filter passes (not
+    // so for the archive's texts that stand for no value).
+    QVariant shown;
+    if (shownValue(filter->getValueId(), column, value, shown) && !filter->isValueMatch(shown))
+        return NotHandled;
     const QString name = newParameterName(ValueFilterSingleValue::jsonTypeName());
-    m_positiveParts << QStringLiteral("(%1 = %2)").arg(column, name);
+    m_positiveParts << decideNullRows(filter, column, QStringLiteral("(%1 = %2)").arg(column, name), include);
     m_bindParameters.insert(name, value);
     return Converted;
 }

@@ -91,6 +91,18 @@ protected:
     // archive's PL/SQL function.
     static bool isMultiLanguageColumn(const QString& column);
 
+    // What the screen shows of the property for a raw value of the column, read
+    // as the result rows are read; false when no result column of the query is
+    // read into the property (the names of the element sub-query, never NULL).
+    bool shownValue(const QString& propertyId, const QString& column, const QVariant& raw, QVariant& shown) const;
+    // The filter's condition on the column, deciding the rows whose column is
+    // NULL as the in-memory filter decides the value that such a row shows: in an
+    // include set they are selected when the filter passes that value; in an
+    // exclude set the condition is false for them when the filter does not pass
+    // it, so that the set's NOT passes them.
+    QString decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column, const QString& condition,
+                           bool include) const;
+
     // The chain of the translation in progress; not owned.
     const QueryValueFilterChain<OracleValueFilter>* m_chain;
 

@@ -23,10 +23,14 @@ void logConversion(const char* converter, const QueryItem& item, const QVariant&
 // Texts of the archive that stand for "no value".
 bool isNullText(const QString& text)
 {
-    static const QString emptyQuoted = QStringLiteral("''");
-    static const QString nullQuoted = QStringLiteral("'<null>'");
-    return text.isEmpty() || text == emptyQuoted || text == nullQuoted;
+    return text.isEmpty() || getNullTexts().contains(text);
 }
+}
+
+const QStringList& getNullTexts()
+{
+    static const QStringList texts{QStringLiteral("''"), QStringLiteral("'<null>'")};
+    return texts;
 }
 
 // Sets the alarm's Value from the value columns, by the element's value type.

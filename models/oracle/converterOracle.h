@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -48,6 +49,10 @@ struct QueryItem
 // "yyyy.MM.dd HH:mm:ss.zzz" and "YYYY.MM.DD HH24:MI:SS.FF3": one text, to the millisecond.
 const QString& getQtTimeFmt();
 const QString& getOraTimeFmt();
+
+// The texts that the archive writes, besides NULL, into a text column that holds
+// no value ("''" and "'<null>'"); the text converters read them as no value.
+const QStringList& getNullTexts();
 
 // "to_char(<column>, '<Oracle time format>')".
 QString oraTimeToChar(const char* column);

@@ -460,4 +460,14 @@ int oracleInterruptedCount()
     return SimOracle::instance().interruptedCount();
 }
 
+void holdOracleCloses(bool hold)
+{
+    SimOracle::instance().holdCloses(hold);
+}
+
+int oracleClosesWaiting()
+{
+    return SimOracle::instance().closesWaiting();
+}
+
 } // namespace sim

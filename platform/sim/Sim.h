@@ -252,6 +252,11 @@ int oracleCallsInProgress();
 // Calls of cmdBreak, and those that interrupted a call in progress.
 int oracleBreakCount();
 int oracleInterruptedCount();
+// While held, closing a connection waits until the hold is released (from another
+// thread, or by reset()), as a client that is slow to log off does; the number of
+// closings that wait now.
+void holdOracleCloses(bool hold);
+int oracleClosesWaiting();
 
 } // namespace sim
 

@@ -19,6 +19,8 @@ void SimOracle::reset()
     m_statements.clear();
     m_breaks = 0;
     m_interrupted = 0;
+    m_holdCloses = false;
+    m_closesReleased.wakeAll();
     // Connections still open and calls in progress stay counted until they end.
 }
 
@@ -66,7 +68,26 @@ bool SimOracle::openConnection(const QString& userName, const QString& password,
 void SimOracle::closeConnection()
 {
     QMutexLocker locker(&m_mutex);
+    while (m_holdCloses) {
+        ++m_closesWaiting;
+        m_closesReleased.wait(&m_mutex);
+        --m_closesWaiting;
+    }
     --m_openConnections;
+}
+
+void SimOracle::holdCloses(bool hold)
+{
+    QMutexLocker locker(&m_mutex);
+    m_holdCloses = hold;
+    if (!hold)
+        m_closesReleased.wakeAll();
+}
+
+int SimOracle::closesWaiting()
+{
+    QMutexLocker locker(&m_mutex);
+    return m_closesWaiting;
 }
 
 int SimOracle::prepareStatement(const QString& databaseName, const QString& userName, const QString& connectOptions,

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 #include <QVariant>
+#include <QWaitCondition>
 
 // The state of the simulated relational archive behind the "QOCI" driver: the
 // account that may log in, the scripted results, the one-shot faults and the
@@ -26,7 +27,10 @@ public:
 
     // Logs in; false with the server's error text.
     bool openConnection(const QString& userName, const QString& password, QString& error);
+    // Waits while closings are held.
     void closeConnection();
+    void holdCloses(bool hold);
+    int closesWaiting();
     // Records the statement; its number, or -1 with the error text of a failed preparation.
     int prepareStatement(const QString& databaseName, const QString& userName, const QString& connectOptions,
                          const QString& text, QString& error);
@@ -57,6 +61,9 @@ private:
     int m_callsInProgress = 0;
     int m_breaks = 0;
     int m_interrupted = 0;
+    bool m_holdCloses = false;
+    int m_closesWaiting = 0;
+    QWaitCondition m_closesReleased;
 };
 
 #endif // SIMORACLE_H

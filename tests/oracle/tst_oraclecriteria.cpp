@@ -242,10 +242,11 @@ void OracleCriteriaTest::valueFilters_data()
         << R"({"filter": {"valueId": "Priority", "numbers": ">50, 10-20"}})" << true << int(InQuery)
         << "(((ah.prio > :P1) OR (ah.prio BETWEEN :P2 and :P3)))"
         << QStringList{":P1=50(double)", ":P2=10(double)", ":P3=20(double)"} << none << none;
+    // A missing priority compares as 0, which the filter passes.
     QTest::newRow("numbers: less and equal")
         << R"({"filter": {"valueId": "Priority", "numbers": "<5, 7"}})" << true << int(InQuery)
-        << "(((ah.prio < :P1) OR (ah.prio = :P2)))" << QStringList{":P1=5(double)", ":P2=7(double)"} << none
-        << none;
+        << "((((ah.prio < :P1) OR (ah.prio = :P2)) OR ah.prio IS NULL))"
+        << QStringList{":P1=5(double)", ":P2=7(double)"} << none << none;
     QTest::newRow("numbers: with exclusion")
         << R"({"filter": {"valueId": "Priority", "numbers": ">50, !60"}})" << true << int(InMemory) << QString()
         << none << none << none;
@@ -262,9 +263,10 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("single: came")
         << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "CAME"}}})" << true << int(InQuery)
         << "((ah.direction = :P1))" << QStringList{":P1=1(int)"} << none << none;
+    // A missing direction is shown as "WENT", a missing acknowledgement state as "No".
     QTest::newRow("single: went")
         << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "WENT"}}})" << true << int(InQuery)
-        << "((ah.direction = :P1))" << QStringList{":P1=0(int)"} << none << none;
+        << "(((ah.direction = :P1) OR ah.direction IS NULL))" << QStringList{":P1=0(int)"} << none << none;
     QTest::newRow("single: other direction")
         << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "UP"}}})" << true << int(InMemory)
         << QString() << none << none << QStringList{"3|unexpected value for Direction: UP"};
@@ -273,7 +275,7 @@ void OracleCriteriaTest::valueFilters_data()
         << "((ah.ack_state != 0))" << none << none << none;
     QTest::newRow("single: not acknowledged")
         << R"({"filter": {"valueId": "AckState", "singleValue": {"QString": "No"}}})" << true << int(InQuery)
-        << "((ah.ack_state = 0))" << none << none << none;
+        << "(((ah.ack_state = 0) OR ah.ack_state IS NULL))" << none << none << none;
     QTest::newRow("single: other acknowledgement")
         << R"({"filter": {"valueId": "AckState", "singleValue": {"int": 2}}})" << true << int(InMemory) << QString()
         << none << none << QStringList{"3|unexpected single filter value for AckState: 2"};
@@ -287,12 +289,14 @@ void OracleCriteriaTest::valueFilters_data()
     const QString date1 = QStringLiteral("2024.03.01 00:00:00.000");
     const QString date2 = QStringLiteral("2024.07.01 12:30:00.250");
     const QString format = QStringLiteral("YYYY.MM.DD HH24:MI:SS.FF3");
+    // A missing time is before every time.
     QTest::newRow("date: before")
         << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"date1": "%1", "method": "before"}}})")
                .arg(date1)
         << true << int(InQuery)
-        << QStringLiteral("((ah.ack_time < TO_TIMESTAMP('%1', '%2')))").arg(utcText(date1), format) << none << none
-        << none;
+        << QStringLiteral("(((ah.ack_time < TO_TIMESTAMP('%1', '%2')) OR ah.ack_time IS NULL))")
+               .arg(utcText(date1), format)
+        << none << none << none;
     QTest::newRow("date: after")
         << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"date1": "%1", "method": "after"}}})")
                .arg(date1)
@@ -388,9 +392,13 @@ void OracleCriteriaTest::ruleSets_data()
     QTest::newRow("include set, one filter in memory")
         << QStringList{ruleSet({high, bogus})} << QStringList{"(((ah.prio > :P1)))"} << QStringList() << 1 << false
         << QStringList();
+    // Under the NOT of an exclude set a row whose column is NULL passes: the filter
+    // does not pass the missing value.
     QTest::newRow("exclude set converted whole")
         << QStringList{ruleSet({high, panel}, false)} << QStringList()
-        << QStringList{"(((ah.prio > :P1)) AND ((ah.panel  LIKE :P2)))"} << 2 << true << QStringList{leading};
+        << QStringList{"((ah.prio IS NOT NULL AND ((ah.prio > :P1))) AND "
+                       "(ah.panel IS NOT NULL AND ((ah.panel  LIKE :P2))))"}
+        << 2 << true << QStringList{leading};
     QTest::newRow("exclude set converted in part is left to memory")
         << QStringList{ruleSet({panel, bogus}, false)} << QStringList() << QStringList() << 0 << false
         << QStringList();
@@ -398,7 +406,7 @@ void OracleCriteriaTest::ruleSets_data()
         << QStringList{ruleSet({}, false)} << QStringList() << QStringList() << 0 << true << QStringList();
     QTest::newRow("include and exclude sets")
         << QStringList{ruleSet({high}), ruleSet({panel}, false)} << QStringList{"(((ah.prio > :P1)))"}
-        << QStringList{"(((ah.panel  LIKE :P2)))"} << 2 << true << QStringList{leading};
+        << QStringList{"((ah.panel IS NOT NULL AND ((ah.panel  LIKE :P2))))"} << 2 << true << QStringList{leading};
     QTest::newRow("two include sets")
         << QStringList{ruleSet({high}), ruleSet({panel})}
         << QStringList{"(((ah.prio > :P1)))", "(((ah.panel  LIKE :P2)))"} << QStringList() << 2 << true
@@ -406,7 +414,7 @@ void OracleCriteriaTest::ruleSets_data()
     // The alarms that only the set without condition accepts must be read.
     QTest::newRow("include set without condition beside one with")
         << QStringList{ruleSet({panel}), ruleSet({bogus}), ruleSet({high}, false)} << QStringList()
-        << QStringList{"(((ah.prio > :P1)))"} << 1 << false << QStringList();
+        << QStringList{"((ah.prio IS NOT NULL AND ((ah.prio > :P1))))"} << 1 << false << QStringList();
     QTest::newRow("include set on the partner beside one with condition")
         << QStringList{ruleSet({high}), ruleSet({partner})} << QStringList() << QStringList() << 0 << false
         << QStringList();

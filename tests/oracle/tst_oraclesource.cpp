@@ -86,6 +86,7 @@ private slots:
     void databaseFailures_data();
     void databaseFailures();
     void secondQueryWhileOneRuns();
+    void newQueryWhileTheFinishedRunnableEnds();
     void newFilterWithoutQueryEndsTheRunningOne_data();
     void newFilterWithoutQueryEndsTheRunningOne();
     void pluginPropertiesBeforeTheFilter();
@@ -186,6 +187,7 @@ void OracleSourceTest::init()
 
 void OracleSourceTest::cleanup()
 {
+    sim::holdOracleCloses(false);
     // Every query ends and gives its connection back.
     QVERIFY(waitForRunnables());
     QCOMPARE(sim::oracleOpenConnections(), 0);
@@ -438,6 +440,42 @@ void OracleSourceTest::secondQueryWhileOneRuns()
     QCOMPARE(sim::oracleInterruptedCount(), interruptedBefore + 1);
     QTest::qWait(150);
     // Nothing of the first query reaches the model after the reset.
+    QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 4));
+    QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::newQueryWhileTheFinishedRunnableEnds()
+{
+    sim::OracleResult first;
+    first.rows = pumpRows(repeated(QStringLiteral("First"), 2));
+    sim::addOracleResult(first);
+    sim::OracleResult second;
+    second.rows = pumpRows(repeated(QStringLiteral("Second"), 4), 1000);
+    sim::addOracleResult(second);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();
+    // The runnable has read every row and marked its query finished, and is still
+    // there: it closes its connection.
+    sim::holdOracleCloses(true);
+    alarms->applySourceAndFilter(request());
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::oracleClosesWaiting(), 1, 30000);
+    const QSharedPointer<QueryBuilder> finished = source->getQueryBuilder();
+    const QString finishedText = finished->getQueryText();
+
+    alarms->applySourceAndFilter(
+        request('[' + ruleSet({R"({"filter": {"valueId": "Priority", "numbers": ">5"}})"}) + ']'));
+    // The new query has a builder of its own: whatever the earlier runnable still
+    // stores is its own query's, and its builder is not prepared anew under it.
+    QVERIFY(source->getQueryBuilder() != finished);
+    QVERIFY(finished->m_finished);
+    QCOMPARE(finished->getQueryText(), finishedText);
+    QVERIFY(source->getQueryBuilder()->getQueryText() != finishedText);
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    sim::holdOracleCloses(false);
+    QVERIFY(waitForRunnables());
+    QTest::qWait(150);
     QCOMPARE(texts(*alarms), repeated(QStringLiteral("Second"), 4));
     QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
     QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));

@@ -2,11 +2,13 @@
 
 #include "../core/LogCapture.h"
 
+#include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
 #include "QueryBuilderFactory.h"
 #include "QueryBuilderOracle.h"
 #include "ReferenceQueryLexer.h"
 #include "Sim.h"
+#include "SqlConditionReference.h"
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
 #include "ValueFilterStringPattern.h"
@@ -40,6 +42,8 @@ private slots:
     void rowLimit();
     void patternsSelectWhatTheFilterPasses_data();
     void patternsSelectWhatTheFilterPasses();
+    void rowsWithNullSelectedAsTheFilterPasses_data();
+    void rowsWithNullSelectedAsTheFilterPasses();
     void secondQueryStartsAfresh();
     void noStatement_data();
     void noStatement();
@@ -323,6 +327,12 @@ void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses_data()
     QTest::newRow("several languages, stars around") << "Text" << "*pump*" << false;
     QTest::newRow("several languages, one character") << "Text" << "P?*" << false;
     QTest::newRow("several languages, one of two inexact") << "Text" << "Tank*; *pump*" << false;
+    // A separator between two languages can start within literals that end in a quote.
+    QTest::newRow("several languages, literals ending in a quote") << "Text" << "P'*" << false;
+    QTest::newRow("several languages, a quote alone") << "Text" << "'*" << false;
+    // The archive's texts for no value are shown as no value.
+    QTest::newRow("a text for no value") << "Panel" << "'*" << false;
+    QTest::newRow("the text for null") << "Comment" << "*null*" << false;
     QTest::newRow("one language, stars around") << "Panel" << "*pump*" << true;
 }
 
@@ -344,10 +354,10 @@ void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses()
         languages ? QVector<Row>{{"'Pump 1','Pumpe 1'", "Pump 1"}, {"'Valve','pump valve'", "Valve"},
                                  {"'Tank pump','Tank'", "Tank pump"}, {"'Pmp','Pump'", "Pmp"},
                                  {"'P','xmp'", "P"}, {"'pump'", "pump"}, {"'Tank','pump'", "Tank"},
-                                 {QString(), QString()}}
+                                 {"'','xmp'", QString()}, {QString(), QString()}}
                   : QVector<Row>{{"Pump 1", "Pump 1"}, {"pump 2", "pump 2"}, {"[WARN] x", "[WARN] x"},
                                  {"[WARNING", "[WARNING"}, {"x]", "x]"}, {"[]x", "[]x"}, {"a pump", "a pump"},
-                                 {QString(), QString()}};
+                                 {"''", QString()}, {"'<null>'", QString()}, {QString(), QString()}};
 
     AlarmSourceConfiguration configuration(&m_log);
     QueryBuilderOracle builder(configuration, QueryFilterParams());
@@ -390,6 +400,144 @@ void QueryBuilderOracleTest::patternsSelectWhatTheFilterPasses()
     // other row is counted either.
     for (const QString& row : passed)
         QVERIFY2(selected.contains(row), qPrintable(row));
+    if (statementLimit)
+        QCOMPARE(selected, passed);
+}
+
+void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("sets");
+    // The statement limits the rows: its conditions select exactly what the filter passes.
+    QTest::addColumn<bool>("statementLimit");
+
+    const auto filter = [](const QString& valueId, const QString& kind, const QString& value) {
+        return QStringLiteral(R"({"filter": {"valueId": "%1", "%2": %3}})").arg(valueId, kind, value);
+    };
+    const QString positive = filter("Priority", "numbers", "\">0\"");
+    const QString above = filter("Priority", "numbers", "\">5\"");
+    const QString below = filter("Priority", "numbers", "\"<5\"");
+    const QString okComment = filter("Comment", "pattern", "\"ok*\"");
+    const auto single = [&](const QString& valueId, const QString& text) {
+        return filter(valueId, "singleValue", QStringLiteral(R"({"QString": "%1"})").arg(text));
+    };
+    const auto sets = [](const QStringList& list) { return '[' + list.join(", ") + ']'; };
+    const QString date = QStringLiteral(R"({"date1": "2024.05.01 10:30:00.000", "method": "%1"})");
+
+    // An exclude set passes the rows whose column is NULL unless the filter passes
+    // the value that they show.
+    QTest::newRow("exclude comment pattern beside include priority")
+        << sets({ruleSet({positive}), ruleSet({okComment}, false)}) << true;
+    QTest::newRow("exclude comment value") << sets({ruleSet({single("Comment", "ok")}, false)}) << true;
+    QTest::newRow("exclude priority above") << sets({ruleSet({above}, false)}) << true;
+    QTest::newRow("exclude text pattern")
+        << sets({ruleSet({filter("Text", "pattern", "\"Pump*\"")}, false)}) << true;
+    QTest::newRow("exclude set of two filters") << sets({ruleSet({okComment, above}, false)}) << true;
+    QTest::newRow("exclude acknowledged") << sets({ruleSet({single("AckState", "Yes")}, false)}) << true;
+    QTest::newRow("exclude came") << sets({ruleSet({single("Direction", "CAME")}, false)}) << true;
+    QTest::newRow("exclude acknowledged after")
+        << sets({ruleSet({filter("AckTime", "date", date.arg("after"))}, false)}) << true;
+    const QString fixed = QStringLiteral(R"({"fixedFilter": {"kind": "%1", "include": true, "filter": %2}})");
+    QTest::newRow("exclude fixed multi filter")
+        << sets({ruleSet({QStringLiteral(R"({"fixedMultiFilter": [%1, %2]})")
+                              .arg(fixed.arg("Ten", R"({"valueId": "Priority", "singleValue": {"int": 10}})"),
+                                   fixed.arg("High", R"({"valueId": "Priority", "numbers": ">50"})"))},
+                         false)})
+        << true;
+    // Rows whose column is NULL show a value that the filter passes: a missing
+    // priority compares as 0, a missing time as before every time, a missing
+    // acknowledgement state shows "No" and a missing direction "WENT".
+    QTest::newRow("include priority below") << sets({ruleSet({below})}) << true;
+    QTest::newRow("include not acknowledged") << sets({ruleSet({single("AckState", "No")})}) << true;
+    QTest::newRow("include went") << sets({ruleSet({single("Direction", "WENT")})}) << true;
+    QTest::newRow("include acknowledged before") << sets({ruleSet({filter("AckTime", "date", date.arg("before"))})})
+                                                 << true;
+    // The archive's texts for no value are shown as no value, and an empty text is NULL.
+    QTest::newRow("exclude panel pattern selecting texts for no value")
+        << sets({ruleSet({filter("Panel", "pattern", "\"'*\"")}, false)}) << false;
+    QTest::newRow("include comment equal to a text for no value")
+        << sets({ruleSet({single("Comment", "''")})}) << false;
+    QTest::newRow("exclude empty comment") << sets({ruleSet({single("Comment", "")}, false)}) << false;
+    // A separator between two languages can start within literals ending in "',".
+    QTest::newRow("include text literals ending in a quote and a comma")
+        << sets({ruleSet({filter("Text", "pattern", "\"P'\\\\,*\"")})}) << false;
+    // A text column is compared as a number in memory, and cannot be in the query.
+    QTest::newRow("include numbers on a text column")
+        << sets({ruleSet({filter("Comment", "numbers", "\">5\"")})}) << false;
+}
+
+void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, statementLimit);
+
+    // The archive's rows: each column as the conditions name it, with its raw
+    // value; a missing one is NULL.
+    const QString comment = QStringLiteral("ah.comment_");
+    const QString panel = QStringLiteral("ah.panel");
+    const QString priority = QStringLiteral("ah.prio");
+    const QString text = QStringLiteral("ls.setAsVarchar2(ah.text)");
+    const QString direction = QStringLiteral("ah.direction");
+    const QString ackState = QStringLiteral("ah.ack_state");
+    const QString ackTime = QStringLiteral("ah.ack_time");
+    const auto utc = [](int hour, int minute) { return QDateTime(QDate(2024, 5, 1), QTime(hour, minute), Qt::UTC); };
+    const QVector<QMap<QString, QVariant>> rows{
+        {{comment, "ok fine"}, {panel, "P1"}, {priority, 10}, {text, "'Pump high','Pumpe hoch'"}, {direction, 1},
+         {ackState, 0}},
+        {{priority, 3}, {direction, 0}, {ackState, 1}},
+        {{comment, "bad"}, {panel, "'x"}, {text, "'Valve','Ventil'"}},
+        {{comment, "''"}, {panel, "'<null>'"}, {priority, 7}, {text, "'<null>'"}, {direction, 1}, {ackState, 2}},
+        {{comment, "ok"}, {priority, 0}, {text, "'','Pumpe'"}, {direction, 0}},
+        {{panel, "P2"}, {text, "'Pump low'"}, {ackState, 0}},
+        {{comment, "Ok later"}, {panel, "''"}, {priority, -2}, {text, "''"}, {direction, 1}, {ackState, 1}},
+        {{comment, "12"}, {panel, "x"}, {priority, 60}, {text, "'Tank'"}, {direction, 0}, {ackState, 0}},
+        {{comment, "ok too"}, {priority, 6}, {text, "'P','xmp'"}, {direction, 1}, {ackState, 0}},
+        {{comment, "ok"}, {priority, 9}, {ackState, 1}, {ackTime, utc(10, 0)}},
+        {{panel, "P1"}, {ackState, 1}, {ackTime, utc(11, 0)}},
+        // The archive writes the epoch for no time.
+        {{panel, "P3"}, {ackTime, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}},
+    };
+
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    const SourceAndFilter filter = request({"Sys1"}, sets);
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(filter, QString(), warnings));
+    const QString statement = builder.getQueryText();
+    QCOMPARE(statement.contains("WHERE rownum <= :rowLimit"), statementLimit);
+    // The conditions of the alert query stand behind "WHERE 1 = 1" up to the end of the sub-statement.
+    const QString head = QStringLiteral("\n  WHERE 1 = 1\n");
+    const int from = statement.indexOf(head);
+    const int to = statement.indexOf(QStringLiteral("\n)\n)\nORDER BY ts_full"), from);
+    QVERIFY(from > 0 && to > from);
+    const QString conditions = QStringLiteral("1 = 1 ") + statement.mid(from + head.size(), to - from - head.size());
+
+    QStringList selected;
+    QStringList passed;
+    for (int index = 0; index < rows.size(); ++index) {
+        const QMap<QString, QVariant>& row = rows.at(index);
+        QString error;
+        const SqlConditionReference::Truth truth =
+            SqlConditionReference(builder.getBindParams(), row).evaluate(conditions, error);
+        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" in ") + conditions));
+        if (truth == SqlConditionReference::True)
+            selected << QString::number(index);
+        // The alarm that the row becomes, each column read as the result rows are;
+        // a time is selected as text.
+        const QSharedPointer<AlarmInstance> alarm(new AlarmInstance(&m_log, Constants::ArchiveOracle));
+        for (const converterOracle::QueryItem& item : QueryBuilderOracle::getBasicQueryItems()) {
+            QVariant raw = row.value(item.criteriaExpression);
+            if (raw.type() == QVariant::DateTime)
+                raw = raw.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+            if (item.converterFunction != nullptr)
+                alarm->copyProperties(item.converterFunction(item, raw, *alarm));
+        }
+        if (filter.alarmMatches(alarm))
+            passed << QString::number(index);
+    }
+    // No row that the filter passes is lost; with the limit in the statement no
+    // other row is counted either.
+    for (const QString& row : qAsConst(passed))
+        QVERIFY2(selected.contains(row), qPrintable(QStringLiteral("row %1 lost by: %2").arg(row, conditions)));
     if (statementLimit)
         QCOMPARE(selected, passed);
 }

@@ -1,0 +1,388 @@
+#include "SqlConditionReference.h"
+
+#include <QDateTime>
+#include <QVector>
+
+namespace
+{
+using Truth = SqlConditionReference::Truth;
+
+Truth both(Truth a, Truth b)
+{
+    if (a == SqlConditionReference::False || b == SqlConditionReference::False)
+        return SqlConditionReference::False;
+    if (a == SqlConditionReference::Unknown || b == SqlConditionReference::Unknown)
+        return SqlConditionReference::Unknown;
+    return SqlConditionReference::True;
+}
+
+Truth either(Truth a, Truth b)
+{
+    if (a == SqlConditionReference::True || b == SqlConditionReference::True)
+        return SqlConditionReference::True;
+    if (a == SqlConditionReference::Unknown || b == SqlConditionReference::Unknown)
+        return SqlConditionReference::Unknown;
+    return SqlConditionReference::False;
+}
+
+Truth negated(Truth a)
+{
+    if (a == SqlConditionReference::Unknown)
+        return a;
+    return a == SqlConditionReference::True ? SqlConditionReference::False : SqlConditionReference::True;
+}
+
+Truth truth(bool value)
+{
+    return value ? SqlConditionReference::True : SqlConditionReference::False;
+}
+
+// The rows and binds hold numbers as int or double.
+bool isNumeric(const QVariant& value)
+{
+    return value.type() == QVariant::Int || value.type() == QVariant::Double;
+}
+
+bool isWordCharacter(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#') ||
+           c == QLatin1Char('.');
+}
+}
+
+SqlConditionReference::SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row)
+    : m_binds(binds)
+    , m_row(row)
+{
+}
+
+SqlConditionReference::Truth SqlConditionReference::evaluate(const QString& condition, QString& error)
+{
+    m_error.clear();
+    m_next = 0;
+    tokenize(condition);
+    Truth result = Unknown;
+    if (m_error.isEmpty())
+        result = parseOr();
+    if (m_error.isEmpty() && peek().kind != Token::End)
+        fail(QStringLiteral("unexpected '%1'").arg(peek().text));
+    error = m_error;
+    return m_error.isEmpty() ? result : Unknown;
+}
+
+void SqlConditionReference::tokenize(const QString& condition)
+{
+    m_tokens.clear();
+    int at = 0;
+    while (at < condition.size() && m_error.isEmpty()) {
+        const QChar c = condition.at(at);
+        if (c.isSpace()) {
+            ++at;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
+            m_tokens.append({Token::Symbol, QString(c)});
+            ++at;
+        } else if (c == QLatin1Char('\'')) {
+            QString text;
+            ++at;
+            bool closed = false;
+            while (at < condition.size()) {
+                if (condition.at(at) == QLatin1Char('\'')) {
+                    if (at + 1 < condition.size() && condition.at(at + 1) == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        at += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++at;
+                    break;
+                }
+                text += condition.at(at++);
+            }
+            if (!closed)
+                fail(QStringLiteral("unclosed text literal"));
+            m_tokens.append({Token::Text, text});
+        } else if (c == QLatin1Char(':')) {
+            int end = at + 1;
+            while (end < condition.size() && isWordCharacter(condition.at(end)) && condition.at(end) != QLatin1Char('.'))
+                ++end;
+            m_tokens.append({Token::Bind, condition.mid(at, end - at)});
+            at = end;
+        } else if (c.isDigit()) {
+            int end = at;
+            while (end < condition.size() && (condition.at(end).isDigit() || condition.at(end) == QLatin1Char('.')))
+                ++end;
+            m_tokens.append({Token::Number, condition.mid(at, end - at)});
+            at = end;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int end = at;
+            while (end < condition.size() && isWordCharacter(condition.at(end)))
+                ++end;
+            m_tokens.append({Token::Word, condition.mid(at, end - at)});
+            at = end;
+        } else {
+            const QString two = condition.mid(at, 2);
+            if (two == QLatin1String("!=") || two == QLatin1String("<>") || two == QLatin1String("<=") ||
+                two == QLatin1String(">=")) {
+                m_tokens.append({Token::Symbol, two});
+                at += 2;
+            } else if (c == QLatin1Char('=') || c == QLatin1Char('<') || c == QLatin1Char('>')) {
+                m_tokens.append({Token::Symbol, QString(c)});
+                ++at;
+            } else {
+                fail(QStringLiteral("unexpected character '%1'").arg(c));
+            }
+        }
+    }
+    m_tokens.append({Token::End, QString()});
+}
+
+const SqlConditionReference::Token& SqlConditionReference::peek() const
+{
+    return m_tokens.at(qMin(m_next, m_tokens.size() - 1));
+}
+
+SqlConditionReference::Token SqlConditionReference::take()
+{
+    const Token token = peek();
+    if (token.kind != Token::End)
+        ++m_next;
+    return token;
+}
+
+bool SqlConditionReference::takeWord(const char* word)
+{
+    if (peek().kind != Token::Word || peek().text.compare(QLatin1String(word), Qt::CaseInsensitive) != 0)
+        return false;
+    ++m_next;
+    return true;
+}
+
+bool SqlConditionReference::takeSymbol(const char* symbol)
+{
+    if (peek().kind != Token::Symbol || peek().text != QLatin1String(symbol))
+        return false;
+    ++m_next;
+    return true;
+}
+
+void SqlConditionReference::fail(const QString& reason)
+{
+    if (m_error.isEmpty())
+        m_error = reason;
+}
+
+SqlConditionReference::Truth SqlConditionReference::parseOr()
+{
+    Truth result = parseAnd();
+    while (m_error.isEmpty() && takeWord("OR"))
+        result = either(result, parseAnd());
+    return result;
+}
+
+SqlConditionReference::Truth SqlConditionReference::parseAnd()
+{
+    Truth result = parseNot();
+    while (m_error.isEmpty() && takeWord("AND"))
+        result = both(result, parseNot());
+    return result;
+}
+
+SqlConditionReference::Truth SqlConditionReference::parseNot()
+{
+    if (takeWord("NOT"))
+        return negated(parseNot());
+    if (takeSymbol("(")) {
+        const Truth inner = parseOr();
+        if (!takeSymbol(")"))
+            fail(QStringLiteral("missing ')' before '%1'").arg(peek().text));
+        return inner;
+    }
+    return parsePredicate();
+}
+
+SqlConditionReference::Truth SqlConditionReference::parsePredicate()
+{
+    const QVariant left = parseOperand();
+    if (takeWord("IS")) {
+        const bool negate = takeWord("NOT");
+        if (!takeWord("NULL"))
+            fail(QStringLiteral("IS without NULL"));
+        return truth(isNull(left) != negate);
+    }
+    const bool caseInsensitive = takeWord("COLLATE");
+    if (caseInsensitive && !takeWord("BINARY_CI"))
+        fail(QStringLiteral("unknown collation"));
+    if (takeWord("LIKE")) {
+        const QVariant pattern = parseOperand();
+        QString escape;
+        if (takeWord("ESCAPE")) {
+            const Token character = take();
+            if (character.kind != Token::Text || character.text.size() != 1)
+                fail(QStringLiteral("ESCAPE needs one character"));
+            escape = character.text;
+        }
+        return like(left, pattern, escape, caseInsensitive);
+    }
+    if (caseInsensitive)
+        fail(QStringLiteral("COLLATE without LIKE"));
+    if (takeWord("BETWEEN")) {
+        const QVariant low = parseOperand();
+        if (!takeWord("AND"))
+            fail(QStringLiteral("BETWEEN without AND"));
+        const QVariant high = parseOperand();
+        return both(compare(left, QStringLiteral(">="), low), compare(left, QStringLiteral("<="), high));
+    }
+    const Token op = take();
+    static const QStringList operators{"=", "!=", "<>", "<", ">", "<=", ">="};
+    if (op.kind != Token::Symbol || !operators.contains(op.text)) {
+        fail(QStringLiteral("no predicate at '%1'").arg(op.text));
+        return Unknown;
+    }
+    return compare(left, op.text, parseOperand());
+}
+
+QVariant SqlConditionReference::parseOperand()
+{
+    const Token token = take();
+    switch (token.kind) {
+    case Token::Bind:
+        if (!m_binds.contains(token.text))
+            fail(QStringLiteral("no value bound to %1").arg(token.text));
+        return m_binds.value(token.text);
+    case Token::Text:
+        return token.text;
+    case Token::Number:
+        return token.text.toDouble();
+    case Token::Word:
+        break;
+    default:
+        fail(QStringLiteral("no operand at '%1'").arg(token.text));
+        return QVariant();
+    }
+    if (!takeSymbol("("))
+        return m_row.value(token.text);
+    // A function call: TO_TIMESTAMP of a text, or a column read through a function.
+    if (token.text.compare(QLatin1String("TO_TIMESTAMP"), Qt::CaseInsensitive) == 0) {
+        const QVariant text = parseOperand();
+        QVariant format;
+        if (takeSymbol(","))
+            format = parseOperand();
+        if (!takeSymbol(")") || format.toString() != QLatin1String("YYYY.MM.DD HH24:MI:SS.FF3"))
+            fail(QStringLiteral("TO_TIMESTAMP not read"));
+        QDateTime time = QDateTime::fromString(text.toString(), QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+        time.setTimeSpec(Qt::UTC);
+        if (!time.isValid())
+            fail(QStringLiteral("invalid time %1").arg(text.toString()));
+        return time;
+    }
+    QStringList arguments;
+    do {
+        const Token argument = take();
+        if (argument.kind != Token::Word)
+            fail(QStringLiteral("function %1 of something else than a column").arg(token.text));
+        arguments << argument.text;
+    } while (takeSymbol(","));
+    if (!takeSymbol(")"))
+        fail(QStringLiteral("unclosed call of %1").arg(token.text));
+    return m_row.value(QStringLiteral("%1(%2)").arg(token.text, arguments.join(QLatin1Char(','))));
+}
+
+SqlConditionReference::Truth SqlConditionReference::compare(const QVariant& left, const QString& op,
+                                                            const QVariant& right)
+{
+    if (isNull(left) || isNull(right))
+        return Unknown;
+    int order = 0;
+    if (left.type() == QVariant::DateTime || right.type() == QVariant::DateTime) {
+        if (left.type() != right.type()) {
+            fail(QStringLiteral("a time compared with something else"));
+            return Unknown;
+        }
+        const qint64 a = left.toDateTime().toMSecsSinceEpoch();
+        const qint64 b = right.toDateTime().toMSecsSinceEpoch();
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else if (isNumeric(left) || isNumeric(right)) {
+        // A text compared with a number is read as a number: ORA-01722 when it holds none.
+        bool leftOk = false;
+        bool rightOk = false;
+        const double a = left.toString().trimmed().toDouble(&leftOk);
+        const double b = right.toString().trimmed().toDouble(&rightOk);
+        if (!leftOk || !rightOk) {
+            fail(QStringLiteral("ORA-01722: invalid number"));
+            return Unknown;
+        }
+        order = a < b ? -1 : (a > b ? 1 : 0);
+    } else {
+        order = left.toString().compare(right.toString());
+        order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+    }
+    if (op == QLatin1String("="))
+        return truth(order == 0);
+    if (op == QLatin1String("!=") || op == QLatin1String("<>"))
+        return truth(order != 0);
+    if (op == QLatin1String("<"))
+        return truth(order < 0);
+    if (op == QLatin1String(">"))
+        return truth(order > 0);
+    if (op == QLatin1String("<="))
+        return truth(order <= 0);
+    return truth(order >= 0);
+}
+
+SqlConditionReference::Truth SqlConditionReference::like(const QVariant& value, const QVariant& pattern,
+                                                         const QString& escape, bool caseInsensitive)
+{
+    if (isNull(value) || isNull(pattern))
+        return Unknown;
+    // The pattern as pieces: any characters, one character, or a character.
+    enum Kind
+    {
+        Any,
+        One,
+        Character
+    };
+    QVector<QPair<Kind, QChar>> pieces;
+    const QString text = pattern.toString();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!escape.isEmpty() && c == escape.at(0)) {
+            const QChar escaped = i + 1 < text.size() ? text.at(i + 1) : QChar();
+            if (escaped != QLatin1Char('%') && escaped != QLatin1Char('_') && escaped != escape.at(0)) {
+                fail(QStringLiteral("ORA-01424: missing or illegal character following the escape character"));
+                return Unknown;
+            }
+            pieces.append({Character, escaped});
+            ++i;
+        } else if (c == QLatin1Char('%')) {
+            pieces.append({Any, QChar()});
+        } else if (c == QLatin1Char('_')) {
+            pieces.append({One, QChar()});
+        } else {
+            pieces.append({Character, c});
+        }
+    }
+    const QString subject = value.toString();
+    const auto same = [caseInsensitive](QChar a, QChar b) {
+        return caseInsensitive ? a.toCaseFolded() == b.toCaseFolded() : a == b;
+    };
+    // matches[j]: the pieces so far match the first j characters of the subject.
+    QVector<bool> matches(subject.size() + 1, false);
+    matches[0] = true;
+    for (const QPair<Kind, QChar>& piece : pieces) {
+        QVector<bool> next(subject.size() + 1, false);
+        for (int j = 0; j <= subject.size(); ++j) {
+            if (piece.first == Any) {
+                next[j] = matches[j] || (j > 0 && next[j - 1]);
+            } else if (j > 0 && matches[j - 1]) {
+                next[j] = piece.first == One || same(piece.second, subject.at(j - 1));
+            }
+        }
+        matches = next;
+    }
+    return truth(matches.last());
+}
+
+bool SqlConditionReference::isNull(const QVariant& value)
+{
+    return !value.isValid() || value.isNull() || (value.type() == QVariant::String && value.toString().isEmpty());
+}

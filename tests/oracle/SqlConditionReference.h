@@ -1,0 +1,78 @@
+#ifndef SQLCONDITIONREFERENCE_H
+#define SQLCONDITIONREFERENCE_H
+
+#include <QMap>
+#include <QString>
+#include <QVariant>
+
+// Decides a condition of the relational-archive statement for one row as the
+// database does, with SQL's three-valued logic: a comparison with NULL is
+// unknown, NOT unknown is unknown, unknown AND false is false, unknown OR true
+// is true, and a row is selected only when its condition is true. As in Oracle,
+// an empty text is NULL.
+//
+// It reads what the statements hold: AND, OR, NOT, parentheses, IS [NOT] NULL,
+// [COLLATE BINARY_CI] LIKE with an optional ESCAPE character, =, !=, <>, <, >,
+// <=, >=, BETWEEN ... AND ..., bind parameters, text literals, numbers and
+// TO_TIMESTAMP(text, format). Every other name is a column, looked up in the
+// row by its text as the statement writes it, a function call included (e.g.
+// "ls.setAsVarchar2(ah.text)"); a column missing from the row is NULL.
+class SqlConditionReference
+{
+public:
+    enum Truth
+    {
+        False,
+        True,
+        Unknown
+    };
+
+    SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row);
+
+    // The truth of the condition for the row; on an error (a text that is not
+    // read, a bind without value, a text compared with a number that it does not
+    // hold, a LIKE pattern with a misplaced escape character) Unknown with the
+    // reason in error.
+    Truth evaluate(const QString& condition, QString& error);
+
+private:
+    struct Token
+    {
+        enum Kind
+        {
+            Word,
+            Bind,
+            Text,
+            Number,
+            Symbol,
+            End
+        };
+        Kind kind;
+        QString text;
+    };
+
+    void tokenize(const QString& condition);
+    const Token& peek() const;
+    Token take();
+    bool takeWord(const char* word);
+    bool takeSymbol(const char* symbol);
+    void fail(const QString& reason);
+
+    Truth parseOr();
+    Truth parseAnd();
+    Truth parseNot();
+    Truth parsePredicate();
+    QVariant parseOperand();
+
+    Truth compare(const QVariant& left, const QString& op, const QVariant& right);
+    Truth like(const QVariant& value, const QVariant& pattern, const QString& escape, bool caseInsensitive);
+    static bool isNull(const QVariant& value);
+
+    QMap<QString, QVariant> m_binds;
+    QMap<QString, QVariant> m_row;
+    QList<Token> m_tokens;
+    int m_next = 0;
+    QString m_error;
+};
+
+#endif // SQLCONDITIONREFERENCE_H

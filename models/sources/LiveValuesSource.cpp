@@ -177,6 +177,8 @@ void LiveValuesSource::startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch)
     for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
         ids.append(it.key());
     DpGetResponse* response = new DpGetResponse(this, batch);
+    // A read given up whose answer object had this address can no longer be answered.
+    m_givenUpReads.remove(response);
     // The platform owns the answer object from here on, also when it refuses the read.
     if (!Manager::dpGet(ids, Manager::eventId, response, true)) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "dpGet() call failed for DPE(s): "
@@ -188,7 +190,7 @@ void LiveValuesSource::startDpGet(QMap<DpIdentifier, QList<AlarmIdent>>& batch)
         finishCycleIfDone(now);
         return;
     }
-    m_pendingResponses.insert(response, OutstandingRead{batch, m_clock.elapsed(), m_readsSent++});
+    m_pendingResponses.insert(response, OutstandingRead{batch, m_clock.elapsed(), ++m_readsSent});
     MSG_LOG(this, MsgLoggerEnums::Debug) << "request has been sent for " << ids.getNumberOfItems()
                                          << " DPE(s), waiting for " << m_pendingResponses.size() << " response(s)";
 }
@@ -197,10 +199,18 @@ void LiveValuesSource::processCallbackData(const DpGetResponse* response,
                                            QMap<DpIdentifier, QList<AlarmIdent>>& batch, DpMsgAnswer& answer)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "start processing answer, presumably for " << batch.size() << " DPE(s)";
-    // The answer of a read given up already still brings the current values: they
-    // replace the error value its alarms got.
-    if (!m_pendingResponses.remove(response)) {
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "answer for a read given up before";
+    // The serial number of the read; 0 for an answer object this source did not send.
+    quint64 serial = 0;
+    const auto outstanding = m_pendingResponses.constFind(response);
+    if (outstanding != m_pendingResponses.constEnd()) {
+        serial = outstanding->serial;
+        m_pendingResponses.erase(outstanding);
+    } else if (m_givenUpReads.remove(response)) {
+        // Its alarms got the error value and its cycle ended when it was given up; the
+        // values it brings were read then and may be older than those of a read
+        // answered since, or of one still on its way.
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "answer for a read given up before, dropped";
+        return;
     }
     const QDateTime now = QDateTime::currentDateTime();
     for (AnswerGroup* group = answer.getFirstGroup(); group; group = answer.getNextGroup()) {
@@ -215,7 +225,7 @@ void LiveValuesSource::processCallbackData(const DpGetResponse* response,
             const Variable* value = item->getValue();
             if (!value) {
                 MSG_LOG(this, MsgLoggerEnums::Warning) << "NULL value pointer in callback data for " << idToName(id);
-                emit liveValueArrived(alarms, errorValue(), errorText(), now);
+                handOnValue(id, serial, alarms, errorValue(), errorText(), now);
                 continue;
             }
             const QVariant rawValue = converter::anyVariableToVariant(this, value);
@@ -231,12 +241,12 @@ void LiveValuesSource::processCallbackData(const DpGetResponse* response,
                 if (!unit.isEmpty())
                     formatted += QLatin1Char(' ') + unit.toQString();
             }
-            emit liveValueArrived(alarms, rawValue, formatted, now);
+            handOnValue(id, serial, alarms, rawValue, formatted, now);
         }
     }
     for (auto it = batch.constBegin(); it != batch.constEnd(); ++it) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "No live value arrived for " << idToName(it.key());
-        emit liveValueArrived(it.value(), errorValue(), errorText(), now);
+        handOnValue(it.key(), serial, it.value(), errorValue(), errorText(), now);
     }
     finishCycleIfDone(now);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "finish processing answer, remaining " << batch.size() << " DPE(s)";
@@ -246,9 +256,30 @@ void LiveValuesSource::finishCycleIfDone(const QDateTime& now)
 {
     if (!m_pendingResponses.isEmpty() || !m_pendingRequests.isEmpty())
         return;
+    // No read is outstanding: no answer to come can be overtaken any more.
+    m_newestAnswers.clear();
     MSG_LOG(this, MsgLoggerEnums::Debug) << "emitting updateBatchDone()";
     m_lastPeriodTime = now;
     emit updateBatchDone();
+}
+
+void LiveValuesSource::handOnValue(const DpIdentifier& id, quint64 serial, const QList<AlarmIdent>& alarms,
+                                   const QVariant& rawValue, const QString& fmtValue, const QDateTime& valueTime,
+                                   bool answered)
+{
+    if (serial != 0) {
+        const auto newest = m_newestAnswers.constFind(id);
+        if (newest != m_newestAnswers.constEnd() && newest->serial > serial) {
+            // A newer read of the element was answered first: its alarms keep that value,
+            // and the alarms of this read get it too.
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "newer value already arrived for " << idToName(id);
+            emit liveValueArrived(alarms, newest->rawValue, newest->fmtValue, newest->valueTime);
+            return;
+        }
+        if (answered)
+            m_newestAnswers.insert(id, Answer{serial, rawValue, fmtValue, valueTime});
+    }
+    emit liveValueArrived(alarms, rawValue, fmtValue, valueTime);
 }
 
 void LiveValuesSource::giveUpUnansweredReads()
@@ -265,12 +296,14 @@ void LiveValuesSource::giveUpUnansweredReads()
             continue;
         }
         givenUp.insert(it->serial, it->batch);
+        m_givenUpReads.insert(it.key());
         it = m_pendingResponses.erase(it);
     }
     if (givenUp.isEmpty())
         return;
     const QDateTime time = QDateTime::currentDateTime();
-    for (const QMap<DpIdentifier, QList<AlarmIdent>>& batch : qAsConst(givenUp)) {
+    for (auto read = givenUp.constBegin(); read != givenUp.constEnd(); ++read) {
+        const QMap<DpIdentifier, QList<AlarmIdent>>& batch = read.value();
         if (isLogged(MsgLoggerEnums::Warning)) {
             QStringList names;
             for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
@@ -279,7 +312,7 @@ void LiveValuesSource::giveUpUnansweredReads()
                                                    << " ms, giving up DPE(s): " << names.join(QStringLiteral(" | "));
         }
         for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
-            emit liveValueArrived(it.value(), errorValue(), errorText(), time);
+            handOnValue(it.key(), read.key(), it.value(), errorValue(), errorText(), time, false);
     }
     finishCycleIfDone(time);
 }

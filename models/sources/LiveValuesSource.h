@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -29,6 +30,9 @@ class DpMsgAnswer;
 // identities of all alarms waiting for it. The source also tells its model when the
 // refresh period has passed and when a whole cycle of reads has been answered; a read
 // left unanswered is given up after a time-out, so that its cycle still ends.
+// A value never goes back to an older reading: the answer of a read given up is
+// dropped when it comes after all, and a read answered after a newer read of the same
+// element hands its alarms the newer read's value.
 // Everything runs on the GUI thread.
 class LiveValuesSource : public QObject, public MsgLoggingProducer
 {
@@ -89,15 +93,32 @@ private:
         qint64 sentAt;
         quint64 serial;
     };
+    // The value an answer brought for an element, with the serial number of its read.
+    struct Answer
+    {
+        quint64 serial;
+        QVariant rawValue;
+        QString fmtValue;
+        QDateTime valueTime;
+    };
 
     // What the alarms of a failed read get.
     static const QVariant& errorValue();
     static const QString& errorText();
     // Ends the cycle of reads when none is outstanding and no request is pending.
     void finishCycleIfDone(const QDateTime& now);
+    // Hands an element's value to the alarms of the read with this serial number (0: a
+    // read this source did not send). When a newer read of the element was answered
+    // first, they get that read's value instead, so that no value goes back to an
+    // older reading. An answered value is kept as the element's newest; the error
+    // value of a read given up is not an answer.
+    void handOnValue(const DpIdentifier& id, quint64 serial, const QList<AlarmIdent>& alarms,
+                     const QVariant& rawValue, const QString& fmtValue, const QDateTime& valueTime,
+                     bool answered = true);
     // Gives up every read left unanswered for longer than the read time-out: its
-    // alarms get the error value, so that a read the platform never answers does not
-    // hold the cycle open for good.
+    // alarms get the error value (or the value of a newer read of their element that
+    // was answered), so that a read the platform never answers does not hold the
+    // cycle open for good; its answer, should it come after all, is dropped.
     void giveUpUnansweredReads();
 
     QTimer m_timer;
@@ -109,8 +130,16 @@ private:
     // Not owned: the platform deletes each answer object after its call-back. The
     // pointers are only compared, never followed: an answer object may be gone.
     QHash<const DpGetResponse*, OutstandingRead> m_pendingResponses;
+    // The answer objects of reads given up and not answered since: their answers are
+    // dropped. Only compared, like the outstanding ones; an address that a new answer
+    // object takes is forgotten, since the object given up there is gone.
+    QSet<const DpGetResponse*> m_givenUpReads;
+    // Per element, the newest answer handed on, kept while the cycle lasts: the reads
+    // outstanding then may be answered out of order.
+    QMap<DpIdentifier, Answer> m_newestAnswers;
     // Measures how long reads stay outstanding.
     QElapsedTimer m_clock;
+    // Numbers the reads sent, from 1, in the order they left.
     quint64 m_readsSent = 0;
 };
 

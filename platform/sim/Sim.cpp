@@ -270,6 +270,11 @@ int releaseHeldAnswers()
     return SimState::instance().releaseHeldAnswers();
 }
 
+bool releaseHeldAnswer(int index)
+{
+    return SimState::instance().releaseHeldAnswer(index);
+}
+
 int heldCount()
 {
     return SimState::instance().heldCount();

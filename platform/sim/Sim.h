@@ -133,6 +133,9 @@ void refuseRequests(int count = 1, int after = 0);
 void holdAnswers(bool hold);
 // Queues the held answers; returns how many there were.
 int releaseHeldAnswers();
+// Queues one held answer alone (0: the one held first), so that answers can come in
+// another order than their requests; false when there is no such answer.
+bool releaseHeldAnswer(int index);
 int heldCount();
 // While on, answers to requests are dropped: never delivered. Answer objects that
 // belong to the platform stay until reset.

@@ -989,6 +989,18 @@ int SimState::releaseHeldAnswers()
     return released;
 }
 
+bool SimState::releaseHeldAnswer(int index)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        if (index < 0 || index >= m_held.size())
+            return false;
+        queue(m_held.takeAt(index));
+    }
+    notifyQueued();
+    return true;
+}
+
 void SimState::dropAnswers(bool drop)
 {
     QMutexLocker lock(&m_mutex);

@@ -119,6 +119,7 @@ public:
     void refuseRequests(int count, int after);
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
+    bool releaseHeldAnswer(int index);
     void dropAnswers(bool drop);
     void failNextAnswer(const ErrClass& error, bool errorOnly = false);
     QList<ErrClass> recordedErrors();

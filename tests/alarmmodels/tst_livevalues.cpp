@@ -37,17 +37,19 @@ private slots:
     void replacingAlarmKeepsTheLiveValue_data();
     void replacingAlarmKeepsTheLiveValue();
     void unansweredReadEndsTheCycle();
+    void lateAnswerLeavesTheNewerValue();
     void randomChangesKeepTheViewSorted_data();
     void randomChangesKeepTheViewSorted();
 
 private:
-    QSharedPointer<AlarmsModel> model(const QString& trigger, bool keepUnmatched = false)
+    QSharedPointer<AlarmsModel> model(const QString& trigger, bool keepUnmatched = false, int refreshPeriod = 5000)
     {
         AlarmModelConfiguration configuration(&m_log);
         // Alarms of priority 50 and more fail the embedded filters.
         const QJsonObject priorityFilter{{"filter", QJsonObject{{"valueId", "Priority"}, {"numbers", "<50"}}}};
         const QJsonObject ruleSet{{"include", true}, {"filters", QJsonArray{priorityFilter}}};
         const QJsonObject json{{"liveValuesTriggerType", trigger},
+                               {"liveDpeRefreshPeriod", refreshPeriod},
                                {"keepUnmatched", keepUnmatched},
                                {"embeddedFilters", QJsonObject{{"filterRulesSets", QJsonArray{ruleSet}}}}};
         if (!configuration.parse(QStringList(), json))
@@ -303,6 +305,53 @@ void LiveValuesTest::unansweredReadEndsTheCycle()
     QTRY_COMPARE_WITH_TIMEOUT(viewRows(*view, *alarms),
                               (QStringList{"pump.a@102=12.50 bar", "pump.b@101=7", "pump2.a@100=???"}), 30000);
     QCOMPARE(m_log.messages().filter(QStringLiteral("2|no answer to dpGet() within 300 ms, giving up DPE(s): ")).size(), 1);
+}
+
+void LiveValuesTest::lateAnswerLeavesTheNewerValue()
+{
+    // A read is given up, the alarm is replaced and read anew, and the given-up read's
+    // answer comes after the new one's: the cell and the view keep the newer value.
+    LiveValuesSource::setReadTimeout(1000000);
+    const auto restore = qScopeGuard([] {
+        LiveValuesSource::setReadTimeout(0);
+        sim::holdAnswers(false);
+        sim::releaseHeldAnswers();
+        sim::waitForIdle();
+        sim::setValue(QStringLiteral("pump.a"), 12.5);
+    });
+    // No refresh period passes after the first one, at the first tick.
+    const QSharedPointer<AlarmsModel> alarms = model(QStringLiteral("all"), true, 600000);
+    QSortFilterProxyModel* view = sortedView(*alarms);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log.messages().contains(QStringLiteral("0|add live requests for 0 alarm(s)")), 30000);
+    const QString cycleEnd = QStringLiteral("0|live DPEs update batch done");
+
+    sim::setValue(QStringLiteral("pump.a"), 20);
+    sim::holdAnswers(true);
+    alarms->updateAlarms(batch(&m_log, {AlarmSpec().at(100), AlarmSpec().at(101).of("pump.b")}), false);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 1, 30000);
+    LiveValuesSource::setReadTimeout(1);
+    QTRY_COMPARE_WITH_TIMEOUT(viewRows(*view, *alarms), (QStringList{"pump.a@100=???", "pump.b@101=???"}), 30000);
+    LiveValuesSource::setReadTimeout(1000000);
+    QCOMPARE(m_log.messages().filter(cycleEnd).size(), 1);
+    // The log keeps its newest messages only: the next cycle ends are counted from here.
+    m_log.clear();
+
+    // The element holds 1 now; the alarm is hidden and shown again, and its new row reads it.
+    sim::setValue(QStringLiteral("pump.a"), 1);
+    alarms->updateAlarms(batch(&m_log, {AlarmSpec().at(100).prio(90)}), false);
+    alarms->updateAlarms(batch(&m_log, {AlarmSpec().at(100).acknowledged()}), false);
+    QTRY_COMPARE_WITH_TIMEOUT(sim::heldCount(), 2, 30000);
+    QVERIFY(sim::releaseHeldAnswer(1));
+    QTRY_COMPARE_WITH_TIMEOUT(viewRows(*view, *alarms), (QStringList{"pump.a@100= 1.00 bar", "pump.b@101=???"}),
+                              30000);
+
+    // The given-up read's answer, with 20, comes last.
+    QVERIFY(sim::releaseHeldAnswer(0));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(viewRows(*view, *alarms), (QStringList{"pump.a@100= 1.00 bar", "pump.b@101=???"}));
+    QCOMPARE(alarms->getAlarmByIdent(ident("pump.a", 100))->getProperty(PropertyId::LiveDpeValue, Qt::EditRole, false),
+             QVariant(1.0));
+    QCOMPARE(m_log.messages().filter(cycleEnd).size(), 1);
 }
 
 void LiveValuesTest::randomChangesKeepTheViewSorted_data()

@@ -34,6 +34,10 @@ private slots:
     void cycleEndsWithTheLastAnswer();
     void unansweredReadsAreGivenUp_data();
     void unansweredReadsAreGivenUp();
+    void olderAnswersNeverReplaceNewerValues_data();
+    void olderAnswersNeverReplaceNewerValues();
+    void randomLateAnswersNeverGoBack_data();
+    void randomLateAnswersNeverGoBack();
 
 private:
     static AlarmIdent alarm(const QString& dpe, int second)
@@ -55,6 +59,12 @@ private:
             reads << elements.value(0).section(QLatin1Char(':'), 0, 0) + QLatin1Char(':') + QString::number(elements.size());
         return reads;
     }
+    // "<element>@<second>", for messages.
+    static QString describe(const AlarmIdent& alarm)
+    {
+        return LiveValuesSource::idToName(alarm.getDpIdentifier()) + QLatin1Char('@') +
+               QString::number(alarm.getTimeMSecs() / 1000);
+    }
     // The texts of the values the spy saw.
     static QStringList texts(const QSignalSpy& values)
     {
@@ -62,6 +72,55 @@ private:
         for (const QList<QVariant>& value : values)
             result << value.at(2).toString();
         return result;
+    }
+
+    // The reads whose answers the platform holds back, in the order they were sent,
+    // each with whether the source has given it up.
+    struct HeldReads
+    {
+        QList<bool> givenUp;
+
+        // Takes note of the reads held since the last call.
+        void sent()
+        {
+            while (givenUp.size() < sim::heldCount())
+                givenUp << false;
+        }
+        // Lets one held answer come, and waits until it is delivered.
+        bool answer(int index)
+        {
+            if (!sim::releaseHeldAnswer(index))
+                return false;
+            givenUp.removeAt(index);
+            return sim::waitForIdle();
+        }
+        int outstanding() const { return givenUp.count(false); }
+    };
+    // A read time-out that no test reaches: reads are given up only when a test asks.
+    static const int noGiveUp = 1000000;
+    // Gives up every held read not given up yet: the read time-out is short until the
+    // source has logged each of them.
+    static bool giveUp(HeldReads& held, const LogCapture& log)
+    {
+        const auto givenUp = [&log] {
+            return log.messages(MsgLoggerEnums::Warning).filter(QStringLiteral(" ms, giving up DPE(s): ")).size();
+        };
+        const int expected = givenUp() + held.outstanding();
+        LiveValuesSource::setReadTimeout(1);
+        const bool done = QTest::qWaitFor([&] { return givenUp() == expected; }, 30000);
+        LiveValuesSource::setReadTimeout(noGiveUp);
+        for (bool& given : held.givenUp)
+            given = true;
+        return done;
+    }
+    // Sets the test back to answers delivered as they come and the usual time-out.
+    static void deliverAnswersAgain()
+    {
+        LiveValuesSource::setReadTimeout(0);
+        sim::dropAnswers(false);
+        sim::holdAnswers(false);
+        sim::releaseHeldAnswers();
+        sim::waitForIdle();
     }
 
     LogCapture m_log;
@@ -305,22 +364,205 @@ void LiveValuesSourceTest::unansweredReadsAreGivenUp()
     QCOMPARE(values.at(failed).at(0).value<QList<AlarmIdent>>(), QList<AlarmIdent>{alarm(QStringLiteral("pump.a"), 100)});
     QCOMPARE(m_log.messages().filter(givenUp).size(), 1);
 
-    // An answer that comes after all brings the value; later cycles end as ever, and
-    // the given-up read is logged once.
+    // An answer that comes after all is dropped: its cycle ended when it was given up.
+    // Later cycles end as ever, and the given-up read is logged once.
     values.clear();
-    int cycles = 1;
     if (late) {
         QCOMPARE(sim::releaseHeldAnswers(), 1);
-        ++cycles;
-        QTRY_COMPARE_WITH_TIMEOUT(done.size(), cycles, 30000);
-        QCOMPARE(texts(values), QStringList{"12.50 bar"});
-        values.clear();
+        QVERIFY(sim::waitForIdle());
+        QCOMPARE(texts(values), QStringList());
+        QCOMPARE(done.size(), 1);
     }
     source.addRequest(alarm(QStringLiteral("pump.b"), 100));
-    ++cycles;
-    QTRY_COMPARE_WITH_TIMEOUT(done.size(), cycles, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 30000);
     QCOMPARE(texts(values), QStringList{"7"});
     QCOMPARE(m_log.messages().filter(givenUp).size(), 1);
+}
+
+void LiveValuesSourceTest::olderAnswersNeverReplaceNewerValues_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("cycles");
+
+    // Steps on the element pump.a: "set <value>", "read <alarms' seconds>" (a read whose
+    // answer is held back), "answer <index among the held answers>", "give up".
+    // Values: each value handed on, as "<alarms' seconds>=<text>".
+    QTest::newRow("given up, answered after a newer read")
+        << QStringList{"set 20", "read 100", "give up", "set 11", "read 100", "answer 1", "answer 0"}
+        << QStringList{"100=???", "100=11.00 bar"} << 2;
+    QTest::newRow("given up, answered before the next read")
+        << QStringList{"set 20", "read 100", "give up", "answer 0", "set 11", "read 100", "answer 0"}
+        << QStringList{"100=???", "100=11.00 bar"} << 2;
+    QTest::newRow("two reads of one alarm answered in reverse order")
+        << QStringList{"set 20", "read 100", "set 11", "read 100", "answer 1", "answer 0"}
+        << QStringList{"100=11.00 bar", "100=11.00 bar"} << 1;
+    QTest::newRow("reads of two alarms of one element answered in reverse order")
+        << QStringList{"set 20", "read 100", "set 11", "read 101", "answer 1", "answer 0"}
+        << QStringList{"101=11.00 bar", "100=11.00 bar"} << 1;
+    QTest::newRow("given up after a newer read was answered")
+        << QStringList{"set 20", "read 100", "set 11", "read 100 101", "answer 1", "give up", "answer 0"}
+        << QStringList{"100+101=11.00 bar", "100=11.00 bar"} << 1;
+}
+
+void LiveValuesSourceTest::olderAnswersNeverReplaceNewerValues()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, values);
+    QFETCH(int, cycles);
+    const auto restore = qScopeGuard([] {
+        deliverAnswersAgain();
+        sim::setValue(QStringLiteral("pump.a"), 12.5);
+    });
+    LiveValuesSource::setReadTimeout(noGiveUp);
+    sim::holdAnswers(true);
+    LiveValuesSource source(AlarmModelConfiguration(&m_log), nullptr);
+    QStringList handedOn;
+    connect(&source, &LiveValuesSource::liveValueArrived,
+            [&handedOn](const QList<AlarmIdent>& alarms, const QVariant&, const QString& text, const QDateTime&) {
+                QStringList seconds;
+                for (const AlarmIdent& alarm : alarms)
+                    seconds << QString::number(alarm.getTimeMSecs() / 1000);
+                handedOn << seconds.join(QLatin1Char('+')) + QLatin1Char('=') + text;
+            });
+    QSignalSpy done(&source, &LiveValuesSource::updateBatchDone);
+    HeldReads held;
+    for (const QString& step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        if (words.first() == QLatin1String("set")) {
+            QVERIFY(sim::setValue(QStringLiteral("pump.a"), words.at(1).toDouble()));
+        } else if (words.first() == QLatin1String("read")) {
+            for (const QString& second : words.mid(1))
+                source.addRequest(alarm(QStringLiteral("pump.a"), second.toInt()));
+            source.flushRequests();
+            held.sent();
+        } else if (words.first() == QLatin1String("answer")) {
+            QVERIFY2(held.answer(words.at(1).toInt()), qPrintable(step));
+        } else {
+            QVERIFY(giveUp(held, m_log));
+        }
+    }
+    QCOMPARE(handedOn, values);
+    QCOMPARE(done.size(), cycles);
+}
+
+void LiveValuesSourceTest::randomLateAnswersNeverGoBack_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed = 1; seed <= 8; ++seed)
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+void LiveValuesSourceTest::randomLateAnswersNeverGoBack()
+{
+    // The elements' values rise while reads are held back, answered in random order,
+    // given up and refused. No alarm's value ever goes back to an older one, every
+    // cycle end has reads of its own, and a last round of reads shows the values the
+    // simulator holds.
+    QFETCH(quint32, seed);
+    QRandomGenerator random(seed);
+    const QStringList elements{"pump.a", "pump.b", "Sys2:pump2.b"};
+    const auto restore = qScopeGuard([] {
+        deliverAnswersAgain();
+        sim::setValue(QStringLiteral("pump.a"), 12.5);
+        sim::setValue(QStringLiteral("pump.b"), 7);
+    });
+    LiveValuesSource::setReadTimeout(noGiveUp);
+    // Warnings only: the log keeps the give-ups of the whole run.
+    LogCapture log;
+    log.setLogUserLogThreshold(MsgLoggerEnums::Warning);
+    QMap<QString, int> truth;
+    int newest = 0;
+    for (const QString& element : elements) {
+        truth.insert(element, ++newest);
+        QVERIFY(sim::setValue(element, newest));
+    }
+    LiveValuesSource source(limits(&log, 2, 16), nullptr);
+    QStringList steps;
+    QStringList faults;
+    QMap<AlarmIdent, double> shown;
+    connect(&source, &LiveValuesSource::liveValueArrived,
+            [&](const QList<AlarmIdent>& alarms, const QVariant& raw, const QString&, const QDateTime&) {
+                if (raw.type() == QVariant::String)
+                    return;  // the error value
+                for (const AlarmIdent& alarm : alarms) {
+                    if (raw.toDouble() < shown.value(alarm, 0))
+                        faults << QStringLiteral("%1 went back from %2 to %3 after: %4")
+                                      .arg(describe(alarm))
+                                      .arg(shown.value(alarm))
+                                      .arg(raw.toDouble())
+                                      .arg(steps.join(QLatin1String(", ")));
+                    shown.insert(alarm, raw.toDouble());
+                }
+            });
+    int readsAtCycleEnd = sim::readRequests().size();
+    int cycles = 0;
+    connect(&source, &LiveValuesSource::updateBatchDone, [&] {
+        ++cycles;
+        const int reads = sim::readRequests().size();
+        if (reads == readsAtCycleEnd)
+            faults << QStringLiteral("a cycle ended twice after: ") + steps.join(QLatin1String(", "));
+        readsAtCycleEnd = reads;
+    });
+
+    HeldReads held;
+    bool holding = false;
+    const auto randomAlarm = [&] {
+        return alarm(elements.at(random.bounded(elements.size())), 100 + random.bounded(3));
+    };
+    for (int step = 0; step < 150; ++step) {
+        const int operation = random.bounded(10);
+        if (operation < 3) {
+            const QString element = elements.at(random.bounded(elements.size()));
+            truth[element] = ++newest;
+            QVERIFY(sim::setValue(element, newest));
+            steps << QStringLiteral("%1=%2").arg(element).arg(newest);
+        } else if (operation < 6) {
+            if (random.bounded(8) == 0) {
+                sim::refuseRequests(1);
+                steps << QStringLiteral("refused");
+            }
+            for (int count = 1 + random.bounded(3); count > 0; --count) {
+                const AlarmIdent requested = randomAlarm();
+                source.addRequest(requested);
+                steps << QStringLiteral("read ") + describe(requested);
+            }
+            source.flushRequests();
+            held.sent();
+            QVERIFY(sim::waitForIdle());
+        } else if (operation == 6) {
+            holding = !holding;
+            sim::holdAnswers(holding);
+            steps << (holding ? QStringLiteral("hold") : QStringLiteral("deliver"));
+        } else if (operation < 9) {
+            if (held.givenUp.isEmpty())
+                continue;
+            const int index = random.bounded(held.givenUp.size());
+            steps << QStringLiteral("answer %1").arg(index);
+            QVERIFY(held.answer(index));
+        } else {
+            steps << QStringLiteral("give up");
+            QVERIFY(giveUp(held, log));
+        }
+    }
+
+    // Every answer held comes, in random order; then each alarm is read once more.
+    sim::holdAnswers(false);
+    while (!held.givenUp.isEmpty())
+        QVERIFY(held.answer(random.bounded(held.givenUp.size())));
+    const int cyclesBefore = cycles;
+    for (const QString& element : elements) {
+        for (int second = 100; second <= 102; ++second)
+            source.addRequest(alarm(element, second));
+    }
+    source.flushRequests();
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(cycles, cyclesBefore + 1);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    for (const QString& element : elements) {
+        for (int second = 100; second <= 102; ++second)
+            QCOMPARE(shown.value(alarm(element, second)), double(truth.value(element)));
+    }
 }
 
 QTEST_GUILESS_MAIN(LiveValuesSourceTest)

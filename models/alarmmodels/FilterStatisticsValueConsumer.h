@@ -138,9 +138,10 @@ public:
 
 private:
     void setMatchCurrentFilter(bool match);
+    bool templatesContain(const QString& key) const;
+
     // Handed to every statistics object; not owned.
     SystemConnectionsControl* m_mirror = nullptr;
-    bool templatesContain(const QString& key) const;
 };
 
 #endif // FILTERSTATISTICSVALUECONSUMER_H

@@ -1401,6 +1401,7 @@ void AlarmsScreenWidget::displaySystemLabel()
 
 void AlarmsScreenWidget::connectedSystemsChanged()
 {
+    bindFilterStatsToShownSystems();
     displaySystemLabel();
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
@@ -1622,6 +1623,8 @@ void AlarmsScreenWidget::modelStatsChanged(const FilterStatistics* stats)
 {
     if (!stats)
         return;
+    // The view's statistics count anew whenever its wishes change.
+    bindFilterStatsToShownSystems();
     MSG_LOG(this, MsgLoggerEnums::Debug)
         << "[AlarmsScreenWidget::totalRowCountChange()] count " << stats->getAlarmCount(FilterStatistics::Total)
         << "[AlarmsScreenWidget::unacknowledgedAlarmCountChanged()] count " << stats->getAlarmCount(FilterStatistics::NotAck) << ", model "
@@ -2210,12 +2213,19 @@ void AlarmsScreenWidget::adjustFilterStatsForMode(Constants::SourceMode mode)
     // The tiles count live alarms the table can show: none behind the reason of an
     // unreadable configuration.
     if (mode == Constants::Online && m_basicConfigError.isEmpty()) {
+        bindFilterStatsToShownSystems();
         m_filterStatsView->setModel(m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
         m_filterStatsView->show();
     } else {
         m_filterStatsView->setModel(QSharedPointer<AlarmsModel>());
         m_filterStatsView->hide();
     }
+}
+
+void AlarmsScreenWidget::bindFilterStatsToShownSystems()
+{
+    if (m_filterStatsView)
+        m_filterStatsView->setMirror(m_proxyModel);
 }
 
 QVariantMap AlarmsScreenWidget::getFilterStatistics(const QString& filterId) const

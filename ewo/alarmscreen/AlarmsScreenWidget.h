@@ -328,6 +328,10 @@ private:
     // Passes statistics on; behind the reason of an unreadable configuration only once
     // for each, without counts.
     void relayStatsContent(const QString& filterId, const QVariantMap& content);
+    // The tiles count the alarms of the systems the table shows: those its proxy model
+    // wants, or its data point list; also when another screen's wishes keep more in
+    // the shared alarm model.
+    void bindFilterStatsToShownSystems();
 
     QString m_basicConfigDp;
     QString m_userSettingsDp;

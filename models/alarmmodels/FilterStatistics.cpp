@@ -350,7 +350,10 @@ QMap<QString, QVariant> FilterStatistics::getAsMap() const
 
 bool FilterStatistics::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
-    if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps) {
+    // A record that takes its alarms by a data point list (a view's proxy model on a
+    // list) counts them whatever their systems, as its view shows them.
+    if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps &&
+        !m_mirror->isConnectedToDps()) {
         const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
         if (m_mirror->getAutoConnection(system) != Connect)
             return false;

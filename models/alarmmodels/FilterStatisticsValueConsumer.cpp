@@ -231,6 +231,7 @@ void FilterStatisticsValueConsumer::setFilter(const QString& name, const SourceA
     }
     m_statistics = new FilterStatistics(this, name, filter, false);
     m_statistics->setSingleRowPerPair(m_singleRowPerPair);
+    m_statistics->setMirror(m_mirror);
     m_statistics->setModel(m_model);
     setMatchCurrentFilter(filter.isFilterEqual(m_currentFilter));
     MSG_LOG(this, MsgLoggerEnums::Debug) << "DP(" << m_filterDpName << "): finish setting filter, name " << name;
@@ -252,6 +253,19 @@ void FilterStatisticsValueConsumer::setSingleRowPerPair(bool single)
     m_singleRowPerPair = single;
     if (m_statistics)
         m_statistics->setSingleRowPerPair(single);
+}
+
+void FilterStatisticsValueConsumer::setMirror(SystemConnectionsControl* mirror)
+{
+    m_mirror = mirror;
+    if (m_statistics)
+        m_statistics->setMirror(mirror);
+}
+
+void FilterStatisticsValueConsumer::connectedSystemsChanged()
+{
+    if (m_statistics)
+        m_statistics->connectedSystemsChanged();
 }
 
 SourceAndFilter FilterStatisticsValueConsumer::getFilter() const

@@ -95,6 +95,12 @@ public:
     // A copy of the statistics' filter; an empty filter without statistics.
     SourceAndFilter getFilter() const;
     void setSingleRowPerPair(bool single);
+    // The record of system wishes by which the statistics count live alarms (the proxy
+    // model of the view beside the display), as the view's own statistics do; null
+    // counts every system. Only stored: connectedSystemsChanged counts anew.
+    void setMirror(SystemConnectionsControl* mirror);
+    // The wishes of the mirrored record changed: the statistics count anew.
+    void connectedSystemsChanged();
     // Stores the screen's filter; true when the match state changed.
     bool compareWithCurrentFilter(const SourceAndFilter& current);
     bool addStatProcessorCount(const QString& key, FilterStatistics::StatisticsType type);
@@ -133,6 +139,9 @@ public:
 private:
     void setMatchCurrentFilter(bool match);
     bool templatesContain(const QString& key) const;
+
+    // Handed to every statistics object; not owned.
+    SystemConnectionsControl* m_mirror = nullptr;
 };
 
 #endif // FILTERSTATISTICSVALUECONSUMER_H

@@ -23,8 +23,11 @@ public:
         return SystemConnectionsControl::removeConnectedSystem(system);
     }
     QString instanceTypeName() const override { return QStringLiteral("TestConsumer"); }
+    bool isConnectedToDps() const override { return m_onList; }
 
     QStringList m_told;
+    // Whether the consumer takes its alarms by a data point list.
+    bool m_onList = false;
 };
 
 #endif // TESTCONSUMER_H

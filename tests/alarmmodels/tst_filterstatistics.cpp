@@ -531,15 +531,21 @@ void FilterStatisticsTest::matchingRules_data()
     QTest::addColumn<bool>("mirror");
     QTest::addColumn<SystemConnectionsControl::AutoConnection>("state");
     QTest::addColumn<bool>("dps");
+    QTest::addColumn<bool>("ownerOnList");
     QTest::addColumn<bool>("pairs");
     QTest::addColumn<int>("total");
-    QTest::newRow("wanted system") << Constants::Online << true << SystemConnectionsControl::Connect << false << false << 3;
-    QTest::newRow("system never asked for") << Constants::Online << true << SystemConnectionsControl::NotSet << false << false << 0;
-    QTest::newRow("system given up") << Constants::Online << true << SystemConnectionsControl::Disconnect << false << false << 0;
-    QTest::newRow("no mirror") << Constants::Online << false << SystemConnectionsControl::NotSet << false << false << 3;
-    QTest::newRow("data point list") << Constants::Online << true << SystemConnectionsControl::NotSet << true << false << 3;
-    QTest::newRow("archive") << Constants::ArchiveValarch << true << SystemConnectionsControl::NotSet << false << false << 3;
-    QTest::newRow("pair mode") << Constants::Online << true << SystemConnectionsControl::Connect << false << true << 2;
+    const Constants::SourceMode online = Constants::Online;
+    const SystemConnectionsControl::AutoConnection notSet = SystemConnectionsControl::NotSet;
+    QTest::newRow("wanted system") << online << true << SystemConnectionsControl::Connect << false << false << false << 3;
+    QTest::newRow("system never asked for") << online << true << notSet << false << false << false << 0;
+    QTest::newRow("system given up") << online << true << SystemConnectionsControl::Disconnect << false << false << false
+                                     << 0;
+    QTest::newRow("no mirror") << online << false << notSet << false << false << false << 3;
+    QTest::newRow("data point list") << online << true << notSet << true << false << false << 3;
+    // The mirrored owner (the proxy model of a view beside a statistics display) takes a list.
+    QTest::newRow("owner on a data point list") << online << true << notSet << false << true << false << 3;
+    QTest::newRow("archive") << Constants::ArchiveValarch << true << notSet << false << false << false << 3;
+    QTest::newRow("pair mode") << online << true << SystemConnectionsControl::Connect << false << false << true << 2;
 }
 
 void FilterStatisticsTest::matchingRules()
@@ -548,6 +554,7 @@ void FilterStatisticsTest::matchingRules()
     QFETCH(bool, mirror);
     QFETCH(SystemConnectionsControl::AutoConnection, state);
     QFETCH(bool, dps);
+    QFETCH(bool, ownerOnList);
     QFETCH(bool, pairs);
     QFETCH(int, total);
     const QSharedPointer<AlarmsModel> alarms = model(mode);
@@ -562,6 +569,7 @@ void FilterStatisticsTest::matchingRules()
 
     TestConsumer owner(&m_log);
     owner.setAutoConnection(QStringLiteral("Sys"), state);
+    owner.m_onList = ownerOnList;
     FilterStatistics stats(&m_log, QString(), SourceAndFilter(&m_log, QString()), false);
     if (mirror)
         stats.setMirror(&owner);

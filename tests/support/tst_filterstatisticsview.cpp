@@ -43,6 +43,18 @@ QStringList pagesOf(const FilterStatisticsView& view)
     }
     return pages;
 }
+
+// The proxy model of a screen's table as the cells see it: the systems it wants and
+// whether it takes a data point list.
+class ViewRecord : public QObject, public SystemConnectionsControl
+{
+public:
+    explicit ViewRecord(const MsgLoggingProducer* producer) : SystemConnectionsControl(producer) {}
+    QString instanceTypeName() const override { return QStringLiteral("ViewRecord"); }
+    bool isConnectedToDps() const override { return m_onList; }
+
+    bool m_onList = false;
+};
 } // namespace
 
 // The filter statistics area of the alarm screen: one tab per filter statistics set
@@ -66,6 +78,7 @@ private slots:
     void deletedSetAndBrokenLayout();
     void appliedFilterReachesTheCurrentTab();
     void settingsReachTheTabs();
+    void cellsCountByTheViewsSystems();
     void collapsibleArea();
     void itemType();
 
@@ -343,6 +356,42 @@ void FilterStatisticsViewTest::settingsReachTheTabs()
     QCOMPARE(statistics->m_tabWidget->tabPosition(), QTabWidget::South);
     statistics->setProperty("inGedi", true);
     QVERIFY(statistics->m_inGedi);
+}
+
+void FilterStatisticsViewTest::cellsCountByTheViewsSystems()
+{
+    const auto statistics = view({QStringLiteral("setA")});
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 1 | All: 2"});
+    auto record = std::make_unique<ViewRecord>(&m_log);
+    // A view that wants no system shows no alarm of the model.
+    statistics->setMirror(record.get());
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 0 | All: 0"});
+    // Its wishes change: the cells count again once told.
+    record->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
+    statistics->setMirror(record.get());
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 1 | All: 2"});
+    record->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
+    statistics->setMirror(record.get());
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 0 | All: 0"});
+    // On a list the view shows every alarm of the model.
+    record->m_onList = true;
+    statistics->setMirror(record.get());
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 1 | All: 2"});
+    record->m_onList = false;
+    statistics->setMirror(record.get());
+    // Tabs and cells made later count the same way.
+    QString error;
+    QVERIFY(statistics->addConnections({QStringLiteral("setB")}, m_alarms->m_model, error));
+    QVERIFY(sim::waitForIdle());
+    deleteRemovedObjects();
+    QCOMPARE(pagesOf(*statistics), QStringList{"South: Low=0 | All=0"});
+
+    // The record goes: no cell reads it when the next alarm comes.
+    record.reset();
+    QVERIFY(m_alarms->raise(QStringLiteral("pump.a"), 150, 9));
+    QVERIFY(m_alarms->clear(QStringLiteral("pump.a"), 150, 155));
+    statistics->setMirror(nullptr);
+    QCOMPARE(pagesOf(*statistics), QStringList{"South: Low=2 | All=2"});
 }
 
 void FilterStatisticsViewTest::collapsibleArea()

@@ -138,6 +138,19 @@ void FilterStatisticsTab::setSingleRowPerPair(bool singleRowPerPair)
         cell->setSingleRowPerPair(singleRowPerPair);
 }
 
+void FilterStatisticsTab::setMirror(SystemConnectionsControl* mirror)
+{
+    SystemConnectionsControl::setMirror(mirror);
+    for (FilterStatisticsWidget* cell : cells())
+        cell->setMirror(mirror);
+}
+
+void FilterStatisticsTab::connectedSystemsChanged()
+{
+    for (FilterStatisticsWidget* cell : cells())
+        cell->connectedSystemsChanged();
+}
+
 void FilterStatisticsTab::compareWithCurrentFilter(const SourceAndFilter& filter)
 {
     m_currentFilter = filter;
@@ -272,6 +285,7 @@ FilterStatisticsWidget* FilterStatisticsTab::createWidgetForGrid(const FilterGri
     cell->setSelectedLineColor(grid.getSelectedLineColor());
     cell->setFilterDpName(item.getFilterDp());
     cell->setSingleRowPerPair(m_singleRowPerPair);
+    cell->setMirror(m_mirror);
     cell->setModel(m_model);
     connect(cell, &FilterStatisticsWidget::statsChanged, this, &FilterStatisticsTab::statsChanged);
     connect(cell, &FilterStatisticsWidget::statsContentChanged, this, &FilterStatisticsTab::statsContentChanged);

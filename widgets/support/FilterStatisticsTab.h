@@ -46,6 +46,11 @@ public:
 
     void setModel(const QSharedPointer<AlarmsModel>& model, bool singleRowPerPair);
     void setSingleRowPerPair(bool singleRowPerPair);
+    // The cells count by the mirrored record's system wishes (only stored; see
+    // connectedSystemsChanged).
+    void setMirror(SystemConnectionsControl* mirror) override;
+    // The wishes of the mirrored record changed: the cells count anew.
+    void connectedSystemsChanged();
     void compareWithCurrentFilter(const SourceAndFilter& filter);
     // The filter configuration data points of the cells.
     QSet<QString> getAllIds() const;

@@ -47,6 +47,11 @@ QList<FilterStatisticsTab*> FilterStatisticsView::tabs() const
     return result;
 }
 
+QList<FilterStatisticsTab*> FilterStatisticsView::allTabs() const
+{
+    return m_tabWidget->findChildren<FilterStatisticsTab*>();
+}
+
 QString FilterStatisticsView::instanceTypeName() const
 {
     return QStringLiteral("FilterStatisticsView");
@@ -69,6 +74,7 @@ bool FilterStatisticsView::addConnections(const QStringList& dpNames, const QSha
     for (const QString& dpName : dpNames) {
         const WildcardConfig wildcards(this);
         FilterStatisticsTab* tab = new FilterStatisticsTab(wildcards, m_tabWidget, m_tabWidget->count());
+        tab->setMirror(m_mirror);
         if (!tab->connectToDp(dpName, m_model, error)) {
             delete tab;
             return false;
@@ -108,6 +114,41 @@ void FilterStatisticsView::setSingleRowPerPair(bool singleRowPerPair)
     m_singleRowPerPair = singleRowPerPair;
     for (FilterStatisticsTab* tab : tabs())
         tab->setSingleRowPerPair(singleRowPerPair);
+}
+
+void FilterStatisticsView::setMirror(SystemConnectionsControl* mirror)
+{
+    if (mirror != m_mirror) {
+        QObject::disconnect(m_mirrorGone);
+        SystemConnectionsControl::setMirror(mirror);
+        for (FilterStatisticsTab* tab : allTabs())
+            tab->setMirror(mirror);
+        // A record that goes is forgotten at once; the cells keep the counts of its
+        // last wishes until the next record comes (the screen's next proxy model, which
+        // mostly wants the same).
+        if (QObject* record = dynamic_cast<QObject*>(mirror)) {
+            m_mirrorGone = connect(record, &QObject::destroyed, this, [this] {
+                SystemConnectionsControl::setMirror(nullptr);
+                for (FilterStatisticsTab* tab : allTabs())
+                    tab->setMirror(nullptr);
+            });
+        }
+    }
+    countByMirror();
+}
+
+void FilterStatisticsView::countByMirror()
+{
+    const bool byMirror = m_mirror != nullptr;
+    const QStringList systems = byMirror ? m_mirror->getWantedSystems() : QStringList();
+    const bool list = byMirror && m_mirror->isConnectedToDps();
+    if (byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList)
+        return;
+    m_countedByMirror = byMirror;
+    m_countedSystems = systems;
+    m_countedList = list;
+    for (FilterStatisticsTab* tab : allTabs())
+        tab->connectedSystemsChanged();
 }
 
 void FilterStatisticsView::setOrientation(Qt::Orientation orientation)

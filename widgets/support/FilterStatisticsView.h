@@ -48,6 +48,11 @@ public:
     void clearTabs();
     void setModel(const QSharedPointer<AlarmsModel>& model);
     void setSingleRowPerPair(bool singleRowPerPair);
+    // The cells count live alarms of the systems this record (the proxy model of the
+    // screen's table) wants, or, while it takes a data point list, every alarm of the
+    // model, as the table shows them; null counts every system. Again with the same
+    // record, the cells count anew once its wishes changed.
+    void setMirror(SystemConnectionsControl* mirror) override;
     Qt::Orientation getOrientation() const { return m_orientation; }
     void setOrientation(Qt::Orientation orientation);
     bool getUseSpoiler() const { return m_useSpoiler; }
@@ -86,6 +91,18 @@ private:
     QList<FilterStatisticsTab*> tabs() const;
     // Moves the consumer registration to the model.
     void registerWithModel(const QSharedPointer<AlarmsModel>& model);
+    // Every tab, also those removed and not yet deleted, whose cells still count.
+    QList<FilterStatisticsTab*> allTabs() const;
+    // The cells count anew when the record's wishes differ from those they count by.
+    void countByMirror();
+
+    // What the cells count by: whether a record decides, the systems it wants and
+    // whether it takes a data point list.
+    bool m_countedByMirror = false;
+    QStringList m_countedSystems;
+    bool m_countedList = false;
+    // Forgets the record when it goes.
+    QMetaObject::Connection m_mirrorGone;
 };
 
 #endif // FILTERSTATISTICSVIEW_H

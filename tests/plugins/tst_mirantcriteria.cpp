@@ -123,6 +123,8 @@ const QVector<ArchivedElement>& archivedElements()
         // An empty alias field is the alias, whatever the alias history holds.
         {"su-PLC5-WATER-PUMP-5", "Pump", "D1~N2~~desc~Valve~P5", "PUMP-E", {}, {}},
         {"ov-PLC6-AIR-FAN-9", "Pump", "[Dx~N9~A9~d~T~", {}, {}, {}},
+        // Outside the package's naming the whole comment is the description.
+        {"xy-feed", "Pump", "Feed pump", {}, {}, {}},
     };
     return elements;
 }
@@ -185,8 +187,13 @@ void MirantCriteriaTest::initTestCase()
     QVERIFY(sim::addType(QStringLiteral("Pump"), {{"alarm", INTEGER_VAR}}));
     QVERIFY(sim::addDp(QStringLiteral("x"), QStringLiteral("Pump")));
     QVERIFY(sim::addDp(QStringLiteral("ov-PLC1-WATER-PUMP-0001"), QStringLiteral("Pump")));
-    for (const ArchivedElement& element : archivedElements())
+    // The elements' comments and aliases are still those valid at the archived alert times.
+    for (const ArchivedElement& element : archivedElements()) {
         QVERIFY(element.dp == QLatin1String("ov-PLC1-WATER-PUMP-0001") || sim::addDp(element.dp, element.type));
+        const QString dpe = element.dp + QStringLiteral(".alarm");
+        QVERIFY(element.comment.isNull() || sim::setComment(dpe, element.comment));
+        QVERIFY(element.alias.isNull() || sim::setAlias(dpe, element.alias));
+    }
     useFreshCopy(m_project, QStringLiteral("project"), QStringLiteral("Felsin"));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     SysOracleArchive::init(&m_log);
@@ -251,8 +258,10 @@ void MirantCriteriaTest::criteria_data()
         << QStringList{"case-insensitive string pattern for filter on alias"} << 1 << QStringList();
     QTest::newRow("description with a double quote: bound, or left to memory")
         << R"({"valueId": "description", "pattern": "say \"hi\""})" << true << true << 2
-        << QStringList{sixFields("(" + commentLike.arg(":P1") + ")")} << QStringList{R"(:P1=%~%~%~say "hi"~%~%)"}
-        << QStringList() << 1 << QStringList();
+        << QStringList{"(" + sixFields("(" + commentLike.arg(":P1") + ")") +
+                       " OR (el.element_name NOT LIKE '%:ov-%' AND el.element_name NOT LIKE '%:su-%' AND (" +
+                       commentLike.arg(":P2") + ")))"}
+        << QStringList{R"(:P1=%~%~%~say "hi"~%~%)", R"(:P2=say "hi")"} << QStringList() << 1 << QStringList();
     QTest::newRow("bracket class: not a LIKE pattern")
         << R"({"valueId": "ovPanel", "pattern": "[AB]*"})" << true << true << 1 << QStringList() << QStringList()
         << QStringList() << 2 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
@@ -667,6 +676,9 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
     // Without comment of six fields the alias of the alias history is shown.
     QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true << true;
     QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << true << true;
+    QTest::newRow("include description") << sets({ruleSet({pattern("description", "Feed*")})}) << true << true;
+    QTest::newRow("exclude description") << sets({ruleSet({pattern("description", "Feed*")}, false)}) << true
+                                         << true;
     // A filter that passes an alarm without the field passes alarms that no
     // condition on the name or comment selects.
     QTest::newRow("include any description") << sets({ruleSet({pattern("description", "**")})}) << false << false;

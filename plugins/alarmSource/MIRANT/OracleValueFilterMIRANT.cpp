@@ -16,6 +16,12 @@ const QString dpeCommentProperty = QStringLiteral("dpeCommentForMirant");
 const QString fiveSeparators = QStringLiteral("'%~%~%~%~%~%'");
 const QString sixSeparators = QStringLiteral("'%~%~%~%~%~%~%'");
 
+// A LIKE text that is the converted pattern itself.
+QStringList asItIs(const QString& converted)
+{
+    return QStringList{converted};
+}
+
 // The history entry valid at the alert time.
 QString validAtAlertTime(const QString& alias)
 {
@@ -132,15 +138,23 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterD
     QString condition =
         decideNullRows(field, QStringLiteral("(%1 AND %2 NOT LIKE %3)").arg(likes.condition(), field, sixSeparators),
                        include, false);
+    // An alarm outside the package's naming shows its whole comment as its description.
+    if (propertyId == PropertyIdMIRANT::Description) {
+        const QString nameField = findFilterField(QStringLiteral("elementName"));
+        LikeClauses wholeLikes;
+        if (nameField.isEmpty() || !collectLikeClauses(*patterns, filter, field, wholeLikes, &asItIs))
+            return NoCondition;
+        condition = QStringLiteral("(%1 OR (%2 NOT LIKE '%:ov-%' AND %2 NOT LIKE '%:su-%' AND %3))")
+                        .arg(condition, nameField, decideNullRows(field, wholeLikes.condition(), include, false));
+        keepBindsAndWarnings(wholeLikes, warnings);
+    }
     // Without a comment of six fields the alias is the one of the alias history.
     if (propertyId == PropertyIdMIRANT::Alias) {
         if (findExistingFilterField(dpeAliasProperty).isEmpty())
             appendAliasSource();
         const QString aliasField = findFilterField(dpeAliasProperty);
         LikeClauses aliasLikes;
-        if (aliasField.isEmpty() ||
-            !collectLikeClauses(*patterns, filter, aliasField, aliasLikes,
-                                [](const QString& converted) { return QStringList{converted}; }))
+        if (aliasField.isEmpty() || !collectLikeClauses(*patterns, filter, aliasField, aliasLikes, &asItIs))
             return NoCondition;
         const QString notSixFields = QStringLiteral("(%1 IS NULL OR %1 NOT LIKE %2 OR %1 LIKE %3)")
                                          .arg(field, fiveSeparators, sixSeparators);

@@ -227,10 +227,15 @@ QString OracleValueFilter::decideNullRows(const QSharedPointer<ValueFilter>& fil
     QVariant shown;
     if (!shownValue(filter->getValueId(), column, QVariant(), shown))
         return condition;
-    const bool passes = filter->isValueMatch(shown);
-    if (include && passes)
+    return decideNullRows(column, condition, include, filter->isValueMatch(shown));
+}
+
+QString OracleValueFilter::decideNullRows(const QString& column, const QString& condition, bool include,
+                                          bool nullRowsPass)
+{
+    if (include && nullRowsPass)
         return QStringLiteral("(%1 OR %2 IS NULL)").arg(condition, column);
-    if (!include && !passes)
+    if (!include && !nullRowsPass)
         return QStringLiteral("(%1 IS NOT NULL AND %2)").arg(column, condition);
     return condition;
 }

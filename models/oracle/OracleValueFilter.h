@@ -102,6 +102,10 @@ protected:
     // it, so that the set's NOT passes them.
     QString decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column, const QString& condition,
                            bool include) const;
+    // The same for a condition whose NULL rows the caller has decided: nullRowsPass
+    // tells whether the in-memory filter passes the alarms whose column is NULL
+    // (a property that a translator computes from the column in its own way).
+    static QString decideNullRows(const QString& column, const QString& condition, bool include, bool nullRowsPass);
 
     // The chain of the translation in progress; not owned.
     const QueryValueFilterChain<OracleValueFilter>* m_chain;

@@ -1,5 +1,6 @@
 #include "OracleRows.h"
 
+#include "AlarmInstance.h"
 #include "converterOracle.h"
 
 namespace OracleRows
@@ -39,5 +40,18 @@ QVariantList archiveRow(const QDateTime& utcTime, int index, const QString& elem
     row[19] = 10;
     row[20] = QStringLiteral("'%1'").arg(text);
     return row;
+}
+
+void convertColumns(const QVector<converterOracle::QueryItem>& items, const QMap<QString, QVariant>& row,
+                    AlarmInstance& alarm)
+{
+    for (const converterOracle::QueryItem& item : items) {
+        if (item.converterFunction == nullptr)
+            continue;
+        QVariant raw = row.value(item.criteriaExpression);
+        if (raw.type() == QVariant::DateTime)
+            raw = raw.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+        alarm.copyProperties(item.converterFunction(item, raw, alarm));
+    }
 }
 }

@@ -2,10 +2,15 @@
 #define ORACLEROWS_H
 
 #include "DpIdentifier.h"
+#include "converterOracle.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QString>
 #include <QVariantList>
+#include <QVector>
+
+class AlarmInstance;
 
 // Result rows of the relational archive as its stand-in driver serves them.
 namespace OracleRows
@@ -22,6 +27,12 @@ QVariantList archiveRow(const QDateTime& utcTime, int index, const QString& elem
                         const QString& elementId, const QString& text = QStringLiteral("Pump high"));
 // The row time as the statement writes it.
 QString archiveTime(const QDateTime& utcTime);
+// Gives the alarm the properties of a row, each column of the items read as the
+// result rows are. The row maps each column as the conditions name it (the
+// item's criteria expression) to its raw value, a time as QDateTime (selected as
+// text); a column missing from the row is NULL.
+void convertColumns(const QVector<converterOracle::QueryItem>& items, const QMap<QString, QVariant>& row,
+                    AlarmInstance& alarm);
 }
 
 #endif // ORACLEROWS_H

@@ -1,6 +1,5 @@
 #include "OracleTestSupport.h"
 
-#include "TimeRange.h"
 #include "converterOracle.h"
 
 #include <QRegularExpression>
@@ -8,25 +7,6 @@
 
 namespace OracleTestSupport
 {
-QString ruleSet(const QStringList& filters, bool include)
-{
-    return QStringLiteral(R"({"include": %1, "filters": [%2]})")
-        .arg(include ? QStringLiteral("true") : QStringLiteral("false"), filters.join(QStringLiteral(", ")));
-}
-
-SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems, const QString& sets)
-{
-    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(log, "request") : filterFromSets(log, sets);
-    filter.sourceMode = Constants::ArchiveOracle;
-    filter.systems = systems;
-    TimeRange range(log, Qt::UTC);
-    range.setType(TimeRange::Arbitrary);
-    range.setStartTime(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
-    range.setEndTime(QDateTime(QDate(2024, 5, 1), QTime(11, 0), Qt::UTC));
-    filter.timeRange = range;
-    return filter;
-}
-
 QString bindText(const QString& name, const QVariant& value)
 {
     return QStringLiteral("%1=%2(%3)").arg(name, value.toString(), QString::fromLatin1(value.typeName()));

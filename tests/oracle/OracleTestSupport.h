@@ -18,15 +18,10 @@
 // numbers replaced by their order of appearance, so that tables can name them.
 namespace OracleTestSupport
 {
-// Filters read from their JSON form.
+// Filters and requests read from their JSON form.
 using QueryFilterJson::filterFromSets;
-// "[{"include": <include>, "filters": [<filters>]}]".
-QString ruleSet(const QStringList& filters, bool include = true);
-// A relational-archive request for the systems in the hour from 10:00 to 11:00
-// UTC on 2024-05-01, with the rule sets given as the JSON array text (none when
-// the text is empty).
-SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems,
-                            const QString& sets = QString());
+using QueryFilterJson::hourRequest;
+using QueryFilterJson::ruleSet;
 
 // Replaces every ":Par_<kind>_<n>" by ":P1", ":P2", ... in order of first
 // appearance in text; the same renaming applied to the bind names.
@@ -57,6 +52,7 @@ QStringList likeMatching(const QString& like, const QStringList& texts);
 using OracleRows::packedElementId;
 using OracleRows::archiveRow;
 using OracleRows::archiveTime;
+using OracleRows::convertColumns;
 }
 
 #endif // ORACLETESTSUPPORT_H

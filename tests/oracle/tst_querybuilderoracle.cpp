@@ -504,40 +504,24 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
     QVERIFY(builder.prepareQuery(filter, QString(), warnings));
     const QString statement = builder.getQueryText();
     QCOMPARE(statement.contains("WHERE rownum <= :rowLimit"), statementLimit);
-    // The conditions of the alert query stand behind "WHERE 1 = 1" up to the end of the sub-statement.
-    const QString head = QStringLiteral("\n  WHERE 1 = 1\n");
-    const int from = statement.indexOf(head);
-    const int to = statement.indexOf(QStringLiteral("\n)\n)\nORDER BY ts_full"), from);
-    QVERIFY(from > 0 && to > from);
-    const QString conditions = QStringLiteral("1 = 1 ") + statement.mid(from + head.size(), to - from - head.size());
-
-    QStringList selected;
-    QStringList passed;
+    const QString conditions = SqlConditionReference::alertConditions(statement);
+    QVERIFY(!conditions.isEmpty());
+    QString error;
+    const QList<int> selected =
+        SqlConditionReference::selectedRows(conditions, builder.getBindParams(), rows, error);
+    QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" in ") + conditions));
+    QList<int> passed;
     for (int index = 0; index < rows.size(); ++index) {
-        const QMap<QString, QVariant>& row = rows.at(index);
-        QString error;
-        const SqlConditionReference::Truth truth =
-            SqlConditionReference(builder.getBindParams(), row).evaluate(conditions, error);
-        QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" in ") + conditions));
-        if (truth == SqlConditionReference::True)
-            selected << QString::number(index);
-        // The alarm that the row becomes, each column read as the result rows are;
-        // a time is selected as text.
+        // The alarm that the row becomes.
         const QSharedPointer<AlarmInstance> alarm(new AlarmInstance(&m_log, Constants::ArchiveOracle));
-        for (const converterOracle::QueryItem& item : QueryBuilderOracle::getBasicQueryItems()) {
-            QVariant raw = row.value(item.criteriaExpression);
-            if (raw.type() == QVariant::DateTime)
-                raw = raw.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
-            if (item.converterFunction != nullptr)
-                alarm->copyProperties(item.converterFunction(item, raw, *alarm));
-        }
+        convertColumns(QueryBuilderOracle::getBasicQueryItems(), rows.at(index), *alarm);
         if (filter.alarmMatches(alarm))
-            passed << QString::number(index);
+            passed << index;
     }
     // No row that the filter passes is lost; with the limit in the statement no
     // other row is counted either.
-    for (const QString& row : qAsConst(passed))
-        QVERIFY2(selected.contains(row), qPrintable(QStringLiteral("row %1 lost by: %2").arg(row, conditions)));
+    for (const int row : qAsConst(passed))
+        QVERIFY2(selected.contains(row), qPrintable(QStringLiteral("row %1 lost by: %2").arg(row).arg(conditions)));
     if (statementLimit)
         QCOMPARE(selected, passed);
 }

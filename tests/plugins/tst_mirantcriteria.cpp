@@ -6,7 +6,9 @@
 #include "OracleValueFilter.h"
 #include "ParserMetaDataMIRANT.h"
 #include "PluginProject.h"
+#include "OracleRows.h"
 #include "PropertiesSet.h"
+#include "QueryFilterJson.h"
 #include "QueryBuilderOracle.h"
 #include "QueryBuilderValarch.h"
 #include "Sim.h"
@@ -92,6 +94,41 @@ bool anyWildcardMatches(const QStringList& patterns, const QString& fullName)
     return false;
 }
 
+// An alarm element of the archive with the comment and alias valid at its alert
+// time (a null text: no history row, the column is NULL) and, for the two alarm
+// types, what its device configuration gives.
+struct ArchivedElement
+{
+    QString dp;
+    QString type;
+    QString comment;
+    QString alias;
+    QString alarmType;
+    QString master;
+};
+
+const QVector<ArchivedElement>& archivedElements()
+{
+    static const QVector<ArchivedElement> elements{
+        {"ov-PLC1-WATER-PUMP-0001", "Pump", "D1~N1~PUMP-A~Feed~Valve~P1", "ALIAS-X", {}, {}},
+        // No comment: the alias is the one of the alias history.
+        {"ov-PLC1-OIL-PUMP-WATER-7", "Pump", {}, "PUMP-B", {}, {}},
+        {"su-PLC2-AIR-FAN-0002", "Pump", "D2~N2~FAN~~Motor~", {}, {}, {}},
+        {"ov-PLC3-WATER-VALVE", "Pump", "no fields here", {}, {}, {}},
+        // Seven fields are not read.
+        {"ov-PLC4-GAS-PUMP-4", "Pump", "D1~N1~PUMP-C~x~Valve~P2~extra", "PUMP-D", {}, {}},
+        {"xy-pump", "Pump", {}, {}, {}, {}},
+        {"ov-B1-GAS-TANK-1", "BREVO_AnalogAlarm", "D3~N3~TANK~Level~Pump~P3", {}, "Valve", "PLC1"},
+        {"ov-B2-GAS-TANK-2", "BREVO_AnalogAlarm", {}, {}, "Motor", "PLC2"},
+        // An empty alias field is the alias, whatever the alias history holds.
+        {"su-PLC5-WATER-PUMP-5", "Pump", "D1~N2~~desc~Valve~P5", "PUMP-E", {}, {}},
+        {"ov-PLC6-AIR-FAN-9", "Pump", "[Dx~N9~A9~d~T~", {}, {}, {}},
+        // Outside the package's naming the whole comment is the description.
+        {"xy-feed", "Pump", "Feed pump", {}, {}, {}},
+    };
+    return elements;
+}
+
 QString patternFilterJson(const QString& property, const QString& pattern)
 {
     return QString::fromUtf8(
@@ -125,6 +162,8 @@ private slots:
     void commentPatternsSelectParsedComments_data();
     void commentPatternsSelectParsedComments();
     void randomNamesAreSelectedByBothArchives();
+    void rowsWithNullSelectedAsTheFilterPasses_data();
+    void rowsWithNullSelectedAsTheFilterPasses();
 
 private:
     // The value of the property that the name or comment parsing gives.
@@ -148,6 +187,13 @@ void MirantCriteriaTest::initTestCase()
     QVERIFY(sim::addType(QStringLiteral("Pump"), {{"alarm", INTEGER_VAR}}));
     QVERIFY(sim::addDp(QStringLiteral("x"), QStringLiteral("Pump")));
     QVERIFY(sim::addDp(QStringLiteral("ov-PLC1-WATER-PUMP-0001"), QStringLiteral("Pump")));
+    // The elements' comments and aliases are still those valid at the archived alert times.
+    for (const ArchivedElement& element : archivedElements()) {
+        QVERIFY(element.dp == QLatin1String("ov-PLC1-WATER-PUMP-0001") || sim::addDp(element.dp, element.type));
+        const QString dpe = element.dp + QStringLiteral(".alarm");
+        QVERIFY(element.comment.isNull() || sim::setComment(dpe, element.comment));
+        QVERIFY(element.alias.isNull() || sim::setAlias(dpe, element.alias));
+    }
     useFreshCopy(m_project, QStringLiteral("project"), QStringLiteral("Felsin"));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     SysOracleArchive::init(&m_log);
@@ -183,6 +229,14 @@ void MirantCriteriaTest::criteria_data()
 
     const QString elementLike = QStringLiteral("(el.element_name  LIKE %1)");
     const QString commentLike = QStringLiteral("(mirantDpeComment.comment_  LIKE %1)");
+    // A comment condition selects comments of six fields alone; for the alias, a
+    // comment without them leaves the alias of the alias history.
+    const auto sixFields = [](const QString& likes) {
+        return QStringLiteral("(%1 AND mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%~%')").arg(likes);
+    };
+    const QString notSixFields = QStringLiteral(
+        "(mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
+        "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%')");
     QTest::newRow("device type pattern: both prefixes")
         << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 2
         << QStringList{"(" + elementLike.arg(":P1") + " OR " + elementLike.arg(":P2") + ")"}
@@ -198,37 +252,43 @@ void MirantCriteriaTest::criteria_data()
                                                << QStringList() << 1 << QStringList();
     QTest::newRow("alias, case-insensitive: only the Oracle archive")
         << R"({"valueId": "alias", "pattern": "PUMP*"})" << false << true << 2
-        << QStringList{"((mirantDpeComment.comment_ COLLATE BINARY_CI LIKE :P1))"}
-        << QStringList{":P1=%~%~PUMP%~%~%~%"}
+        << QStringList{"(" + sixFields("((mirantDpeComment.comment_ COLLATE BINARY_CI LIKE :P1))") + " OR (" +
+                       notSixFields + " AND ((mirantDpeAlias.alias COLLATE BINARY_CI LIKE :P2))))"}
+        << QStringList{":P1=%~%~PUMP%~%~%~%", ":P2=PUMP%"}
         << QStringList{"case-insensitive string pattern for filter on alias"} << 1 << QStringList();
     QTest::newRow("description with a double quote: bound, or left to memory")
         << R"({"valueId": "description", "pattern": "say \"hi\""})" << true << true << 2
-        << QStringList{"(" + commentLike.arg(":P1") + ")"} << QStringList{R"(:P1=%~%~%~say "hi"~%~%)"}
-        << QStringList() << 1 << QStringList();
+        << QStringList{"(" + sixFields("(" + commentLike.arg(":P1") + ")") +
+                       " OR (el.element_name NOT LIKE '%:ov-%' AND el.element_name NOT LIKE '%:su-%' AND (" +
+                       commentLike.arg(":P2") + ")))"}
+        << QStringList{R"(:P1=%~%~%~say "hi"~%~%)", R"(:P2=say "hi")"} << QStringList() << 1 << QStringList();
     QTest::newRow("bracket class: not a LIKE pattern")
         << R"({"valueId": "ovPanel", "pattern": "[AB]*"})" << true << true << 1 << QStringList() << QStringList()
         << QStringList() << 2 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
     QTest::newRow("two patterns, one condition")
         << R"({"valueId": "domain", "pattern": "A*;B"})" << true << true << 2
-        << QStringList{"(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")"}
+        << QStringList{sixFields("(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")")}
         << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 2
         << QStringList{R"(((_COMMENT LIKE "A*~*~*~*~*~*") OR (_COMMENT LIKE "B~*~*~*~*~*")))"};
     QTest::newRow("alarm type pattern in an include set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << true << 4
-        << QStringList{QStringLiteral("((el.dpt_name IN %1) OR ((%2) AND ( NOT (el.dpt_name IN %1))))")
-                           .arg(brevoTypes, commentLike.arg(":P1"))}
+        << QStringList{QStringLiteral("((el.dpt_name IN %1) OR (%2 AND ( NOT (el.dpt_name IN %1))))")
+                           .arg(brevoTypes, sixFields("(" + commentLike.arg(":P1") + ")"))}
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
         << QStringList{QStringLiteral(R"(((_DPT IN %1) OR (((_COMMENT LIKE "*~*~*~*~Valve*~*")) AND )"
                                       R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))))")
                            .arg(valarchBrevoTypes)};
     QTest::newRow("alarm type pattern in an exclude set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << false << 4
-        << QStringList{"(" + commentLike.arg(":P1") + ")", "( NOT (el.dpt_name IN " + brevoTypes + "))"}
+        << QStringList{"(mirantDpeComment.comment_ IS NOT NULL AND " + sixFields("(" + commentLike.arg(":P1") + ")") +
+                           ")",
+                       "( NOT (el.dpt_name IN " + brevoTypes + "))"}
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
         << QStringList{R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))",
                        R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))"};
+    // The two alarm types have their alarm type once the device configuration is there.
     QTest::newRow("alarm type single value")
-        << R"({"valueId": "alarmType", "singleValue": {"QString": "Valve"}})" << true << true << 1 << QStringList()
+        << R"({"valueId": "alarmType", "singleValue": {"QString": "Valve"}})" << true << true << 3 << QStringList()
         << QStringList() << QStringList() << 3 << QStringList();
     QTest::newRow("master in an include set")
         << R"({"valueId": "master", "pattern": "PLC*"})" << true << true << 4
@@ -333,7 +393,7 @@ void MirantCriteriaTest::queryItemsWithKnownComment()
     QStringList conditions = chain.first()->getPositiveParts();
     QStringList binds;
     renameParameters(conditions, chain.first()->getBindParameters(), binds);
-    QCOMPARE(conditions, QStringList{"((c.text  LIKE :P1))"});
+    QCOMPARE(conditions, QStringList{"(((c.text  LIKE :P1)) AND c.text NOT LIKE '%~%~%~%~%~%~%')"});
     QCOMPARE(chain.first()->m_alertSources.size(), 1);
 }
 
@@ -428,8 +488,13 @@ void MirantCriteriaTest::oracleStatement()
             patternBinds.insert(it.key(), it.value());
     }
     renameParameters(conditions, patternBinds, binds);
-    QVERIFY2(conditions.first().contains("(((mirantDpeComment.comment_  LIKE :P1)))"), qPrintable(conditions.first()));
-    QCOMPARE(binds, QStringList{":P1=%~%~PUMP%~%~%~%"});
+    QVERIFY2(conditions.first().contains(
+                 "(((((mirantDpeComment.comment_  LIKE :P1)) AND "
+                 "mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%~%') OR "
+                 "((mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
+                 "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%') AND ((mirantDpeAlias.alias  LIKE :P2)))))"),
+             qPrintable(conditions.first()));
+    QCOMPARE(binds, QStringList({":P1=%~%~PUMP%~%~%~%", ":P2=PUMP%"}));
     QCOMPARE(builder.m_queryItems.size(), QueryBuilderOracle::getBasicQueryItems().size() + 3);
 }
 
@@ -580,6 +645,86 @@ void MirantCriteriaTest::randomNamesAreSelectedByBothArchives()
         }
         QVERIFY2(anyWildcardMatches(wildcards, fullName), qPrintable(fullName + QLatin1Char(' ') + wildcards.join(' ')));
     }
+}
+
+void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("sets");
+    // The statement limits its rows, and its conditions select exactly what the filter passes.
+    QTest::addColumn<bool>("rowLimit");
+    QTest::addColumn<bool>("exact");
+
+    using QueryFilterJson::ruleSet;
+    const auto pattern = [](const QString& property, const QString& text) {
+        return QStringLiteral(R"({"filter": %1})").arg(patternFilterJson(property, text));
+    };
+    const auto sets = [](const QStringList& list) { return '[' + list.join(", ") + ']'; };
+    // Under the NOT of an exclude set an alarm without comment, or with one that is
+    // not read, stays: it shows none of the fields.
+    QTest::newRow("exclude domain") << sets({ruleSet({pattern("domain", "D1")}, false)}) << true << true;
+    QTest::newRow("exclude alias") << sets({ruleSet({pattern("alias", "PUMP*")}, false)}) << true << true;
+    QTest::newRow("exclude panel") << sets({ruleSet({pattern("ovPanel", "P*")}, false)}) << true << true;
+    QTest::newRow("exclude domain and nature")
+        << sets({ruleSet({pattern("domain", "D1"), pattern("nature", "N1")}, false)}) << true << true;
+    QTest::newRow("exclude domain, a pattern the filter cannot read")
+        << sets({ruleSet({pattern("domain", "[D*;X*")}, false)}) << true << true;
+    // The two alarm types are decided in memory once their configurations are there.
+    QTest::newRow("exclude alarm type") << sets({ruleSet({pattern("alarmType", "Valve*")}, false)}) << true << false;
+    // A name pattern selects more than the field it is about.
+    QTest::newRow("exclude application") << sets({ruleSet({pattern("application", "WATER")}, false)}) << false
+                                         << false;
+    // Without comment of six fields the alias of the alias history is shown.
+    QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true << true;
+    QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << true << true;
+    QTest::newRow("include description") << sets({ruleSet({pattern("description", "Feed*")})}) << true << true;
+    QTest::newRow("exclude description") << sets({ruleSet({pattern("description", "Feed*")}, false)}) << true
+                                         << true;
+    // A filter that passes an alarm without the field passes alarms that no
+    // condition on the name or comment selects.
+    QTest::newRow("include any description") << sets({ruleSet({pattern("description", "**")})}) << false << false;
+    QTest::newRow("include any application") << sets({ruleSet({pattern("application", "**")})}) << false << false;
+    QTest::newRow("include master other than one")
+        << sets({ruleSet({R"({"filter": {"valueId": "master", "textRules": [{"text": "PLC9", "method": "exact", )"
+                          R"("negate": true}]}})"})})
+        << true << false;
+}
+
+void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, rowLimit);
+    QFETCH(bool, exact);
+
+    const QString name = QStringLiteral("el.element_name");
+    const QString type = QStringLiteral("el.dpt_name");
+    const QString comment = QStringLiteral("mirantDpeComment.comment_");
+    const QString alias = QStringLiteral("mirantDpeAlias.alias");
+    QVector<QMap<QString, QVariant>> rows;
+    for (const ArchivedElement& element : archivedElements()) {
+        QMap<QString, QVariant> row{{name, QStringLiteral("Sys:%1.alarm").arg(element.dp)}, {type, element.type}};
+        if (!element.comment.isNull())
+            row.insert(comment, element.comment);
+        if (!element.alias.isNull())
+            row.insert(alias, element.alias);
+        rows << row;
+    }
+    // The alarm of a row as the archive source makes it: the columns converted,
+    // the plug-in's properties added and, for the two alarm types, those of the
+    // device configuration delivered.
+    const auto alarmOfRow = [&](int row, const QVector<converterOracle::QueryItem>& columns) {
+        const ArchivedElement& element = archivedElements().at(row);
+        const QSharedPointer<AlarmInstance> alarm =
+            alarmOf(&m_log, QStringLiteral("Sys:%1.alarm").arg(element.dp),
+                    QDateTime(QDate(2024, 5, 1), QTime(10, 30), Qt::UTC), Constants::ArchiveOracle);
+        OracleRows::convertColumns(columns, rows.at(row), *alarm);
+        m_configuration->extendAlarm(*alarm);
+        if (!element.alarmType.isEmpty())
+            alarm->setProperty(QStringLiteral("alarmType"), element.alarmType, Qt::DisplayRole, false);
+        if (!element.master.isEmpty())
+            alarm->setProperty(QStringLiteral("master"), element.master, Qt::DisplayRole, false);
+        return alarm;
+    };
+    compareWithFilter(selectRows(*m_configuration, &m_log, sets, rows, alarmOfRow), rowLimit, exact);
 }
 
 QTEST_GUILESS_MAIN(MirantCriteriaTest)

@@ -4,11 +4,14 @@
 
 #include "AlarmSourceConfiguration.h"
 #include "AlarmSourceExtensionFactory.h"
+#include "OracleRows.h"
 #include "OracleValueFilter.h"
 #include "PluginProject.h"
 #include "PropertyId.h"
 #include "QueryBuilderOracle.h"
+#include "QueryFilterJson.h"
 #include "Sim.h"
+#include "SysOracleArchive.h"
 #include "ValarchValueFilter.h"
 #include "ValueFilter.h"
 
@@ -57,6 +60,8 @@ private slots:
     void scopes();
     void criteria_data();
     void criteria();
+    void rowsWithNullSelectedAsTheFilterPasses_data();
+    void rowsWithNullSelectedAsTheFilterPasses();
 
 private:
     LogCapture m_log;
@@ -68,6 +73,7 @@ void TolvexTest::initTestCase()
 {
     sim::reset();
     QVERIFY(sim::addSystem(1, QStringLiteral("Sys"), true));
+    QVERIFY(sim::setConnectedSystems({1}));
     QVERIFY(sim::addType(QStringLiteral("_TxDeviceDefinition"), {{"type", TEXT_VAR}, {"dpType", TEXT_VAR}}));
     const QList<QStringList> definitions{{"PumpDef", "PumpType", "Pump"},  {"ValveDef", "ValveType", "Valve"},
                                          {"GateDef", "GateType", "Valve"}, {"MotorDef", "MotorType", "Motor"},
@@ -79,8 +85,9 @@ void TolvexTest::initTestCase()
         QVERIFY(sim::setValue(definition.at(0) + QStringLiteral(".dpType"), definition.at(1)));
         QVERIFY(sim::setValue(definition.at(0) + QStringLiteral(".type"), definition.at(2)));
     }
-    for (const QString& type : QStringList{"PumpType", "EmptyType", "OtherType"})
+    for (const QString& type : QStringList{"PumpType", "EmptyType", "OtherType", "ValveType"})
         QVERIFY(sim::addType(type, {{"value", FLOAT_VAR}}));
+    QVERIFY(sim::addDp(QStringLiteral("Valve1"), QStringLiteral("ValveType")));
     for (const QString& dp : QStringList{"Pump1", "Pump2", "Pump3", "Pump4"})
         QVERIFY(sim::addDp(dp, QStringLiteral("PumpType")));
     QVERIFY(sim::addDp(QStringLiteral("Empty1"), QStringLiteral("EmptyType")));
@@ -98,8 +105,14 @@ void TolvexTest::initTestCase()
     }
     QVERIFY(sim::setFormat(QStringLiteral("Pump4.value"), QStringLiteral("%d")));
 
+    // The relational archive's system-to-schema table, for whole statements.
+    QVERIFY(sim::addType(QStringLiteral("_RDBArchive"), {{"schema", DYNTEXT_VAR}}));
+    QVERIFY(sim::addDp(QStringLiteral("_RDBArchive"), QStringLiteral("_RDBArchive")));
+
     useFreshCopy(m_project, QStringLiteral("project"), QStringLiteral("Gorlat"));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
+    SysOracleArchive::init(&m_log);
+    QVERIFY(sim::waitForIdle());
     m_configuration = new AlarmSourceConfiguration(&m_log);
     QVERIFY(configure(*m_configuration, QStringLiteral("Gorlat")));
     QVERIFY(!m_configuration->getAllAlarmProps().isEmpty());
@@ -318,9 +331,14 @@ void TolvexTest::criteria_data()
     QTest::newRow("device type nobody has") << R"({"valueId": "deviceType", "pattern": "Nothing*"})" << 2
                                             << "(1 = 2)" << 2 << "(0)" << QStringList();
     QTest::newRow("empty device type never listed")
-        << R"({"valueId": "deviceType", "textRules": [{"text": ".*", "method": "regex", "negate": false}]})" << 2
+        << R"({"valueId": "deviceType", "textRules": [{"text": ".+", "method": "regex", "negate": false}]})" << 2
         << "(el.dpt_name IN ('GateType','MotorType','O''Type','Odd\"Type','PumpType','ValveType'))" << 1 << QString()
         << QStringList();
+    // Alarms of a data point type that the table does not hold, or maps to an
+    // empty device type, pass: no list of types selects them.
+    QTest::newRow("device type filter passing an alarm without device type")
+        << R"({"valueId": "deviceType", "textRules": [{"text": ".*", "method": "regex", "negate": false}]})" << 1
+        << QString() << 1 << QString() << QStringList();
     QTest::newRow("type name that cannot be quoted in the value archive")
         << R"({"valueId": "deviceType", "pattern": "Odd"})" << 2 << "(el.dpt_name IN ('Odd\"Type'))" << 1
         << QString() << QStringList();
@@ -388,6 +406,58 @@ void TolvexTest::criteria()
              valarchCondition.isEmpty() ? QStringList() : QStringList{valarchCondition});
     QCOMPARE(warnings, QStringList());
     QCOMPARE(messagesOf(m_log.messages(), {2, 3}), messages);
+}
+
+void TolvexTest::rowsWithNullSelectedAsTheFilterPasses_data()
+{
+    QTest::addColumn<QString>("sets");
+    // The statement limits its rows: its conditions select exactly what the filter passes.
+    QTest::addColumn<bool>("exact");
+
+    using QueryFilterJson::ruleSet;
+    const auto scope = [](const QString& value) {
+        return QStringLiteral(R"({"filter": {"valueId": "scope", "singleValue": {"QString": "%1"}}})").arg(value);
+    };
+    const auto deviceTypes = [](const QString& expression) {
+        return QStringLiteral(R"({"filter": {"valueId": "deviceType", "textRules": )"
+                              R"([{"text": "%1", "method": "regex", "negate": false}]}})")
+            .arg(expression);
+    };
+    const auto sets = [](const QStringList& list) { return '[' + list.join(", ") + ']'; };
+    // An alarm without priority has no scope: an exclude set passes it.
+    QTest::newRow("exclude scope Local") << sets({ruleSet({scope("Local")}, false)}) << true;
+    QTest::newRow("exclude scope Local-Global") << sets({ruleSet({scope("Local-Global")}, false)}) << true;
+    QTest::newRow("exclude scope Global of one device type")
+        << sets({ruleSet({scope("Global"), deviceTypes("Pump")}, false)}) << true;
+    // Alarms of types without device type, or with an empty one, pass these.
+    QTest::newRow("include any device type") << sets({ruleSet({deviceTypes(".*")})}) << false;
+    QTest::newRow("exclude any device type") << sets({ruleSet({deviceTypes(".*")}, false)}) << false;
+}
+
+void TolvexTest::rowsWithNullSelectedAsTheFilterPasses()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, exact);
+
+    // Alerts of elements of a type with a device type, one with an empty one and
+    // one the table does not hold; a missing priority is NULL.
+    const QString type = QStringLiteral("el.dpt_name");
+    const QString priority = QStringLiteral("ah.prio");
+    const QStringList elements{"Pump1", "Pump2", "Empty1", "Other1", "Pump3", "Valve1", "Valve1", "Other1"};
+    const QVector<QMap<QString, QVariant>> rows{
+        {{type, "PumpType"}, {priority, 55}},     {{type, "PumpType"}},
+        {{type, "EmptyType"}, {priority, 55}},    {{type, "OtherType"}, {priority, 1}},
+        {{type, "PumpType"}, {priority, 0}},      {{type, "ValveType"}},
+        {{type, "ValveType"}, {priority, 45}},    {{type, "OtherType"}},
+    };
+    const auto alarmOfRow = [&](int row, const QVector<converterOracle::QueryItem>& columns) {
+        const QSharedPointer<AlarmInstance> alarm =
+            alarmOf(&m_log, QStringLiteral("Sys:%1.value").arg(elements.at(row)), came, Constants::ArchiveOracle);
+        OracleRows::convertColumns(columns, rows.at(row), *alarm);
+        m_configuration->extendAlarm(*alarm);
+        return alarm;
+    };
+    compareWithFilter(selectRows(*m_configuration, &m_log, sets, rows, alarmOfRow), exact, exact);
 }
 
 QTEST_GUILESS_MAIN(TolvexTest)

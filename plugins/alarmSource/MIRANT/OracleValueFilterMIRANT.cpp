@@ -12,6 +12,16 @@ namespace
 const QString dpeAliasProperty = QStringLiteral("dpeAliasForMirant");
 const QString dpeCommentProperty = QStringLiteral("dpeCommentForMirant");
 
+// A comment of six fields holds five separators; with a sixth it is not read.
+const QString fiveSeparators = QStringLiteral("'%~%~%~%~%~%'");
+const QString sixSeparators = QStringLiteral("'%~%~%~%~%~%~%'");
+
+// A LIKE text that is the converted pattern itself.
+QStringList asItIs(const QString& converted)
+{
+    return QStringList{converted};
+}
+
 // The history entry valid at the alert time.
 QString validAtAlertTime(const QString& alias)
 {
@@ -35,14 +45,19 @@ bool OracleValueFilterMIRANT::buildQueryItems(QString& errorText)
     m_extraQueryItems.append(converterOracle::QueryItem(QStringLiteral("0"), QStringLiteral("0"),
                                                         QStringLiteral("mirantDummyForDpName"),
                                                         PropertyIdMIRANT::Application, &dpNameFromRaw, true));
+    appendAliasSource();
+    addCommentSource();
+    return true;
+}
+
+void OracleValueFilterMIRANT::appendAliasSource()
+{
     const QString aliasTable = QStringLiteral("mirantDpeAlias");
     m_alertSources.append(
         OracleCriteriaData::ExtraSource{QStringLiteral("aliases_all"), aliasTable, validAtAlertTime(aliasTable), {}});
     m_extraQueryItems.append(converterOracle::QueryItem(QStringLiteral("mirantDpeAlias.alias"),
                                                         QStringLiteral("mirantDpeAlias.alias"), dpeAliasProperty,
                                                         dpeAliasProperty, &aliasFromRaw, false));
-    addCommentSource();
-    return true;
 }
 
 void OracleValueFilterMIRANT::addCommentSource()
@@ -66,23 +81,34 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilter(
 QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterDpNameStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     const ValueFilterStringPattern* patterns = castToStringPattern(filter);
     if (patterns == nullptr)
+        return NoCondition;
+    // The name patterns select every name whose field the filter passes, and
+    // more: a "%" of the form also takes a "-", and names without the fields are
+    // not selected. Under the NOT of an exclude set they would drop alarms that
+    // the filter passes, as they would in an include set when the filter passes
+    // an alarm without the field.
+    if (!include || filter->isValueMatch(QVariant()))
         return NoCondition;
     const QString field = findFilterField(QStringLiteral("elementName"));
     if (field.isEmpty())
         return NoCondition;
     const QString propertyId = filter->getValueId();
-    return appendLikeConditions(*patterns, filter, field, warnings, [this, &propertyId](const QString& converted) {
-        return ParserMetaDataMIRANT::combineDpNameCriteriaOracle(this, propertyId, converted);
-    });
+    LikeClauses likes;
+    if (!collectLikeClauses(*patterns, filter, field, likes, [this, &propertyId](const QString& converted) {
+            return ParserMetaDataMIRANT::combineDpNameCriteriaOracle(this, propertyId, converted);
+        }))
+        return NoCondition;
+    if (!likes.clauses.isEmpty())
+        m_positiveParts << likes.condition();
+    keepBindsAndWarnings(likes, warnings);
+    return Converted;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterDpeCommentStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     const ValueFilterStringPattern* patterns = castToStringPattern(filter);
     if (patterns == nullptr)
         return NoCondition;
@@ -90,12 +116,56 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterD
     const QString field = findFilterField(dpeCommentProperty);
     if (field.isEmpty())
         return NoCondition;
+    // An alarm whose comment is missing (NULL) or not of six fields shows none of
+    // the comment's fields; no condition on the comment selects the alarms that
+    // the filter passes for that.
+    if (filter->isValueMatch(QVariant()))
+        return NoCondition;
     const QString propertyId = filter->getValueId();
-    return appendLikeConditions(*patterns, filter, field, warnings, [this, &propertyId](const QString& converted) {
-        const QString comment =
-            ParserMetaDataMIRANT::combineCommentCriteria(this, propertyId, converted, QStringLiteral("%"));
-        return comment.isEmpty() ? QStringList() : QStringList{comment};
-    });
+    LikeClauses likes;
+    if (!collectLikeClauses(*patterns, filter, field, likes, [this, &propertyId](const QString& converted) {
+            const QString comment =
+                ParserMetaDataMIRANT::combineCommentCriteria(this, propertyId, converted, QStringLiteral("%"));
+            return comment.isEmpty() ? QStringList() : QStringList{comment};
+        }))
+        return NoCondition;
+    if (likes.clauses.isEmpty()) {
+        keepBindsAndWarnings(likes, warnings);
+        return Converted;
+    }
+    // Each pattern puts a separator on either side of the field, so a selected
+    // comment has at least six fields; one with more is not read at all.
+    QString condition =
+        decideNullRows(field, QStringLiteral("(%1 AND %2 NOT LIKE %3)").arg(likes.condition(), field, sixSeparators),
+                       include, false);
+    // An alarm outside the package's naming shows its whole comment as its description.
+    if (propertyId == PropertyIdMIRANT::Description) {
+        const QString nameField = findFilterField(QStringLiteral("elementName"));
+        LikeClauses wholeLikes;
+        if (nameField.isEmpty() || !collectLikeClauses(*patterns, filter, field, wholeLikes, &asItIs))
+            return NoCondition;
+        condition = QStringLiteral("(%1 OR (%2 NOT LIKE '%:ov-%' AND %2 NOT LIKE '%:su-%' AND %3))")
+                        .arg(condition, nameField, decideNullRows(field, wholeLikes.condition(), include, false));
+        keepBindsAndWarnings(wholeLikes, warnings);
+    }
+    // Without a comment of six fields the alias is the one of the alias history.
+    if (propertyId == PropertyIdMIRANT::Alias) {
+        if (findExistingFilterField(dpeAliasProperty).isEmpty())
+            appendAliasSource();
+        const QString aliasField = findFilterField(dpeAliasProperty);
+        LikeClauses aliasLikes;
+        if (aliasField.isEmpty() || !collectLikeClauses(*patterns, filter, aliasField, aliasLikes, &asItIs))
+            return NoCondition;
+        const QString notSixFields = QStringLiteral("(%1 IS NULL OR %1 NOT LIKE %2 OR %1 LIKE %3)")
+                                         .arg(field, fiveSeparators, sixSeparators);
+        condition = QStringLiteral("(%1 OR (%2 AND %3))")
+                        .arg(condition, notSixFields,
+                             decideNullRows(aliasField, aliasLikes.condition(), include, false));
+        keepBindsAndWarnings(aliasLikes, warnings);
+    }
+    m_positiveParts << condition;
+    keepBindsAndWarnings(likes, warnings);
+    return Converted;
 }
 
 const ValueFilterStringPattern* OracleValueFilterMIRANT::castToStringPattern(const QSharedPointer<ValueFilter>& filter)
@@ -108,34 +178,39 @@ const ValueFilterStringPattern* OracleValueFilterMIRANT::castToStringPattern(con
     return patterns;
 }
 
-QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::appendLikeConditions(
-    const ValueFilterStringPattern& patterns, const QSharedPointer<ValueFilter>& filter, const QString& field,
-    QStringList& warnings, const std::function<QStringList(const QString&)>& likeTexts)
+bool OracleValueFilterMIRANT::collectLikeClauses(const ValueFilterStringPattern& patterns,
+                                                 const QSharedPointer<ValueFilter>& filter, const QString& field,
+                                                 LikeClauses& likes,
+                                                 const std::function<QStringList(const QString&)>& likeTexts)
 {
-    // Nothing is kept unless every pattern goes into the query.
-    QStringList clauses;
-    QMap<QString, QVariant> binds;
-    QStringList patternWarnings;
-    for (const QString& pattern : patterns.getStringPatterns()) {
+    // The patterns that the filter drops (it cannot read them) pass nothing in memory.
+    for (const QString& pattern : patterns.getReadPatterns()) {
         WildcardConversionResult conversion = unixWildCardToOracleLike(field, pattern);
         if (!conversion.convertible)
-            return NoCondition;
+            return false;
         if (!conversion.pattern.isEmpty()) {
             for (const QString& text : likeTexts(conversion.pattern)) {
                 // Patterns hold outside text: they enter the statement only as bind values.
                 conversion.parameterName = newParameterName(filter->getJsonTypeName());
-                binds.insert(conversion.parameterName, text);
-                clauses << buildLikeClause(field, filter, conversion);
+                likes.binds.insert(conversion.parameterName, text);
+                likes.clauses << buildLikeClause(field, filter, conversion);
             }
         }
-        addQueryWarning(conversion.warnings, patternWarnings);
+        addQueryWarning(conversion.warnings, likes.warnings);
     }
-    if (!clauses.isEmpty())
-        m_positiveParts << QStringLiteral("(%1)").arg(clauses.join(QStringLiteral(" OR ")));
-    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+    return true;
+}
+
+void OracleValueFilterMIRANT::keepBindsAndWarnings(const LikeClauses& likes, QStringList& warnings)
+{
+    for (auto it = likes.binds.constBegin(); it != likes.binds.constEnd(); ++it)
         m_bindParameters.insert(it.key(), it.value());
-    addQueryWarning(patternWarnings, warnings);
-    return Converted;
+    addQueryWarning(likes.warnings, warnings);
+}
+
+QString OracleValueFilterMIRANT::LikeClauses::condition() const
+{
+    return QStringLiteral("(%1)").arg(clauses.join(QStringLiteral(" OR ")));
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterAlarmType(
@@ -150,6 +225,9 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterA
     const ConversionResult result = filter->getJsonTypeName() == ValueFilterStringPattern::jsonTypeName()
                                         ? processValueFilterDpeCommentStringPattern(filter, include, warnings)
                                         : NoCondition;
+    // Decided in memory, then only once the device configurations have arrived.
+    if (result == NoCondition)
+        return DelayedPostFilter;
     if (result != Converted)
         return result;
     m_positiveParts << QStringLiteral("( NOT (%1 IN ('BREVO_AnalogAlarm', 'BREVO_DigitalAlarm')))").arg(field);
@@ -164,9 +242,10 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterA
 QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterMaster(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(filter)
     Q_UNUSED(warnings)
-    if (!include)
+    // Only the two alarm types have a master: a filter that passes an alarm
+    // without one passes alarms of every other type too.
+    if (!include || filter->isValueMatch(QVariant()))
         return DelayedPostFilter;
     const QString field = findFilterField(QStringLiteral("dpTypeName"));
     if (field.isEmpty())

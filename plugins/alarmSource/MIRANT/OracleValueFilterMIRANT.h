@@ -3,6 +3,10 @@
 
 #include "OracleValueFilter.h"
 
+#include <QMap>
+#include <QStringList>
+#include <QVariant>
+
 #include <functional>
 
 class AlarmInstance;
@@ -38,14 +42,28 @@ public:
                                                                  bool include, QStringList& warnings);
 
 private:
+    // LIKE clauses with their bound patterns and query warnings, not yet kept.
+    struct LikeClauses
+    {
+        QStringList clauses;
+        QMap<QString, QVariant> binds;
+        QStringList warnings;
+
+        // The clauses as alternatives: "(<clause> OR ...)".
+        QString condition() const;
+    };
+
     // The filter as a pattern filter; null, with a Warning, when it is none.
     const ValueFilterStringPattern* castToStringPattern(const QSharedPointer<ValueFilter>& filter);
-    // One bound LIKE condition on field for every text that likeTexts makes of each
-    // converted pattern, the conditions joined with OR; NoCondition, with nothing
-    // added, when a pattern cannot be written as LIKE.
-    QueryCriteriaData::ConversionResult appendLikeConditions(
-        const ValueFilterStringPattern& patterns, const QSharedPointer<ValueFilter>& filter, const QString& field,
-        QStringList& warnings, const std::function<QStringList(const QString&)>& likeTexts);
+    // One bound LIKE clause on field for every text that likeTexts makes of each
+    // converted pattern; false when a pattern cannot be written as LIKE.
+    bool collectLikeClauses(const ValueFilterStringPattern& patterns, const QSharedPointer<ValueFilter>& filter,
+                            const QString& field, LikeClauses& likes,
+                            const std::function<QStringList(const QString&)>& likeTexts);
+    // Keeps the bound patterns of the clauses and passes their warnings on.
+    void keepBindsAndWarnings(const LikeClauses& likes, QStringList& warnings);
+    // The alias join and its column.
+    void appendAliasSource();
     // The comment join and its column, unless the query knows the column already.
     void addCommentSource();
 

@@ -1,5 +1,6 @@
 #include "AlarmExtendedPropertySourceTOLVEX.h"
 
+#include "FilterRulesTOLVEX.h"
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 #include "PropertyIdTOLVEX.h"
@@ -143,12 +144,6 @@ QDateTime AlarmExtendedPropertySourceTOLVEX::getCameTime(const AlarmInstance& al
 
 QString AlarmExtendedPropertySourceTOLVEX::getScope(int priority) const
 {
-    if (priority == 1)
-        return QStringLiteral("Local-Global");
-    if (priority < 40 || priority > 255)
-        return QString();
-    if (priority >= 90)
-        return QStringLiteral("Global");
-    // From 40 to 89 the decades alternate: 40s local, 50s global, 60s local, ...
-    return (priority / 10) % 2 == 0 ? QStringLiteral("Local") : QStringLiteral("Global");
+    // The criteria builders select by the same ranges.
+    return FilterRulesTOLVEX::scopeOf(priority);
 }

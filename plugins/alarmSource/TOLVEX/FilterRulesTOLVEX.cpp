@@ -2,14 +2,34 @@
 
 #include "MsgLoggingMessage.h"
 
-QStringList FilterRulesTOLVEX::acceptedDpTypes(const QMap<QString, QString>& deviceTypes, const ValueFilter& filter)
+bool FilterRulesTOLVEX::acceptedDpTypes(const QMap<QString, QString>& deviceTypes, const ValueFilter& filter,
+                                        QStringList& dpTypes)
 {
-    QStringList dpTypes;
+    dpTypes.clear();
+    if (filter.isValueMatch(QVariant()))
+        return false;
     for (auto it = deviceTypes.constBegin(); it != deviceTypes.constEnd(); ++it) {
-        if (!it.value().isEmpty() && filter.isValueMatch(QVariant(it.value())))
-            dpTypes << it.key();
+        if (!filter.isValueMatch(QVariant(it.value())))
+            continue;
+        if (it.value().isEmpty()) {
+            dpTypes.clear();
+            return false;
+        }
+        dpTypes << it.key();
     }
-    return dpTypes;
+    return true;
+}
+
+QString FilterRulesTOLVEX::scopeOf(int priority)
+{
+    if (priority == 1)
+        return QStringLiteral("Local-Global");
+    if (priority < 40 || priority > 255)
+        return QString();
+    if (priority >= 90)
+        return QStringLiteral("Global");
+    // From 40 to 89 the decades alternate: 40s local, 50s global, 60s local, ...
+    return (priority / 10) % 2 == 0 ? QStringLiteral("Local") : QStringLiteral("Global");
 }
 
 QString FilterRulesTOLVEX::scopeCondition(const MsgLoggingProducer* logger, const QSharedPointer<ValueFilter>& filter,

@@ -51,8 +51,17 @@ public:
         return builder.processValueFilterScopeSingleValue(filter, warnings);
     }
 
-    // The data point types, in name order, whose non-empty device type the filter accepts.
-    static QStringList acceptedDpTypes(const QMap<QString, QString>& deviceTypes, const ValueFilter& filter);
+    // The data point types, in name order, whose non-empty device type the filter
+    // accepts. False when no list of types selects what the filter passes: an
+    // alarm whose data point type the table does not hold shows no device type,
+    // one whose type the table maps to an empty text shows that, and the filter
+    // passes such an alarm.
+    static bool acceptedDpTypes(const QMap<QString, QString>& deviceTypes, const ValueFilter& filter,
+                                QStringList& dpTypes);
+
+    // The scope that the alarms show for a priority: "Local", "Global",
+    // "Local-Global" or, outside the ranges, an empty text (no scope).
+    static QString scopeOf(int priority);
 
     // The condition of the table (scope value to condition, %1 standing for the
     // priority field) for a single value scope filter, with the field that

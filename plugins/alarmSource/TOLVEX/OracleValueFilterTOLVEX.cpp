@@ -23,16 +23,27 @@ OracleValueFilterTOLVEX::~OracleValueFilterTOLVEX() = default;
 QueryCriteriaData::ConversionResult OracleValueFilterTOLVEX::processValueFilter(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
-    return FilterRulesTOLVEX::processValueFilter(*this, filter, warnings);
+    const int partsBefore = m_positiveParts.size();
+    const ConversionResult result = FilterRulesTOLVEX::processValueFilter(*this, filter, warnings);
+    // The scope's condition is on the priority column, which can be NULL.
+    if (result == Converted && filter->getValueId() == PropertyIdTOLVEX::Scope &&
+        m_positiveParts.size() == partsBefore + 1) {
+        const QString field = findFilterField(PropertyId::Priority);
+        m_positiveParts.last() =
+            decideNullRows(field, m_positiveParts.last(), include, passesNullPriority(*filter, field));
+    }
+    return result;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterTOLVEX::processValueFilterDeviceType(
     const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
 {
     Q_UNUSED(warnings)
+    QStringList dpTypes;
+    if (!FilterRulesTOLVEX::acceptedDpTypes(m_deviceTypes, *filter, dpTypes))
+        return NoCondition;
     QStringList names;
-    for (const QString& dpType : FilterRulesTOLVEX::acceptedDpTypes(m_deviceTypes, *filter))
+    for (const QString& dpType : qAsConst(dpTypes))
         names << sqlTextLiteral(dpType);
     if (names.isEmpty()) {
         // No known device type passes: no alarm does.
@@ -69,4 +80,14 @@ QueryCriteriaData::ConversionResult OracleValueFilterTOLVEX::processValueFilterS
         return NoCondition;
     m_positiveParts << condition;
     return Converted;
+}
+
+bool OracleValueFilterTOLVEX::passesNullPriority(const ValueFilter& filter, const QString& field) const
+{
+    // The priority that such a row shows, and the scope of that priority; a row
+    // without scope has no such property.
+    QVariant priority;
+    shownValue(PropertyId::Priority, field, QVariant(), priority);
+    const QString scope = FilterRulesTOLVEX::scopeOf(priority.toInt());
+    return filter.isValueMatch(scope.isEmpty() ? QVariant() : QVariant(scope));
 }

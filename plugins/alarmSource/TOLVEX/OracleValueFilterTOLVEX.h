@@ -21,7 +21,8 @@ public:
     QueryCriteriaData::ConversionResult processValueFilter(const QSharedPointer<ValueFilter>& filter, bool include,
                                                            QStringList& warnings) override;
 
-    // Any kind of filter: the data point types of every device type it accepts.
+    // Any kind of filter: the data point types of every device type it accepts;
+    // left to memory when it passes alarms without a device type.
     QueryCriteriaData::ConversionResult processValueFilterDeviceType(const QSharedPointer<ValueFilter>& filter,
                                                                      QStringList& warnings);
     // Only a single value filter goes into the query.
@@ -31,6 +32,9 @@ public:
                                                                            QStringList& warnings);
 
 private:
+    // Whether the filter passes the alarms whose priority column (field) is NULL.
+    bool passesNullPriority(const ValueFilter& filter, const QString& field) const;
+
     const QMap<QString, QString>& m_deviceTypes;
 };
 

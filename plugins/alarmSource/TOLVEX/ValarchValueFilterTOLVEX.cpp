@@ -25,8 +25,11 @@ QueryCriteriaData::ConversionResult ValarchValueFilterTOLVEX::processValueFilter
     const QSharedPointer<ValueFilter>& filter, QStringList& warnings)
 {
     Q_UNUSED(warnings)
+    QStringList dpTypes;
+    if (!FilterRulesTOLVEX::acceptedDpTypes(m_deviceTypes, *filter, dpTypes))
+        return NoCondition;
     QStringList names;
-    for (const QString& dpType : FilterRulesTOLVEX::acceptedDpTypes(m_deviceTypes, *filter)) {
+    for (const QString& dpType : qAsConst(dpTypes)) {
         // Leaving out one type would lose its alarms: the filter is then applied in memory only.
         if (!QueryBuilder::isQuotableText(dpType, QLatin1Char('"'))) {
             MSG_LOG(this, MsgLoggerEnums::Debug) << "data point type not put into query, filtered in memory: "

@@ -21,7 +21,8 @@ public:
     QueryCriteriaData::ConversionResult processValueFilter(const QSharedPointer<ValueFilter>& filter, bool include,
                                                            QStringList& warnings) override;
 
-    // Any kind of filter: the data point types of every device type it accepts.
+    // Any kind of filter: the data point types of every device type it accepts;
+    // left to memory when it passes alarms without a device type.
     QueryCriteriaData::ConversionResult processValueFilterDeviceType(const QSharedPointer<ValueFilter>& filter,
                                                                      QStringList& warnings);
     // Only a single value filter goes into the query.

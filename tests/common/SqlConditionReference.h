@@ -1,9 +1,11 @@
 #ifndef SQLCONDITIONREFERENCE_H
 #define SQLCONDITIONREFERENCE_H
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
+#include <QVector>
 
 // Decides a condition of the relational-archive statement for one row as the
 // database does, with SQL's three-valued logic: a comparison with NULL is
@@ -12,8 +14,9 @@
 // an empty text is NULL.
 //
 // It reads what the statements hold: AND, OR, NOT, parentheses, IS [NOT] NULL,
-// [COLLATE BINARY_CI] LIKE with an optional ESCAPE character, =, !=, <>, <, >,
-// <=, >=, BETWEEN ... AND ..., bind parameters, text literals, numbers and
+// [COLLATE BINARY_CI] [NOT] LIKE with an optional ESCAPE character, =, !=, <>,
+// <, >, <=, >=, [NOT] BETWEEN ... AND ..., [NOT] IN (list), bind parameters,
+// text literals, numbers and
 // TO_TIMESTAMP(text, format). Every other name is a column, looked up in the
 // row by its text as the statement writes it, a function call included (e.g.
 // "ls.setAsVarchar2(ah.text)"); a column missing from the row is NULL.
@@ -34,6 +37,14 @@ public:
     // hold, a LIKE pattern with a misplaced escape character) Unknown with the
     // reason in error.
     Truth evaluate(const QString& condition, QString& error);
+
+    // The conditions of the alert query of a relational-archive statement, from
+    // its "WHERE 1 = 1" to the end of its sub-statement; empty when it has none.
+    static QString alertConditions(const QString& statement);
+    // The indexes of the rows for which the condition is true; on an error the
+    // reason in error and the rows decided up to it.
+    static QList<int> selectedRows(const QString& condition, const QMap<QString, QVariant>& binds,
+                                   const QVector<QMap<QString, QVariant>>& rows, QString& error);
 
 private:
     struct Token

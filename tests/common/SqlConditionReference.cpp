@@ -70,6 +70,30 @@ SqlConditionReference::Truth SqlConditionReference::evaluate(const QString& cond
     return m_error.isEmpty() ? result : Unknown;
 }
 
+QString SqlConditionReference::alertConditions(const QString& statement)
+{
+    const QString head = QStringLiteral("\n  WHERE 1 = 1\n");
+    const int from = statement.indexOf(head);
+    const int to = statement.indexOf(QStringLiteral("\n)\n)\nORDER BY ts_full"), from);
+    if (from < 0 || to < 0)
+        return QString();
+    return QStringLiteral("1 = 1 ") + statement.mid(from + head.size(), to - from - head.size());
+}
+
+QList<int> SqlConditionReference::selectedRows(const QString& condition, const QMap<QString, QVariant>& binds,
+                                               const QVector<QMap<QString, QVariant>>& rows, QString& error)
+{
+    QList<int> selected;
+    for (int index = 0; index < rows.size(); ++index) {
+        const Truth truth = SqlConditionReference(binds, rows.at(index)).evaluate(condition, error);
+        if (!error.isEmpty())
+            break;
+        if (truth == True)
+            selected << index;
+    }
+    return selected;
+}
+
 void SqlConditionReference::tokenize(const QString& condition)
 {
     m_tokens.clear();
@@ -212,6 +236,9 @@ SqlConditionReference::Truth SqlConditionReference::parsePredicate()
     const bool caseInsensitive = takeWord("COLLATE");
     if (caseInsensitive && !takeWord("BINARY_CI"))
         fail(QStringLiteral("unknown collation"));
+    // "x NOT LIKE p" is "NOT (x LIKE p)", and so for IN and BETWEEN.
+    const bool inverted = takeWord("NOT");
+    const auto result = [inverted](Truth value) { return inverted ? negated(value) : value; };
     if (takeWord("LIKE")) {
         const QVariant pattern = parseOperand();
         QString escape;
@@ -221,17 +248,30 @@ SqlConditionReference::Truth SqlConditionReference::parsePredicate()
                 fail(QStringLiteral("ESCAPE needs one character"));
             escape = character.text;
         }
-        return like(left, pattern, escape, caseInsensitive);
+        return result(like(left, pattern, escape, caseInsensitive));
     }
     if (caseInsensitive)
         fail(QStringLiteral("COLLATE without LIKE"));
+    if (takeWord("IN")) {
+        if (!takeSymbol("("))
+            fail(QStringLiteral("IN without list"));
+        Truth any = False;
+        do
+            any = either(any, compare(left, QStringLiteral("="), parseOperand()));
+        while (m_error.isEmpty() && takeSymbol(","));
+        if (!takeSymbol(")"))
+            fail(QStringLiteral("unclosed IN list"));
+        return result(any);
+    }
     if (takeWord("BETWEEN")) {
         const QVariant low = parseOperand();
         if (!takeWord("AND"))
             fail(QStringLiteral("BETWEEN without AND"));
         const QVariant high = parseOperand();
-        return both(compare(left, QStringLiteral(">="), low), compare(left, QStringLiteral("<="), high));
+        return result(both(compare(left, QStringLiteral(">="), low), compare(left, QStringLiteral("<="), high)));
     }
+    if (inverted)
+        fail(QStringLiteral("NOT without LIKE, IN or BETWEEN"));
     const Token op = take();
     static const QStringList operators{"=", "!=", "<>", "<", ">", "<=", ">="};
     if (op.kind != Token::Symbol || !operators.contains(op.text)) {

@@ -438,10 +438,11 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
         systems = m_proxyModel->getConnectedSystems();
     // The new proxy model shows what the old one showed, under its own configuration:
     // the columns, grouping and sort order as the user settings hold them, the quick
-    // filter, the filter applied with its source (live systems, a data point list or an
-    // archive query), the pause with the alarms it holds back, and the choice made for
-    // each system (connected, or given up by the operator or the rules) while the
-    // rules that decide them stay the same.
+    // filter, the pause with the alarms it holds back; while the source configuration
+    // stays the same, the filter applied with its source (live systems, a data point
+    // list or an archive query); and while the rules that decide them stay the same,
+    // the choice made for each system (connected, or given up by the operator or the
+    // rules).
     const bool takesOver = proxyModel && m_proxyModel;
     UserSettings viewSettings(this);
     QuickCellFilter quickFilter(this);
@@ -449,12 +450,16 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     QString activeFilter;
     QDateTime pauseTime;
     QMap<QString, SystemConnectionsControl::AutoConnection> systemChoices;
+    const Constants::SourceMode oldMode = m_proxyModel ? m_proxyModel->getSourceMode() : Constants::Online;
     if (takesOver) {
         m_proxyModel->collectUserSettings(viewSettings);
         quickFilter = m_proxyModel->getQuickFilter();
-        shownFilter = m_proxyModel->getStructuredFilter();
-        activeFilter = m_proxyModel->getActiveFilter();
         pauseTime = m_proxyModel->getPauseTime();
+        if (proxyModel->getConfiguration().m_modelConfig.m_sourceConfig ==
+            m_proxyModel->getConfiguration().m_modelConfig.m_sourceConfig) {
+            shownFilter = m_proxyModel->getStructuredFilter();
+            activeFilter = m_proxyModel->getActiveFilter();
+        }
         // Under other rules every system is decided anew, as when the user's rules change.
         if (m_overrideAutoConnectRules || proxyModel->getAutoConnectFilter() == m_proxyModel->getAutoConnectFilter()) {
             const QStringList known = getAllSystems();
@@ -545,9 +550,10 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     connectedSystemsChanged();
     if (takesOver) {
         // The controls, columns and panel follow the mode shown now (a new proxy model
-        // starts with live alarms).
-        if (proxyModel->getSourceMode() != Constants::Online)
-            adjustForSourceMode(proxyModel->getSourceMode());
+        // starts with live alarms, whatever the old one showed).
+        const Constants::SourceMode mode = proxyModel->getSourceMode();
+        if (mode != Constants::Online || oldMode != Constants::Online)
+            adjustForSourceMode(mode);
         if (m_sourceAndFiltersUi)
             m_sourceAndFiltersUi->compareWithFilter(proxyModel->getStructuredFilter(), true);
     }

@@ -42,6 +42,13 @@ const char* const Project = R"({
                                                     {"columnTitle": "Prio", "width": 40, "visible": "always"},
                                                     {"columnTitle": "Ack", "width": 40, "visible": "online"}],
                                  "pauseModeConfiguration": {"color": "PauseCol", "duration": 600}}}}},
+            {"name": "OwnSystemCfg", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
+                        "autoConnectIncludes": ["Sys1"], "archiveSource": "ArchiveValarch"}},
+                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"}]},
+                "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
             {"name": "FilterCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "Version": 1, "FilterWidget": {"widgetBuilder": "TestPanelPlugin"},
                 "ProxyModelConfiguration": {
@@ -87,6 +94,7 @@ private slots:
     void listStaysWithEmbeddedFilter();
     void archiveStaysWithEmbeddedFilter();
     void pauseStaysWithEmbeddedFilter();
+    void otherSourceConfigurationShowsLiveAlarms();
     void operatorsChoicesStayWithEmbeddedFilter_data();
     void operatorsChoicesStayWithEmbeddedFilter();
     void listOutlivesLostSystems();
@@ -270,6 +278,28 @@ void ScreenReplaceTest::pauseStaysWithEmbeddedFilter()
     QCOMPARE(state->text(), QStringLiteral("ONLINE"));
     QVERIFY(ScreenFixture::waitFor([this] { return alarmTexts().contains(QStringLiteral("late")); }));
     QCOMPARE(footer(), QStringLiteral("Displaying 7 of 7 alarms"));
+}
+
+void ScreenReplaceTest::otherSourceConfigurationShowsLiveAlarms()
+{
+    QVERIFY(m_screen->showAlarms(QStringLiteral("LiveCfg"), 6));
+    m_screen->call(QStringLiteral("enableWarningPopup"), {false});
+    const QDateTime now = QDateTime::currentDateTime();
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {now.addSecs(-3600), now.addSecs(600), QStringList{"Sys1"}},
+                            error),
+             QVariant(QString()));
+    QPushButton* systems = m_screen->child<QPushButton>("systemsButton");
+    QVERIFY(!systems->isEnabled());
+
+    // A configuration with other sources starts with live alarms (of the systems the
+    // archive view had connected), and the controls of live alarms come back with them.
+    QVERIFY(m_screen->setProperty("basicConfigDp", QStringLiteral("OwnSystemCfg")));
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(int(Constants::Online)));
+    QVERIFY(ScreenFixture::waitFor([this] { return alarmTexts().size() == 6; }));
+    QVERIFY(systems->isEnabled());
+    QCOMPARE(systems->toolTip(), QStringLiteral("Select system(s) to connect"));
+    QCOMPARE(m_screen->child<QComboBox>("comboBoxSourceMode")->currentText(), QStringLiteral("Live"));
 }
 
 void ScreenReplaceTest::operatorsChoicesStayWithEmbeddedFilter_data()

@@ -461,7 +461,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
             activeFilter = m_proxyModel->getActiveFilter();
         }
         // Under other rules every system is decided anew, as when the user's rules change.
-        if (m_overrideAutoConnectRules || proxyModel->getAutoConnectFilter() == m_proxyModel->getAutoConnectFilter()) {
+        if (m_overrideAutoConnectRules ||
+            proxyModel->getAutoConnectFilter() == m_proxyModel->getAutoConnectFilter()) {
             const QStringList known = getAllSystems();
             for (const QString& system : known)
                 systemChoices.insert(system, m_proxyModel->getAutoConnection(system));

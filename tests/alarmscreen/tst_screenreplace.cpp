@@ -17,7 +17,6 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -82,7 +81,8 @@ const QStringList List{QStringLiteral("p1"), QStringLiteral("Sys2:q2")};
 // list, the archive query, the pause with the alarms it holds back, the structured
 // filter, the choice of each system and the expanded groups. A view on a data point
 // list keeps it while systems are lost and come back, and a list that is refused is
-// shown as not applied, each Apply asking for it once.
+// shown as not applied, each Apply asking for it once. A configuration with other
+// sources starts with live alarms and their controls.
 class ScreenReplaceTest : public QObject
 {
     Q_OBJECT
@@ -110,6 +110,8 @@ private:
     // The groups the table shows, each with "+" when it is expanded.
     QStringList groups() const;
     QString footer() const { return m_screen->child<QLabel>("lblStatus")->text(); }
+    // Applies an embedded filter on the priority, as the panel's script does; true when
+    // the screen took it and replaced its proxy model.
     bool embed(const QString& numbers);
     // The queries sent for data point lists since the start of the test.
     int listQueries() const;
@@ -260,10 +262,12 @@ void ScreenReplaceTest::pauseStaysWithEmbeddedFilter()
     QDateTime came = QDateTime::currentDateTime().addSecs(1);
     int index = 0;
     QString error;
-    QVERIFY2(AlertPlayer::came(QStringLiteral("p2.b"), {{"_text", "late"}, {"_prior", 95}, {"_value", true}}, came, index, error),
+    QVERIFY2(AlertPlayer::came(QStringLiteral("p2.b"), {{"_text", "late"}, {"_prior", 95}, {"_value", true}}, came,
+                               index, error),
              qPrintable(error));
     const auto removeLate = qScopeGuard([&] { sim::removeAlert(QStringLiteral("p2.b"), came, index); });
-    QVERIFY2(ScreenFixture::waitFor([this] { return footer() == QStringLiteral("Displaying 6 of 7 alarms"); }), qPrintable(footer()));
+    QVERIFY2(ScreenFixture::waitFor([this] { return footer() == QStringLiteral("Displaying 6 of 7 alarms"); }),
+             qPrintable(footer()));
     QCOMPARE(alarmTexts(), before);
 
     QVERIFY(embed(QStringLiteral(">1")));
@@ -286,8 +290,8 @@ void ScreenReplaceTest::otherSourceConfigurationShowsLiveAlarms()
     m_screen->call(QStringLiteral("enableWarningPopup"), {false});
     const QDateTime now = QDateTime::currentDateTime();
     QString error;
-    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"), {now.addSecs(-3600), now.addSecs(600), QStringList{"Sys1"}},
-                            error),
+    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"),
+                            {now.addSecs(-3600), now.addSecs(600), QStringList{"Sys1"}}, error),
              QVariant(QString()));
     QPushButton* systems = m_screen->child<QPushButton>("systemsButton");
     QVERIFY(!systems->isEnabled());
@@ -328,7 +332,8 @@ void ScreenReplaceTest::operatorsChoicesStayWithEmbeddedFilter()
     QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QVERIFY(ScreenFixture::waitFor([this] { return alarmTexts() == QStringList({"p1 a", "p2 a", "r3 a"}); }));
     if (grouping) {
-        QVERIFY2(ScreenFixture::waitFor([this] { return groups() == QStringList({"Sys1", "Sys3"}); }), qPrintable(groups().join(", ") + "|" + m_screen->model()->index(0, 0).data().toString()));
+        QVERIFY2(ScreenFixture::waitFor([this] { return groups() == QStringList({"Sys1", "Sys3"}); }),
+                 qPrintable(groups().join(", ")));
         const QModelIndex sys1 = m_screen->model()->index(groups().indexOf(QStringLiteral("Sys1")), 0);
         QCOMPARE(sys1.data(Qt::EditRole).toString(), QStringLiteral("Sys1"));
         table()->setFocus();
@@ -428,7 +433,8 @@ void ScreenReplaceTest::listOutlivesLostSystems()
     failure = change(QStringLiteral("Sys2"), 2, true);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const QStringList back = alarmTexts();
-    QVERIFY2(back.contains(QStringLiteral("p1 a")) && back.contains(QStringLiteral("p1 b")), qPrintable(back.join(", ")));
+    QVERIFY2(back.contains(QStringLiteral("p1 a")) && back.contains(QStringLiteral("p1 b")),
+             qPrintable(back.join(", ")));
     record();
     for (const QString& text : seen)
         QVERIFY2(onList.contains(text), qPrintable(text));

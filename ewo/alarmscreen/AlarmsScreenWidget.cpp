@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -1181,8 +1182,11 @@ void AlarmsScreenWidget::processAutoConnection()
     // A view on a data point list counts no system as connected, and connecting or
     // giving up a whole system would end the list: the rules decide again once the
     // view has left it.
-    if (m_proxyModel->isConnectedToDps())
+    if (m_proxyModel->isConnectedToDps()) {
+        renewDataPointList();
         return;
+    }
+    m_listSystemsAway.clear();
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     bool changed = false;
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
@@ -1244,6 +1248,35 @@ void AlarmsScreenWidget::processAutoConnection()
     }
     if (changed)
         m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::renewDataPointList()
+{
+    // The part of the list on a system that was lost ended with its connection: once
+    // the system is back, its reconnection delay over, the list is asked for again.
+    const QStringList dpNames = m_proxyModel->getStructuredFilter().dpNames;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    bool back = false;
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        const SystemInfo& system = it.value();
+        const QString prefix = system.name + QLatin1Char(':');
+        const bool onList = std::any_of(dpNames.begin(), dpNames.end(), [&](const QString& dpName) {
+            return dpName.startsWith(prefix) || (system.isThisSystem && !dpName.contains(QLatin1Char(':')));
+        });
+        if (!onList)
+            continue;
+        if (!system.connected || monitor->isReconnectPending(it.key()))
+            m_listSystemsAway.insert(system.name);
+        else if (m_listSystemsAway.remove(system.name))
+            back = true;
+    }
+    if (!back)
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Info) << "data point list asked for again: " << dpNames.join(QLatin1Char(','));
+    if (m_proxyModel->connectToDps(dpNames))
+        m_treeNodesState.restoreState();
+    else if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 void AlarmsScreenWidget::applyAutoConnectionRules(const UserSettings& settings)

@@ -384,6 +384,12 @@ private:
     // system connections
     // Back to live alarms when the screen shows an archive.
     void returnToOnlineMode();
+    // Asks for the data point list the view shows again once a system of it that was
+    // lost is back.
+    void renewDataPointList();
+    // The systems of the data point list shown that were lost or wait for their
+    // reconnection delay.
+    QSet<QString> m_listSystemsAway;
     // Checks the range and lets the panel prepare archive mode for it: the error text
     // when the query cannot run (the panel's refusal is logged).
     QString prepareArchiveQuery(const QDateTime& from, const QDateTime& to, const QStringList& systems);

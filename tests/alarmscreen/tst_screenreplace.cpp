@@ -427,18 +427,18 @@ void ScreenReplaceTest::listOutlivesLostSystems()
     QVERIFY2(failure.isEmpty() && rowsAre(onList), qPrintable(failure + alarmTexts().join(", ")));
     failure = change(QStringLiteral("Sys3"), 3, true);
     QVERIFY2(failure.isEmpty() && rowsAre(onList), qPrintable(failure + alarmTexts().join(", ")));
-    // A system of the list lost: the rows of the reachable one stay.
+    // A system of the list lost: the rows of the reachable one stay; back, its rows of
+    // the list come back.
     failure = change(QStringLiteral("Sys2"), 2, false);
     QVERIFY2(failure.isEmpty() && rowsAre(sys1), qPrintable(failure + alarmTexts().join(", ")));
     failure = change(QStringLiteral("Sys2"), 2, true);
-    QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    const QStringList back = alarmTexts();
-    QVERIFY2(back.contains(QStringLiteral("p1 a")) && back.contains(QStringLiteral("p1 b")),
-             qPrintable(back.join(", ")));
+    QVERIFY2(failure.isEmpty() && rowsAre(onList), qPrintable(failure + alarmTexts().join(", ")));
     record();
     for (const QString& text : seen)
         QVERIFY2(onList.contains(text), qPrintable(text));
     QVERIFY(proxy()->isConnectedToDps());
+    QCOMPARE(proxy()->getStructuredFilter().dpNames, List);
+    QVERIFY(!panelMarksModified());
     QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList()));
 }
 

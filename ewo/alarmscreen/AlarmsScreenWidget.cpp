@@ -1007,7 +1007,8 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
         return;
     // A list of live alarms that the source refused is not applied: the panel goes on
     // marking it, and the log says why.
-    if (filterMode == Constants::Online && filter.useDpList && !m_proxyModel->getStructuredFilter().useDpList) {
+    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty() &&
+        !m_proxyModel->getStructuredFilter().useDpList) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
     }
@@ -1385,6 +1386,9 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
     if (!m_proxyModel)
         return false;
     const SourceAndFilter applied = m_proxyModel->getStructuredFilter();
+    // An empty list asks for no data point: served when the view is on no other list.
+    if (dpNames.isEmpty())
+        return !applied.useDpList || applied.dpNames.isEmpty();
     return applied.useDpList && applied.areTwoNameListsEqual(applied.dpNames, dpNames);
 }
 

@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -436,14 +437,37 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     QStringList systems;
     if (proxyModel && m_proxyModel && m_activated)
         systems = m_proxyModel->getConnectedSystems();
-    // What the operator set on the old proxy model moves over as well: its columns,
-    // grouping and sort order as the user settings hold them, and its quick filter.
+    // The new proxy model shows what the old one showed, under its own configuration:
+    // the columns, grouping and sort order as the user settings hold them, the quick
+    // filter, the pause with the alarms it holds back; while the source configuration
+    // stays the same, the filter applied with its source (live systems, a data point
+    // list or an archive query); and while the rules that decide them stay the same,
+    // the choice made for each system (connected, or given up by the operator or the
+    // rules).
     const bool takesOver = proxyModel && m_proxyModel;
     UserSettings viewSettings(this);
     QuickCellFilter quickFilter(this);
+    SourceAndFilter shownFilter = emptyFilter();
+    QString activeFilter;
+    QDateTime pauseTime;
+    QMap<QString, SystemConnectionsControl::AutoConnection> systemChoices;
+    const Constants::SourceMode oldMode = m_proxyModel ? m_proxyModel->getSourceMode() : Constants::Online;
     if (takesOver) {
         m_proxyModel->collectUserSettings(viewSettings);
         quickFilter = m_proxyModel->getQuickFilter();
+        pauseTime = m_proxyModel->getPauseTime();
+        if (proxyModel->getConfiguration().m_modelConfig.m_sourceConfig ==
+            m_proxyModel->getConfiguration().m_modelConfig.m_sourceConfig) {
+            shownFilter = m_proxyModel->getStructuredFilter();
+            activeFilter = m_proxyModel->getActiveFilter();
+        }
+        // Under other rules every system is decided anew, as when the user's rules change.
+        if (m_overrideAutoConnectRules ||
+            proxyModel->getAutoConnectFilter() == m_proxyModel->getAutoConnectFilter()) {
+            const QStringList known = getAllSystems();
+            for (const QString& system : known)
+                systemChoices.insert(system, m_proxyModel->getAutoConnection(system));
+        }
     }
 
     ExtendedTreeView* table = m_ui->treeView;
@@ -483,6 +507,11 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     if (m_filterStatsView)
         m_filterStatsView->setModel(shownProxyModel() ? proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
     if (takesOver) {
+        // The choices first: a grouping chain built for the view settings takes them over.
+        for (auto choice = systemChoices.constBegin(); choice != systemChoices.constEnd(); ++choice) {
+            if (choice.value() != SystemConnectionsControl::NotSet)
+                proxyModel->setAutoConnection(choice.key(), choice.value());
+        }
         // Settings of another configuration's columns stay behind; its own user settings follow.
         QString error;
         if (proxyModel->applyUserSettings(viewSettings, error)) {
@@ -491,6 +520,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
             MSG_LOG(this, MsgLoggerEnums::Debug) << "view settings not taken over by the new proxy model: " << error;
         }
         proxyModel->setQuickFilter(quickFilter);
+        if (pauseTime.isValid())
+            proxyModel->setPauseTime(pauseTime);
     }
     m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());
 
@@ -501,11 +532,46 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     connect(proxyModel, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsScreenWidget::sourceStateChanged);
     connect(proxyModel, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsScreenWidget::sourceCountsChanged);
     connect(proxyModel, &AlarmsProxyModel::newAlarmAppended, this, &AlarmsScreenWidget::injectSourceData);
+    // Groups that come with alarms arriving later open as the operator left them.
+    connect(proxyModel, &QAbstractItemModel::rowsInserted, this, &AlarmsScreenWidget::restoreInsertedGroups);
 
-    for (const QString& system : qAsConst(systems))
-        proxyModel->connectToSystem(system);
+    if (takesOver) {
+        // The filter the old proxy model applied, applied again without asking: the
+        // archive query runs again with the same range and systems, a data point list is
+        // asked for again. The answer decides what the table shows and the panel hears.
+        proxyModel->applyFilters(shownFilter, true);
+        proxyModel->setActiveFilter(activeFilter);
+    }
+    // Systems are connected for live alarms of whole systems only: a list or an archive
+    // query says itself where its alarms come from.
+    if (proxyModel->getSourceMode() == Constants::Online && !proxyModel->isConnectedToDps()) {
+        for (const QString& system : qAsConst(systems))
+            proxyModel->connectToSystem(system);
+    }
 
     connectedSystemsChanged();
+    if (takesOver) {
+        // The controls, columns and panel follow the mode shown now (a new proxy model
+        // starts with live alarms, whatever the old one showed).
+        const Constants::SourceMode mode = proxyModel->getSourceMode();
+        if (mode != Constants::Online || oldMode != Constants::Online)
+            adjustForSourceMode(mode);
+        if (m_sourceAndFiltersUi)
+            m_sourceAndFiltersUi->compareWithFilter(proxyModel->getStructuredFilter(), true);
+    }
+    m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::restoreInsertedGroups(const QModelIndex& parent, int first, int last)
+{
+    Q_UNUSED(first)
+    Q_UNUSED(last)
+    // Only rows above the alarms, the groups, are remembered.
+    int level = 0;
+    for (QModelIndex node = parent; node.isValid(); node = node.parent())
+        ++level;
+    if (!m_proxyModel || level >= m_proxyModel->getGroupingConfiguration().getGroupingRules().size())
+        return;
     m_treeNodesState.restoreState();
 }
 
@@ -939,6 +1005,13 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode filterMode = filter.sourceMode;
     if (!applyStructuredFilterToProxyModel(filter))
         return;
+    // A list of live alarms that the source refused is not applied: the panel goes on
+    // marking it, and the log says why.
+    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty() &&
+        !m_proxyModel->getStructuredFilter().useDpList) {
+        MSG_LOG(this, MsgLoggerEnums::Warning)
+            << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
+    }
     if (oldMode != filterMode)
         adjustForSourceMode(filterMode);
     if (type == StructuredFilterUi::Default || type == 3) {
@@ -1107,6 +1180,14 @@ void AlarmsScreenWidget::processAutoConnection()
 {
     if (!m_proxyModel)
         return;
+    // A view on a data point list counts no system as connected, and connecting or
+    // giving up a whole system would end the list: the rules decide again once the
+    // view has left it.
+    if (m_proxyModel->isConnectedToDps()) {
+        renewDataPointList();
+        return;
+    }
+    m_listSystemsAway.clear();
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     bool changed = false;
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
@@ -1168,6 +1249,35 @@ void AlarmsScreenWidget::processAutoConnection()
     }
     if (changed)
         m_treeNodesState.restoreState();
+}
+
+void AlarmsScreenWidget::renewDataPointList()
+{
+    // The part of the list on a system that was lost ended with its connection: once
+    // the system is back, its reconnection delay over, the list is asked for again.
+    const QStringList dpNames = m_proxyModel->getStructuredFilter().dpNames;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    bool back = false;
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        const SystemInfo& system = it.value();
+        const QString prefix = system.name + QLatin1Char(':');
+        const bool onList = std::any_of(dpNames.begin(), dpNames.end(), [&](const QString& dpName) {
+            return dpName.startsWith(prefix) || (system.isThisSystem && !dpName.contains(QLatin1Char(':')));
+        });
+        if (!onList)
+            continue;
+        if (!system.connected || monitor->isReconnectPending(it.key()))
+            m_listSystemsAway.insert(system.name);
+        else if (m_listSystemsAway.remove(system.name))
+            back = true;
+    }
+    if (!back)
+        return;
+    MSG_LOG(this, MsgLoggerEnums::Info) << "data point list asked for again: " << dpNames.join(QLatin1Char(','));
+    if (m_proxyModel->connectToDps(dpNames))
+        m_treeNodesState.restoreState();
+    else if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 void AlarmsScreenWidget::applyAutoConnectionRules(const UserSettings& settings)
@@ -1263,18 +1373,23 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
             << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
         return false;
     }
-    // Back to live alarms first: the panel's Apply of its names would otherwise query
-    // the archive once more for a request of live alarms.
+    // Back to live alarms first: the list is a request of live alarms.
     returnToOnlineMode();
-    if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->setFixedDpNames(dpNames);
-    // The panel's Apply may have run a dialog, in which the proxy model may have gone.
+    if (!m_sourceAndFiltersUi) {
+        const bool connected = m_proxyModel->connectToDps(dpNames);
+        if (connected)
+            m_treeNodesState.restoreState();
+        return connected;
+    }
+    applyPanelFilterForDps(dpNames);
+    // The filter applied carries the list only when the source serves it.
     if (!m_proxyModel)
         return false;
-    const bool connected = m_proxyModel->connectToDps(dpNames);
-    if (connected)
-        m_treeNodesState.restoreState();
-    return connected;
+    const SourceAndFilter applied = m_proxyModel->getStructuredFilter();
+    // An empty list asks for no data point: served when the view is on no other list.
+    if (dpNames.isEmpty())
+        return !applied.useDpList || applied.dpNames.isEmpty();
+    return applied.useDpList && applied.areTwoNameListsEqual(applied.dpNames, dpNames);
 }
 
 bool AlarmsScreenWidget::disconnectFromDps()
@@ -1328,9 +1443,16 @@ QString AlarmsScreenWidget::queryArchivedDps(const QDateTime& from, const QDateT
     const QString error = prepareArchiveQuery(from, to, QStringList());
     if (!error.isEmpty())
         return error;
+    applyPanelFilterForDps(dpNames);
+    return QString();
+}
+
+void AlarmsScreenWidget::applyPanelFilterForDps(const QStringList& dpNames)
+{
     {
-        // The panel's own Apply of its selection would first query the archive systems
-        // it has selected: the query below is the one asked for.
+        // The panel's own Apply of its selection would be a request of its own (for an
+        // archive query, of the archive systems it has selected): the one below is the
+        // one asked for.
         const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
         m_sourceAndFiltersUi->setFixedDpNames(dpNames);
     }
@@ -1339,7 +1461,6 @@ QString AlarmsScreenWidget::queryArchivedDps(const QDateTime& from, const QDateT
     filter.useDpList = true;
     filter.dpNames = dpNames;
     applyStructuredFilters(filter, StructuredFilterUi::Normal);
-    return QString();
 }
 
 void AlarmsScreenWidget::setActivated(bool activated)

@@ -256,6 +256,8 @@ private slots:
     void displayFooterData(QVariantMap footerData);
     // Relays the table's row count and visible rows while the table is shown.
     void tableCountPosChanged(int itemCount, int topVisiblePos, int bottomVisiblePos);
+    // Opens the groups among the inserted rows as the operator left them.
+    void restoreInsertedGroups(const QModelIndex& parent, int first, int last);
     void applyQuickFilter(QuickCellFilter filter);
     void requestToApplyStructuredFilters(SourceAndFilter filter, int type);
     void filterStatWidgetClicked(FilterStatisticsWidget* source, int buttonNumber);
@@ -386,9 +388,18 @@ private:
     // system connections
     // Back to live alarms when the screen shows an archive.
     void returnToOnlineMode();
+    // Asks for the data point list the view shows again once a system of it that was
+    // lost is back.
+    void renewDataPointList();
+    // The systems of the data point list shown that were lost or wait for their
+    // reconnection delay.
+    QSet<QString> m_listSystemsAway;
     // Checks the range and lets the panel prepare archive mode for it: the error text
     // when the query cannot run (the panel's refusal is logged).
     QString prepareArchiveQuery(const QDateTime& from, const QDateTime& to, const QStringList& systems);
+    // The panel takes the names as its fixed data point names, and its filter with them
+    // is applied once, in the panel's source mode.
+    void applyPanelFilterForDps(const QStringList& dpNames);
 
     // footer, counts and pause
     // The configured pause length in ms; a running pause keeps the length it started with.

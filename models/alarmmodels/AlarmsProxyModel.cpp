@@ -618,8 +618,13 @@ bool AlarmsProxyModel::quickFilterNarrows(const QuickCellFilter& quickFilter) co
 
 void AlarmsProxyModel::setPauseMode(bool pause)
 {
+    setPauseTime(pause ? QDateTime::currentDateTime() : QDateTime());
+}
+
+void AlarmsProxyModel::setPauseTime(const QDateTime& pauseTime)
+{
     AlarmsProxyModel* target = innermost();
-    target->m_pauseTime = pause ? QDateTime::currentDateTime() : QDateTime();
+    target->m_pauseTime = pauseTime;
     target->invalidateFilter();
 }
 
@@ -707,8 +712,10 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
     m_structuredFilter = filters;
     switch (filters.sourceMode) {
     case Constants::Online:
-        if (filters.useDpList)
-            connectToDps(m_structuredFilter.dpNames);
+        // A list the source refuses is not what the view shows: the filter applied does
+        // not claim it, so that a panel comparing its own selection sees it not applied.
+        if (filters.useDpList && !connectToDps(m_structuredFilter.dpNames))
+            m_structuredFilter.useDpList = false;
         break;
     case Constants::ArchiveOracle:
     case Constants::ArchiveValarch:

@@ -148,6 +148,10 @@ public:
     // The quick filter the rows are tested with.
     const QuickCellFilter& getQuickFilter() const { return innermost()->m_quickFilter; }
     void setPauseMode(bool pause);
+    // The moment from which new alarms are held back; invalid while not paused. A view
+    // that takes over another one's pause holds back the same alarms.
+    QDateTime getPauseTime() const { return innermost()->m_pauseTime; }
+    void setPauseTime(const QDateTime& pauseTime);
     void setSingleRowPerPair(bool singleRowPerPair);
     bool isSingleRowPerPair() const { return m_singleRowPerPair; }
     SourceAndFilter getStructuredFilter() const;

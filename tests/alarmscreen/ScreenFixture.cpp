@@ -115,6 +115,31 @@ QStringList ScreenFixture::sortedColumnTexts(int column) const
     return texts;
 }
 
+QStringList ScreenFixture::alarmTexts(const QString& columnTitle) const
+{
+    QStringList texts;
+    const QAbstractItemModel* table = model();
+    if (!table)
+        return texts;
+    int column = -1;
+    for (int section = 0; section < table->columnCount() && column < 0; ++section) {
+        if (table->headerData(section, Qt::Horizontal, Qt::EditRole) == columnTitle)
+            column = section;
+    }
+    const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+        for (int row = 0; row < table->rowCount(parent); ++row) {
+            const QModelIndex index = table->index(row, 0, parent);
+            if (table->hasChildren(index))
+                collect(index);
+            else
+                texts << table->index(row, column, parent).data().toString();
+        }
+    };
+    collect(QModelIndex());
+    texts.sort();
+    return texts;
+}
+
 bool ScreenFixture::writeColorDatabase(const QByteArray& content)
 {
     QFile colors(projectFolder() + QStringLiteral("/colorDB/colors"));

@@ -92,6 +92,9 @@ public:
 
     // The display texts of the top-level rows in the column, sorted; empty without a model.
     QStringList sortedColumnTexts(int column = 0) const;
+    // The display texts of the alarm rows (below the groups when the table groups) in the
+    // column of that title, sorted; empty without a model.
+    QStringList alarmTexts(const QString& columnTitle) const;
     // Writes the colour database file "colors" of the project folder.
     static bool writeColorDatabase(const QByteArray& content);
     // The newest pending alert of the element goes now and both its halves are

@@ -7,7 +7,6 @@
 #include <QAbstractItemModel>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
@@ -119,27 +118,7 @@ std::unique_ptr<ScreenFixture> ScreenSharedModelTest::place()
 
 QStringList ScreenSharedModelTest::alarmTexts(const ScreenFixture& screen)
 {
-    const QAbstractItemModel* model = screen.model();
-    if (!model)
-        return {};
-    int textColumn = -1;
-    for (int column = 0; column < model->columnCount() && textColumn < 0; ++column) {
-        if (model->headerData(column, Qt::Horizontal).toString() == QLatin1String("Text"))
-            textColumn = column;
-    }
-    QStringList texts;
-    const std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (model->hasChildren(index))
-                collect(index);
-            else
-                texts << model->index(row, textColumn, parent).data().toString();
-        }
-    };
-    collect(QModelIndex());
-    texts.sort();
-    return texts;
+    return screen.alarmTexts(QStringLiteral("Text"));
 }
 
 QStringList ScreenSharedModelTest::activeTexts(const QString& system)

@@ -161,6 +161,10 @@ private slots:
     void updateLiveValuesBatchDone();
 
 private:
+    // Whether the party is a view that shows a data point list.
+    static bool showsList(const SystemConnectionsControl* party);
+    // Whether another view than the consumer shows the model's data point list.
+    bool isListShownByOthers(const SystemConnectionsControl* consumer) const;
     // Whether another consumer than this one wants the system or takes a data point list.
     bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
     // Whether another consumer than this one (any, without one) wants the whole system.

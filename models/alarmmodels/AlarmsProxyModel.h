@@ -251,6 +251,8 @@ private slots:
     void dropEndedDataPointList();
 
 protected:
+    // Emits connectedSystemsChanged, once the request under way (if any) is served.
+    void announceConnectedSystems();
     // The base proxy maps rows and, by identity, as many columns as the proxy has.
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
 

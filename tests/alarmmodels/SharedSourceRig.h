@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class LogCapture;
@@ -33,6 +34,17 @@ public:
         int model = 0;
         // Grouped by priority: the view's rows are groups, its inner proxy filters.
         bool grouped = false;
+    };
+
+    // A request made from a signal handler, as a panel that answers a signal with a
+    // request of its own makes it.
+    struct HandlerRequest
+    {
+        bool made = false;
+        bool result = false;
+        // What checkClaims found when the handler began: a source, model or view that
+        // is not settled yet.
+        QStringList claimsOnEntry;
     };
 
     explicit SharedSourceRig(LogCapture& log);
@@ -99,6 +111,13 @@ public:
     // model: the new view binds a new model of the same configuration. False with the
     // reason when the new view is not bound to its model.
     bool replaceView(int view, QString& error);
+
+    // Makes the request once, from the handler of the view's next connectedSystemsChanged
+    // (with onSourceState, of its next sourceStateChanged).
+    QSharedPointer<HandlerRequest> requestFromHandler(int view, bool onSourceState, const std::function<bool()>& request,
+                                                      const QSet<int>& lostSystems = {});
+    // Whether the platform holds as many alert query connections as the sources know.
+    bool connectionsMatchThePlatform() const;
 
     // Every difference between the models and views and the alert store, one a line:
     // an alarm missing (LOST), one the store does not hold active for a system the

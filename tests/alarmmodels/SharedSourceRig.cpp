@@ -89,6 +89,13 @@ public:
         return connection != m_connections.constEnd() && connection->m_dpNames.isEmpty() && !connection->m_ended &&
                holds(*connection, model);
     }
+    // Whole systems and a data point list are never served at once.
+    bool servesListAndWholeSystems() const
+    {
+        const auto isList = [](const Connection& connection) { return !connection.m_dpNames.isEmpty(); };
+        return std::any_of(m_connections.begin(), m_connections.end(), isList) &&
+               !std::all_of(m_connections.begin(), m_connections.end(), isList);
+    }
     QStringList listServedTo(const AlarmsModel* model) const
     {
         QStringList dps;
@@ -812,6 +819,11 @@ QStringList SharedSourceRig::checkClaims(const QSet<int>& lostSystems) const
             if (!lost(system) && !source.servesWhole(model, system))
                 faults << QStringLiteral("view %1 counts %2 as connected, and it is not served whole").arg(index).arg(system);
         }
+    }
+    for (const Source* source : {m_source.data(), m_secondSource.data()}) {
+        if (source && source->servesListAndWholeSystems())
+            faults << QStringLiteral("a source serves a data point list and whole systems at once: %1")
+                          .arg(source->getConnectedSystems().join(QLatin1Char(' ')));
     }
     // A list is served for a view that shows it: one that no view shows keeps the
     // systems the views want from coming back.

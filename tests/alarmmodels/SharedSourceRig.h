@@ -130,7 +130,9 @@ public:
     // connected that its source serves it neither whole nor through its list, a model
     // served another list than its requests left it, a view on a list its model is not
     // served whole, a view counting a system as connected that its model is not
-    // served whole, and a model served a list that none of its views shows. Nothing is expected of a lost system. Part of compareWithStore.
+    // served whole, a model served a list that none of its views shows, and a source
+    // serving a list and whole systems at once. Nothing is expected of a lost system.
+    // Part of compareWithStore.
     QStringList checkClaims(const QSet<int>& lostSystems) const;
     // The counts of every view against its rows: the total counts every alarm of the
     // systems it asked for, the filtered count is what it shows, and neither more.

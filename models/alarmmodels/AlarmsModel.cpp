@@ -1004,12 +1004,12 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
         return false;
     m_onDataPointList = true;
     // The source gave every system up for the list. A wish of this model that no other
-    // party has goes with it, so that the system does not come back for this model
-    // when the source serves whole systems again; and a system given up before counts
-    // as connected again once the answers for the list's data points come (never
-    // within the request).
+    // party has goes with it (another view on the list wants no whole system), so that
+    // the system does not come back for this model when the source serves whole systems
+    // again; and a system given up before counts as connected again once the answers
+    // for the list's data points come (never within the request).
     for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
-        if (wish.value() == Disconnect || (wish.value() == Connect && !isNeededByOthers(consumer, wish.key())))
+        if (wish.value() == Disconnect || (wish.value() == Connect && !isWantedByOthers(consumer, wish.key())))
             wish.value() = NotSet;
     }
     return true;
@@ -1120,13 +1120,18 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
         return true;
     NoticeHold hold;
     // Only the list goes: a system that a party wants stays, and the source brings it
-    // back through a new connection.
+    // back through a new connection. A whole system that nobody wants (the model is on
+    // no list) is given up at the source too, so that its answers no longer reach the
+    // model.
+    const bool onList = m_onDataPointList;
     const QStringList systems = getConnectedSystems();
     for (const QString& system : systems) {
         if (isWantedByOthers(nullptr, system))
             continue;
         setAutoConnection(system, Disconnect);
         removeSystem(system, true);
+        if (!onList && m_source)
+            m_source->disconnectFromSystem(this, system);
     }
     if (m_source)
         m_source->disconnectFromDps(this);

@@ -440,8 +440,15 @@ bool AlarmsProxyModel::disconnectFromDps()
         const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromDps();
     }
-    if (m_alarmsModel->disconnectFromDps(this))
+    const auto countsHeld = holdCountsInScope();
+    if (m_alarmsModel->disconnectFromDps(this)) {
+        const bool wasOnList = m_connectedToDps;
         setConnectedToDps(QStringList(), false);
+        // The model keeps the list for another view that shows it: what it holds of the
+        // list is tested again against this view's wishes.
+        if (wasOnList)
+            invalidateFilter();
+    }
     return true;
 }
 

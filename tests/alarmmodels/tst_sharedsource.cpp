@@ -42,6 +42,8 @@ private slots:
     void returnFromArchiveRefusedClaimsNothing();
     void secondListRefusedInPartEndsTheFirst();
     void renewedListRefusedInPartEnds();
+    void noModelKeepsASystemNobodyWants_data();
+    void noModelKeepsASystemNobodyWants();
     void sameListStaysWithEveryViewOfTheModel_data();
     void sameListStaysWithEveryViewOfTheModel();
     void emptyListLeavesOnlyTheAskingViewsList_data();
@@ -422,6 +424,19 @@ void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
     QCOMPARE(m_rig.shown(second), shown);
     VERIFY_NO_FAULTS();
 
+    // The second leaves the list: the first keeps it.
+    QVERIFY(m_rig.view(second).disconnectFromDps());
+    QVERIFY(m_rig.view(first).isConnectedToDps());
+    QVERIFY(!m_rig.view(second).isConnectedToDps());
+    QVERIFY(firstTold.isEmpty());
+    QVERIFY(m_rig.shown(second).isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(first), shown);
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.view(second).connectToDps(list));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(second), shown);
+
     // Another list ends it for the first, which is told.
     QVERIFY(m_rig.view(second).connectToDps({Rig::dataPoint(3, 0)}));
     QVERIFY(!m_rig.view(first).isConnectedToDps());
@@ -584,6 +599,43 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
     const QStringList all = lost ? QStringList{"Sys3:pump3.a@100", "Sys3:pump3.b@110"} : QStringList{"Sys3:pump3.a@100"};
     QCOMPARE(m_rig.shown(requesting), all);
     QCOMPARE(m_rig.shown(0), lost ? all : QStringList());
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+}
+
+void SharedSourceTest::noModelKeepsASystemNobodyWants_data()
+{
+    QTest::addColumn<bool>("sameList");
+    // Views 0 and 1 take one list while view 0 wanted Sys2; another request ends it.
+    QTest::newRow("after a list that two views took") << true;
+    // View 0 forgets its wish for Sys2, as a screen does before it decides anew.
+    QTest::newRow("after a wish forgotten") << false;
+}
+
+void SharedSourceTest::noModelKeepsASystemNobodyWants()
+{
+    QFETCH(bool, sameList);
+    QVERIFY(build());
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.waitQuiet());
+    if (sameList) {
+        QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(4, 0)}));
+        QVERIFY(m_rig.view(0).connectToDps({Rig::dataPoint(4, 0)}));
+        // Neither view wants a whole system any more: nor does their model.
+        QCOMPARE(m_rig.model(0).getWantedSystems(), QStringList());
+        QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+    } else {
+        m_rig.view(0).setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::NotSet);
+        // An empty list gives up what nobody wants, at the source too.
+        QVERIFY(m_rig.view(1).connectToDps({}));
+        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+        QCOMPARE(m_rig.source().getConnectedSystems(), QStringList());
+    }
+    QVERIFY(Rig::came(2, "b", 110));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.held(0).isEmpty());
     VERIFY_NO_FAULTS();
     QVERIFY(m_rig.connectionsMatchThePlatform());
 }

@@ -95,7 +95,8 @@ struct Step
     // Mostly a view that takes data point lists leaves its list; sometimes another view
     // asks to leave a list it does not have.
     int leavingView() const { return pick % 4 == 3 ? view : listView(); }
-    // View 0 or 1, which share the first model, takes the list the other one shows.
+    // View 0 or 1, which share the first model, takes the list the other one shows (the
+    // other one takes the step's list first when it shows none).
     int sharingView() const { return pick % 2; }
     // A handler of the view's next connectedSystemsChanged asks again for what the view
     // wants and does not have (its list, or its systems), or has another view ask for
@@ -147,7 +148,9 @@ struct Step
             return QStringLiteral("view %1 is closed and built anew%2")
                 .arg(view)
                 .arg(asksAgain() ? QStringLiteral(", asking again for what it wanted") : QString());
-        case ShareDps: return QStringLiteral("view %1 takes the data point list view %2 shows").arg(sharingView()).arg(1 - sharingView());
+        case ShareDps:
+            return QStringLiteral("view %1 takes the data point list view %2 shows (or takes [%3] first)")
+                .arg(sharingView()).arg(1 - sharingView()).arg(dataPointList().join(QStringLiteral(", ")));
         case EmptyDps: return QStringLiteral("view %1 takes an empty data point list").arg(view);
         case Listen:
             if (asksAgainFromHandler())
@@ -453,6 +456,8 @@ private:
             const int view = step.sharingView();
             const AlarmsProxyModel& other = m_rig.filtering(1 - view);
             if (!other.isConnectedToDps())
+                takeList(1 - view, step.dataPointList(), false, 0, faults);
+            if (!faults.isEmpty() || !other.isConnectedToDps())
                 break;
             const int runs = m_handlerRuns;
             takeList(view, other.getStructuredFilter().dpNames, false, 0, faults);
@@ -958,6 +963,19 @@ void SharedSourceCampaignTest::sequences_data()
     // View 0 takes the list [Sys2:pump2] that view 1 (grouped, on the same model) shows.
     row("two views of one model take the same list",
         {makeStep(S::TakeDps, 2, 1), makeStep(S::Came, 2), makeStep(S::ShareDps), makeStep(S::Quiet)});
+    // View 1 (grouped) takes [Sys2:pump2], view 0 the same; then view 1 asks for the
+    // whole of Sys2.
+    row("a view leaving a list its model's other view shows for a whole system counts its total",
+        {makeStep(S::Came, 2, 0, 1), makeStep(S::ShareDps, 2), makeStep(S::Quiet), makeStep(S::Connect, 2, 1)});
+    // Views 0 and 1 take the list [Sys4:pump4]; view 0 wanted Sys2, which view 2 (another
+    // model) keeps. View 3's request ends the list; then view 0 takes an empty list
+    // while model 0 held Sys2 for nobody, and an alert of Sys2 comes.
+    row("views on the same list keep no wish for a system of their model",
+        {makeStep(S::Connect, 2, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::ShareDps, 4, 0, 840),
+         makeStep(S::Connect, 3, 3), makeStep(S::Arrive), makeStep(S::EmptyDps, 1, 0), makeStep(S::Came, 2, 0, 4)});
+    // View 0 takes [valve] first, then view 1 (grouped) the same.
+    row("two views of one model take the same list, the plain view first",
+        {makeStep(S::Came, 1, 0, 3), makeStep(S::ShareDps, 1, 0, 1), makeStep(S::Quiet)});
     row("an empty list keeps what the other views want",
         {makeStep(S::Connect, 2, 0), makeStep(S::Connect, 3, 2), makeStep(S::TakeDps, 4, 1), makeStep(S::Came, 2),
          makeStep(S::Came, 3), makeStep(S::Came, 4), makeStep(S::Quiet), makeStep(S::EmptyDps, 1, 1)});

@@ -60,7 +60,9 @@ public:
     bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     QStringList getConnectedSystems() const override;
     // Serves the list in place of every connection; a list refused in part is not served
-    // at all, and the systems that models want come back.
+    // at all, and the systems that models want come back. The model's own list asked for
+    // again with the same names goes on; an empty list leaves the model's list as
+    // disconnectFromDps does.
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
     // Ends the data point list of the model: closes every connection of the source,
     // whoever asked for it; then every system that a model held or wants comes back

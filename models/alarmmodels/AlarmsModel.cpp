@@ -248,6 +248,7 @@ QueryFilterParams AlarmsModel::getQueryFilterParams() const
 
 void AlarmsModel::setQueryFilterParams(const QString& key, const QStringList& arguments)
 {
+    NoticeHold hold;
     if (m_source)
         m_source->setQueryFilterParams(key, arguments);
 }
@@ -930,19 +931,12 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to remove unregistered consumer for AlarmsModel";
         return;
     }
+    NoticeHold hold;
     // The consumer gives up its data point list and what it wanted as well as what it
     // held: nothing stays open for a party that is gone. A list that another view shows
-    // stays (a grouping chain hands its list over); a view's statistics only count for it.
-    const auto showsList = [](const SystemConnectionsControl* party) {
-        return party->isConnectedToDps() && !dynamic_cast<const FilterStatistics*>(party);
-    };
-    if (showsList(consumer)) {
-        bool shownByOthers = false;
-        for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it)
-            shownByOthers = shownByOthers || (it.key() != consumer && showsList(it.key()));
-        if (!shownByOthers)
-            disconnectFromDps(consumer);
-    }
+    // stays (a grouping chain hands its list over).
+    if (showsList(consumer))
+        disconnectFromDps(consumer);
     for (const QString& system : consumer->getClaimedSystems())
         disconnectFromSystem(consumer, system);
     removeLogProducer(consumer);
@@ -958,6 +952,7 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
                                                 << " from unknown consumer of AlarmsModel";
         return false;
     }
+    NoticeHold hold;
     if (shareConnectedSystem(consumer, system))
         return true;
     setAutoConnection(system, Connect);
@@ -975,6 +970,7 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
                                                 << " from unknown consumer of AlarmsModel";
         return false;
     }
+    NoticeHold hold;
     QStringList collected;
     for (const QString& system : systems) {
         if (!shareConnectedSystem(consumer, system))
@@ -998,18 +994,22 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
                                                 << dps.join(QLatin1Char(','));
         return false;
     }
+    NoticeHold hold;
+    // No list: the consumer leaves its own, and every other party keeps what it wants.
+    if (dps.isEmpty())
+        return disconnectFromDps(consumer);
     // A list the source refuses leaves the wishes as they are: the source brings back the
     // systems that the models want.
     if (!m_source || !m_source->connectToDps(this, dps))
         return false;
-    m_onDataPointList = !dps.isEmpty();
+    m_onDataPointList = true;
     // The source gave every system up for the list. A wish of this model that no other
-    // party has goes with it, so that the system does not come back for this model
-    // when the source serves whole systems again; and a system given up before counts
-    // as connected again once the answers for the list's data points come (never
-    // within the request).
+    // party has goes with it (another view on the list wants no whole system), so that
+    // the system does not come back for this model when the source serves whole systems
+    // again; and a system given up before counts as connected again once the answers
+    // for the list's data points come (never within the request).
     for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
-        if (wish.value() == Disconnect || (wish.value() == Connect && !isNeededByOthers(consumer, wish.key())))
+        if (wish.value() == Disconnect || (wish.value() == Connect && !isWantedByOthers(consumer, wish.key())))
             wish.value() = NotSet;
     }
     return true;
@@ -1020,6 +1020,7 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     MSG_LOG(this, MsgLoggerEnums::Debug) << "request to disconnect system " << system << " from consumer "
                                          << MsgLoggingMessage::addressText(consumer) << ", this "
                                          << MsgLoggingMessage::addressText(this);
+    NoticeHold hold;
     const bool connected = isSystemConnected(system);
     // A request that was refused leaves the model's wish behind without the system:
     // the wish goes with the last party that had it, so that the model no longer
@@ -1074,6 +1075,21 @@ void AlarmsModel::renewIfEnded(const QString& system)
         m_source->connectToSystem(this, system);
 }
 
+bool AlarmsModel::showsList(const SystemConnectionsControl* party)
+{
+    // A view's statistics follow the view: they show nothing of their own.
+    return party->isConnectedToDps() && !dynamic_cast<const FilterStatistics*>(party);
+}
+
+bool AlarmsModel::isListShownByOthers(const SystemConnectionsControl* consumer) const
+{
+    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
+        if (it.key() != consumer && showsList(it.key()))
+            return true;
+    }
+    return false;
+}
+
 bool AlarmsModel::isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const
 {
     for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
@@ -1099,14 +1115,23 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request for disconnection DPs from unknown consumer of AlarmsModel";
         return false;
     }
+    // The list stays for the other views that show it: only the consumer leaves it.
+    if (m_onDataPointList && isListShownByOthers(consumer))
+        return true;
+    NoticeHold hold;
     // Only the list goes: a system that a party wants stays, and the source brings it
-    // back through a new connection.
+    // back through a new connection. A whole system that nobody wants (the model is on
+    // no list) is given up at the source too, so that its answers no longer reach the
+    // model.
+    const bool onList = m_onDataPointList;
     const QStringList systems = getConnectedSystems();
     for (const QString& system : systems) {
         if (isWantedByOthers(nullptr, system))
             continue;
         setAutoConnection(system, Disconnect);
         removeSystem(system, true);
+        if (!onList && m_source)
+            m_source->disconnectFromSystem(this, system);
     }
     if (m_source)
         m_source->disconnectFromDps(this);

@@ -136,8 +136,10 @@ public:
     void removeConsumer(SystemConnectionsControl* consumer);
     bool connectToSystem(SystemConnectionsControl* consumer, const QString& system);
     bool connectToSystems(SystemConnectionsControl* consumer, const QStringList& systems);
+    // An empty list leaves the consumer's list, as disconnectFromDps does.
     bool connectToDps(SystemConnectionsControl* consumer, const QStringList& dps);
     bool disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system);
+    // The list stays while another view of the model shows it.
     bool disconnectFromDps(SystemConnectionsControl* consumer);
     // Called by the live source when it no longer serves the model's data point list
     // (another request ended it, or the platform refused a part of it).
@@ -161,6 +163,10 @@ private slots:
     void updateLiveValuesBatchDone();
 
 private:
+    // Whether the party is a view that shows a data point list.
+    static bool showsList(const SystemConnectionsControl* party);
+    // Whether another view than the consumer shows the model's data point list.
+    bool isListShownByOthers(const SystemConnectionsControl* consumer) const;
     // Whether another consumer than this one wants the system or takes a data point list.
     bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
     // Whether another consumer than this one (any, without one) wants the whole system.

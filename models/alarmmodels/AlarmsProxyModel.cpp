@@ -127,6 +127,8 @@ AlarmsProxyModel::AlarmsProxyModel(const AlarmsProxyModel& outer)
 AlarmsProxyModel::~AlarmsProxyModel()
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AlarmsProxyModel " << MsgLoggingMessage::addressText(this);
+    // The other views hear of what the proxy gave up once it has gone.
+    NoticeHold hold;
     // An outer proxy left the model's consumers when its chain was built; its inner
     // proxy unregisters itself when the grouping model deletes it.
     const bool outer = m_groupingModel || m_innerProxy;
@@ -138,6 +140,7 @@ AlarmsProxyModel::~AlarmsProxyModel()
     // Nothing of the model may reach the proxy or its statistics while the members go.
     disconnectFromAlarmsModel();
     m_statistics.setModel(QSharedPointer<AlarmsModel>());
+    dropNotices(this);
 }
 
 void AlarmsProxyModel::connectToAlarmsModel()
@@ -200,6 +203,7 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
 {
     if (m_alarmsModel->getSourceMode() == mode)
         return;
+    NoticeHold hold;
     if (m_innerProxy) {
         // The inner proxy filters and is rebound; this proxy follows its model.
         m_innerProxy->setSourceMode(mode);
@@ -237,7 +241,7 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
         m_alarmsModel->setColorEngine(engine);
 
     if (hadConnected)
-        emit connectedSystemsChanged();
+        announceConnectedSystems();
     if (m_connectedToDps)
         setConnectedToDps(QStringList(), false);
     else if (!systems.isEmpty())
@@ -339,6 +343,7 @@ QString AlarmsProxyModel::instanceTypeName() const
 
 bool AlarmsProxyModel::connectToSystem(const QString& system)
 {
+    NoticeHold hold;
     if (m_innerProxy) {
         // The view decides its systems by the wishes of the proxy it holds: an outer
         // proxy keeps them as its inner proxy does.
@@ -379,6 +384,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
 
 bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
+    NoticeHold hold;
     if (m_innerProxy) {
         setAutoConnection(system, Disconnect);
         // The groups follow the inner proxy's rows range by range: the footer goes out
@@ -403,6 +409,10 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 
 bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 {
+    NoticeHold hold;
+    // No list leaves the view's list, as disconnectFromDps does.
+    if (dps.isEmpty())
+        return disconnectFromDps();
     if (m_innerProxy) {
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
@@ -423,14 +433,22 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
 
 bool AlarmsProxyModel::disconnectFromDps()
 {
+    NoticeHold hold;
     if (m_innerProxy) {
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
         const auto countsHeld = holdCountsInScope();
         return m_innerProxy->disconnectFromDps();
     }
-    if (m_alarmsModel->disconnectFromDps(this))
+    const auto countsHeld = holdCountsInScope();
+    if (m_alarmsModel->disconnectFromDps(this)) {
+        const bool wasOnList = m_connectedToDps;
         setConnectedToDps(QStringList(), false);
+        // The model keeps the list for another view that shows it: what it holds of the
+        // list is tested again against this view's wishes.
+        if (wasOnList)
+            invalidateFilter();
+    }
     return true;
 }
 
@@ -440,8 +458,14 @@ void AlarmsProxyModel::dropEndedDataPointList()
         return;
     const auto countsHeld = holdCountsInScope();
     setConnectedToDps(QStringList(), false);
-    emit connectedSystemsChanged();
+    announceConnectedSystems();
     invalidateFilter();
+}
+
+void AlarmsProxyModel::announceConnectedSystems()
+{
+    // A handler may answer with a request: it runs once the request under way is served.
+    sendNotice(this, [this] { emit connectedSystemsChanged(); });
 }
 
 void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
@@ -473,7 +497,7 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
     const bool added = SystemConnectionsControl::addConnectedSystem(system);
     if (added) {
         const auto countsHeld = holdCountsInScope();
-        emit connectedSystemsChanged();
+        announceConnectedSystems();
         m_statistics.connectedSystemsChanged();
         invalidateFilter();
     }
@@ -487,7 +511,7 @@ bool AlarmsProxyModel::removeConnectedSystem(const QString& system)
     if (!SystemConnectionsControl::removeConnectedSystem(system))
         return false;
     const auto countsHeld = holdCountsInScope();
-    emit connectedSystemsChanged();
+    announceConnectedSystems();
     m_statistics.connectedSystemsChanged();
     // A system the model keeps for another view is hidden here by the row test; one it
     // dropped has lost its rows already. The recount applies the current wish of every

@@ -134,7 +134,9 @@ public:
     bool connectToSystem(const QString& system);
     // True when the system is no longer connected for this view.
     bool disconnectFromSystem(const QString& system);
+    // An empty list leaves the view's list, as disconnectFromDps does.
     bool connectToDps(const QStringList& dps);
+    // Leaves the view's list; the list stays for another view of the model that shows it.
     bool disconnectFromDps();
     void setConnectedToDps(const QStringList& dps, bool connected);
 
@@ -255,6 +257,8 @@ private slots:
     void dropEndedDataPointList();
 
 protected:
+    // Emits connectedSystemsChanged, once the request under way (if any) is served.
+    void announceConnectedSystems();
     // The base proxy maps rows and, by identity, as many columns as the proxy has.
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
 

@@ -82,3 +82,52 @@ QString SystemConnectionsControl::toString() const
              QStringList(m_autoConnections.keys()).join(QLatin1Char('|')),
              QStringList(m_connectedSystems.keys()).join(QLatin1Char('|')));
 }
+
+// ---- notices held while requests are served ------------------------------------------------
+
+int& SystemConnectionsControl::holdDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+QList<SystemConnectionsControl::Notice>& SystemConnectionsControl::heldNotices()
+{
+    static QList<Notice> notices;
+    return notices;
+}
+
+SystemConnectionsControl::NoticeHold::NoticeHold()
+{
+    ++holdDepth();
+}
+
+SystemConnectionsControl::NoticeHold::~NoticeHold()
+{
+    if (--holdDepth() > 0)
+        return;
+    // A notice may start a request of its own, whose hold sends the rest when it ends.
+    QList<Notice>& notices = heldNotices();
+    while (holdDepth() == 0 && !notices.isEmpty()) {
+        const Notice notice = notices.takeFirst();
+        notice.m_send();
+    }
+}
+
+void SystemConnectionsControl::sendNotice(const void* owner, const std::function<void()>& notice)
+{
+    if (holdDepth() == 0) {
+        notice();
+        return;
+    }
+    heldNotices().append(Notice{owner, notice});
+}
+
+void SystemConnectionsControl::dropNotices(const void* owner)
+{
+    QList<Notice>& notices = heldNotices();
+    for (int index = notices.size() - 1; index >= 0; --index) {
+        if (notices.at(index).m_owner == owner)
+            notices.removeAt(index);
+    }
+}

@@ -3,9 +3,12 @@
 
 #include "MsgLoggingMultiProducer.h"
 
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The bookkeeping of every party that takes part in system connections (the alarm
 // model, the view proxies, the filter statistics and their widgets): per system name,
@@ -51,10 +54,41 @@ public:
     QString toString() const;
 
 protected:
+    // While a request for systems or data points is served (and while a source hands an
+    // answer on), the notices that a view or a panel may answer with a request of its own
+    // (changed connected systems, a source's state and counts) wait: they go out in their
+    // order once the outermost request is served whole, so that a request made on such a
+    // notice finds every source, model and view settled and is served like any other.
+    // Without a hold a notice goes out at once.
+    class NoticeHold
+    {
+    public:
+        NoticeHold();
+        ~NoticeHold();
+        NoticeHold(const NoticeHold&) = delete;
+        NoticeHold& operator=(const NoticeHold&) = delete;
+    };
+    // Sends the notice of the owner now, or once the outermost hold ends.
+    static void sendNotice(const void* owner, const std::function<void()>& notice);
+    // Drops the notices of an owner that goes before they are sent.
+    static void dropNotices(const void* owner);
+
     mutable QMap<QString, AutoConnection> m_autoConnections;
     QMap<QString, bool> m_connectedSystems;
     // A record whose auto-connection states a derived class may consult instead of its own.
     SystemConnectionsControl* m_mirror;
+
+private:
+    // The sources hold the notices of their changes too.
+    friend class AbstractAlarmSource;
+
+    struct Notice
+    {
+        const void* m_owner;
+        std::function<void()> m_send;
+    };
+    static int& holdDepth();
+    static QList<Notice>& heldNotices();
 };
 
 #endif // SYSTEMCONNECTIONSCONTROL_H

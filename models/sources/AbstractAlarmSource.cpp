@@ -43,6 +43,7 @@ AbstractAlarmSource::AbstractAlarmSource(const AlarmSourceConfiguration& configu
 
 AbstractAlarmSource::~AbstractAlarmSource()
 {
+    SystemConnectionsControl::dropNotices(this);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "destroying AbstractAlarmSource " << MsgLoggingMessage::addressText(this);
     QVector<QWeakPointer<AbstractAlarmSource>>& instances = getAllInstances();
     for (int index = instances.size() - 1; index >= 0; --index) {
@@ -209,16 +210,22 @@ QSharedPointer<AlarmsModel> AbstractAlarmSource::findLiveTarget(
 void AbstractAlarmSource::setState(Constants::SourceState state)
 {
     m_state = state;
-    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-        target->newSourceState(state);
+    // A view may answer the state with a request: it hears of it once the request
+    // under way has been served.
+    SystemConnectionsControl::sendNotice(this, [this, state] {
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->newSourceState(state);
+    });
 }
 
 void AbstractAlarmSource::setCounts(unsigned arrived, unsigned processed)
 {
     m_arrivedCount = arrived;
     m_processedCount = processed;
-    for (const QSharedPointer<AlarmsModel>& target : liveTargets())
-        target->newSourceCounts(arrived, processed);
+    SystemConnectionsControl::sendNotice(this, [this, arrived, processed] {
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets())
+            target->newSourceCounts(arrived, processed);
+    });
 }
 
 void AbstractAlarmSource::resetStatistics()
@@ -241,6 +248,8 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms,
                                        const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves)
 {
+    // Every target takes the batch before a view hears of a newly connected system.
+    NoticeHold hold;
     if (getSourceMode() == Constants::Online)
         setState(Constants::Connected);
     const unsigned count = static_cast<unsigned>(alarms.size());
@@ -279,6 +288,8 @@ bool AbstractAlarmSource::isRequireDelayedPostFiltering() const
 
 void AbstractAlarmSource::setQueryFilterParams(const QString& key, const QStringList& values)
 {
+    // The models and views hear of the renewal once both halves are done.
+    NoticeHold hold;
     const QStringList systems = disconnectForReconnect();
     m_queryFilterParams.insert(key, values);
     if (m_queryBuilder)
@@ -331,6 +342,7 @@ void AbstractAlarmSource::addTarget(const QSharedPointer<AlarmsModel>& model)
 
 void AbstractAlarmSource::removeTarget(const AlarmsModel* model)
 {
+    NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
         MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to remove unknown target model from alarm source";

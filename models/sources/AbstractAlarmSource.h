@@ -8,6 +8,7 @@
 #include "MsgLoggingMultiProducer.h"
 #include "QueryBuilder.h"
 #include "SourceAndFilter.h"
+#include "SystemConnectionsControl.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -114,6 +115,10 @@ public:
     QSharedPointer<AlarmsModel> getTarget(const AlarmModelConfiguration& configuration);
 
 protected:
+    // Held while the source changes its connections or hands an answer on: the models and
+    // views hear of the change once the source's state is whole again.
+    using NoticeHold = SystemConnectionsControl::NoticeHold;
+
     // The live targets from the last added to the first; dead entries are dropped.
     QVector<QSharedPointer<AlarmsModel>> liveTargets() const;
     // Walks the targets from the last added to the first, dropping the dead entries it

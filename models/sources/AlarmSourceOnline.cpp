@@ -117,9 +117,26 @@ void AlarmSourceOnline::forgetConnection(const QString& system)
     delete hotLink;
 }
 
+QVector<QWeakPointer<AlarmsModel>> AlarmSourceOnline::replaceConnection(const QString& system)
+{
+    const auto open = m_connections.constFind(system);
+    if (open == m_connections.constEnd())
+        return QVector<QWeakPointer<AlarmsModel>>();
+    const Connection replaced = open.value();
+    MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
+    closePlatformConnection(replaced);
+    forgetConnection(system);
+    for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
+        if (isHolder(replaced, target.data()))
+            target->removeSystem(system, false);
+    }
+    return replaced.m_holders;
+}
+
 bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QString& system,
                                               const QStringList& dps)
 {
+    NoticeHold hold;
     const QSharedPointer<AbstractAlarmSource> instance = findInstance(this);
     if (!instance) {
         MSG_LOG(this, MsgLoggerEnums::Critical)
@@ -133,6 +150,9 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
             << ": dynamic cast from AbstractAlarmSource to AlarmSourceOnline did not succeed";
         return false;
     }
+    // One connection per system: one still open is closed before it is replaced, and
+    // its models hold the new one (their alarms go until its first answer).
+    const QVector<QWeakPointer<AlarmsModel>> replaced = replaceConnection(system);
     AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
     // The first answer is asked for: changes that overtake it wait for it.
     hotLink->holdChangesUntilAnswered();
@@ -168,6 +188,7 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     connection.m_hotLink = hotLink;
     connection.m_dpNames = dps;
     addHolder(connection, findTarget(model));
+    addRemainingHolders(connection, replaced);
     m_connections.insert(system, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
     setState(Constants::Connect);
@@ -190,6 +211,7 @@ QString AlarmSourceOnline::getQueryText(const QString& system, const QStringList
 
 bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
 {
+    NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect system " << system
@@ -258,6 +280,7 @@ bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model
 
 bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QStringList& systems)
 {
+    NoticeHold hold;
     bool result = true;
     for (const QString& system : systems) {
         if (!connectToSystem(model, system))
@@ -279,6 +302,7 @@ QSharedPointer<AlarmsModel> AlarmSourceOnline::findDonor(const QSharedPointer<Al
 
 bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
 {
+    NoticeHold hold;
     const QSharedPointer<AlarmsModel> donor = findDonor(model, system);
     if (!donor) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the model to copy alarms for system " << system
@@ -311,12 +335,18 @@ QStringList AlarmSourceOnline::getConnectedSystems() const
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
+    NoticeHold hold;
+    // No list: the model leaves its own, and every other model keeps or gets back what
+    // it wants.
+    if (dps.isEmpty())
+        return disconnectFromDps(model);
+    const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
+    // The model's list asked for again with the same names goes on: the views that show
+    // it keep it.
+    const QSharedPointer<AlarmsModel> goesOn = servesList(model, bySystem) ? findTarget(model) : nullptr;
     // Whole systems and data point lists are not served at once: every model gives its
     // systems up.
-    closeAllConnections(false);
-    if (dps.isEmpty())
-        return true;
-    const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
+    closeAllConnections(false, goesOn.data());
     bool result = !bySystem.isEmpty();
     for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
         if (!addConnectionToSystem(model, it.key(), it.value()))
@@ -327,10 +357,30 @@ bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList
         // connections would pass for whole systems: nothing of it stays, and the systems
         // that the models want come back.
         closeAllConnections(false);
+        if (goesOn)
+            goesOn->endDataPointList();
         restoreSystems({});
         return false;
     }
     m_dpMode = true;
+    return true;
+}
+
+bool AlarmSourceOnline::servesList(const AlarmsModel* model, const QMap<QString, QStringList>& bySystem) const
+{
+    if (!m_dpMode || m_connections.size() != bySystem.size())
+        return false;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
+        const auto connection = m_connections.constFind(it.key());
+        if (connection == m_connections.constEnd() || !isHolder(*connection, model))
+            return false;
+        QStringList served = connection->m_dpNames;
+        QStringList asked = it.value();
+        served.sort();
+        asked.sort();
+        if (served != asked)
+            return false;
+    }
     return true;
 }
 
@@ -360,6 +410,7 @@ bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
 
 bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
 {
+    NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
         MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to disconnect system " << system
@@ -379,6 +430,7 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QSt
 
 bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
 {
+    NoticeHold hold;
     const auto connection = m_connections.find(system);
     if (connection != m_connections.end()) {
         removeHolder(*connection, model.data());
@@ -411,6 +463,7 @@ bool AlarmSourceOnline::closeSystem(const QString& system)
 
 bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
 {
+    NoticeHold hold;
     // A model leaves only a list of its own: without a list there is nothing to leave,
     // and the list of another model stays.
     if (!m_dpMode || keepsListFor(model)) {
@@ -423,7 +476,8 @@ bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
     return true;
 }
 
-QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore)
+QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore,
+                                                                                         const AlarmsModel* goesOn)
 {
     QMap<QString, QVector<QWeakPointer<AlarmsModel>>> held;
     QVector<QSharedPointer<AlarmsModel>> listModels;
@@ -436,7 +490,8 @@ QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllCon
             held.insert(system, connection.m_holders);
         for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
             target->removeSystem(system, !keep || !isHolder(connection, target.data()));
-            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && !listModels.contains(target))
+            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && target.data() != goesOn &&
+                !listModels.contains(target))
                 listModels.append(target);
         }
         MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
@@ -479,6 +534,7 @@ void AlarmSourceOnline::restoreSystems(const QMap<QString, QVector<QWeakPointer<
 
 bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
 {
+    NoticeHold hold;
     MSG_LOG(this, MsgLoggerEnums::Debug) << "removeSystem(" << system << ", " << (final ? 1 : 0) << ")";
     for (const QSharedPointer<AlarmsModel>& target : liveTargets())
         target->removeSystem(system, final);
@@ -491,6 +547,7 @@ bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
 
 QStringList AlarmSourceOnline::disconnectForReconnect()
 {
+    NoticeHold hold;
     const QStringList systems = m_connections.keys();
     m_reconnectDps.clear();
     m_reconnectHolders.clear();
@@ -510,6 +567,7 @@ QStringList AlarmSourceOnline::disconnectForReconnect()
 
 void AlarmSourceOnline::reconnect(const QStringList& systems)
 {
+    NoticeHold hold;
     // Each connection comes back as it was: for its data points, or for the whole system.
     const QMap<QString, QStringList> dps = m_reconnectDps;
     const QMap<QString, QVector<QWeakPointer<AlarmsModel>>> holders = m_reconnectHolders;
@@ -531,17 +589,21 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
     }
     bool listRefused = false;
     for (const QString& system : systems) {
+        // The models that held the system keep it through the reconnection, and only
+        // they: the model that asked stands in for them. A connection that is still
+        // open (no first half closed it) is replaced, and its models keep the system.
+        const auto open = m_connections.constFind(system);
+        const QVector<QWeakPointer<AlarmsModel>> held =
+            open != m_connections.constEnd() ? open->m_holders : holders.value(system);
         if (!addConnectionToSystem(model.data(), system, dps.value(system))) {
             // Nothing serves the system now: nobody may count it as connected.
             removeSystem(system, true);
             listRefused = listRefused || dps.contains(system);
             continue;
         }
-        // The models that held the system keep it through the reconnection, and only
-        // they: the model that asked stands in for them.
         Connection& connection = m_connections[system];
         connection.m_holders.clear();
-        addRemainingHolders(connection, holders.value(system));
+        addRemainingHolders(connection, held);
     }
     if (listRefused) {
         // A list served in part is not served at all, however it was opened: its models
@@ -629,6 +691,7 @@ void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)
 
 void AlarmSourceOnline::processRequestError(const QString& system)
 {
+    NoticeHold hold;
     const auto connection = m_connections.find(system);
     if (connection == m_connections.end()) {
         removeSystem(system, false);

@@ -60,7 +60,9 @@ public:
     bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     QStringList getConnectedSystems() const override;
     // Serves the list in place of every connection; a list refused in part is not served
-    // at all, and the systems that models want come back.
+    // at all, and the systems that models want come back. The model's own list asked for
+    // again with the same names goes on; an empty list leaves the model's list as
+    // disconnectFromDps does.
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
     // Ends the data point list of the model: closes every connection of the source,
     // whoever asked for it; then every system that a model held or wants comes back
@@ -130,11 +132,19 @@ private:
     // keep their systems (their alarms go until the new answers), and the result holds
     // them by system; otherwise every model drops every system. The models that held the
     // data point list are told that it ended.
-    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore);
+    // A model whose list goes on (asked for again with the same names) is not told.
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore,
+                                                                         const AlarmsModel* goesOn = nullptr);
     // Opens a whole-system connection for each system of held that has none, and for
     // each system a model wants, with its former holders and the models that want it
     // as holders. A refused one leaves no model counting its system as connected.
     void restoreSystems(const QMap<QString, QVector<QWeakPointer<AlarmsModel>>>& held);
+    // Whether the source serves the model the list of data points grouped by system, every
+    // part of it through a connection the model holds.
+    bool servesList(const AlarmsModel* model, const QMap<QString, QStringList>& bySystem) const;
+    // Closes and forgets the open connection of the system, if there is one; its models
+    // drop the system's alarms and are returned, to hold the connection that replaces it.
+    QVector<QWeakPointer<AlarmsModel>> replaceConnection(const QString& system);
     // Asks the platform to close the connection; logs a refusal.
     void closePlatformConnection(const Connection& connection);
     // Forgets the connection of the system: its results still on their way are

@@ -21,7 +21,8 @@
 // The live source, with a look at its decoding and at the data point list it is to
 // serve: from a list taken with success until a request for a whole system, another
 // list, or the list's own model leaving it or giving up one of its systems. Giving up
-// a system or leaving a list does not end the list of another model.
+// a system or leaving a list (an empty list leaves it too) does not end the list of
+// another model. The look is kept up to date before a view hears of a request.
 class SharedSourceRig::Source : public AlarmSourceOnline
 {
 public:
@@ -33,20 +34,25 @@ public:
 
     bool connectToSystem(const AlarmsModel* model, const QString& system) override
     {
+        NoticeHold hold;
         endList();
         return AlarmSourceOnline::connectToSystem(model, system);
     }
     bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override
     {
+        NoticeHold hold;
         if (model == m_dpsModel && getConnectedSystems().contains(system))
             endList();
         return AlarmSourceOnline::disconnectFromSystem(model, system);
     }
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override
     {
+        NoticeHold hold;
+        if (dps.isEmpty())
+            return AlarmSourceOnline::connectToDps(model, dps);
         endList();
         const bool connected = AlarmSourceOnline::connectToDps(model, dps);
-        if (connected && !dps.isEmpty()) {
+        if (connected) {
             m_dps = dps;
             m_dpsModel = model;
         }
@@ -54,6 +60,7 @@ public:
     }
     bool disconnectFromDps(const AlarmsModel* model) override
     {
+        NoticeHold hold;
         if (model == m_dpsModel)
             endList();
         return AlarmSourceOnline::disconnectFromDps(model);
@@ -61,6 +68,7 @@ public:
     // A renewal that the platform refused a part of ends the list.
     void reconnect(const QStringList& systems) override
     {
+        NoticeHold hold;
         AlarmSourceOnline::reconnect(systems);
         if (!m_dpMode)
             endList();
@@ -80,6 +88,13 @@ public:
         const auto connection = m_connections.constFind(system);
         return connection != m_connections.constEnd() && connection->m_dpNames.isEmpty() && !connection->m_ended &&
                holds(*connection, model);
+    }
+    // Whole systems and a data point list are never served at once.
+    bool servesListAndWholeSystems() const
+    {
+        const auto isList = [](const Connection& connection) { return !connection.m_dpNames.isEmpty(); };
+        return std::any_of(m_connections.begin(), m_connections.end(), isList) &&
+               !std::all_of(m_connections.begin(), m_connections.end(), isList);
     }
     QStringList listServedTo(const AlarmsModel* model) const
     {
@@ -643,6 +658,31 @@ bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int 
     return true;
 }
 
+QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHandler(
+    int index, bool onSourceState, const std::function<bool()>& request, const QSet<int>& lostSystems)
+{
+    const QSharedPointer<HandlerRequest> made(new HandlerRequest);
+    const QSharedPointer<QMetaObject::Connection> connection(new QMetaObject::Connection);
+    const auto handler = [this, made, connection, request, lostSystems] {
+        QObject::disconnect(*connection);
+        made->made = true;
+        made->claimsOnEntry = checkClaims(lostSystems);
+        made->result = request();
+    };
+    ChainProxy* proxy = m_views.at(index);
+    *connection = onSourceState ? QObject::connect(proxy, &AlarmsProxyModel::sourceStateChanged, proxy, handler)
+                                : QObject::connect(proxy, &AlarmsProxyModel::connectedSystemsChanged, proxy, handler);
+    return made;
+}
+
+bool SharedSourceRig::connectionsMatchThePlatform() const
+{
+    int known = m_source->getConnectedSystems().size();
+    if (m_secondSource)
+        known += m_secondSource->getConnectedSystems().size();
+    return sim::queryConnectionCount() == known;
+}
+
 QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) const
 {
     const QMap<AlarmIdent, StoredHalf> store = readStore();
@@ -779,6 +819,11 @@ QStringList SharedSourceRig::checkClaims(const QSet<int>& lostSystems) const
             if (!lost(system) && !source.servesWhole(model, system))
                 faults << QStringLiteral("view %1 counts %2 as connected, and it is not served whole").arg(index).arg(system);
         }
+    }
+    for (const Source* source : {m_source.data(), m_secondSource.data()}) {
+        if (source && source->servesListAndWholeSystems())
+            faults << QStringLiteral("a source serves a data point list and whole systems at once: %1")
+                          .arg(source->getConnectedSystems().join(QLatin1Char(' ')));
     }
     // A list is served for a view that shows it: one that no view shows keeps the
     // systems the views want from coming back.

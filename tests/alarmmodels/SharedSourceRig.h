@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 class LogCapture;
@@ -33,6 +34,17 @@ public:
         int model = 0;
         // Grouped by priority: the view's rows are groups, its inner proxy filters.
         bool grouped = false;
+    };
+
+    // A request made from a signal handler, as a panel that answers a signal with a
+    // request of its own makes it.
+    struct HandlerRequest
+    {
+        bool made = false;
+        bool result = false;
+        // What checkClaims found when the handler began: a source, model or view that
+        // is not settled yet.
+        QStringList claimsOnEntry;
     };
 
     explicit SharedSourceRig(LogCapture& log);
@@ -100,6 +112,13 @@ public:
     // reason when the new view is not bound to its model.
     bool replaceView(int view, QString& error);
 
+    // Makes the request once, from the handler of the view's next connectedSystemsChanged
+    // (with onSourceState, of its next sourceStateChanged).
+    QSharedPointer<HandlerRequest> requestFromHandler(int view, bool onSourceState, const std::function<bool()>& request,
+                                                      const QSet<int>& lostSystems = {});
+    // Whether the platform holds as many alert query connections as the sources know.
+    bool connectionsMatchThePlatform() const;
+
     // Every difference between the models and views and the alert store, one a line:
     // an alarm missing (LOST), one the store does not hold active for a system the
     // model holds (GHOST), or one with another direction or acknowledgement (STALE).
@@ -111,7 +130,9 @@ public:
     // connected that its source serves it neither whole nor through its list, a model
     // served another list than its requests left it, a view on a list its model is not
     // served whole, a view counting a system as connected that its model is not
-    // served whole, and a model served a list that none of its views shows. Nothing is expected of a lost system. Part of compareWithStore.
+    // served whole, a model served a list that none of its views shows, and a source
+    // serving a list and whole systems at once. Nothing is expected of a lost system.
+    // Part of compareWithStore.
     QStringList checkClaims(const QSet<int>& lostSystems) const;
     // The counts of every view against its rows: the total counts every alarm of the
     // systems it asked for, the filtered count is what it shows, and neither more.

@@ -42,6 +42,17 @@ private slots:
     void returnFromArchiveRefusedClaimsNothing();
     void secondListRefusedInPartEndsTheFirst();
     void renewedListRefusedInPartEnds();
+    void noModelKeepsASystemNobodyWants_data();
+    void noModelKeepsASystemNobodyWants();
+    void sameListStaysWithEveryViewOfTheModel_data();
+    void sameListStaysWithEveryViewOfTheModel();
+    void emptyListLeavesOnlyTheAskingViewsList_data();
+    void emptyListLeavesOnlyTheAskingViewsList();
+    void requestFromAHandlerWhileAListEndsIsServed_data();
+    void requestFromAHandlerWhileAListEndsIsServed();
+    void requestFromAHandlerDuringARenewalIsServed();
+    void requestFromAHandlerWhileASystemIsGivenUpIsServed_data();
+    void requestFromAHandlerWhileASystemIsGivenUpIsServed();
 
 private:
     // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
@@ -376,6 +387,257 @@ void SharedSourceTest::renewedListRefusedInPartEnds()
     QVERIFY(m_rig.shown(1).isEmpty());
     QVERIFY(m_rig.view(2).isSystemConnected(QStringLiteral("Sys4")));
     VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::sameListStaysWithEveryViewOfTheModel_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("view 0 first") << 0 << false;
+    QTest::newRow("view 1 first") << 1 << false;
+    QTest::newRow("view 0 first, view 1 grouped") << 0 << true;
+    QTest::newRow("view 1 first, grouped") << 1 << true;
+}
+
+void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
+{
+    QFETCH(int, first);
+    QFETCH(bool, grouped);
+    QVERIFY(build({{0, false}, {0, grouped}, {1, false}}));
+    QVERIFY(Rig::came(1, "a", 100));
+    QVERIFY(Rig::came(2, "a", 110, 10, 1));
+    QVERIFY(Rig::came(3, "a", 120));
+    const int second = 1 - first;
+    const QStringList list{Rig::dataPoint(1, 0), Rig::dataPoint(2, 1)};
+    QVERIFY(m_rig.view(first).connectToDps(list));
+    QVERIFY(m_rig.waitQuiet());
+
+    // Views of one model asking for the same list both show it.
+    QSignalSpy firstTold(&m_rig.view(first), &AlarmsProxyModel::connectedSystemsChanged);
+    QVERIFY(m_rig.view(second).connectToDps(list));
+    QVERIFY(m_rig.view(first).isConnectedToDps());
+    QVERIFY(m_rig.view(second).isConnectedToDps());
+    QVERIFY(firstTold.isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList shown{"Sys2:valve2.a@110", "pump.a@100"};
+    QCOMPARE(m_rig.shown(first), shown);
+    QCOMPARE(m_rig.shown(second), shown);
+    VERIFY_NO_FAULTS();
+
+    // The second leaves the list: the first keeps it.
+    QVERIFY(m_rig.view(second).disconnectFromDps());
+    QVERIFY(m_rig.view(first).isConnectedToDps());
+    QVERIFY(!m_rig.view(second).isConnectedToDps());
+    QVERIFY(firstTold.isEmpty());
+    QVERIFY(m_rig.shown(second).isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(first), shown);
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.view(second).connectToDps(list));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(second), shown);
+
+    // Another list ends it for the first, which is told.
+    QVERIFY(m_rig.view(second).connectToDps({Rig::dataPoint(3, 0)}));
+    QVERIFY(!m_rig.view(first).isConnectedToDps());
+    QVERIFY(!firstTold.isEmpty());
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.shown(first).isEmpty());
+    QCOMPARE(m_rig.shown(second), QStringList{"Sys3:pump3.a@120"});
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::emptyListLeavesOnlyTheAskingViewsList_data()
+{
+    QTest::addColumn<int>("asking");
+    // The list view 1 shows before the empty one is asked for; none without.
+    QTest::addColumn<bool>("listBefore");
+    QTest::newRow("a view on no list") << 1 << false;
+    QTest::newRow("a view on a list") << 1 << true;
+    QTest::newRow("a view beside a list view of its model") << 0 << true;
+    QTest::newRow("a view of another model than the list view") << 2 << true;
+}
+
+void SharedSourceTest::emptyListLeavesOnlyTheAskingViewsList()
+{
+    QFETCH(int, asking);
+    QFETCH(bool, listBefore);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(3, "a", 110));
+    QVERIFY(Rig::came(4, "a", 120));
+    // View 0 shows Sys2 and view 2 (another model) Sys3; view 1 perhaps a list.
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+    if (listBefore)
+        QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(4, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+
+    QVERIFY(m_rig.view(asking).connectToDps({}));
+    QVERIFY(!m_rig.view(asking).isConnectedToDps());
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+    QVERIFY(m_rig.waitQuiet());
+    // A list that another view shows stays; without it the others have what they want.
+    const bool listStays = listBefore && asking != 1;
+    QCOMPARE(m_rig.view(1).isConnectedToDps(), listStays);
+    QCOMPARE(m_rig.shown(1), listStays ? QStringList{"Sys4:pump4.a@120"} : QStringList());
+    QCOMPARE(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")), !listStays);
+    QCOMPARE(m_rig.shown(0), listStays ? QStringList() : QStringList{"Sys2:pump2.a@100"});
+    QCOMPARE(m_rig.shown(2), listStays ? QStringList() : QStringList{"Sys3:pump3.a@110"});
+    QCOMPARE(m_rig.view(0).getWantedSystems(), QStringList{"Sys2"});
+    QCOMPARE(m_rig.view(2).getWantedSystems(), QStringList{"Sys3"});
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+}
+
+void SharedSourceTest::requestFromAHandlerWhileAListEndsIsServed_data()
+{
+    QTest::addColumn<int>("requesting");
+    QTest::addColumn<bool>("listGrouped");
+    QTest::newRow("a view of the same model") << 0 << false;
+    QTest::newRow("a view of another model") << 2 << false;
+    QTest::newRow("a grouped view") << 3 << false;
+    QTest::newRow("a view of another model, the list view grouped") << 2 << true;
+}
+
+void SharedSourceTest::requestFromAHandlerWhileAListEndsIsServed()
+{
+    QFETCH(int, requesting);
+    QFETCH(bool, listGrouped);
+    QVERIFY(build({{0, false}, {0, listGrouped}, {1, false}, {1, true}}));
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(3, "a", 110));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+
+    // View 1 takes another list: its first one ends, and a handler of its signal asks
+    // another view for the system of the new list.
+    const auto request = m_rig.requestFromHandler(1, false, [this, requesting] {
+        return m_rig.view(requesting).connectToSystem(QStringLiteral("Sys3"));
+    });
+    QVERIFY(listing.connectToDps({Rig::dataPoint(3, 0)}));
+    QVERIFY(request->made);
+    QCOMPARE(request->claimsOnEntry, QStringList());
+    QVERIFY(request->result);
+    QVERIFY(m_rig.view(requesting).isSystemConnected(QStringLiteral("Sys3")));
+    // The request for the whole system came last: it ended the new list, and the view
+    // on it was told.
+    QVERIFY(!listing.isConnectedToDps());
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(requesting), QStringList{"Sys3:pump3.a@110"});
+    QVERIFY(m_rig.shown(1).isEmpty());
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+}
+
+void SharedSourceTest::requestFromAHandlerDuringARenewalIsServed()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(3, "a", 110));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.waitQuiet());
+
+    // New query filter parameters close both connections and open them again; a
+    // handler of the new source state asks view 2 (another model) for Sys3.
+    const auto request = m_rig.requestFromHandler(0, true, [this] {
+        return m_rig.view(2).connectToSystem(QStringLiteral("Sys3"));
+    });
+    m_rig.view(0).setQueryFilterParams(QStringLiteral("renewal"), {QStringLiteral("1")});
+    QVERIFY(request->made);
+    QCOMPARE(request->claimsOnEntry, QStringList());
+    QVERIFY(request->result);
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(0), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
+    QCOMPARE(m_rig.shown(2), QStringList{"Sys3:pump3.a@110"});
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed_data()
+{
+    QTest::addColumn<int>("requesting");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("a view of the same model") << 1 << false;
+    QTest::newRow("a view of the same model, on the system's return") << 1 << true;
+    QTest::newRow("a view of another model, on the system's return") << 2 << true;
+}
+
+void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
+{
+    QFETCH(int, requesting);
+    QFETCH(bool, lost);
+    QVERIFY(build());
+    QVERIFY(Rig::came(3, "a", 100));
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.waitQuiet());
+    if (lost) {
+        QVERIFY(sim::disconnectSystem(3));
+        QVERIFY(Rig::came(3, "b", 110));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(sim::reconnectSystem(3));
+    }
+
+    // View 0 gives the system up (on its return, as the screen does before it asks
+    // again); a handler of its signal asks another view for the system.
+    const auto request = m_rig.requestFromHandler(0, false, [this, requesting] {
+        return m_rig.view(requesting).connectToSystem(QStringLiteral("Sys3"));
+    });
+    QVERIFY(m_rig.view(0).disconnectFromSystem(QStringLiteral("Sys3")));
+    QVERIFY(request->made);
+    QCOMPARE(request->claimsOnEntry, QStringList());
+    QVERIFY(request->result);
+    QVERIFY(m_rig.view(requesting).isSystemConnected(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+    if (lost)
+        QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList all = lost ? QStringList{"Sys3:pump3.a@100", "Sys3:pump3.b@110"} : QStringList{"Sys3:pump3.a@100"};
+    QCOMPARE(m_rig.shown(requesting), all);
+    QCOMPARE(m_rig.shown(0), lost ? all : QStringList());
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.connectionsMatchThePlatform());
+}
+
+void SharedSourceTest::noModelKeepsASystemNobodyWants_data()
+{
+    QTest::addColumn<bool>("sameList");
+    // Views 0 and 1 take one list while view 0 wanted Sys2; another request ends it.
+    QTest::newRow("after a list that two views took") << true;
+    // View 0 forgets its wish for Sys2, as a screen does before it decides anew.
+    QTest::newRow("after a wish forgotten") << false;
+}
+
+void SharedSourceTest::noModelKeepsASystemNobodyWants()
+{
+    QFETCH(bool, sameList);
+    QVERIFY(build());
+    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.waitQuiet());
+    if (sameList) {
+        QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(4, 0)}));
+        QVERIFY(m_rig.view(0).connectToDps({Rig::dataPoint(4, 0)}));
+        // Neither view wants a whole system any more: nor does their model.
+        QCOMPARE(m_rig.model(0).getWantedSystems(), QStringList());
+        QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+    } else {
+        m_rig.view(0).setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::NotSet);
+        // An empty list gives up what nobody wants, at the source too.
+        QVERIFY(m_rig.view(1).connectToDps({}));
+        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+        QCOMPARE(m_rig.source().getConnectedSystems(), QStringList());
+    }
+    QVERIFY(Rig::came(2, "b", 110));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.held(0).isEmpty());
+    VERIFY_NO_FAULTS();
+    QVERIFY(m_rig.connectionsMatchThePlatform());
 }
 
 QTEST_GUILESS_MAIN(SharedSourceTest)

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -41,7 +42,10 @@ struct Step
         Archive,
         Renew,
         Arrive,
-        Replace
+        Replace,
+        ShareDps,
+        EmptyDps,
+        Listen
     };
 
     // The view on data point lists (the fourth model's, alone on it); view 1, which
@@ -91,6 +95,14 @@ struct Step
     // Mostly a view that takes data point lists leaves its list; sometimes another view
     // asks to leave a list it does not have.
     int leavingView() const { return pick % 4 == 3 ? view : listView(); }
+    // View 0 or 1, which share the first model, takes the list the other one shows (the
+    // other one takes the step's list first when it shows none).
+    int sharingView() const { return pick % 2; }
+    // A handler of the view's next connectedSystemsChanged asks again for what the view
+    // wants and does not have (its list, or its systems), or has another view ask for
+    // the step's system.
+    bool asksAgainFromHandler() const { return pick % 2 == 0; }
+    int handlerRequestingView() const { return pick / 2 % 5; }
 
     QString text() const
     {
@@ -136,6 +148,15 @@ struct Step
             return QStringLiteral("view %1 is closed and built anew%2")
                 .arg(view)
                 .arg(asksAgain() ? QStringLiteral(", asking again for what it wanted") : QString());
+        case ShareDps:
+            return QStringLiteral("view %1 takes the data point list view %2 shows (or takes [%3] first)")
+                .arg(sharingView()).arg(1 - sharingView()).arg(dataPointList().join(QStringLiteral(", ")));
+        case EmptyDps: return QStringLiteral("view %1 takes an empty data point list").arg(view);
+        case Listen:
+            if (asksAgainFromHandler())
+                return QStringLiteral("view %1 asks again for what it misses when its connections next change").arg(view);
+            return QStringLiteral("view %1 asks for %2 when view %3's connections next change")
+                .arg(handlerRequestingView()).arg(system).arg(view);
         }
         return QString();
     }
@@ -178,7 +199,7 @@ QList<Step> generate(quint32 seed, int count, int views)
 {
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration.
-    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6, 1};
+    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6, 1, 1, 1, 3};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -224,6 +245,7 @@ public:
         m_pairs.clear();
         m_second = 1000;
         m_renewals = 0;
+        m_handlerRuns = 0;
         m_log.clear();
         QString error;
         modelTesterFailures.clear();
@@ -235,6 +257,7 @@ public:
                          QAbstractItemModelTester::FailureReportingMode::Warning, false, m_dpViewOnOwnSource ? 3 : -1))
             return {QStringLiteral("rig: ") + error};
         QStringList faults;
+        m_stepFaults = &faults;
         for (int index = 0; index <= steps.size() && faults.isEmpty(); ++index) {
             // The list ends in a quiet point.
             execute(index < steps.size() ? steps.at(index) : Step(), faults);
@@ -246,6 +269,7 @@ public:
             if (!faults.isEmpty())
                 failedAt = index;
         }
+        QObject::disconnect(m_armed);
         m_rig.tearDown();
         sim::holdAnswers(false);
         sim::releaseHeldAnswers();
@@ -337,12 +361,18 @@ private:
             if (m_lost.contains(step.system)) {
                 sim::reconnectSystem(static_cast<SystemNumType>(step.system));
                 m_lost.remove(step.system);
+                m_returning = step.system;
+                const auto returned = qScopeGuard([this] { m_returning = 0; });
                 // As the screens do: every view that wants the system (as its own proxy
                 // says) gives it up and decides anew once the system is confirmed.
                 for (int view = 0; view < m_rig.viewCount(); ++view) {
                     if (m_rig.view(view).getAutoConnection(system) != SystemConnectionsControl::Connect)
                         continue;
+                    const int runs = m_handlerRuns;
                     m_rig.view(view).disconnectFromSystem(system);
+                    // A handler had the view ask again already.
+                    if (m_handlerRuns != runs && m_askedByHandler.contains(qMakePair(view, step.system)))
+                        continue;
                     m_rig.view(view).setAutoConnection(system, SystemConnectionsControl::NotSet);
                     m_wanted[view].remove(step.system);
                     // A screen that sees the system confirmed at once asks again before
@@ -354,7 +384,7 @@ private:
                 }
                 // A view on a data point list that names the system takes its list again,
                 // as its panel does: the screen's reconnection knows systems, not lists.
-                for (int view : {1, int(Step::DpView)}) {
+                for (int view : {0, 1, int(Step::DpView)}) {
                     const AlarmsProxyModel& listing = m_rig.filtering(view);
                     const QStringList dps = listing.getStructuredFilter().dpNames;
                     const bool names = std::any_of(dps.begin(), dps.end(), [this, &step](const QString& dp) {
@@ -383,8 +413,12 @@ private:
             m_wanted[step.view].remove(step.system);
             if (step.refused)
                 sim::refuseRequests(1);
-            if (m_rig.view(step.view).disconnectFromSystem(system) && m_rig.view(step.view).isSystemConnected(system))
-                faults << QStringLiteral("view %1 gave %2 up and counts it as connected").arg(step.view).arg(system);
+            {
+                const int runs = m_handlerRuns;
+                if (m_rig.view(step.view).disconnectFromSystem(system) && m_handlerRuns == runs &&
+                    m_rig.view(step.view).isSystemConnected(system))
+                    faults << QStringLiteral("view %1 gave %2 up and counts it as connected").arg(step.view).arg(system);
+            }
             sim::refuseRequests(0);
             break;
         case Step::Hold:
@@ -409,50 +443,50 @@ private:
             if (!switched.remove(view))
                 switched.insert(view);
             QString error;
+            m_rebuilding = true;
             if (!m_rig.applySettings(view, m_grouped.contains(view), m_pairs.contains(view), error))
                 faults << QStringLiteral("view %1 refused its settings: %2").arg(view).arg(error);
+            m_rebuilding = false;
             break;
         }
-        case Step::TakeDps: {
-            const QStringList dps = step.dataPointList();
-            const int view = step.listView();
-            // The source closes each of its connections first, then opens one per system.
-            const int closed = m_rig.sourceOf(m_rig.modelOfView(view)).getConnectedSystems().size();
-            const int passing = step.refusedListRequest() == 2 ? 0 : closed + step.refusedListRequest();
-            if (step.refused)
-                sim::refuseRequests(1, passing);
-            const int requests = sim::requestCount();
-            const bool connected = m_rig.view(view).connectToDps(dps);
-            const bool refused = step.refused && sim::requestCount() - requests > passing;
-            sim::refuseRequests(0);
-            // The result agrees with what the view shows and what its model is served.
-            const bool listed = m_rig.view(view).isConnectedToDps();
-            QStringList served = m_rig.listServedTo(m_rig.modelOfView(view));
-            QStringList asked = SharedSourceRig::storeNames(dps);
-            served.sort();
-            asked.sort();
-            if (connected != listed || (connected && served != asked))
-                faults << QStringLiteral("view %1's request for the list %2 answered %3; it is on a list: %4, its model is served [%5]")
-                              .arg(view).arg(dps.join(QLatin1Char(','))).arg(connected).arg(listed).arg(served.join(QLatin1Char(',')));
-            if (connected) {
-                // The view decides no system any more.
-                for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
-                    pending->remove(view);
-                m_wanted[view].clear();
-                m_confirmed[view].clear();
-            } else if (!refused) {
-                faults << QStringLiteral("view %1 could not take the data point list %2, and the platform refused nothing")
-                              .arg(view).arg(dps.join(QLatin1Char(',')));
-            }
+        case Step::TakeDps:
+            takeList(step.listView(), step.dataPointList(), step.refused, step.refusedListRequest(), faults);
+            break;
+        case Step::ShareDps: {
+            const int view = step.sharingView();
+            const AlarmsProxyModel& other = m_rig.filtering(1 - view);
+            if (!other.isConnectedToDps())
+                takeList(1 - view, step.dataPointList(), false, 0, faults);
+            if (!faults.isEmpty() || !other.isConnectedToDps())
+                break;
+            const int runs = m_handlerRuns;
+            takeList(view, other.getStructuredFilter().dpNames, false, 0, faults);
+            // The list stays with the view that showed it.
+            if (m_handlerRuns == runs && m_rig.view(view).isConnectedToDps() && !other.isConnectedToDps())
+                faults << QStringLiteral("view %1 left its list when view %2 took the same").arg(1 - view).arg(view);
             break;
         }
+        case Step::EmptyDps: {
+            const int runs = m_handlerRuns;
+            // No list leaves the view's list; every view keeps or gets back what it wants.
+            if (!m_rig.view(step.view).connectToDps({}))
+                faults << QStringLiteral("view %1's request for an empty list answered false").arg(step.view);
+            if (m_handlerRuns == runs && m_rig.view(step.view).isConnectedToDps())
+                faults << QStringLiteral("view %1 is on a list after an empty one").arg(step.view);
+            break;
+        }
+        case Step::Listen:
+            listen(step, faults);
+            break;
         case Step::LeaveDps:
             m_rig.view(step.leavingView()).disconnectFromDps();
             break;
         case Step::Archive: {
             QString error;
+            m_rebuilding = true;
             if (!m_rig.tripToArchive(step.archiveView(), error, step.refused ? 1 : 0, step.refusedAfter()))
                 faults << error;
+            m_rebuilding = false;
             if (step.refused)
                 forgetUnservedConfirmations();
             break;
@@ -481,12 +515,12 @@ private:
             for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
                 pending->remove(step.view);
             QString error;
-            if (!m_rig.replaceView(step.view, error)) {
-                faults << error;
-                break;
-            }
-            if (!m_rig.applySettings(step.view, m_grouped.contains(step.view), m_pairs.contains(step.view), error)) {
-                faults << QStringLiteral("the new view %1 refused its settings: %2").arg(step.view).arg(error);
+            m_rebuilding = true;
+            const bool replaced = m_rig.replaceView(step.view, error) &&
+                                  m_rig.applySettings(step.view, m_grouped.contains(step.view), m_pairs.contains(step.view), error);
+            m_rebuilding = false;
+            if (!replaced) {
+                faults << QStringLiteral("view %1 was not built anew: %2").arg(step.view).arg(error);
                 break;
             }
             if (step.asksAgain()) {
@@ -505,10 +539,20 @@ private:
         if (refused)
             sim::refuseRequests(1);
         const int requests = sim::requestCount();
+        const int runs = m_handlerRuns;
+        if (m_inHandler)
+            m_askedByHandler << qMakePair(view, system);
         m_wanted[view].insert(system);
         const bool connected = m_rig.view(view).connectToSystem(name(system));
         const bool reached = sim::requestCount() != requests;
         sim::refuseRequests(0);
+        // A request that a handler made meanwhile may have undone this one's: the
+        // handler's requests are checked on their own.
+        if (m_handlerRuns != runs) {
+            if (!m_rig.view(view).isSystemConnected(name(system)))
+                m_confirmed[view].remove(system);
+            return;
+        }
         // The result agrees with what the view counts as connected.
         if (connected != m_rig.view(view).isSystemConnected(name(system)))
             faults << QStringLiteral("view %1's request for %2 answered %3, and it counts it as connected: %4")
@@ -519,6 +563,104 @@ private:
             m_confirmed[view].remove(system);
         else
             faults << QStringLiteral("view %1 could not connect %2, and the platform refused nothing").arg(view).arg(name(system));
+    }
+
+    void takeList(int view, const QStringList& dps, bool refusing, int refusedListRequest, QStringList& faults)
+    {
+        // The source closes each of its connections first, then opens one per system.
+        const int closed = m_rig.sourceOf(m_rig.modelOfView(view)).getConnectedSystems().size();
+        const int passing = refusedListRequest == 2 ? 0 : closed + refusedListRequest;
+        if (refusing)
+            sim::refuseRequests(1, passing);
+        const int requests = sim::requestCount();
+        const int runs = m_handlerRuns;
+        const bool connected = m_rig.view(view).connectToDps(dps);
+        const bool refused = refusing && sim::requestCount() - requests > passing;
+        sim::refuseRequests(0);
+        if (connected) {
+            // The view decides no system any more, but for those a handler had it ask
+            // for meanwhile.
+            for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
+                pending->remove(view);
+            m_wanted[view].clear();
+            m_confirmed[view].clear();
+            for (const QPair<int, int>& asked : qAsConst(m_askedByHandler)) {
+                if (m_handlerRuns == runs || asked.first != view)
+                    continue;
+                m_wanted[view].insert(asked.second);
+                if (m_rig.filtering(view).isSystemConnected(name(asked.second)))
+                    m_confirmed[view].insert(asked.second);
+            }
+        }
+        if (m_handlerRuns != runs)
+            return;
+        // The result agrees with what the view shows and what its model is served.
+        const bool listed = m_rig.view(view).isConnectedToDps();
+        QStringList served = m_rig.listServedTo(m_rig.modelOfView(view));
+        QStringList asked = SharedSourceRig::storeNames(dps);
+        served.sort();
+        asked.sort();
+        if (connected != listed || (connected && served != asked))
+            faults << QStringLiteral("view %1's request for the list %2 answered %3; it is on a list: %4, its model is served [%5]")
+                          .arg(view).arg(dps.join(QLatin1Char(','))).arg(connected).arg(listed).arg(served.join(QLatin1Char(',')));
+        if (!connected && !refused)
+            faults << QStringLiteral("view %1 could not take the data point list %2, and the platform refused nothing")
+                          .arg(view).arg(dps.join(QLatin1Char(',')));
+    }
+
+    // Arms a handler on the view's next connectedSystemsChanged (one at a time), as a
+    // panel that answers the signal with a request: the view asks again for what it
+    // misses, or another view asks for the step's system. When it runs, every source,
+    // model and view is settled, and its requests are served like any other.
+    void listen(const Step& step, QStringList& faults)
+    {
+        Q_UNUSED(faults)
+        QObject::disconnect(m_armed);
+        const int view = step.view;
+        // The list the view shows now, to take again when it has ended.
+        const QStringList list =
+            m_rig.filtering(view).isConnectedToDps() ? m_rig.filtering(view).getStructuredFilter().dpNames : QStringList();
+        ChainProxy* proxy = &m_rig.view(view);
+        m_armed = QObject::connect(proxy, &AlarmsProxyModel::connectedSystemsChanged, proxy, [this, step, view, list] {
+            // The rig is rebuilding a view or its chain, or a view is away from its model:
+            // the handler waits for the next change.
+            if (m_rebuilding)
+                return;
+            QObject::disconnect(m_armed);
+            ++m_handlerRuns;
+            // What the step had the platform refuse was meant for its own request.
+            sim::refuseRequests(0);
+            m_askedByHandler.clear();
+            m_inHandler = true;
+            const auto done = qScopeGuard([this] { m_inHandler = false; });
+            QStringList& faults = *m_stepFaults;
+            // A system back again is settled once the views have asked for it again.
+            QSet<int> lost = m_lost;
+            if (m_returning > 0)
+                lost.insert(m_returning);
+            const QStringList unsettled = m_rig.checkClaims(lost);
+            for (const QString& claim : unsettled)
+                faults << QStringLiteral("in the handler: ") + claim;
+            if (!step.asksAgainFromHandler()) {
+                const int requesting = step.handlerRequestingView();
+                m_pending[step.system].remove(requesting);
+                connect(requesting, step.system, false, faults);
+                return;
+            }
+            const AlarmsProxyModel& filtering = m_rig.filtering(view);
+            if (!list.isEmpty()) {
+                if (!filtering.isConnectedToDps())
+                    takeList(view, list, false, 0, faults);
+                return;
+            }
+            for (const QString& wanted : filtering.getWantedSystems()) {
+                const int system = wanted == QLatin1String("Sys") ? 1 : wanted.mid(3).toInt();
+                if (!m_lost.contains(system) && !filtering.isSystemConnected(wanted)) {
+                    m_pending[system].remove(view);
+                    connect(view, system, false, faults);
+                }
+            }
+        });
     }
 
     // After a refused request that the step does not answer for (a renewal, a trip's
@@ -587,6 +729,17 @@ private:
     int m_second = 1000;
     int m_renewals = 0;
     bool m_dpViewOnOwnSource = false;
+    // The handler armed by the last Listen step, the number of handlers that ran, and
+    // where they report.
+    QMetaObject::Connection m_armed;
+    int m_handlerRuns = 0;
+    bool m_rebuilding = false;
+    // The requests of the last handler that ran (view, system).
+    bool m_inHandler = false;
+    // The system that is back while the views give it up and ask again.
+    int m_returning = 0;
+    QList<QPair<int, int>> m_askedByHandler;
+    QStringList* m_stepFaults = nullptr;
 };
 
 // The shortest part of the list found that still fails, by dropping ever smaller
@@ -807,6 +960,42 @@ void SharedSourceCampaignTest::sequences_data()
     row("a view closed beside a list view, its successor asking again",
         {makeStep(S::Connect, 1, 0), makeStep(S::Came, 1), makeStep(S::TakeDps, 1, 1), makeStep(S::Quiet),
          makeStep(S::Replace, 1, 0, 0), makeStep(S::Came, 1, 0, 1)});
+    // View 0 takes the list [Sys2:pump2] that view 1 (grouped, on the same model) shows.
+    row("two views of one model take the same list",
+        {makeStep(S::TakeDps, 2, 1), makeStep(S::Came, 2), makeStep(S::ShareDps), makeStep(S::Quiet)});
+    // View 1 (grouped) takes [Sys2:pump2], view 0 the same; then view 1 asks for the
+    // whole of Sys2.
+    row("a view leaving a list its model's other view shows for a whole system counts its total",
+        {makeStep(S::Came, 2, 0, 1), makeStep(S::ShareDps, 2), makeStep(S::Quiet), makeStep(S::Connect, 2, 1)});
+    // Views 0 and 1 take the list [Sys4:pump4]; view 0 wanted Sys2, which view 2 (another
+    // model) keeps. View 3's request ends the list; then view 0 takes an empty list
+    // while model 0 held Sys2 for nobody, and an alert of Sys2 comes.
+    row("views on the same list keep no wish for a system of their model",
+        {makeStep(S::Connect, 2, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::ShareDps, 4, 0, 840),
+         makeStep(S::Connect, 3, 3), makeStep(S::Arrive), makeStep(S::EmptyDps, 1, 0), makeStep(S::Came, 2, 0, 4)});
+    // View 0 takes [valve] first, then view 1 (grouped) the same.
+    row("two views of one model take the same list, the plain view first",
+        {makeStep(S::Came, 1, 0, 3), makeStep(S::ShareDps, 1, 0, 1), makeStep(S::Quiet)});
+    row("an empty list keeps what the other views want",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Connect, 3, 2), makeStep(S::TakeDps, 4, 1), makeStep(S::Came, 2),
+         makeStep(S::Came, 3), makeStep(S::Came, 4), makeStep(S::Quiet), makeStep(S::EmptyDps, 1, 1)});
+    // View 0's request ends view 4's list; view 4 takes it again from its handler.
+    row("a view takes its list again from its handler when the list ends",
+        {makeStep(S::TakeDps, 2), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Listen, 1, 4),
+         makeStep(S::Connect, 3, 0)});
+    // View 1 takes another list; view 2 asks for Sys3 when view 1's first list ends.
+    row("a request from a handler while a list ends is served",
+        {makeStep(S::TakeDps, 2, 1), makeStep(S::Quiet), makeStep(S::Listen, 3, 1, 5), makeStep(S::TakeDps, 3, 1)});
+    // The renewal of view 0's connections has Sys2 refused; view 2 asks for Sys3 when
+    // view 0 is told.
+    row("a request from a handler during a renewal is served",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Connect, 3, 0), makeStep(S::Quiet), makeStep(S::Listen, 3, 0, 5),
+         makeStep(S::Renew, 1, 0, 0, true)});
+    // Back again, views 0 and 1 give Sys3 up; when view 1, the last on the model to want
+    // it, has, view 0 asks for it at once.
+    row("a request from a handler on a system's return is served",
+        {makeStep(S::Connect, 3, 0), makeStep(S::Connect, 3, 1), makeStep(S::Came, 3), makeStep(S::Quiet),
+         makeStep(S::Lose, 3), makeStep(S::Came, 3), makeStep(S::Listen, 3, 1, 1), makeStep(S::Back, 3)});
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -36,6 +36,9 @@ private slots:
     void refusedCloseForgetsTheConnection();
     void destroyedSourceClosesItsConnections();
     void targetList();
+    void openConnectionIsClosedBeforeItIsReplaced_data();
+    void openConnectionIsClosedBeforeItIsReplaced();
+    void emptyListLeavesOnlyTheModelsOwnList();
 
 private:
     // With a condition template, whose parameter is "0" at first; a source of such a
@@ -454,6 +457,62 @@ void AlarmSourceOnlineTest::targetList()
     // A gone model is shown once and dropped by the walk.
     QCOMPARE(source->targetsToString(), QStringLiteral("Total 2 targets:\n    NULL model\n    ") + a->toString());
     QCOMPARE(source->targetsToString(), QStringLiteral("Total 1 targets:\n    ") + a->toString());
+}
+
+void AlarmSourceOnlineTest::openConnectionIsClosedBeforeItIsReplaced_data()
+{
+    QTest::addColumn<bool>("byReconnection");
+    QTest::newRow("a connection made again") << false;
+    QTest::newRow("a reconnection without its first half") << true;
+}
+
+void AlarmSourceOnlineTest::openConnectionIsClosedBeforeItIsReplaced()
+{
+    QFETCH(bool, byReconnection);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
+    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+
+    // One connection per system: the open one is closed before the new one replaces it,
+    // and the model keeps the system through the new one.
+    const int requests = sim::requestCount();
+    if (byReconnection)
+        source->reconnect({QStringLiteral("Sys3")});
+    else
+        QVERIFY(source->addConnectionToSystem(alarms.data(), QStringLiteral("Sys3"), QStringList()));
+    QCOMPARE(sim::requestCount(), requests + 2);
+    QCOMPARE(sim::queryConnectionCount(), 1);
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
+    QVERIFY(sim::setAlert(waiting(QStringLiteral("Sys3:pump3.a"), 200)));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump3@100", "pump3@200"}), 30000);
+    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys3")));
+    QCOMPARE(messages("3|"), QStringList());
+}
+
+void AlarmSourceOnlineTest::emptyListLeavesOnlyTheModelsOwnList()
+{
+    const QSharedPointer<AlarmsModel> listing = model();
+    const QSharedPointer<AlarmsModel> other = model(25);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(listing);
+    QCOMPARE(sourceOf(other), source);
+    other->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::Connect);
+    QVERIFY(source->connectToSystem(other.data(), QStringLiteral("Sys3")));
+    QVERIFY(source->connectToDps(listing.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), (QStringList{"pump2@100", "pump@100"}), 30000);
+
+    // Another model's empty list leaves the list as it is.
+    QVERIFY(source->connectToDps(other.data(), QStringList()));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QCOMPARE(rows(*listing), (QStringList{"pump2@100", "pump@100"}));
+
+    // The list's own model leaves it: the system the other model wants comes back.
+    QVERIFY(source->connectToDps(listing.data(), QStringList()));
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
+    QCOMPARE(sim::queryConnectionCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*other), QStringList{"pump3@100"}, 30000);
+    QCOMPARE(listing->rowCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(AlarmSourceOnlineTest)

@@ -1012,6 +1012,8 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
     }
+    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty())
+        listReplacesRememberedSystems();
     if (oldMode != filterMode)
         adjustForSourceMode(filterMode);
     if (type == StructuredFilterUi::Default || type == 3) {
@@ -1377,8 +1379,11 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
     returnToOnlineMode();
     if (!m_sourceAndFiltersUi) {
         const bool connected = m_proxyModel->connectToDps(dpNames);
-        if (connected)
+        if (connected) {
+            if (!dpNames.isEmpty())
+                listReplacesRememberedSystems();
             m_treeNodesState.restoreState();
+        }
         return connected;
     }
     applyPanelFilterForDps(dpNames);
@@ -1390,6 +1395,15 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
     if (dpNames.isEmpty())
         return !applied.useDpList || applied.dpNames.isEmpty();
     return applied.useDpList && applied.areTwoNameListsEqual(applied.dpNames, dpNames);
+}
+
+void AlarmsScreenWidget::listReplacesRememberedSystems()
+{
+    // A list taken while the screen is deactivated replaces the systems it remembered
+    // for its activation, as taking one replaces the systems of an active screen: the
+    // activation then connects only what was asked for after the list.
+    if (!m_activated && m_proxyModel && m_proxyModel->isConnectedToDps())
+        m_systemsToReconnect.clear();
 }
 
 bool AlarmsScreenWidget::disconnectFromDps()

@@ -391,6 +391,8 @@ private:
     // Asks for the data point list the view shows again once a system of it that was
     // lost is back.
     void renewDataPointList();
+    // Forgets the systems remembered for the activation once a data point list is shown.
+    void listReplacesRememberedSystems();
     // The systems of the data point list shown that were lost or wait for their
     // reconnection delay.
     QSet<QString> m_listSystemsAway;

@@ -98,6 +98,7 @@ private slots:
     void operatorsChoicesStayWithEmbeddedFilter_data();
     void operatorsChoicesStayWithEmbeddedFilter();
     void listOutlivesLostSystems();
+    void listTakenWhileDeactivatedStaysOnActivation();
     void listAskedOncePerRequest_data();
     void listAskedOncePerRequest();
 
@@ -440,6 +441,31 @@ void ScreenReplaceTest::listOutlivesLostSystems()
     QCOMPARE(proxy()->getStructuredFilter().dpNames, List);
     QVERIFY(!panelMarksModified());
     QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList()));
+}
+
+void ScreenReplaceTest::listTakenWhileDeactivatedStaysOnActivation()
+{
+    // Deactivated, the screen gives up the systems its rules connect and remembers them;
+    // a list taken then replaces them, as it replaces the systems of an active screen.
+    // Activated again, the list stays; a system asked for after the list ends it.
+    QVERIFY(m_screen->showAlarms(QStringLiteral("LiveCfg"), 6));
+    QString error;
+    QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {false}, error), QVariant());
+    QVERIFY(ScreenFixture::waitFor([&] { return alarmTexts().isEmpty(); }));
+    QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
+    const QStringList onList{"p1 a", "p1 b", "q2 a", "q2 b"};
+    QVERIFY(ScreenFixture::waitFor([&] { return alarmTexts() == onList; }));
+    QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {true}, error), QVariant());
+    QVERIFY(sim::waitForIdle());
+    QVERIFY2(ScreenFixture::waitFor([&] { return alarmTexts() == onList; }), qPrintable(alarmTexts().join(", ")));
+    QVERIFY(proxy()->isConnectedToDps());
+    QCOMPARE(proxy()->getStructuredFilter().dpNames, List);
+
+    QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {false}, error), QVariant());
+    QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys3")}, error), QVariant(true));
+    QVERIFY(proxy()->isConnectedToDps());
+    QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {true}, error), QVariant());
+    QVERIFY(ScreenFixture::waitFor([&] { return !proxy()->isConnectedToDps() && alarmTexts() == QStringList{"r3 a"}; }));
 }
 
 void ScreenReplaceTest::listAskedOncePerRequest_data()

@@ -82,9 +82,11 @@ void PlatformRequestsTest::dispatchDeliversAndWaits()
     QStringList log;
     RecordingAnswer answer(&log);
     sim::setAnswerDelay(150);
-    QVERIFY(Manager::dpGet(ids({"dp.a"}), &answer, false));
+    // The clock starts before the request: the delay runs from the request on, and a
+    // busy machine may hold the test up between the two.
     QElapsedTimer clock;
     clock.start();
+    QVERIFY(Manager::dpGet(ids({"dp.a"}), &answer, false));
     Manager::dispatch(0.05);
     // Nothing before the delay (a busy machine may have let it pass already).
     if (clock.elapsed() < 140)

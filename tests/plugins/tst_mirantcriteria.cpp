@@ -261,12 +261,6 @@ void MirantCriteriaTest::criteria_data()
     const QString notSixFields = QStringLiteral(
         "(mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
         "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%')");
-    // In the value archive, only names of the package's naming show comment fields.
-    const auto valarchSixFields = [](const QString& likes) {
-        return QStringLiteral(R"((((_DP LIKE "ov-*") OR (_DP LIKE "su-*")) AND %1 AND )"
-                              R"((NOT (_COMMENT LIKE "*~*~*~*~*~*~*"))))")
-            .arg(likes);
-    };
     // The value archive's name forms select more than the field: memory filters too.
     QTest::newRow("device type pattern: both prefixes")
         << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 2
@@ -299,12 +293,12 @@ void MirantCriteriaTest::criteria_data()
         << QStringList{R"(:P1=%~%~%~say "hi"~%~%)", R"(:P2=say "hi")"} << QStringList() << 1 << QStringList();
     QTest::newRow("bracket class: not a LIKE pattern")
         << R"({"valueId": "ovPanel", "pattern": "[AB]*"})" << true << true << 1 << QStringList() << QStringList()
-        << QStringList() << 2 << QStringList{valarchSixFields(R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))")};
+        << QStringList() << 4 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
     QTest::newRow("two patterns, one condition")
         << R"({"valueId": "domain", "pattern": "A*;B"})" << true << true << 2
         << QStringList{sixFields("(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")")}
-        << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 2
-        << QStringList{valarchSixFields(R"(((_COMMENT LIKE "A*~*~*~*~*~*") OR (_COMMENT LIKE "B~*~*~*~*~*")))")};
+        << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 4
+        << QStringList{R"(((_COMMENT LIKE "A*~*~*~*~*~*") OR (_COMMENT LIKE "B~*~*~*~*~*")))"};
     QTest::newRow("alarm type pattern in an include set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << true << 4
         << QStringList{QStringLiteral("((el.dpt_name IN %1) OR (%2 AND ( NOT (el.dpt_name IN %1))))")
@@ -312,14 +306,14 @@ void MirantCriteriaTest::criteria_data()
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
         << QStringList{QStringLiteral(R"(((_DPT IN %1) OR (%2 AND )"
                                       R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))))")
-                           .arg(valarchBrevoTypes, valarchSixFields(R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))"))};
+                           .arg(valarchBrevoTypes, R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))")};
     QTest::newRow("alarm type pattern in an exclude set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << false << 4
         << QStringList{"(mirantDpeComment.comment_ IS NOT NULL AND " + sixFields("(" + commentLike.arg(":P1") + ")") +
                            ")",
                        "( NOT (el.dpt_name IN " + brevoTypes + "))"}
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
-        << QStringList{valarchSixFields(R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))"),
+        << QStringList{R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))",
                        R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))"};
     // The two alarm types have their alarm type once the device configuration is there.
     QTest::newRow("alarm type single value")
@@ -777,17 +771,17 @@ void MirantCriteriaTest::valueArchiveSelectsWhatMemoryPasses_data()
     QTest::addColumn<bool>("exact");
 
     using QueryFilterJson::ruleSet;
-    // A comment condition selects six-field comments of names of the package's
-    // naming alone: a "*" also takes a "~", and other names show no comment field.
-    QTest::newRow("domain") << sets({ruleSet({pattern("domain", "D1")})}) << true;
-    QTest::newRow("panel") << sets({ruleSet({pattern("ovPanel", "P*")})}) << true;
-    QTest::newRow("nature, two patterns") << sets({ruleSet({pattern("nature", "N1;N?")})}) << true;
+    // A comment condition selects more than six-field comments of names of the
+    // package's naming: a "*" also takes a "~", and other names show no comment field.
+    QTest::newRow("domain") << sets({ruleSet({pattern("domain", "D1")})}) << false;
+    QTest::newRow("panel") << sets({ruleSet({pattern("ovPanel", "P*")})}) << false;
+    QTest::newRow("nature, two patterns") << sets({ruleSet({pattern("nature", "N1;N?")})}) << false;
     // Other names show the whole comment as description; without six fields the
     // alias is the element's alias.
-    QTest::newRow("description") << sets({ruleSet({pattern("description", "Feed*")})}) << true;
-    QTest::newRow("alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true;
+    QTest::newRow("description") << sets({ruleSet({pattern("description", "Feed*")})}) << false;
+    QTest::newRow("alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << false;
     QTest::newRow("alias or domain")
-        << sets({ruleSet({pattern("alias", "PUMP-?")}), ruleSet({pattern("domain", "D2")})}) << true;
+        << sets({ruleSet({pattern("alias", "PUMP-?")}), ruleSet({pattern("domain", "D2")})}) << false;
     // A filter that passes an alarm without the field passes alarms that no
     // condition on the comment selects.
     QTest::newRow("any description") << sets({ruleSet({pattern("description", "**")})}) << false;

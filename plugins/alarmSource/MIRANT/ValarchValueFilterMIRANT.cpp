@@ -9,10 +9,6 @@
 
 namespace
 {
-// A comment of six fields holds five separators; with a sixth it is not read.
-const QString fiveSeparators = QStringLiteral("*~*~*~*~*~*");
-const QString sixSeparators = QStringLiteral("*~*~*~*~*~*~*");
-
 // Whether every pattern can stand between the double quotes of a query literal.
 bool allQuotable(const QVector<QString>& patterns)
 {
@@ -87,7 +83,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
         return NoCondition;
     // An alarm outside the package's naming, or whose comment is not of six
     // fields, shows none of the comment's fields; no condition on the comment
-    // selects the alarms that the filter passes for that.
+    // selects all the alarms that the filter passes for that.
     if (filter->isValueMatch(QVariant()))
         return NoCondition;
     const QString propertyId = filter->getValueId();
@@ -100,27 +96,25 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
     }
     if (comments.isEmpty())
         return NoCondition;
-    const QString packageName =
-        QStringLiteral("(%1 OR %2)").arg(like(_DP, QStringLiteral("ov-*")), like(_DP, QStringLiteral("su-*")));
-    // Each pattern puts a separator on either side of the field, so a selected
-    // comment has at least six fields; one with more is not read at all.
-    const QString moreFields = like(_COMMENT, sixSeparators);
-    QString condition = QStringLiteral("(%1 AND %2 AND (NOT %3))")
-                            .arg(packageName, likeAlternatives(_COMMENT, comments), moreFields);
+    // The forms select every comment of six fields whose field the filter passes,
+    // and more: a "*" of a form also takes a "~", and the alarms of other names
+    // show no comment field. No negation is written into the value-archive query
+    // to cut those off, so the condition is wider and memory filters too.
+    QStringList conditions;
+    for (const QString& comment : qAsConst(comments))
+        conditions << like(_COMMENT, comment);
     // An alarm outside the package's naming shows its whole comment as its description.
     if (propertyId == PropertyIdMIRANT::Description) {
-        condition = QStringLiteral("(%1 OR ((NOT %2) AND %3))")
-                        .arg(condition, packageName, likeAlternatives(_COMMENT, patterns));
+        for (const QString& pattern : qAsConst(patterns))
+            conditions << like(_COMMENT, pattern);
     }
     // Without a comment of six fields the alias is the element's alias.
     if (propertyId == PropertyIdMIRANT::Alias) {
-        const QString notSixFields =
-            QStringLiteral("((NOT %1) OR %2)").arg(like(_COMMENT, fiveSeparators), moreFields);
-        condition = QStringLiteral("(%1 OR (%2 AND %3 AND %4))")
-                        .arg(condition, packageName, notSixFields, likeAlternatives(_ALIAS, patterns));
+        for (const QString& pattern : qAsConst(patterns))
+            conditions << like(_ALIAS, pattern);
     }
-    m_positiveParts << condition;
-    return Converted;
+    m_positiveParts << QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
+    return ConvertedDelayedPostFilter;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilterAlarmType(
@@ -132,7 +126,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
     // The alarms of the two alarm types get their alarm type only with the device configuration.
     if (result == NoCondition)
         return DelayedPostFilter;
-    if (result != Converted)
+    if (result != Converted && result != ConvertedDelayedPostFilter)
         return result;
     m_positiveParts << QStringLiteral("((_DPT != \"BREVO_AnalogAlarm\") AND (_DPT != \"BREVO_DigitalAlarm\"))");
     if (include) {

@@ -4,11 +4,11 @@
 #include "ValarchValueFilter.h"
 
 // The MIRANT link of the value-archive criteria chain. Case-sensitive pattern
-// filters on the name fields become LIKE conditions on the data point name that
-// keep every alarm that could match; those on the comment fields become
-// conditions on the data point name, the comment and the alias that select
-// exactly the alarms that the filter passes. Filters on "alarmType" and "master"
-// become conditions on the data point type that keep every alarm that could match.
+// filters on the name fields become LIKE conditions on the data point name, those
+// on the comment fields LIKE conditions on the comment (and, for the description
+// and the alias, on the whole comment and on the alias); filters on "alarmType"
+// and "master" become conditions on the data point type. Each condition keeps
+// every alarm that could match, and memory filters the alarms it selects.
 class ValarchValueFilterMIRANT : public ValarchValueFilter
 {
 public:

@@ -12,6 +12,7 @@
 #include "QueryBuilderOracle.h"
 #include "QueryBuilderValarch.h"
 #include "Sim.h"
+#include "SimAlertQuery.h"
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
 #include "ValarchValueFilter.h"
@@ -125,6 +126,12 @@ const QVector<ArchivedElement>& archivedElements()
         {"ov-PLC6-AIR-FAN-9", "Pump", "[Dx~N9~A9~d~T~", {}, {}, {}},
         // Outside the package's naming the whole comment is the description.
         {"xy-feed", "Pump", "Feed pump", {}, {}, {}},
+        // ... also when it has the six fields; the alias is not read either.
+        {"xy-PLC1-WATER-PUMP-3", "Pump", "D1~N1~PUMP-F~Feed~Valve~P1", "PUMP-G", {}, {}},
+        // Five fields are not read: the alias is the one of the alias history.
+        {"ov-PLC7-WATER-PUMPX-7", "Pump", "D1~N1~x~Feed~Valve", "PUMP-H", {}, {}},
+        // Too few parts for the name fields; the comment is read.
+        {"su-PLC8", "Pump", "D1~N1~PUMP-I~Feed~Valve~P1", {}, {}, {}},
     };
     return elements;
 }
@@ -133,6 +140,18 @@ QString patternFilterJson(const QString& property, const QString& pattern)
 {
     return QString::fromUtf8(
         QJsonDocument(QJsonObject{{"valueId", property}, {"pattern", pattern}}).toJson(QJsonDocument::Compact));
+}
+
+// A rule set's entry of the pattern filter.
+QString pattern(const QString& property, const QString& text)
+{
+    return QStringLiteral(R"({"filter": %1})").arg(patternFilterJson(property, text));
+}
+
+// The JSON array of the rule sets.
+QString sets(const QStringList& ruleSets)
+{
+    return '[' + ruleSets.join(", ") + ']';
 }
 }
 
@@ -164,12 +183,17 @@ private slots:
     void randomNamesAreSelectedByBothArchives();
     void rowsWithNullSelectedAsTheFilterPasses_data();
     void rowsWithNullSelectedAsTheFilterPasses();
+    void valueArchiveSelectsWhatMemoryPasses_data();
+    void valueArchiveSelectsWhatMemoryPasses();
 
 private:
     // The value of the property that the name or comment parsing gives.
     QVariant parsed(const QString& property, const QString& text) const;
 
     SourceAndFilter request(const QString& filterJson, Constants::SourceMode mode) const;
+    // The plug-in's properties added to the alarm of the element and, for the two
+    // alarm types, those of the device configuration delivered.
+    void extend(AlarmInstance& alarm, const ArchivedElement& element) const;
 
     LogCapture m_log;
     PluginProject m_project;
@@ -237,16 +261,21 @@ void MirantCriteriaTest::criteria_data()
     const QString notSixFields = QStringLiteral(
         "(mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
         "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%')");
+    // The value archive's name forms select more than the field: memory filters too.
     QTest::newRow("device type pattern: both prefixes")
         << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 2
         << QStringList{"(" + elementLike.arg(":P1") + " OR " + elementLike.arg(":P2") + ")"}
-        << QStringList{":P1=%:ov-%-%-PU%%", ":P2=%:su-%-%-PU%%"} << QStringList() << 2
+        << QStringList{":P1=%:ov-%-%-PU%%", ":P2=%:su-%-%-PU%%"} << QStringList() << 4
         << QStringList{R"(((_DP LIKE "ov-*-*-PU**") OR (_DP LIKE "su-*-*-PU**")))"};
     QTest::newRow("application pattern with a LIKE character")
         << R"({"valueId": "application", "pattern": "A_B"})" << true << true << 2
         << QStringList{R"(((el.element_name  LIKE :P1 ESCAPE '\') OR (el.element_name  LIKE :P2 ESCAPE '\')))"}
-        << QStringList{R"(:P1=%:ov-%-A\_B-%)", R"(:P2=%:su-%-A\_B-%)"} << QStringList() << 2
+        << QStringList{R"(:P1=%:ov-%-A\_B-%)", R"(:P2=%:su-%-A\_B-%)"} << QStringList() << 4
         << QStringList{R"(((_DP LIKE "ov-*-A_B-*") OR (_DP LIKE "su-*-A_B-*")))"};
+    // Under the NOT of an exclude set a wider condition would drop alarms that the filter passes.
+    QTest::newRow("application pattern in an exclude set")
+        << R"({"valueId": "application", "pattern": "WATER"})" << true << false << 1 << QStringList()
+        << QStringList() << QStringList() << 1 << QStringList();
     QTest::newRow("device type single value") << R"({"valueId": "deviceType", "singleValue": {"QString": "PUMP"}})"
                                                << true << true << 1 << QStringList() << QStringList()
                                                << QStringList() << 1 << QStringList();
@@ -264,20 +293,20 @@ void MirantCriteriaTest::criteria_data()
         << QStringList{R"(:P1=%~%~%~say "hi"~%~%)", R"(:P2=say "hi")"} << QStringList() << 1 << QStringList();
     QTest::newRow("bracket class: not a LIKE pattern")
         << R"({"valueId": "ovPanel", "pattern": "[AB]*"})" << true << true << 1 << QStringList() << QStringList()
-        << QStringList() << 2 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
+        << QStringList() << 4 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
     QTest::newRow("two patterns, one condition")
         << R"({"valueId": "domain", "pattern": "A*;B"})" << true << true << 2
         << QStringList{sixFields("(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")")}
-        << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 2
+        << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 4
         << QStringList{R"(((_COMMENT LIKE "A*~*~*~*~*~*") OR (_COMMENT LIKE "B~*~*~*~*~*")))"};
     QTest::newRow("alarm type pattern in an include set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << true << 4
         << QStringList{QStringLiteral("((el.dpt_name IN %1) OR (%2 AND ( NOT (el.dpt_name IN %1))))")
                            .arg(brevoTypes, sixFields("(" + commentLike.arg(":P1") + ")"))}
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
-        << QStringList{QStringLiteral(R"(((_DPT IN %1) OR (((_COMMENT LIKE "*~*~*~*~Valve*~*")) AND )"
+        << QStringList{QStringLiteral(R"(((_DPT IN %1) OR (%2 AND )"
                                       R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))))")
-                           .arg(valarchBrevoTypes)};
+                           .arg(valarchBrevoTypes, R"(((_COMMENT LIKE "*~*~*~*~Valve*~*")))")};
     QTest::newRow("alarm type pattern in an exclude set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << false << 4
         << QStringList{"(mirantDpeComment.comment_ IS NOT NULL AND " + sixFields("(" + commentLike.arg(":P1") + ")") +
@@ -290,10 +319,17 @@ void MirantCriteriaTest::criteria_data()
     QTest::newRow("alarm type single value")
         << R"({"valueId": "alarmType", "singleValue": {"QString": "Valve"}})" << true << true << 3 << QStringList()
         << QStringList() << QStringList() << 3 << QStringList();
+    QTest::newRow("alarm type passing an alarm without it")
+        << R"({"valueId": "alarmType", "pattern": "**"})" << true << true << 3 << QStringList() << QStringList()
+        << QStringList() << 3 << QStringList();
     QTest::newRow("master in an include set")
         << R"({"valueId": "master", "pattern": "PLC*"})" << true << true << 4
         << QStringList{"(el.dpt_name IN " + brevoTypes + ")"} << QStringList() << QStringList() << 4
         << QStringList{"(_DPT IN " + valarchBrevoTypes + ")"};
+    // Only the two alarm types have a master: the filter passes alarms of every other type too.
+    QTest::newRow("master other than one")
+        << R"({"valueId": "master", "textRules": [{"text": "PLC9", "method": "exact", "negate": true}]})" << true
+        << true << 3 << QStringList() << QStringList() << QStringList() << 3 << QStringList();
     QTest::newRow("master in an exclude set") << R"({"valueId": "master", "pattern": "PLC*"})" << true << false << 3
                                               << QStringList() << QStringList() << QStringList() << 3
                                               << QStringList();
@@ -635,7 +671,7 @@ void MirantCriteriaTest::randomNamesAreSelectedByBothArchives()
         ValarchCriteriaData valarchRoot(*m_configuration, m_configuration->getAllAlarmProps().toList());
         const QList<QSharedPointer<ValarchValueFilter>> valarchChain =
             m_configuration->getValarchCriteriaPlugins(&valarchRoot);
-        QCOMPARE(int(valarchChain.first()->processValueFilter(filter, true, warnings)), 2);
+        QCOMPARE(int(valarchChain.first()->processValueFilter(filter, true, warnings)), 4);
         QStringList wildcards;
         static const QRegularExpression condition(QStringLiteral("_DP LIKE \"([^\"]*)\""));
         for (const QString& part : valarchChain.first()->getPositiveParts()) {
@@ -655,10 +691,6 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
     QTest::addColumn<bool>("exact");
 
     using QueryFilterJson::ruleSet;
-    const auto pattern = [](const QString& property, const QString& text) {
-        return QStringLiteral(R"({"filter": %1})").arg(patternFilterJson(property, text));
-    };
-    const auto sets = [](const QStringList& list) { return '[' + list.join(", ") + ']'; };
     // Under the NOT of an exclude set an alarm without comment, or with one that is
     // not read, stays: it shows none of the fields.
     QTest::newRow("exclude domain") << sets({ruleSet({pattern("domain", "D1")}, false)}) << true << true;
@@ -717,14 +749,89 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses()
             alarmOf(&m_log, QStringLiteral("Sys:%1.alarm").arg(element.dp),
                     QDateTime(QDate(2024, 5, 1), QTime(10, 30), Qt::UTC), Constants::ArchiveOracle);
         OracleRows::convertColumns(columns, rows.at(row), *alarm);
-        m_configuration->extendAlarm(*alarm);
-        if (!element.alarmType.isEmpty())
-            alarm->setProperty(QStringLiteral("alarmType"), element.alarmType, Qt::DisplayRole, false);
-        if (!element.master.isEmpty())
-            alarm->setProperty(QStringLiteral("master"), element.master, Qt::DisplayRole, false);
+        extend(*alarm, element);
         return alarm;
     };
     compareWithFilter(selectRows(*m_configuration, &m_log, sets, rows, alarmOfRow), rowLimit, exact);
+}
+
+void MirantCriteriaTest::extend(AlarmInstance& alarm, const ArchivedElement& element) const
+{
+    m_configuration->extendAlarm(alarm);
+    if (!element.alarmType.isEmpty())
+        alarm.setProperty(QStringLiteral("alarmType"), element.alarmType, Qt::DisplayRole, false);
+    if (!element.master.isEmpty())
+        alarm.setProperty(QStringLiteral("master"), element.master, Qt::DisplayRole, false);
+}
+
+void MirantCriteriaTest::valueArchiveSelectsWhatMemoryPasses_data()
+{
+    QTest::addColumn<QString>("sets");
+    // The query ends with FIRST: its conditions select exactly what the filter passes.
+    QTest::addColumn<bool>("exact");
+
+    using QueryFilterJson::ruleSet;
+    // A comment condition selects more than six-field comments of names of the
+    // package's naming: a "*" also takes a "~", and other names show no comment field.
+    QTest::newRow("domain") << sets({ruleSet({pattern("domain", "D1")})}) << false;
+    QTest::newRow("panel") << sets({ruleSet({pattern("ovPanel", "P*")})}) << false;
+    QTest::newRow("nature, two patterns") << sets({ruleSet({pattern("nature", "N1;N?")})}) << false;
+    // Other names show the whole comment as description; without six fields the
+    // alias is the element's alias.
+    QTest::newRow("description") << sets({ruleSet({pattern("description", "Feed*")})}) << false;
+    QTest::newRow("alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << false;
+    QTest::newRow("alias or domain")
+        << sets({ruleSet({pattern("alias", "PUMP-?")}), ruleSet({pattern("domain", "D2")})}) << false;
+    // A filter that passes an alarm without the field passes alarms that no
+    // condition on the comment selects.
+    QTest::newRow("any description") << sets({ruleSet({pattern("description", "**")})}) << false;
+    QTest::newRow("any alias") << sets({ruleSet({pattern("alias", "**")})}) << false;
+    // A "*" of a name form also takes a "-": the name filters stay in memory too.
+    QTest::newRow("application") << sets({ruleSet({pattern("application", "WATER")})}) << false;
+    QTest::newRow("device type") << sets({ruleSet({pattern("deviceType", "PUMP")})}) << false;
+    QTest::newRow("any application") << sets({ruleSet({pattern("application", "**")})}) << false;
+}
+
+void MirantCriteriaTest::valueArchiveSelectsWhatMemoryPasses()
+{
+    QFETCH(QString, sets);
+    QFETCH(bool, exact);
+
+    SourceAndFilter filter = QueryFilterJson::hourRequest(&m_log, {QStringLiteral("Sys")}, sets);
+    filter.sourceMode = Constants::ArchiveValarch;
+    QueryBuilderValarch builder(*m_configuration, QueryFilterParams());
+    QStringList warnings;
+    QVERIFY(builder.prepareQuery(filter, QStringLiteral("Sys"), warnings));
+    const QString text = builder.getQueryText();
+    SimAlertQuery query;
+    QString error;
+    QVERIFY2(query.parse(text, error), qPrintable(error + QStringLiteral(" in ") + text));
+
+    const QDateTime time(QDate(2024, 5, 1), QTime(10, 30), Qt::UTC);
+    QStringList selected;
+    QStringList passed;
+    for (const ArchivedElement& element : archivedElements()) {
+        SimAlertQuery::Subject subject;
+        subject.systemName = QStringLiteral("Sys");
+        subject.dpName = element.dp;
+        subject.elementPath = QStringLiteral("alarm");
+        subject.time = time;
+        subject.comment = element.comment;
+        subject.alias = element.alias;
+        if (query.matches(subject))
+            selected << element.dp;
+        // The alarm as the value-archive source makes it.
+        const QSharedPointer<AlarmInstance> alarm =
+            alarmOf(&m_log, QStringLiteral("Sys:%1.alarm").arg(element.dp), time, Constants::ArchiveValarch);
+        extend(*alarm, element);
+        if (filter.alarmMatches(alarm))
+            passed << element.dp;
+    }
+    for (const QString& dp : qAsConst(passed))
+        QVERIFY2(selected.contains(dp), qPrintable(dp + QStringLiteral(" lost by: ") + text));
+    QCOMPARE(text.contains(QLatin1String(" FIRST ")), exact);
+    if (exact)
+        QCOMPARE(selected, passed);
 }
 
 QTEST_GUILESS_MAIN(MirantCriteriaTest)

@@ -2,6 +2,7 @@
 
 #include "MsgLoggingMessage.h"
 #include "ParserMetaDataMIRANT.h"
+#include "PropertyIdMIRANT.h"
 #include "QueryBuilder.h"
 #include "ValueFilter.h"
 #include "ValueFilterStringPattern.h"
@@ -9,13 +10,27 @@
 namespace
 {
 // Whether every pattern can stand between the double quotes of a query literal.
-bool allQuotable(const ValueFilterStringPattern& patterns)
+bool allQuotable(const QVector<QString>& patterns)
 {
-    for (const QString& pattern : patterns.getStringPatterns()) {
+    for (const QString& pattern : patterns) {
         if (!QueryBuilder::isQuotableText(pattern, QLatin1Char('"')))
             return false;
     }
     return true;
+}
+
+QString like(const QString& field, const QString& pattern)
+{
+    return QStringLiteral("(%1 LIKE \"%2\")").arg(field, pattern);
+}
+
+// One LIKE condition on the field for every pattern, as alternatives: "(<like> OR ...)".
+QString likeAlternatives(const QString& field, const QStringList& patterns)
+{
+    QStringList conditions;
+    for (const QString& pattern : patterns)
+        conditions << like(field, pattern);
+    return QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
 }
 }
 
@@ -35,20 +50,27 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
 QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilterDpNameStringPattern(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(include)
     Q_UNUSED(warnings)
-    const ValueFilterStringPattern* patterns = quotablePatterns(filter);
-    if (patterns == nullptr)
+    QStringList patterns;
+    if (!quotablePatterns(filter, patterns))
+        return NoCondition;
+    // The name forms select every name whose field the filter passes, and more: a
+    // "*" of a form also takes a "-", and names without the fields are not
+    // selected. Under the NOT of an exclude set they would drop alarms that the
+    // filter passes, as they would in an include set when the filter passes an
+    // alarm without the field.
+    if (!include || filter->isValueMatch(QVariant()))
         return NoCondition;
     if (findFilterField(_DP).isEmpty())
         return NoCondition;
-    QStringList conditions;
-    for (const QString& pattern : patterns->getStringPatterns()) {
-        for (const QString& name :
-             ParserMetaDataMIRANT::combineDpNameCriteriaValarch(this, filter->getValueId(), pattern))
-            conditions << QStringLiteral("(%1 LIKE \"%2\")").arg(_DP, name);
-    }
-    return appendAlternatives(conditions);
+    QStringList names;
+    for (const QString& pattern : qAsConst(patterns))
+        names << ParserMetaDataMIRANT::combineDpNameCriteriaValarch(this, filter->getValueId(), pattern);
+    if (names.isEmpty())
+        return NoCondition;
+    m_positiveParts << likeAlternatives(_DP, names);
+    // The wider condition leaves the filter to memory, and the rows to count to the source.
+    return ConvertedDelayedPostFilter;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilterDpeCommentStringPattern(
@@ -56,17 +78,43 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
 {
     Q_UNUSED(include)
     Q_UNUSED(warnings)
-    const ValueFilterStringPattern* patterns = quotablePatterns(filter);
-    if (patterns == nullptr)
+    QStringList patterns;
+    if (!quotablePatterns(filter, patterns))
         return NoCondition;
-    QStringList conditions;
-    for (const QString& pattern : patterns->getStringPatterns()) {
+    // An alarm outside the package's naming, or whose comment is not of six
+    // fields, shows none of the comment's fields; no condition on the comment
+    // selects all the alarms that the filter passes for that.
+    if (filter->isValueMatch(QVariant()))
+        return NoCondition;
+    const QString propertyId = filter->getValueId();
+    QStringList comments;
+    for (const QString& pattern : qAsConst(patterns)) {
         const QString comment =
-            ParserMetaDataMIRANT::combineCommentCriteria(this, filter->getValueId(), pattern, QStringLiteral("*"));
+            ParserMetaDataMIRANT::combineCommentCriteria(this, propertyId, pattern, QStringLiteral("*"));
         if (!comment.isEmpty())
-            conditions << QStringLiteral("(_COMMENT LIKE \"%2\")").arg(comment);
+            comments << comment;
     }
-    return appendAlternatives(conditions);
+    if (comments.isEmpty())
+        return NoCondition;
+    // The forms select every comment of six fields whose field the filter passes,
+    // and more: a "*" of a form also takes a "~", and the alarms of other names
+    // show no comment field. No negation is written into the value-archive query
+    // to cut those off, so the condition is wider and memory filters too.
+    QStringList conditions;
+    for (const QString& comment : qAsConst(comments))
+        conditions << like(_COMMENT, comment);
+    // An alarm outside the package's naming shows its whole comment as its description.
+    if (propertyId == PropertyIdMIRANT::Description) {
+        for (const QString& pattern : qAsConst(patterns))
+            conditions << like(_COMMENT, pattern);
+    }
+    // Without a comment of six fields the alias is the element's alias.
+    if (propertyId == PropertyIdMIRANT::Alias) {
+        for (const QString& pattern : qAsConst(patterns))
+            conditions << like(_ALIAS, pattern);
+    }
+    m_positiveParts << QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
+    return ConvertedDelayedPostFilter;
 }
 
 QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilterAlarmType(
@@ -78,7 +126,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
     // The alarms of the two alarm types get their alarm type only with the device configuration.
     if (result == NoCondition)
         return DelayedPostFilter;
-    if (result != Converted)
+    if (result != Converted && result != ConvertedDelayedPostFilter)
         return result;
     m_positiveParts << QStringLiteral("((_DPT != \"BREVO_AnalogAlarm\") AND (_DPT != \"BREVO_DigitalAlarm\"))");
     if (include) {
@@ -92,32 +140,29 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
 QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilterMaster(
     const QSharedPointer<ValueFilter>& filter, bool include, QStringList& warnings)
 {
-    Q_UNUSED(filter)
     Q_UNUSED(warnings)
-    if (!include)
+    // Only the two alarm types have a master: a filter that passes an alarm
+    // without one passes alarms of every other type too.
+    if (!include || filter->isValueMatch(QVariant()))
         return DelayedPostFilter;
     m_positiveParts << QStringLiteral("(_DPT IN (\"BREVO_AnalogAlarm\", \"BREVO_DigitalAlarm\"))");
     return ConvertedDelayedPostFilter;
 }
 
-QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::appendAlternatives(const QStringList& conditions)
+bool ValarchValueFilterMIRANT::quotablePatterns(const QSharedPointer<ValueFilter>& filter, QStringList& patterns)
 {
-    if (!conditions.isEmpty())
-        m_positiveParts << QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
-    return Converted;
-}
-
-const ValueFilterStringPattern* ValarchValueFilterMIRANT::quotablePatterns(const QSharedPointer<ValueFilter>& filter)
-{
-    const ValueFilterStringPattern* patterns = dynamic_cast<const ValueFilterStringPattern*>(filter.data());
-    if (patterns == nullptr) {
+    const ValueFilterStringPattern* pattern = dynamic_cast<const ValueFilterStringPattern*>(filter.data());
+    if (pattern == nullptr) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "Cast to ValueFilterStringPattern returned NULL for filter of type " << filter->getJsonTypeName();
-        return nullptr;
+        return false;
     }
     // The value archive compares case-sensitively, and a pattern that cannot stand
     // between double quotes is not put into the query text: memory filters then.
-    if (!filter->isMatchCase() || !allQuotable(*patterns))
-        return nullptr;
-    return patterns;
+    // The patterns that the filter drops (it cannot read them) pass nothing in memory.
+    const QVector<QString> read = pattern->getReadPatterns();
+    if (!filter->isMatchCase() || read.isEmpty() || !allQuotable(read))
+        return false;
+    patterns = read.toList();
+    return true;
 }

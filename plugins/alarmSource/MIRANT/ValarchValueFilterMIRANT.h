@@ -3,12 +3,12 @@
 
 #include "ValarchValueFilter.h"
 
-class ValueFilterStringPattern;
-
-// The MIRANT link of the value-archive criteria chain: case-sensitive pattern
-// filters on the name and comment fields become LIKE conditions on the data
-// point name and the comment; filters on "alarmType" and "master" become
-// conditions on the data point type that keep every alarm that could match.
+// The MIRANT link of the value-archive criteria chain. Case-sensitive pattern
+// filters on the name fields become LIKE conditions on the data point name, those
+// on the comment fields LIKE conditions on the comment (and, for the description
+// and the alias, on the whole comment and on the alias); filters on "alarmType"
+// and "master" become conditions on the data point type. Each condition keeps
+// every alarm that could match, and memory filters the alarms it selects.
 class ValarchValueFilterMIRANT : public ValarchValueFilter
 {
 public:
@@ -29,12 +29,10 @@ public:
                                                                  bool include, QStringList& warnings);
 
 private:
-    // The filter as a pattern filter whose patterns can go into the query; null when it
-    // is none (with a Warning), does not match case or holds a pattern that cannot
-    // stand between double quotes.
-    const ValueFilterStringPattern* quotablePatterns(const QSharedPointer<ValueFilter>& filter);
-    // Appends the conditions, joined with OR, as one condition; nothing when there are none.
-    QueryCriteriaData::ConversionResult appendAlternatives(const QStringList& conditions);
+    // The patterns of a pattern filter that it reads, to go into the query; false
+    // when the filter is none (with a Warning), does not match case, reads no
+    // pattern or reads one that cannot stand between double quotes.
+    bool quotablePatterns(const QSharedPointer<ValueFilter>& filter, QStringList& patterns);
 };
 
 #endif // VALARCHVALUEFILTERMIRANT_H

@@ -268,10 +268,17 @@ void SysConnectMonitor::setupReconnection(unsigned int id, const QString& name)
 void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)
 {
     m_reconnectTimers.remove(id);
+    // The system's event already marked it connected unless a list value came within
+    // the delay: the record may not change, but the delay has ended, and listeners
+    // that wait for that (through isReconnectPending) must hear of it.
+    const auto known = m_systems.constFind(id);
+    const bool shownConnected = known != m_systems.constEnd() && known->connected && known->name == name;
     // The confirmation concerns this system only.
     startSingleSystemUpdate();
     updateSystems(id, name, true);
     finishSystemListUpdate();
+    if (shownConnected)
+        emit systemListChanged();
     MSG_LOG(this, MsgLoggerEnums::Info) << "System '" << name << "' reconnection successful.";
 }
 

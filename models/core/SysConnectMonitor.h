@@ -18,7 +18,8 @@ class Variable;
 // knows, and of which of them are connected now. It follows the distribution
 // manager's list of connected systems and the connection events passed on by the
 // widget; a known system that reports itself connected again is confirmed only
-// after the reconnection delay. Every change is announced with systemListChanged.
+// after the reconnection delay. Every change, and the end of every reconnection
+// delay, is announced with systemListChanged.
 // Everything runs on the GUI thread.
 class SysConnectMonitor : public QObject, public HotLinkWaitForAnswer, public MsgLoggingMultiProducer
 {

@@ -138,7 +138,9 @@ void SysConnectMonitorTest::eventAboutOneSystemLeavesTheOthers()
     QTRY_VERIFY_WITH_TIMEOUT(
         m_log.messages().contains(QStringLiteral("1|reconnectSystem: System 'C' reconnection successful.")), 30000);
     QCOMPARE(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"));
-    QCOMPARE(m_changed->count(), 2);
+    // No list value came within the delay: the record stays, but its end is told, so
+    // that a listener waiting for it connects the system.
+    QCOMPARE(m_changed->count(), 3);
 }
 
 void SysConnectMonitorTest::reconnectionIsConfirmedAfterTheDelay()

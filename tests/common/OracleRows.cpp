@@ -1,7 +1,13 @@
 #include "OracleRows.h"
 
 #include "AlarmInstance.h"
+#include "AlarmSourceConfiguration.h"
+#include "QueryBuilderOracle.h"
+#include "SourceAndFilter.h"
+#include "SqlConditionReference.h"
 #include "converterOracle.h"
+
+#include <QtTest>
 
 namespace OracleRows
 {
@@ -53,5 +59,45 @@ void convertColumns(const QVector<converterOracle::QueryItem>& items, const QMap
             raw = raw.toDateTime().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
         alarm.copyProperties(item.converterFunction(item, raw, alarm));
     }
+}
+
+RowSelection selectRows(const AlarmSourceConfiguration& configuration, const SourceAndFilter& request,
+                        const QVector<QMap<QString, QVariant>>& rows,
+                        const std::function<QSharedPointer<AlarmInstance>(
+                            int row, const QVector<converterOracle::QueryItem>& columns)>& alarmOfRow)
+{
+    RowSelection selection;
+    QueryBuilderOracle builder(configuration, QueryFilterParams());
+    QStringList warnings;
+    if (!builder.prepareQuery(request, QString(), warnings)) {
+        selection.error = QStringLiteral("no statement prepared");
+        return selection;
+    }
+    const QString statement = builder.getQueryText();
+    selection.rowLimit = statement.contains(QStringLiteral("WHERE rownum <= :rowLimit"));
+    selection.conditions = SqlConditionReference::alertConditions(statement);
+    if (selection.conditions.isEmpty()) {
+        selection.error = QStringLiteral("no alert conditions in: ") + statement;
+        return selection;
+    }
+    selection.selected =
+        SqlConditionReference::selectedRows(selection.conditions, builder.getBindParams(), rows, selection.error);
+    for (int row = 0; row < rows.size(); ++row) {
+        if (request.alarmMatches(alarmOfRow(row, builder.m_queryItems)))
+            selection.passed << row;
+    }
+    return selection;
+}
+
+void compareWithFilter(const RowSelection& selection, bool rowLimit, bool exact)
+{
+    QVERIFY2(selection.error.isEmpty(), qPrintable(selection.error + QStringLiteral(" in ") + selection.conditions));
+    for (const int row : selection.passed) {
+        QVERIFY2(selection.selected.contains(row),
+                 qPrintable(QStringLiteral("row %1 lost by: %2").arg(row).arg(selection.conditions)));
+    }
+    QCOMPARE(selection.rowLimit, rowLimit);
+    if (exact)
+        QCOMPARE(selection.selected, selection.passed);
 }
 }

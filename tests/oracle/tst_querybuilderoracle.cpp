@@ -8,7 +8,6 @@
 #include "QueryBuilderOracle.h"
 #include "ReferenceQueryLexer.h"
 #include "Sim.h"
-#include "SqlConditionReference.h"
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
 #include "ValueFilterStringPattern.h"
@@ -497,33 +496,18 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
         {{panel, "P3"}, {ackTime, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}},
     };
 
-    AlarmSourceConfiguration configuration(&m_log);
-    QueryBuilderOracle builder(configuration, QueryFilterParams());
-    const SourceAndFilter filter = request({"Sys1"}, sets);
-    QStringList warnings;
-    QVERIFY(builder.prepareQuery(filter, QString(), warnings));
-    const QString statement = builder.getQueryText();
-    QCOMPARE(statement.contains("WHERE rownum <= :rowLimit"), statementLimit);
-    const QString conditions = SqlConditionReference::alertConditions(statement);
-    QVERIFY(!conditions.isEmpty());
-    QString error;
-    const QList<int> selected =
-        SqlConditionReference::selectedRows(conditions, builder.getBindParams(), rows, error);
-    QVERIFY2(error.isEmpty(), qPrintable(error + QStringLiteral(" in ") + conditions));
-    QList<int> passed;
-    for (int index = 0; index < rows.size(); ++index) {
-        // The alarm that the row becomes.
+    // The alarm that a row becomes.
+    const auto alarmOfRow = [&](int row, const QVector<converterOracle::QueryItem>& columns) {
+        Q_UNUSED(columns)
         const QSharedPointer<AlarmInstance> alarm(new AlarmInstance(&m_log, Constants::ArchiveOracle));
-        convertColumns(QueryBuilderOracle::getBasicQueryItems(), rows.at(index), *alarm);
-        if (filter.alarmMatches(alarm))
-            passed << index;
-    }
+        convertColumns(QueryBuilderOracle::getBasicQueryItems(), rows.at(row), *alarm);
+        return alarm;
+    };
+    AlarmSourceConfiguration configuration(&m_log);
     // No row that the filter passes is lost; with the limit in the statement no
     // other row is counted either.
-    for (const int row : qAsConst(passed))
-        QVERIFY2(selected.contains(row), qPrintable(QStringLiteral("row %1 lost by: %2").arg(row).arg(conditions)));
-    if (statementLimit)
-        QCOMPARE(selected, passed);
+    OracleRows::compareWithFilter(OracleRows::selectRows(configuration, request({"Sys1"}, sets), rows, alarmOfRow),
+                                  statementLimit, statementLimit);
 }
 
 void QueryBuilderOracleTest::secondQueryStartsAfresh()

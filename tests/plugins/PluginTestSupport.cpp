@@ -4,18 +4,14 @@
 #include "FilterRuleContainer.h"
 #include "FilterRuleSet.h"
 #include "PluginProject.h"
-#include "QueryBuilderOracle.h"
-#include "QueryFilterJson.h"
 #include "SourceAndFilter.h"
 #include "WildcardConfig.h"
 
 #include "Sim.h"
-#include "SqlConditionReference.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QtTest>
 
 namespace PluginTestSupport
 {
@@ -99,46 +95,5 @@ QStringList messagesOf(const QStringList& messages, const QList<int>& severities
             result << message;
     }
     return result;
-}
-
-RowSelection selectRows(const AlarmSourceConfiguration& configuration, const MsgLoggingProducer* log,
-                        const QString& sets, const QVector<QMap<QString, QVariant>>& rows,
-                        const std::function<QSharedPointer<AlarmInstance>(
-                            int row, const QVector<converterOracle::QueryItem>& columns)>& alarmOfRow)
-{
-    RowSelection selection;
-    QueryBuilderOracle builder(configuration, QueryFilterParams());
-    const SourceAndFilter filter = QueryFilterJson::hourRequest(log, {QStringLiteral("Sys")}, sets);
-    QStringList warnings;
-    if (!builder.prepareQuery(filter, QString(), warnings)) {
-        selection.error = QStringLiteral("no statement prepared");
-        return selection;
-    }
-    const QString statement = builder.getQueryText();
-    selection.rowLimit = statement.contains(QStringLiteral("WHERE rownum <= :rowLimit"));
-    selection.conditions = SqlConditionReference::alertConditions(statement);
-    if (selection.conditions.isEmpty()) {
-        selection.error = QStringLiteral("no alert conditions in: ") + statement;
-        return selection;
-    }
-    selection.selected =
-        SqlConditionReference::selectedRows(selection.conditions, builder.getBindParams(), rows, selection.error);
-    for (int row = 0; row < rows.size(); ++row) {
-        if (filter.alarmMatches(alarmOfRow(row, builder.m_queryItems)))
-            selection.passed << row;
-    }
-    return selection;
-}
-
-void compareWithFilter(const RowSelection& selection, bool rowLimit, bool exact)
-{
-    QVERIFY2(selection.error.isEmpty(), qPrintable(selection.error + QStringLiteral(" in ") + selection.conditions));
-    for (const int row : selection.passed) {
-        QVERIFY2(selection.selected.contains(row),
-                 qPrintable(QStringLiteral("row %1 lost by: %2").arg(row).arg(selection.conditions)));
-    }
-    QCOMPARE(selection.rowLimit, rowLimit);
-    if (exact)
-        QCOMPARE(selection.selected, selection.passed);
 }
 }

@@ -4,17 +4,13 @@
 #include "AlarmInstance.h"
 #include "Constants.h"
 #include "SourceAndFilter.h"
-#include "converterOracle.h"
 
 #include <QDateTime>
 #include <QMap>
 #include <QVariant>
-#include <QVector>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 class AlarmSourceConfiguration;
 class MsgLoggingProducer;
@@ -53,33 +49,6 @@ QSharedPointer<ValueFilter> valueFilter(const MsgLoggingProducer* log, const QSt
 void renameParameters(QStringList& conditions, const QMap<QString, QVariant>& bindValues, QStringList& binds);
 // The messages of the severities listed, "<severity number>|<text>", oldest first.
 QStringList messagesOf(const QStringList& messages, const QList<int>& severities);
-
-// A relational-archive query of the rule sets read against archive rows.
-struct RowSelection
-{
-    // The conditions of the statement's alert query.
-    QString conditions;
-    // The statement limits its rows.
-    bool rowLimit = false;
-    // The rows that the conditions select, and those whose alarms the filter passes.
-    QList<int> selected;
-    QList<int> passed;
-    // Why the statement could not be read; empty when it was.
-    QString error;
-};
-// Prepares the statement for system "Sys" with the rule sets (JSON array text)
-// and reads it, with SQL's rules for NULL, against the rows: each maps a column
-// as the conditions name it to its raw value, a missing one being NULL.
-// alarmOfRow gives the alarm that a row becomes, read with the statement's
-// result columns.
-RowSelection selectRows(const AlarmSourceConfiguration& configuration, const MsgLoggingProducer* log,
-                        const QString& sets, const QVector<QMap<QString, QVariant>>& rows,
-                        const std::function<QSharedPointer<AlarmInstance>(
-                            int row, const QVector<converterOracle::QueryItem>& columns)>& alarmOfRow);
-// Fails the test when the statement was not read, when it loses a row whose
-// alarm the filter passes, when it does (not) limit its rows as rowLimit says,
-// or, when exact, when it selects any other row.
-void compareWithFilter(const RowSelection& selection, bool rowLimit, bool exact);
 }
 
 #endif // PLUGINTESTSUPPORT_H

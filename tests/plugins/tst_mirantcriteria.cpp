@@ -752,7 +752,10 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses()
         extend(*alarm, element);
         return alarm;
     };
-    compareWithFilter(selectRows(*m_configuration, &m_log, sets, rows, alarmOfRow), rowLimit, exact);
+    OracleRows::compareWithFilter(
+        OracleRows::selectRows(*m_configuration, QueryFilterJson::hourRequest(&m_log, {QStringLiteral("Sys")}, sets),
+                               rows, alarmOfRow),
+        rowLimit, exact);
 }
 
 void MirantCriteriaTest::extend(AlarmInstance& alarm, const ArchivedElement& element) const

@@ -457,7 +457,10 @@ void TolvexTest::rowsWithNullSelectedAsTheFilterPasses()
         m_configuration->extendAlarm(*alarm);
         return alarm;
     };
-    compareWithFilter(selectRows(*m_configuration, &m_log, sets, rows, alarmOfRow), exact, exact);
+    OracleRows::compareWithFilter(
+        OracleRows::selectRows(*m_configuration, QueryFilterJson::hourRequest(&m_log, {QStringLiteral("Sys")}, sets),
+                               rows, alarmOfRow),
+        exact, exact);
 }
 
 QTEST_GUILESS_MAIN(TolvexTest)

@@ -1005,15 +1005,15 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode filterMode = filter.sourceMode;
     if (!applyStructuredFilterToProxyModel(filter))
         return;
-    // A list of live alarms that the source refused is not applied: the panel goes on
-    // marking it, and the log says why.
-    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty() &&
-        !m_proxyModel->getStructuredFilter().useDpList) {
-        MSG_LOG(this, MsgLoggerEnums::Warning)
-            << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
-    }
-    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty())
+    if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty()) {
+        // A list of live alarms that the source refused is not applied: the panel goes
+        // on marking it, and the log says why.
+        if (!m_proxyModel->getStructuredFilter().useDpList) {
+            MSG_LOG(this, MsgLoggerEnums::Warning)
+                << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
+        }
         listReplacesRememberedSystems();
+    }
     if (oldMode != filterMode)
         adjustForSourceMode(filterMode);
     if (type == StructuredFilterUi::Default || type == 3) {

@@ -24,12 +24,18 @@ QString like(const QString& field, const QString& pattern)
     return QStringLiteral("(%1 LIKE \"%2\")").arg(field, pattern);
 }
 
-// One LIKE condition on the field for every pattern, as alternatives: "(<like> OR ...)".
-QString likeAlternatives(const QString& field, const QStringList& patterns)
+// One LIKE condition on the field for every pattern.
+QStringList likes(const QString& field, const QStringList& patterns)
 {
     QStringList conditions;
     for (const QString& pattern : patterns)
         conditions << like(field, pattern);
+    return conditions;
+}
+
+// The conditions as one condition that any of them passes: "(<condition> OR ...)".
+QString alternatives(const QStringList& conditions)
+{
     return QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
 }
 }
@@ -56,9 +62,9 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
         return NoCondition;
     // The name forms select every name whose field the filter passes, and more: a
     // "*" of a form also takes a "-", and names without the fields are not
-    // selected. Under the NOT of an exclude set they would drop alarms that the
-    // filter passes, as they would in an include set when the filter passes an
-    // alarm without the field.
+    // selected. As a negation they would drop alarms that the filter passes, as
+    // they would in an include set when the filter passes an alarm without the
+    // field.
     if (!include || filter->isValueMatch(QVariant()))
         return NoCondition;
     if (findFilterField(_DP).isEmpty())
@@ -68,7 +74,7 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
         names << ParserMetaDataMIRANT::combineDpNameCriteriaValarch(this, filter->getValueId(), pattern);
     if (names.isEmpty())
         return NoCondition;
-    m_positiveParts << likeAlternatives(_DP, names);
+    m_positiveParts << alternatives(likes(_DP, names));
     // The wider condition leaves the filter to memory, and the rows to count to the source.
     return ConvertedDelayedPostFilter;
 }
@@ -100,20 +106,14 @@ QueryCriteriaData::ConversionResult ValarchValueFilterMIRANT::processValueFilter
     // and more: a "*" of a form also takes a "~", and the alarms of other names
     // show no comment field. No negation is written into the value-archive query
     // to cut those off, so the condition is wider and memory filters too.
-    QStringList conditions;
-    for (const QString& comment : qAsConst(comments))
-        conditions << like(_COMMENT, comment);
+    QStringList conditions = likes(_COMMENT, comments);
     // An alarm outside the package's naming shows its whole comment as its description.
-    if (propertyId == PropertyIdMIRANT::Description) {
-        for (const QString& pattern : qAsConst(patterns))
-            conditions << like(_COMMENT, pattern);
-    }
+    if (propertyId == PropertyIdMIRANT::Description)
+        conditions << likes(_COMMENT, patterns);
     // Without a comment of six fields the alias is the element's alias.
-    if (propertyId == PropertyIdMIRANT::Alias) {
-        for (const QString& pattern : qAsConst(patterns))
-            conditions << like(_ALIAS, pattern);
-    }
-    m_positiveParts << QStringLiteral("(%1)").arg(conditions.join(QStringLiteral(" OR ")));
+    if (propertyId == PropertyIdMIRANT::Alias)
+        conditions << likes(_ALIAS, patterns);
+    m_positiveParts << alternatives(conditions);
     return ConvertedDelayedPostFilter;
 }
 

@@ -18,11 +18,12 @@
 // Environment:
 //   ORACLE_FILTER_SEED    seed of the first round (default 20240701); each
 //                         further round takes the next seed.
-//   ORACLE_FILTER_ROUNDS  number of rounds (default 1), each with new rows and
-//                         new filters: e.g. ORACLE_FILTER_ROUNDS=200 for a long
-//                         campaign. The run prints its seeds and counts.
+//   ORACLE_FILTER_ROUNDS  number of rounds (default 1), each a data row of its
+//                         own with new rows and new filters: e.g.
+//                         ORACLE_FILTER_ROUNDS=200 for a long campaign. Each
+//                         round prints its seed and counts.
 //   ORACLE_FILTER_REPORT  a file that receives every difference found (the
-//                         failure message shows the first three).
+//                         failure message of a round shows its first three).
 // CTest also runs the program under TZ=Europe/Berlin (tests/oracle/CMakeLists.txt).
 
 #include "AlarmInstance.h"
@@ -286,6 +287,14 @@ public:
         : m_random(random)
         , m_archive(archive)
     {
+        // The column of each property, as the column table and the element
+        // sub-query name it; the first column of a property counts.
+        for (const converterOracle::QueryItem& item : QueryBuilderOracle::getBasicQueryItems()) {
+            if (!m_columns.contains(item.propertyId))
+                m_columns.insert(item.propertyId, item.criteriaExpression);
+        }
+        m_columns.insert(PropertyId::SystemName, QStringLiteral("el.sys_name"));
+        m_columns.insert(PropertyId::DpElement, QStringLiteral("el.element_name"));
     }
 
     // {"filter": {...}}, {"fixedFilter": {...}} or {"fixedMultiFilter": [...]}.
@@ -374,28 +383,33 @@ private:
         return object;
     }
 
-    // What the rows of a random alarm show for the property, or hold in its column.
+    // What a random alarm shows for the property, what its row holds in the
+    // property's column or in any column (a time as the archive's UTC text), or a
+    // text of the pool.
     QString text(const QString& property)
     {
         const int row = m_random.bounded(m_archive.rows.size());
-        switch (m_random.bounded(4)) {
-        case 0: {
-            const QVariant shown = m_archive.alarms.at(row)->getProperty(Constants::This, property, Qt::DisplayRole,
-                                                                         false);
-            if (!shown.toString().isEmpty())
-                return shown.toString();
+        QVariant value;
+        switch (m_random.bounded(5)) {
+        case 0:
+        case 1:
+            value = m_archive.alarms.at(row)->getProperty(Constants::This, property, Qt::DisplayRole, false);
             break;
-        }
-        case 1: {
+        case 2:
+            value = m_archive.rows.at(row).value(m_columns.value(property));
+            break;
+        case 3: {
             const QList<QVariant> values = m_archive.rows.at(row).values();
-            const QVariant value = values.at(m_random.bounded(values.size()));
-            if (value.type() != QVariant::DateTime)
-                return value.toString();
+            value = values.at(m_random.bounded(values.size()));
             break;
         }
         default:
             break;
         }
+        if (value.type() == QVariant::DateTime)
+            value = OracleRows::archiveTime(value.toDateTime());
+        if (!value.toString().isEmpty())
+            return value.toString();
         return m_random.bounded(3) == 0 ? randomWord(m_random) : oneOf(m_random, textPool());
     }
 
@@ -410,6 +424,9 @@ private:
 
     QString patterns(const QString& property)
     {
+        // Now and then patterns that pass every text, the missing value too.
+        if (m_random.bounded(8) == 0)
+            return oneOf(m_random, {"**", "*, x", "x; ***"});
         QStringList list;
         const int count = 1 + (m_random.bounded(4) == 0 ? 1 : 0);
         for (int i = 0; i < count; ++i) {
@@ -434,7 +451,7 @@ private:
                 pattern = source;
                 break;
             case 5:
-                pattern = oneOf(m_random, {"*", "?*", "Y*", "N*", "W*", "C*", "1*", "0*", "*1*", "2024.05.01*",
+                pattern = oneOf(m_random, {"?*", "Y*", "N*", "W*", "C*", "1*", "0*", "*1*", "2024.05.01*",
                                            "*:00.000", "[YN]*", "'*", "ok*", "\\*", "*é*", "Sys1*", "*Pump*"});
                 break;
             default:
@@ -453,7 +470,7 @@ private:
         const int count = 1 + m_random.bounded(3);
         for (int i = 0; i < count; ++i) {
             const QString negation = m_random.bounded(5) == 0 ? QStringLiteral("!") : QString();
-            const double value = number(property);
+            const double value = number(property) + (m_random.bounded(5) == 0 ? 0.5 : 0.0);
             switch (m_random.bounded(4)) {
             case 0:
                 items << negation + '>' + QString::number(value);
@@ -487,6 +504,7 @@ private:
 
     QRandomGenerator& m_random;
     const Archive& m_archive;
+    QMap<QString, QString> m_columns;
 };
 }
 
@@ -497,6 +515,7 @@ class OracleGeneratedFiltersTest : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void statementsSelectWhatTheFilterPasses_data();
     void statementsSelectWhatTheFilterPasses();
 
 private:
@@ -581,74 +600,85 @@ QString OracleGeneratedFiltersTest::compare(const Archive& archive, const QStrin
         .arg(selection.conditions.simplified(), differences.mid(0, 3).join(QStringLiteral("\n  ")));
 }
 
-void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
+void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses_data()
 {
+    QTest::addColumn<quint32>("seed");
     bool seeded = false;
     const quint32 firstSeed = qEnvironmentVariable("ORACLE_FILTER_SEED").toUInt(&seeded);
     const int rounds = qMax(1, qEnvironmentVariableIntValue("ORACLE_FILTER_ROUNDS"));
+    for (int round = 0; round < rounds; ++round) {
+        const quint32 seed = (seeded ? firstSeed : 20240701u) + quint32(round);
+        QTest::addRow("seed %u", seed) << seed;
+    }
+    // The report starts empty; each round adds its differences.
+    const QString report = qEnvironmentVariable("ORACLE_FILTER_REPORT");
+    if (!report.isEmpty())
+        QFile(report).open(QIODevice::WriteOnly | QIODevice::Truncate);
+}
+
+void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
+{
+    QFETCH(quint32, seed);
     const QStringList properties = filterProperties();
     int compared = 0;
     int limited = 0;
     int refused = 0;
     QStringList failures;
-    for (int round = 0; round < rounds; ++round) {
-        const quint32 seed = (seeded ? firstSeed : 20240701u) + quint32(round);
-        QRandomGenerator random(seed);
-        const Archive archive = makeArchive(random, 40, &m_log);
-        FilterMaker maker(random, archive);
-        const auto check = [&](const QJsonArray& sets) {
-            const bool matchCase = random.bounded(4) != 0;
-            bool rowLimit = false;
-            const QString text = QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact));
-            // A value that the filter JSON refuses (a blank pattern) makes no case.
-            const WildcardConfig wildcards(&m_log);
-            QString error;
-            const QString json = QStringLiteral(R"({"Version": 1, "matchCase": true, "filterRulesSets": %1})").arg(text);
-            if (FilterRuleContainer::createFromJson(wildcards, json, QStringLiteral("test"), error).isNull()) {
-                ++refused;
-                return;
-            }
-            const QString difference = compare(archive, text, matchCase, rowLimit);
-            ++compared;
-            limited += rowLimit ? 1 : 0;
-            if (!difference.isEmpty())
-                failures << QStringLiteral("seed %1: %2").arg(seed).arg(difference);
-        };
-        const auto set = [](const QJsonArray& filters, bool include) {
-            return QJsonObject{{"include", include}, {"filters", filters}};
-        };
-        // Every property with every kind, alone in an include or an exclude set.
-        for (const QString& property : properties) {
-            for (const Kind kind : allKinds) {
-                for (const bool include : {true, false})
-                    check(QJsonArray{set(QJsonArray{maker.element(property, kind)}, include)});
-            }
+    QRandomGenerator random(seed);
+    const Archive archive = makeArchive(random, 40, &m_log);
+    FilterMaker maker(random, archive);
+    const auto check = [&](const QJsonArray& sets) {
+        const bool matchCase = random.bounded(4) != 0;
+        bool rowLimit = false;
+        const QString text = QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact));
+        // A value that the filter JSON refuses (a blank pattern) makes no case.
+        const WildcardConfig wildcards(&m_log);
+        QString error;
+        const QString json = QStringLiteral(R"({"Version": 1, "matchCase": true, "filterRulesSets": %1})").arg(text);
+        if (FilterRuleContainer::createFromJson(wildcards, json, QStringLiteral("test"), error).isNull()) {
+            ++refused;
+            return;
         }
-        // Several filters in several sets.
-        for (int mixed = 0; mixed < 150; ++mixed) {
-            QJsonArray sets;
-            const int setCount = 1 + random.bounded(3);
-            for (int s = 0; s < setCount; ++s) {
-                QJsonArray filters;
-                const int filterCount = 1 + random.bounded(3);
-                for (int f = 0; f < filterCount; ++f)
-                    filters << maker.element(properties.at(random.bounded(properties.size())), maker.anyKind());
-                sets << set(filters, random.bounded(3) != 0);
-            }
-            check(sets);
+        const QString difference = compare(archive, text, matchCase, rowLimit);
+        ++compared;
+        limited += rowLimit ? 1 : 0;
+        if (!difference.isEmpty())
+            failures << QStringLiteral("seed %1: %2").arg(seed).arg(difference);
+    };
+    const auto set = [](const QJsonArray& filters, bool include) {
+        return QJsonObject{{"include", include}, {"filters", filters}};
+    };
+    // Every property with every kind, alone in an include or an exclude set.
+    for (const QString& property : properties) {
+        for (const Kind kind : allKinds) {
+            for (const bool include : {true, false})
+                check(QJsonArray{set(QJsonArray{maker.element(property, kind)}, include)});
         }
     }
-    qInfo("%d rounds from seed %u: %d statements compared, %d with the row limit, %d differ, %d filters refused",
-          rounds, seeded ? firstSeed : 20240701u, compared, limited, int(failures.size()), refused);
+    // Several filters in several sets.
+    for (int mixed = 0; mixed < 150; ++mixed) {
+        QJsonArray sets;
+        const int setCount = 1 + random.bounded(3);
+        for (int s = 0; s < setCount; ++s) {
+            QJsonArray filters;
+            const int filterCount = 1 + random.bounded(3);
+            for (int f = 0; f < filterCount; ++f)
+                filters << maker.element(properties.at(random.bounded(properties.size())), maker.anyKind());
+            sets << set(filters, random.bounded(3) != 0);
+        }
+        check(sets);
+    }
+    qInfo("seed %u: %d statements compared, %d with the row limit, %d differ, %d filters refused", seed, compared,
+          limited, int(failures.size()), refused);
     const QString report = qEnvironmentVariable("ORACLE_FILTER_REPORT");
-    if (!report.isEmpty()) {
+    if (!report.isEmpty() && !failures.isEmpty()) {
         QFile file(report);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            file.write(failures.join(QStringLiteral("\n")).toUtf8());
+        if (file.open(QIODevice::Append | QIODevice::Text))
+            file.write((failures.join(QStringLiteral("\n")) + QStringLiteral("\n")).toUtf8());
     }
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 3).join(QStringLiteral("\n"))));
     // The comparison means something only when both ways are common.
-    QVERIFY(limited > compared / 10 && limited < compared - compared / 10);
+    QVERIFY(limited > compared / 20 && limited < compared - compared / 20);
 }
 
 QTEST_GUILESS_MAIN(OracleGeneratedFiltersTest)

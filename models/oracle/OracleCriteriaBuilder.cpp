@@ -127,6 +127,10 @@ bool OracleCriteriaBuilder::addRuleSetToQuery(const FilterRuleSet& ruleSet, QStr
         return false;
     // An exclude set that is not whole would exclude too much: memory decides it.
     if (conversion.whole || ruleSet.isInclude()) {
+        // Converted filters without a condition pass every alarm: such an exclude
+        // set excludes every row.
+        if (!ruleSet.isInclude() && first->getQueryCriteria().isEmpty())
+            m_negativeParts << QStringLiteral("(1 = 1)");
         borrowResultFrom(first, ruleSet.isInclude());
         m_convertedFilters += conversion.converted;
         warnings.append(ruleSetWarnings);

@@ -25,6 +25,40 @@ const QChar OracleValueFilter::m_escape = QLatin1Char('\\');
 
 namespace
 {
+// The first time that a time column shows: the archive writes the epoch where
+// there is no time, and the screen shows no time before this one.
+const QDateTime& firstShownTime()
+{
+    static const QDateTime time(QDate(1970, 1, 1), QTime(0, 0, 1), Qt::UTC);
+    return time;
+}
+
+// A date condition on a time column, deciding the rows that show no time (NULL,
+// and the times before the first shown one) as the in-memory filter decides no
+// value (see decideNullRows): rowsWithoutTimePass tells whether it passes no
+// value; holdsBefore and failsBefore whether the condition itself is true, or
+// false, for every time before the first shown one. Where it is neither, the
+// condition is made to leave those times to the NULL rule.
+QString decideRowsWithoutTime(const QString& column, const QString& condition, bool include,
+                              bool rowsWithoutTimePass, bool holdsBefore, bool failsBefore)
+{
+    const QString shown = QStringLiteral("TO_TIMESTAMP('%1', '%2')")
+                              .arg(firstShownTime().toString(converterOracle::getQtTimeFmt()),
+                                   converterOracle::getOraTimeFmt());
+    if (include && rowsWithoutTimePass) {
+        if (holdsBefore)
+            return QStringLiteral("(%1 OR %2 IS NULL)").arg(condition, column);
+        return QStringLiteral("(%1 OR %2 IS NULL OR %2 < %3)").arg(condition, column, shown);
+    }
+    if (include)
+        return failsBefore ? condition : QStringLiteral("(%1 >= %2 AND %3)").arg(column, shown, condition);
+    if (rowsWithoutTimePass)
+        return holdsBefore ? condition : QStringLiteral("(%1 OR %2 < %3)").arg(condition, column, shown);
+    if (failsBefore)
+        return QStringLiteral("(%1 IS NOT NULL AND %2)").arg(column, condition);
+    return QStringLiteral("(%1 IS NOT NULL AND %1 >= %2 AND %3)").arg(column, shown, condition);
+}
+
 // Whether the pattern is made of "*" alone: it passes every text, the empty text
 // of an absent value too, which no LIKE selects (NULL is never LIKE anything).
 bool passesEveryText(const QString& pattern)
@@ -217,6 +251,31 @@ bool OracleValueFilter::shownValue(const QString& propertyId, const QString& col
     return true;
 }
 
+OracleValueFilter::Shown OracleValueFilter::shownAs(const QString& propertyId, const QString& column) const
+{
+    const converterOracle::QueryItem* item = findQueryItem(propertyId, column);
+    if (item == nullptr) {
+        // The names of the element sub-query are shown as the archive holds them.
+        if ((propertyId == PropertyId::SystemName && column == QLatin1String("el.sys_name")) ||
+            (propertyId == PropertyId::DpElement && column == QLatin1String("el.element_name")))
+            return Shown::ColumnText;
+        return Shown::Unknown;
+    }
+    const converterOracle::ConverterFunction converter = item->converterFunction;
+    if (converter == nullptr)
+        return Shown::Nothing;
+    if (converter == &converterOracle::stringFromRaw || converter == &converterOracle::langStringFromRaw)
+        return Shown::ColumnText;
+    if (converter == &converterOracle::intFromRaw)
+        return Shown::Integer;
+    if (converter == &converterOracle::timeFromRaw)
+        return Shown::Time;
+    if (converter == &converterOracle::ackStateFromRaw || converter == &converterOracle::alarmDirFromRaw ||
+        converter == &converterOracle::boolFromRaw)
+        return Shown::OwnText;
+    return Shown::Unknown;
+}
+
 QString OracleValueFilter::decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column,
                                           const QString& condition, bool include) const
 {
@@ -384,31 +443,47 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(co
     const QString column = findFilterField(filter->getValueId());
     if (column.isEmpty())
         return NotHandled;
+    // Only a time column compares with a time: the database would convert the
+    // value of any other for each row, and fail the whole statement on the first
+    // it cannot read, while memory compares what the screen shows.
+    if (shownAs(filter->getValueId(), column) != Shown::Time)
+        return NoCondition;
+    // "Between" takes its dates in either order, as the filter does.
+    QDateTime earlier = date->getFirstDate();
+    QDateTime later = date->getSecondDate();
+    if (date->getComparisonMethod() == ValueFilterDate::Between && later < earlier)
+        std::swap(earlier, later);
     // The archive's time stamps are UTC, like the query's time range.
-    const QString first = date->getFirstDate().toUTC().toString(converterOracle::getQtTimeFmt());
-    const QString second = date->getSecondDate().toUTC().toString(converterOracle::getQtTimeFmt());
+    const QString first = earlier.toUTC().toString(converterOracle::getQtTimeFmt());
+    const QString second = later.toUTC().toString(converterOracle::getQtTimeFmt());
     const QString& format = converterOracle::getOraTimeFmt();
+    // Whether the filter passes a row without time, and what the condition
+    // selects of the times before the first shown one.
+    const bool rowsWithoutTimePass = filter->isValueMatch(QVariant());
+    const bool fromFirstShown = earlier >= firstShownTime();
     switch (date->getComparisonMethod()) {
     case 1:
         if (!date->getFirstDate().isValid())
             return NotHandled;
-        m_positiveParts << decideNullRows(
-            filter, column, QStringLiteral("(%1 < TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include);
+        m_positiveParts << decideRowsWithoutTime(
+            column, QStringLiteral("(%1 < TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include,
+            rowsWithoutTimePass, fromFirstShown, false);
         return Converted;
     case 2:
         if (!date->getFirstDate().isValid())
             return NotHandled;
-        m_positiveParts << decideNullRows(
-            filter, column, QStringLiteral("(%1 > TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include);
+        m_positiveParts << decideRowsWithoutTime(
+            column, QStringLiteral("(%1 > TO_TIMESTAMP('%2', '%3'))").arg(column, first, format), include,
+            rowsWithoutTimePass, false, fromFirstShown);
         return Converted;
     case 3:
         if (!date->getFirstDate().isValid() || !date->getSecondDate().isValid())
             return NotHandled;
-        m_positiveParts << decideNullRows(
-            filter, column,
+        m_positiveParts << decideRowsWithoutTime(
+            column,
             QStringLiteral("(%1 BETWEEN TO_TIMESTAMP('%2', '%3') AND TO_TIMESTAMP('%4', '%3'))")
                 .arg(column, first, format, second),
-            include);
+            include, rowsWithoutTimePass, false, fromFirstShown);
         return Converted;
     case 0:
         MSG_LOG(this, MsgLoggerEnums::Warning) << "unexpected comparison method NotInUse for ValueFilterDate";
@@ -430,6 +505,13 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     const QString column = findFilterField(filter->getValueId());
     if (column.isEmpty())
         return NotHandled;
+    // A pattern matches the text that the screen shows: it can only go into the
+    // query where that is the column's own text (or the text of its integer).
+    // A time, "Yes" for 1 or "CAME" for 1 are the screen's texts, the columns
+    // hold other values (and a time's text would be the database's own).
+    const Shown shown = shownAs(filter->getValueId(), column);
+    if (showsOwnText(filter->getValueId()) || (shown != Shown::ColumnText && shown != Shown::Integer))
+        return NoCondition;
     // The statement selects by the patterns the filter reads; a pattern it drops
     // passes nothing in memory and selects nothing here either.
     const QVector<QString> read = patterns->getReadPatterns();
@@ -624,19 +706,41 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterSingleV
             m_positiveParts.last() = decideNullRows(filter, column, m_positiveParts.last(), include);
         return result;
     }
-    const QVariant value = getSingleValue(*single);
+    QVariant value = getSingleValue(*single);
     if (!value.isValid())
         return NotHandled;
     // The stored text of several languages never equals a single text.
     if (isMultiLanguageColumn(column))
         return NotHandled;
+    // The value is bound as the column's type, so that the database never
+    // converts the column (a text that is not a number would fail the whole
+    // statement): as the one value of the column whose shown value the filter
+    // passes. Memory compares the shown value with the filter's: a text with
+    // the filter's value written as text, an integer with the value read as a
+    // number. Where no value of the column passes, or the column is not shown
+    // as it is stored, memory decides.
+    if (filter->getValueId() != PropertyId::Direction) {
+        switch (shownAs(filter->getValueId(), column)) {
+        case Shown::ColumnText:
+            value = value.toString();
+            break;
+        case Shown::Integer:
+            if (!value.convert(QMetaType::Int) || !filter->isValueMatch(value))
+                return NoCondition;
+            break;
+        default:
+            return NoCondition;
+        }
+    }
     // The database reads an empty text as NULL, which nothing equals.
     if (value.type() == QVariant::String && value.toString().isEmpty())
         return NotHandled;
     // The rows that hold the value must show a value that the filter passes (not
     // so for the archive's texts that stand for no value).
     QVariant shown;
-    if (shownValue(filter->getValueId(), column, value, shown) && !filter->isValueMatch(shown))
+    if (!shownValue(filter->getValueId(), column, value, shown))
+        shown = value;
+    if (!filter->isValueMatch(shown))
         return NotHandled;
     const QString name = newParameterName(ValueFilterSingleValue::jsonTypeName());
     m_positiveParts << decideNullRows(filter, column, QStringLiteral("(%1 = %2)").arg(column, name), include);

@@ -91,6 +91,26 @@ protected:
     // archive's PL/SQL function.
     static bool isMultiLanguageColumn(const QString& column);
 
+    // What the alarm shows of the property that the column fills, read from the
+    // column's converter.
+    enum class Shown
+    {
+        // The column's own text: a text column (of one or several languages),
+        // or the names of the element sub-query.
+        ColumnText,
+        // The column's integer.
+        Integer,
+        // The column's time as local text; no value before the first second of 1970.
+        Time,
+        // A text of the screen's own for the value ("Yes" and "No", "CAME" and "WENT").
+        OwnText,
+        // Nothing: the column is read for the alarm's identity only.
+        Nothing,
+        // Whatever a converter of an extension plug-in makes of it.
+        Unknown
+    };
+    Shown shownAs(const QString& propertyId, const QString& column) const;
+
     // What the screen shows of the property for a raw value of the column, read
     // as the result rows are read; false when no result column of the query is
     // read into the property (the names of the element sub-query, never NULL).

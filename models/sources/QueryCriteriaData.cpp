@@ -21,6 +21,12 @@ QueryCriteriaData::QueryCriteriaData(const QueryCriteriaData* parent)
 
 QueryCriteriaData::~QueryCriteriaData() = default;
 
+bool QueryCriteriaData::showsOwnText(const QString& propertyId)
+{
+    return propertyId == PropertyId::AckState || propertyId == PropertyId::Direction ||
+           propertyId == PropertyId::AckTime || propertyId == PropertyId::PartnerTime;
+}
+
 const QString QueryCriteriaData::getQueryCriteria() const
 {
     const QString and_ = QStringLiteral(" AND ");
@@ -76,11 +82,11 @@ QueryCriteriaData::ConversionResult QueryCriteriaData::processValueFilterSingleV
 {
     Q_UNUSED(warnings)
     const QVariant& value = filter.getFilterValue();
-    if (value == QVariant(QStringLiteral("Yes"))) {
+    if (filter.isValueMatch(QVariant(QStringLiteral("Yes")))) {
         m_positiveParts << QStringLiteral("(%1 != 0)").arg(field);
         return Converted;
     }
-    if (value == QVariant(QStringLiteral("No"))) {
+    if (filter.isValueMatch(QVariant(QStringLiteral("No")))) {
         m_positiveParts << QStringLiteral("(%1 = 0)").arg(field);
         return Converted;
     }
@@ -95,9 +101,9 @@ QVariant QueryCriteriaData::getSingleValue(const ValueFilterSingleValue& filter,
     const QVariant& value = filter.getFilterValue();
     if (filter.getValueId() != PropertyId::Direction)
         return value;
-    if (value == QVariant(QStringLiteral("CAME")))
+    if (filter.isValueMatch(QVariant(QStringLiteral("CAME"))))
         return came;
-    if (value == QVariant(QStringLiteral("WENT")))
+    if (filter.isValueMatch(QVariant(QStringLiteral("WENT"))))
         return went;
     MSG_LOG(this, MsgLoggerEnums::Critical)
         << "unexpected value for " << filter.getValueId() << ": " << value.toString();

@@ -50,6 +50,12 @@ public:
     virtual const QString getQueryCriteria() const;
     virtual void clearData();
 
+    // Whether the screen shows the property as a text of its own (the times
+    // formatted, "Yes" and "No", "CAME" and "WENT") where the archives hold a
+    // value: a text pattern matches the shown text in memory and the stored
+    // value in a query, so no query may put the pattern on the stored value.
+    static bool showsOwnText(const QString& propertyId);
+
     const QStringList& getPositiveParts() const { return m_positiveParts; }
     const QStringList& getNegativeParts() const { return m_negativeParts; }
     const QMap<QString, QVariant>& getBindParameters() const { return m_bindParameters; }
@@ -75,13 +81,16 @@ protected:
     ConversionResult askElementsBehind(const QueryValueFilterChain<Element>* chain, Ask ask);
 
     // The translations of single values that both archives write alike, for
-    // the translators' steps of the same name. The acknowledgement state "Yes"
-    // gives "(<field> != 0)", "No" gives "(<field> = 0)"; other values are logged
-    // and not handled.
+    // the translators' steps of the same name. A value equal to the shown text
+    // "Yes" gives "(<field> != 0)", one equal to "No" gives "(<field> = 0)";
+    // other values are logged and not handled. Equal means equal as the filter
+    // compares in memory, where the shown text is compared with the value: the
+    // truth value true is not "Yes" there.
     ConversionResult processValueFilterSingleValueAckState(const ValueFilterSingleValue& filter,
                                                            const QString& field, QStringList& warnings);
-    // The filter's value; for the direction, "CAME" and "WENT" become came and
-    // went, other values are logged and give an invalid value.
+    // The filter's value; for the direction, a value equal (as above) to the
+    // shown text "CAME" or "WENT" becomes came or went, other values are logged
+    // and give an invalid value.
     QVariant getSingleValue(const ValueFilterSingleValue& filter, const QVariant& came, const QVariant& went) const;
 
     // Null for a root; not owned.

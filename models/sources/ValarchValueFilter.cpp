@@ -18,15 +18,6 @@
 #include <QRegularExpression>
 
 namespace {
-// Properties an alarm shows as a text of its own (the times formatted, "Yes" and
-// "No", "CAME" and "WENT") where the query's field holds the value: a pattern
-// matches the text in memory and the value in the query.
-bool showsOwnText(const QString& property)
-{
-    return property == PropertyId::AckState || property == PropertyId::Direction ||
-           property == PropertyId::AckTime || property == PropertyId::PartnerTime;
-}
-
 // Properties whose text is not a number: in memory, numbers read it as 0, while the
 // query compares texts.
 bool isNotNumber(const QString& property)
@@ -36,7 +27,7 @@ bool isNotNumber(const QString& property)
                                    PropertyId::AlertForeColor, PropertyId::AlarmId,       PropertyId::Comment,
                                    QStringLiteral("_SYS"),     QStringLiteral("_DP"),     QStringLiteral("_COMMENT"),
                                    QStringLiteral("_ALIAS")};
-    return showsOwnText(property) || texts.contains(property);
+    return QueryCriteriaData::showsOwnText(property) || texts.contains(property);
 }
 }
 

@@ -28,9 +28,10 @@ QString ruleSet(const QStringList& filters, bool include)
         .arg(include ? QStringLiteral("true") : QStringLiteral("false"), filters.join(QStringLiteral(", ")));
 }
 
-SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems, const QString& sets)
+SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems, const QString& sets,
+                            bool matchCase)
 {
-    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(log, "request") : filterFromSets(log, sets);
+    SourceAndFilter filter = sets.isEmpty() ? SourceAndFilter(log, "request") : filterFromSets(log, sets, matchCase);
     filter.sourceMode = Constants::ArchiveOracle;
     filter.systems = systems;
     TimeRange range(log, Qt::UTC);

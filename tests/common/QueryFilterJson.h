@@ -20,7 +20,7 @@ QString ruleSet(const QStringList& filters, bool include = true);
 // UTC on 2024-05-01, with the rule sets given as the JSON array text (none when
 // the text is empty).
 SourceAndFilter hourRequest(const MsgLoggingProducer* log, const QStringList& systems,
-                            const QString& sets = QString());
+                            const QString& sets = QString(), bool matchCase = true);
 }
 
 #endif // QUERYFILTERJSON_H

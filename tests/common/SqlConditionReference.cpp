@@ -96,10 +96,13 @@ QList<int> SqlConditionReference::selectedRows(const QString& condition, const Q
 
 void SqlConditionReference::tokenize(const QString& condition)
 {
+    m_condition = condition;
     m_tokens.clear();
     int at = 0;
     while (at < condition.size() && m_error.isEmpty()) {
         const QChar c = condition.at(at);
+        const int start = at;
+        const int tokens = m_tokens.size();
         if (c.isSpace()) {
             ++at;
         } else if (c == QLatin1Char('(') || c == QLatin1Char(')') || c == QLatin1Char(',')) {
@@ -156,8 +159,12 @@ void SqlConditionReference::tokenize(const QString& condition)
                 fail(QStringLiteral("unexpected character '%1'").arg(c));
             }
         }
+        if (m_tokens.size() > tokens) {
+            m_tokens.last().start = start;
+            m_tokens.last().end = at;
+        }
     }
-    m_tokens.append({Token::End, QString()});
+    m_tokens.append({Token::End, QString(), int(condition.size()), int(condition.size())});
 }
 
 const SqlConditionReference::Token& SqlConditionReference::peek() const
@@ -315,16 +322,30 @@ QVariant SqlConditionReference::parseOperand()
             fail(QStringLiteral("invalid time %1").arg(text.toString()));
         return time;
     }
+    // A call of columns alone is named by its columns joined with ","; any other
+    // call (literals or calls among its arguments) by its text as it stands.
     QStringList arguments;
-    do {
+    bool onlyColumns = true;
+    int depth = 1;
+    while (depth > 0 && m_error.isEmpty()) {
         const Token argument = take();
-        if (argument.kind != Token::Word)
-            fail(QStringLiteral("function %1 of something else than a column").arg(token.text));
-        arguments << argument.text;
-    } while (takeSymbol(","));
-    if (!takeSymbol(")"))
-        fail(QStringLiteral("unclosed call of %1").arg(token.text));
-    return m_row.value(QStringLiteral("%1(%2)").arg(token.text, arguments.join(QLatin1Char(','))));
+        if (argument.kind == Token::End) {
+            fail(QStringLiteral("unclosed call of %1").arg(token.text));
+        } else if (argument.kind == Token::Symbol && argument.text == QLatin1String("(")) {
+            ++depth;
+            onlyColumns = false;
+        } else if (argument.kind == Token::Symbol && argument.text == QLatin1String(")")) {
+            if (--depth == 0 && onlyColumns)
+                return m_row.value(QStringLiteral("%1(%2)").arg(token.text, arguments.join(QLatin1Char(','))));
+            if (depth == 0)
+                return m_row.value(m_condition.mid(token.start, argument.end - token.start));
+        } else if (argument.kind == Token::Word && depth == 1) {
+            arguments << argument.text;
+        } else if (!(argument.kind == Token::Symbol && argument.text == QLatin1String(","))) {
+            onlyColumns = false;
+        }
+    }
+    return QVariant();
 }
 
 SqlConditionReference::Truth SqlConditionReference::compare(const QVariant& left, const QString& op,
@@ -374,6 +395,10 @@ SqlConditionReference::Truth SqlConditionReference::like(const QVariant& value, 
 {
     if (isNull(value) || isNull(pattern))
         return Unknown;
+    if (value.type() == QVariant::DateTime) {
+        fail(QStringLiteral("LIKE on a time matches the session's own text of the time"));
+        return Unknown;
+    }
     // The pattern as pieces: any characters, one character, or a character.
     enum Kind
     {

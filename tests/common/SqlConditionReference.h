@@ -19,7 +19,9 @@
 // text literals, numbers and
 // TO_TIMESTAMP(text, format). Every other name is a column, looked up in the
 // row by its text as the statement writes it, a function call included (e.g.
-// "ls.setAsVarchar2(ah.text)"); a column missing from the row is NULL.
+// "ls.setAsVarchar2(ah.text)", "to_char(ah.element_id, 'TM9')"); a column
+// missing from the row is NULL. A LIKE on a time column is an error: the
+// database would match the session's own text of the time.
 class SqlConditionReference
 {
 public:
@@ -60,6 +62,9 @@ private:
         };
         Kind kind;
         QString text;
+        // Where the token stands in the condition: [start, end).
+        int start = 0;
+        int end = 0;
     };
 
     void tokenize(const QString& condition);
@@ -81,6 +86,7 @@ private:
 
     QMap<QString, QVariant> m_binds;
     QMap<QString, QVariant> m_row;
+    QString m_condition;
     QList<Token> m_tokens;
     int m_next = 0;
     QString m_error;

@@ -1,5 +1,6 @@
 #include "OracleTestSupport.h"
 
+#include "Sim.h"
 #include "converterOracle.h"
 
 #include <QRegularExpression>
@@ -7,6 +8,16 @@
 
 namespace OracleTestSupport
 {
+void addArchivedSystems()
+{
+    sim::reset();
+    QVERIFY(sim::addSystem(1, "Sys1", true));
+    QVERIFY(sim::addSystem(2, "Sys2"));
+    QVERIFY(sim::setConnectedSystems({1}));
+    QVERIFY(sim::addType("_RDBArchive", {{"schema", DYNTEXT_VAR}}) != 0);
+    QVERIFY(sim::addDp("_RDBArchive", "_RDBArchive") != 0);
+}
+
 QString bindText(const QString& name, const QVariant& value)
 {
     return QStringLiteral("%1=%2(%3)").arg(name, value.toString(), QString::fromLatin1(value.typeName()));

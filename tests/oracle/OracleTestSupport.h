@@ -23,6 +23,11 @@ using QueryFilterJson::filterFromSets;
 using QueryFilterJson::hourRequest;
 using QueryFilterJson::ruleSet;
 
+// A fresh simulated platform with the own system Sys1 (connected) and Sys2, and
+// the data point "_RDBArchive" that holds the system-to-schema table; fails
+// the current test when the platform refuses.
+void addArchivedSystems();
+
 // Replaces every ":Par_<kind>_<n>" by ":P1", ":P2", ... in order of first
 // appearance in text; the same renaming applied to the bind names.
 struct Renamed

@@ -237,6 +237,24 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: element")
         << R"({"filter": {"valueId": "dpElement", "pattern": "Sys1:pump*"}})" << true << int(InQuery)
         << "(((el.element_name  LIKE :P1)))" << QStringList{":P1=Sys1:pump%(QString)"} << none << none;
+    // A pattern matches the shown text: the screen's own texts for the values of
+    // the column, and columns read for the identity only, are left to memory;
+    // an integer is shown as its number's text.
+    QTest::newRow("pattern: acknowledgement state")
+        << R"({"filter": {"valueId": "AckState", "pattern": "Y*"}})" << true << int(InMemory) << QString() << none
+        << none << none;
+    QTest::newRow("pattern: direction")
+        << R"({"filter": {"valueId": "Direction", "pattern": "1*"}})" << true << int(InMemory) << QString() << none
+        << none << none;
+    QTest::newRow("pattern: acknowledgement time")
+        << R"({"filter": {"valueId": "AckTime", "pattern": "2024.05.01*"}})" << true << int(InMemory) << QString()
+        << none << none << none;
+    QTest::newRow("pattern: column read for the identity")
+        << R"({"filter": {"valueId": "value_string", "pattern": "x*"}})" << true << int(InMemory) << QString()
+        << none << none << none;
+    QTest::newRow("pattern: priority")
+        << R"({"filter": {"valueId": "Priority", "pattern": "1*"}})" << true << int(InQuery)
+        << "(((ah.prio  LIKE :P1)))" << QStringList{":P1=1%(QString)"} << none << none;
 
     QTest::newRow("numbers: comparison and range")
         << R"({"filter": {"valueId": "Priority", "numbers": ">50, 10-20"}})" << true << int(InQuery)
@@ -285,6 +303,39 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("single: text of several languages")
         << R"({"filter": {"valueId": "Text", "singleValue": {"QString": "Alarm"}}})" << true << int(InMemory)
         << QString() << none << none << none;
+    // A value of another type is bound as the column's, as the filter compares it
+    // with what the screen shows: a text with the value's text, an integer with
+    // the value read as a number; nothing for the database to convert.
+    QTest::newRow("single: comment given a number")
+        << R"({"filter": {"valueId": "Comment", "singleValue": {"int": 12}}})" << true << int(InQuery)
+        << "((ah.comment_ = :P1))" << QStringList{":P1=12(QString)"} << none << none;
+    QTest::newRow("single: system given a truth value")
+        << R"({"filter": {"valueId": "SystemName", "singleValue": {"bool": true}}})" << true << int(InQuery)
+        << "((el.sys_name = :P1))" << QStringList{":P1=true(QString)"} << none << none;
+    QTest::newRow("single: priority given a text")
+        << R"({"filter": {"valueId": "Priority", "singleValue": {"QString": " 12"}}})" << true << int(InQuery)
+        << "((ah.prio = :P1))" << QStringList{":P1=12(int)"} << none << none;
+    QTest::newRow("single: priority given a truth value")
+        << R"({"filter": {"valueId": "Priority", "singleValue": {"bool": true}}})" << true << int(InQuery)
+        << "((ah.prio = :P1))" << QStringList{":P1=1(int)"} << none << none;
+    QTest::newRow("single: priority given a text that is no number")
+        << R"({"filter": {"valueId": "Priority", "singleValue": {"QString": "high"}}})" << true << int(InMemory)
+        << QString() << none << none << none;
+    QTest::newRow("single: priority given a fraction")
+        << R"({"filter": {"valueId": "Priority", "singleValue": {"double": 12.5}}})" << true << int(InMemory)
+        << QString() << none << none << none;
+    // The truth value true is not the shown text "Yes" or "CAME".
+    QTest::newRow("single: acknowledgement state given a truth value")
+        << R"({"filter": {"valueId": "AckState", "singleValue": {"bool": true}}})" << true << int(InMemory)
+        << QString() << none << none << QStringList{"3|unexpected single filter value for AckState: true"};
+    QTest::newRow("single: direction given a truth value")
+        << R"({"filter": {"valueId": "Direction", "singleValue": {"bool": true}}})" << true << int(InMemory)
+        << QString() << none << none << QStringList{"3|unexpected value for Direction: true"};
+    // The time as the screen shows it: a text, which the column does not hold.
+    QTest::newRow("single: acknowledgement time")
+        << QStringLiteral(R"({"filter": {"valueId": "AckTime", "singleValue": {"QString": "%1"}}})")
+               .arg(QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC).toLocalTime().toString(JsonParser::DateTimeFormat))
+        << true << int(InMemory) << QString() << none << none << none;
 
     const QString date1 = QStringLiteral("2024.03.01 00:00:00.000");
     const QString date2 = QStringLiteral("2024.07.01 12:30:00.250");
@@ -311,6 +362,34 @@ void OracleCriteriaTest::valueFilters_data()
         << QStringLiteral("((ah.partner BETWEEN TO_TIMESTAMP('%1', '%3') AND TO_TIMESTAMP('%2', '%3')))")
                .arg(utcText(date1), utcText(date2), format)
         << none << none << none;
+
+    QTest::newRow("date: between in reverse order")
+        << QStringLiteral(
+               R"({"filter": {"valueId": "PartnerTime", "date": {"date1": "%2", "date2": "%1", "method": "between"}}})")
+               .arg(date1, date2)
+        << true << int(InQuery)
+        << QStringLiteral("((ah.partner BETWEEN TO_TIMESTAMP('%1', '%3') AND TO_TIMESTAMP('%2', '%3')))")
+               .arg(utcText(date1), utcText(date2), format)
+        << none << none << none;
+    // The archive writes the epoch for no time, which the screen shows as none.
+    const QString beforeFirstSecond = QStringLiteral("1969.12.31 12:00:00.000");
+    QTest::newRow("date: after a time before the first shown second")
+        << QStringLiteral(R"({"filter": {"valueId": "AckTime", "date": {"date1": "%1", "method": "after"}}})")
+               .arg(beforeFirstSecond)
+        << true << int(InQuery)
+        << QStringLiteral("((ah.ack_time >= TO_TIMESTAMP('1970.01.01 00:00:01.000', '%2') AND "
+                          "(ah.ack_time > TO_TIMESTAMP('%1', '%2'))))")
+               .arg(utcText(beforeFirstSecond), format)
+        << none << none << none;
+    // Only a time column is compared with a time.
+    QTest::newRow("date: priority")
+        << QStringLiteral(R"({"filter": {"valueId": "Priority", "date": {"date1": "%1", "method": "before"}}})")
+               .arg(date1)
+        << true << int(InMemory) << QString() << none << none << none;
+    QTest::newRow("date: comment")
+        << QStringLiteral(R"({"filter": {"valueId": "Comment", "date": {"date1": "%1", "method": "after"}}})")
+               .arg(date1)
+        << true << int(InMemory) << QString() << none << none << none;
 
     QTest::newRow("text rules")
         << R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})" << true
@@ -415,6 +494,12 @@ void OracleCriteriaTest::ruleSets_data()
     QTest::newRow("include set without condition beside one with")
         << QStringList{ruleSet({panel}), ruleSet({bogus}), ruleSet({high}, false)} << QStringList()
         << QStringList{"((ah.prio IS NOT NULL AND ((ah.prio > :P1))))"} << 1 << false << QStringList();
+    // A pattern that passes every text needs no condition; an exclude set of it
+    // excludes every row.
+    const QString everything = QStringLiteral(R"({"filter": {"valueId": "Comment", "pattern": "**"}})");
+    QTest::newRow("exclude set passing everything")
+        << QStringList{ruleSet({everything}, false)} << QStringList() << QStringList{"(1 = 1)"} << 1 << true
+        << QStringList();
     QTest::newRow("include set on the partner beside one with condition")
         << QStringList{ruleSet({high}), ruleSet({partner})} << QStringList() << QStringList() << 0 << false
         << QStringList();

@@ -462,6 +462,55 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses_data()
     // A text column is compared as a number in memory, and cannot be in the query.
     QTest::newRow("include numbers on a text column")
         << sets({ruleSet({filter("Comment", "numbers", "\">5\"")})}) << false;
+
+    // Patterns match the screen's texts: "Yes" for an acknowledgement state of 1,
+    // "WENT" for a direction of 0, a time as local text; a column read for the
+    // alarm's identity only gives the alarm no value at all.
+    const auto pattern = [&](const QString& valueId, const QString& text) {
+        return filter(valueId, "pattern", '"' + text + '"');
+    };
+    QTest::newRow("include acknowledgement state pattern") << sets({ruleSet({pattern("AckState", "Y*")})}) << false;
+    QTest::newRow("include direction pattern") << sets({ruleSet({pattern("Direction", "W*")})}) << false;
+    QTest::newRow("exclude direction pattern of the stored value")
+        << sets({ruleSet({pattern("Direction", "1*")}, false)}) << false;
+    QTest::newRow("include acknowledgement time pattern")
+        << sets({ruleSet({pattern("AckTime", "2024.05.01*")})}) << false;
+    QTest::newRow("exclude pattern on a column read for the identity")
+        << sets({ruleSet({pattern("value_string", "x*")}, false)}) << false;
+    // An exclude set whose pattern passes every text excludes every row.
+    QTest::newRow("exclude pattern passing every text") << sets({ruleSet({pattern("Comment", "**")}, false)})
+                                                          << true;
+    // "Between" takes its dates in either order.
+    const auto local = [](int hour, int minute) {
+        return QDateTime(QDate(2024, 5, 1), QTime(hour, minute), Qt::UTC).toLocalTime().toString(JsonParser::DateTimeFormat);
+    };
+    const QString reversed = QStringLiteral(R"({"date1": "%1", "date2": "%2", "method": "between"})")
+                                 .arg(local(10, 30), local(9, 30));
+    QTest::newRow("include acknowledged between dates in reverse order")
+        << sets({ruleSet({filter("AckTime", "date", reversed)})}) << true;
+    QTest::newRow("exclude acknowledged between dates in reverse order")
+        << sets({ruleSet({filter("AckTime", "date", reversed)}, false)}) << true;
+    // The epoch that the archive writes for no time is no time on the screen.
+    const QString afterEpoch =
+        QStringLiteral(R"({"date1": "%1", "method": "after"})")
+            .arg(QDateTime(QDate(1969, 12, 31), QTime(23, 59), Qt::UTC).toLocalTime().toString(JsonParser::DateTimeFormat));
+    QTest::newRow("include acknowledged after a time before the epoch")
+        << sets({ruleSet({filter("AckTime", "date", afterEpoch)})}) << true;
+    QTest::newRow("exclude acknowledged after a time before the epoch")
+        << sets({ruleSet({filter("AckTime", "date", afterEpoch)}, false)}) << true;
+    // Only a time column is compared with a time.
+    QTest::newRow("include priority before a date")
+        << sets({ruleSet({filter("Priority", "date", date.arg("before"))})}) << false;
+    // A value of another type than its column is bound as the column's, or left
+    // to memory; the database never converts the column.
+    QTest::newRow("include comment equal to a number")
+        << sets({ruleSet({filter("Comment", "singleValue", R"({"int": 12})")})}) << true;
+    QTest::newRow("exclude priority equal to a text that is no number")
+        << sets({ruleSet({single("Priority", "high")}, false)}) << false;
+    QTest::newRow("include priority equal to true")
+        << sets({ruleSet({filter("Priority", "singleValue", R"({"bool": true})")})}) << true;
+    QTest::newRow("include acknowledgement state equal to true")
+        << sets({ruleSet({filter("AckState", "singleValue", R"({"bool": true})")})}) << false;
 }
 
 void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
@@ -488,7 +537,8 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
         {{comment, "ok"}, {priority, 0}, {text, "'','Pumpe'"}, {direction, 0}},
         {{panel, "P2"}, {text, "'Pump low'"}, {ackState, 0}},
         {{comment, "Ok later"}, {panel, "''"}, {priority, -2}, {text, "''"}, {direction, 1}, {ackState, 1}},
-        {{comment, "12"}, {panel, "x"}, {priority, 60}, {text, "'Tank'"}, {direction, 0}, {ackState, 0}},
+        {{comment, "12"}, {panel, "x"}, {priority, 60}, {text, "'Tank'"}, {direction, 0}, {ackState, 0},
+         {QStringLiteral("ah.value_string"), "x1"}},
         {{comment, "ok too"}, {priority, 6}, {text, "'P','xmp'"}, {direction, 1}, {ackState, 0}},
         {{comment, "ok"}, {priority, 9}, {ackState, 1}, {ackTime, utc(10, 0)}},
         {{panel, "P1"}, {ackState, 1}, {ackTime, utc(11, 0)}},

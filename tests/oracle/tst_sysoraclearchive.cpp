@@ -1,5 +1,6 @@
 #include "../core/LogCapture.h"
 
+#include "OracleTestSupport.h"
 #include "Sim.h"
 #include "SysOracleArchive.h"
 
@@ -52,12 +53,9 @@ QString SysOracleArchiveTest::connections()
 
 void SysOracleArchiveTest::initTestCase()
 {
-    sim::reset();
-    QVERIFY(sim::addSystem(1, "Sys1", true));
-    QVERIFY(sim::addSystem(2, "Sys2"));
-    QVERIFY(sim::setConnectedSystems({1}));
-    QVERIFY(sim::addType("_RDBArchive", {{"schema", DYNTEXT_VAR}}) != 0);
-    QVERIFY(sim::addDp("_RDBArchive", "_RDBArchive") != 0);
+    OracleTestSupport::addArchivedSystems();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(sim::setValue("_RDBArchive.schema", QVariant(QStringList{"2:Sys2:ARCH"})));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     m_changed = new QSignalSpy(SysOracleArchive::getInstance(), &SysOracleArchive::contentChanged);

@@ -324,6 +324,13 @@ void ValarchCriteriaTest::translation_data()
     QTest::newRow("single: other direction")
         << R"({"filter": {"valueId": "Direction", "singleValue": {"QString": "UP"}}})" << true << notHandled
         << QString() << QStringList{"3|unexpected value for Direction: UP"};
+    // The screen shows "CAME" and "Yes", which the truth value true does not equal.
+    QTest::newRow("single: direction given a truth value")
+        << R"({"filter": {"valueId": "Direction", "singleValue": {"bool": true}}})" << true << notHandled
+        << QString() << QStringList{"3|unexpected value for Direction: true"};
+    QTest::newRow("single: acknowledgement state given a truth value")
+        << R"({"filter": {"valueId": "AckState", "singleValue": {"bool": true}}})" << true << notHandled
+        << QString() << QStringList{"3|unexpected single filter value for AckState: true"};
     QTest::newRow("single: acknowledged")
         << R"({"filter": {"valueId": "AckState", "singleValue": {"QString": "Yes"}}})" << true << converted
         << "(('_alert_hdl.._ack_state' != 0))" << quiet;

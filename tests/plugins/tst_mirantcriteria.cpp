@@ -277,7 +277,8 @@ void MirantCriteriaTest::criteria_data()
     QTest::newRow("alias, case-insensitive: only the Oracle archive")
         << R"({"valueId": "alias", "pattern": "PUMP*"})" << false << true << 4
         << QStringList{orPackageNames("(" + sixFields("((mirantDpeComment.comment_ COLLATE BINARY_CI LIKE :P1))") +
-                                      " OR (" + notSixFields + " AND ((mirantDpeAlias.alias COLLATE BINARY_CI LIKE :P2))))")}
+                                      " OR (" + notSixFields +
+                                      " AND ((mirantDpeAlias.alias COLLATE BINARY_CI LIKE :P2))))")}
         << QStringList{":P1=%~%~PUMP%~%~%~%", ":P2=PUMP%"}
         << QStringList{"case-insensitive string pattern for filter on alias"} << 1 << QStringList();
     // Every element may show a description now, outside the package's naming its whole comment.

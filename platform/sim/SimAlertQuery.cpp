@@ -19,11 +19,13 @@ struct SimAlertQuery::Node
         Not,
         Compare,
         Like,
-        In
+        In,
+        Constant
     };
     enum Operand
     {
         DpName,
+        DpTypeName,
         SystemName,
         Comment,
         Alias,
@@ -220,6 +222,31 @@ private:
         return true;
     }
 
+    // A number standing alone: 0 holds for no alert, any other for every one.
+    NodePtr readConstant()
+    {
+        const Token& token = peek();
+        bool isNumber = false;
+        const double number = token.kind == Token::Word ? token.text.toDouble(&isNumber) : 0.0;
+        if (!isNumber)
+            return fail(QStringLiteral("_DP, _DPT, _SYS, _COMMENT, _ALIAS, an attribute or a number"));
+        ++m_pos;
+        if (!endsOperand(peek()))
+            return fail(QStringLiteral("AND, OR or ')' after a constant"));
+        auto node = std::make_shared<SimAlertQuery::Node>();
+        node->kind = SimAlertQuery::Node::Constant;
+        node->literal = number != 0.0;
+        return node;
+    }
+
+    // What may follow a whole comparison or constant.
+    static bool endsOperand(const Token& token)
+    {
+        return endsCondition(token) || (token.kind == Token::Symbol && token.text == QLatin1String(")")) ||
+               (token.kind == Token::Word && (token.text.compare(QLatin1String("AND"), Qt::CaseInsensitive) == 0 ||
+                                              token.text.compare(QLatin1String("OR"), Qt::CaseInsensitive) == 0));
+    }
+
     NodePtr readComparison()
     {
         auto node = std::make_shared<SimAlertQuery::Node>();
@@ -229,6 +256,8 @@ private:
             node->attribute = SimAlertQuery::attributeName(operand.text);
         } else if (operand.kind == Token::Word && operand.text == QLatin1String("_DP")) {
             node->operand = SimAlertQuery::Node::DpName;
+        } else if (operand.kind == Token::Word && operand.text == QLatin1String("_DPT")) {
+            node->operand = SimAlertQuery::Node::DpTypeName;
         } else if (operand.kind == Token::Word && operand.text == QLatin1String("_SYS")) {
             node->operand = SimAlertQuery::Node::SystemName;
         } else if (operand.kind == Token::Word && operand.text == QLatin1String("_COMMENT")) {
@@ -236,7 +265,7 @@ private:
         } else if (operand.kind == Token::Word && operand.text == QLatin1String("_ALIAS")) {
             node->operand = SimAlertQuery::Node::Alias;
         } else {
-            return fail(QStringLiteral("_DP, _SYS, _COMMENT, _ALIAS or an attribute"));
+            return readConstant();
         }
         ++m_pos;
         if (isWord(QStringLiteral("LIKE"))) {
@@ -288,6 +317,7 @@ QVariantList operandValues(const SimAlertQuery::Node& node, const SimAlertQuery:
         if (subject.elementPath.isEmpty())
             return {subject.dpName};
         return {subject.dpName, subject.dpName + QLatin1Char('.') + subject.elementPath};
+    case SimAlertQuery::Node::DpTypeName: return {subject.dpTypeName};
     case SimAlertQuery::Node::SystemName: return {subject.systemName};
     case SimAlertQuery::Node::Comment: return {subject.comment};
     case SimAlertQuery::Node::Alias: return {subject.alias};
@@ -377,6 +407,7 @@ bool evaluate(const SimAlertQuery::Node& node, const SimAlertQuery::Subject& sub
     case SimAlertQuery::Node::And: return evaluate(*node.left, subject) && evaluate(*node.right, subject);
     case SimAlertQuery::Node::Or: return evaluate(*node.left, subject) || evaluate(*node.right, subject);
     case SimAlertQuery::Node::Not: return !evaluate(*node.left, subject);
+    case SimAlertQuery::Node::Constant: return node.literal.toBool();
     case SimAlertQuery::Node::Like:
     case SimAlertQuery::Node::In:
     case SimAlertQuery::Node::Compare: {

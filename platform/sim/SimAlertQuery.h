@@ -26,6 +26,7 @@ class DynVar;
 // ('_alert_hdl.._prior') and compares it with a number, TRUE or FALSE, a plain word or a
 // text in quotes (=, ==, !=, <>, <, <=, >, >=), with a pattern (LIKE "pump*") or with a
 // list (IN ("a", "b")); a comparison with a boolean attribute takes TRUE, FALSE, 1 and 0.
+// A number standing alone is a constant: 0 holds for no alert, any other for every one.
 // TIMERANGE keeps the alerts from start to end (both included, local times written
 // "yyyy.MM.dd HH:mm:ss.zzz"); it belongs to archive queries only. ORDER BY sorts the
 // rows by the keys in turn: 0 the alert time, n the nth selected attribute, or an
@@ -47,6 +48,7 @@ public:
     {
         QString systemName;
         QString dpName;
+        QString dpTypeName;
         // The element path without data point name; empty for the root element.
         QString elementPath;
         // The alert time, the element's comment and alias.

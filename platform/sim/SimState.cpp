@@ -1177,6 +1177,7 @@ QList<SimAlertQuery::Row> SimState::alertRows(const QueryConnection& connection,
         SimAlertQuery::Subject subject;
         subject.systemName = system->name;
         subject.dpName = dp->name;
+        subject.dpTypeName = findType(dp->type)->name;
         for (const ElementDef& def : findType(dp->type)->elements) {
             if (def.number == static_cast<int>(id.getElement()))
                 subject.elementPath = def.path;

@@ -264,6 +264,7 @@ void PlatformAlertsTest::unreadableQueriesAreRefused_data()
     QTest::newRow("unknown system") << selectPart + " REMOTE 'Sys9'";
     QTest::newRow("unterminated text") << selectPart + " WHERE _DP = \"pump";
     QTest::newRow("unknown operand") << selectPart + " WHERE _XYZ = 1";
+    QTest::newRow("constant compared") << selectPart + " WHERE (0 = 1)";
     QTest::newRow("not a query") << "SELECT '_original.._value' FROM 'pump1.a'";
 }
 
@@ -413,6 +414,14 @@ void PlatformAlertsTest::archiveQuery_data()
         << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
     QTest::newRow("differs from every name") << " REMOTE 'Sys1' WHERE (_DP != \"pump1\")" + all
                                              << QStringList{"valve2.b@2"};
+    QTest::newRow("data point type")
+        << " REMOTE 'Sys1' WHERE ((_DPT IN (\"X\",\"T\")) AND (_DPT != \"X\"))" + all
+        << QStringList{"pump1.a@-5", "pump1.a@1", "valve2.b@2"};
+    QTest::newRow("another data point type") << " REMOTE 'Sys1' WHERE (_DPT = \"X\")" + all << QStringList();
+    // A number standing alone holds for every alert, 0 for none.
+    QTest::newRow("constant none") << " REMOTE 'Sys1' WHERE  ((0))" + all << QStringList();
+    QTest::newRow("constant or a comparison")
+        << " REMOTE 'Sys1' WHERE (0) OR (1 AND _DP = \"valve2\")" + all << QStringList{"valve2.b@2"};
 }
 
 void PlatformAlertsTest::archiveQuery()

@@ -5,6 +5,7 @@
 #include "FilterRuleSet.h"
 #include "PluginProject.h"
 #include "SourceAndFilter.h"
+#include "SysOracleArchive.h"
 #include "WildcardConfig.h"
 
 #include "Sim.h"
@@ -26,6 +27,30 @@ bool configure(AlarmSourceConfiguration& configuration, const QString& plugin, c
 {
     const QString json = QStringLiteral(R"({"plugins": [{"name": "%1", "options": %2}]})").arg(plugin, optionsJson);
     return configuration.parse(QStringList{QStringLiteral("src")}, QJsonDocument::fromJson(json.toUtf8()).object());
+}
+
+bool startArchivePlatform()
+{
+    sim::reset();
+    return sim::addSystem(1, QStringLiteral("Sys"), true) && sim::setConnectedSystems({1}) &&
+           sim::addType(QStringLiteral("_RDBArchive"), {{"schema", DYNTEXT_VAR}}) != 0 &&
+           sim::addDp(QStringLiteral("_RDBArchive"), QStringLiteral("_RDBArchive")) != 0;
+}
+
+AlarmSourceConfiguration* configureForArchives(PluginProject& project, const MsgLoggingProducer* log,
+                                               const QString& plugin)
+{
+    useFreshCopy(project, QStringLiteral("project"), plugin);
+    SysOracleArchive::init(log);
+    if (!sim::waitForIdle())
+        return nullptr;
+    AlarmSourceConfiguration* configuration = new AlarmSourceConfiguration(log);
+    // The builders join the chains once the property source exists.
+    if (!configure(*configuration, plugin) || configuration->getAllAlarmProps().isEmpty()) {
+        delete configuration;
+        return nullptr;
+    }
+    return configuration;
 }
 
 QSharedPointer<AlarmInstance> alarmOf(const MsgLoggingProducer* producer, const QString& dpe, const QDateTime& time,

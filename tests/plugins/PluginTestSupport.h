@@ -37,6 +37,15 @@ QSharedPointer<AlarmInstance> alarmOf(const MsgLoggingProducer* producer, const 
 QSharedPointer<AlarmInstance> namedAlarm(const MsgLoggingProducer* producer, const QString& dpe,
                                          const QString& dpTypeName, const QDateTime& time,
                                          Constants::SourceMode mode = Constants::Online);
+// The simulated platform of the archive tests, reset: the own, connected system
+// "Sys" and the relational archive's table of schemas; types and data points follow.
+bool startArchivePlatform();
+// A copy of the plug-in in the project folder "project", the relational
+// archive's system table read, and a new source configuration naming the
+// plug-in whose property source exists, so that its criteria builders join the
+// chains; null on failure. The caller owns it.
+AlarmSourceConfiguration* configureForArchives(PluginProject& project, const MsgLoggingProducer* log,
+                                               const QString& plugin);
 // A selection of one include rule set holding the value filter of the JSON object
 // ({"valueId": ..., and one kind key}).
 SourceAndFilter selection(const MsgLoggingProducer* log, const QString& filterJson, bool matchCase = true);

@@ -13,7 +13,6 @@
 #include "QueryBuilderValarch.h"
 #include "Sim.h"
 #include "SimAlertQuery.h"
-#include "SysOracleArchive.h"
 #include "TimeRange.h"
 #include "ValarchValueFilter.h"
 #include "ValueFilter.h"
@@ -202,11 +201,7 @@ private:
 
 void MirantCriteriaTest::initTestCase()
 {
-    sim::reset();
-    QVERIFY(sim::addSystem(1, QStringLiteral("Sys"), true));
-    QVERIFY(sim::setConnectedSystems({1}));
-    QVERIFY(sim::addType(QStringLiteral("_RDBArchive"), {{"schema", DYNTEXT_VAR}}));
-    QVERIFY(sim::addDp(QStringLiteral("_RDBArchive"), QStringLiteral("_RDBArchive")));
+    QVERIFY(startArchivePlatform());
     QVERIFY(sim::addType(QStringLiteral("BREVO_AnalogAlarm"), {{"alarm", INTEGER_VAR}}));
     QVERIFY(sim::addType(QStringLiteral("Pump"), {{"alarm", INTEGER_VAR}}));
     QVERIFY(sim::addDp(QStringLiteral("x"), QStringLiteral("Pump")));
@@ -218,14 +213,9 @@ void MirantCriteriaTest::initTestCase()
         QVERIFY(element.comment.isNull() || sim::setComment(dpe, element.comment));
         QVERIFY(element.alias.isNull() || sim::setAlias(dpe, element.alias));
     }
-    useFreshCopy(m_project, QStringLiteral("project"), QStringLiteral("Felsin"));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
-    SysOracleArchive::init(&m_log);
-    QVERIFY(sim::waitForIdle());
-    m_configuration = new AlarmSourceConfiguration(&m_log);
-    QVERIFY(configure(*m_configuration, QStringLiteral("Felsin")));
-    // The builders join the chains once the property source exists.
-    QVERIFY(!m_configuration->getAllAlarmProps().isEmpty());
+    m_configuration = configureForArchives(m_project, &m_log, QStringLiteral("Felsin"));
+    QVERIFY(m_configuration);
 }
 
 void MirantCriteriaTest::cleanupTestCase()
@@ -261,16 +251,21 @@ void MirantCriteriaTest::criteria_data()
     const QString notSixFields = QStringLiteral(
         "(mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
         "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%')");
-    // The value archive's name forms select more than the field: memory filters too.
-    QTest::newRow("device type pattern: both prefixes")
-        << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 2
-        << QStringList{"(" + elementLike.arg(":P1") + " OR " + elementLike.arg(":P2") + ")"}
-        << QStringList{":P1=%:ov-%-%-PU%%", ":P2=%:su-%-%-PU%%"} << QStringList() << 4
+    // Memory also passes an alarm on its element's comment now, which the statement
+    // does not see and which the package's names show.
+    const auto orPackageNames = [](const QString& history) {
+        return QStringLiteral("(%1 OR (el.element_name LIKE '%:ov-%' OR el.element_name LIKE '%:su-%'))").arg(history);
+    };
+    // The name forms select more than the field: memory filters too. The
+    // relational archive's alarms show the fields of every name of four parts.
+    QTest::newRow("device type pattern: any name in one, the package's in the other")
+        << R"({"valueId": "deviceType", "pattern": "PU*"})" << true << true << 4
+        << QStringList{"(" + elementLike.arg(":P1") + ")"} << QStringList{":P1=%-%-%-PU%%"} << QStringList() << 4
         << QStringList{R"(((_DP LIKE "ov-*-*-PU**") OR (_DP LIKE "su-*-*-PU**")))"};
     QTest::newRow("application pattern with a LIKE character")
-        << R"({"valueId": "application", "pattern": "A_B"})" << true << true << 2
-        << QStringList{R"(((el.element_name  LIKE :P1 ESCAPE '\') OR (el.element_name  LIKE :P2 ESCAPE '\')))"}
-        << QStringList{R"(:P1=%:ov-%-A\_B-%)", R"(:P2=%:su-%-A\_B-%)"} << QStringList() << 4
+        << R"({"valueId": "application", "pattern": "A_B"})" << true << true << 4
+        << QStringList{R"(((el.element_name  LIKE :P1 ESCAPE '\')))"} << QStringList{R"(:P1=%-%-A\_B-%)"}
+        << QStringList() << 4
         << QStringList{R"(((_DP LIKE "ov-*-A_B-*") OR (_DP LIKE "su-*-A_B-*")))"};
     // Under the NOT of an exclude set a wider condition would drop alarms that the filter passes.
     QTest::newRow("application pattern in an exclude set")
@@ -280,29 +275,35 @@ void MirantCriteriaTest::criteria_data()
                                                << true << true << 1 << QStringList() << QStringList()
                                                << QStringList() << 1 << QStringList();
     QTest::newRow("alias, case-insensitive: only the Oracle archive")
-        << R"({"valueId": "alias", "pattern": "PUMP*"})" << false << true << 2
-        << QStringList{"(" + sixFields("((mirantDpeComment.comment_ COLLATE BINARY_CI LIKE :P1))") + " OR (" +
-                       notSixFields + " AND ((mirantDpeAlias.alias COLLATE BINARY_CI LIKE :P2))))"}
+        << R"({"valueId": "alias", "pattern": "PUMP*"})" << false << true << 4
+        << QStringList{orPackageNames("(" + sixFields("((mirantDpeComment.comment_ COLLATE BINARY_CI LIKE :P1))") +
+                                      " OR (" + notSixFields +
+                                      " AND ((mirantDpeAlias.alias COLLATE BINARY_CI LIKE :P2))))")}
         << QStringList{":P1=%~%~PUMP%~%~%~%", ":P2=PUMP%"}
         << QStringList{"case-insensitive string pattern for filter on alias"} << 1 << QStringList();
+    // Every element may show a description now, outside the package's naming its whole comment.
+    QTest::newRow("description in an include set: left to memory")
+        << R"({"valueId": "description", "pattern": "Feed*"})" << true << true << 1 << QStringList() << QStringList()
+        << QStringList() << 4
+        << QStringList{R"(((_COMMENT LIKE "*~*~*~Feed*~*~*") OR (_COMMENT LIKE "Feed*")))"};
+    // In an exclude set the history's field alone: narrower than the filter.
     QTest::newRow("description with a double quote: bound, or left to memory")
-        << R"({"valueId": "description", "pattern": "say \"hi\""})" << true << true << 2
-        << QStringList{"(" + sixFields("(" + commentLike.arg(":P1") + ")") +
-                       " OR (el.element_name NOT LIKE '%:ov-%' AND el.element_name NOT LIKE '%:su-%' AND (" +
-                       commentLike.arg(":P2") + ")))"}
-        << QStringList{R"(:P1=%~%~%~say "hi"~%~%)", R"(:P2=say "hi")"} << QStringList() << 1 << QStringList();
+        << R"({"valueId": "description", "pattern": "say \"hi\""})" << true << false << 4
+        << QStringList{"(mirantDpeComment.comment_ IS NOT NULL AND " + sixFields("(" + commentLike.arg(":P1") + ")") +
+                       ")"}
+        << QStringList{R"(:P1=%~%~%~say "hi"~%~%)"} << QStringList() << 1 << QStringList();
     QTest::newRow("bracket class: not a LIKE pattern")
         << R"({"valueId": "ovPanel", "pattern": "[AB]*"})" << true << true << 1 << QStringList() << QStringList()
         << QStringList() << 4 << QStringList{R"(((_COMMENT LIKE "*~*~*~*~*~[AB]*")))"};
     QTest::newRow("two patterns, one condition")
-        << R"({"valueId": "domain", "pattern": "A*;B"})" << true << true << 2
-        << QStringList{sixFields("(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")")}
+        << R"({"valueId": "domain", "pattern": "A*;B"})" << true << true << 4
+        << QStringList{orPackageNames(sixFields("(" + commentLike.arg(":P1") + " OR " + commentLike.arg(":P2") + ")"))}
         << QStringList{":P1=A%~%~%~%~%~%", ":P2=B~%~%~%~%~%"} << QStringList() << 4
         << QStringList{R"(((_COMMENT LIKE "A*~*~*~*~*~*") OR (_COMMENT LIKE "B~*~*~*~*~*")))"};
     QTest::newRow("alarm type pattern in an include set")
         << R"({"valueId": "alarmType", "pattern": "Valve*"})" << true << true << 4
         << QStringList{QStringLiteral("((el.dpt_name IN %1) OR (%2 AND ( NOT (el.dpt_name IN %1))))")
-                           .arg(brevoTypes, sixFields("(" + commentLike.arg(":P1") + ")"))}
+                           .arg(brevoTypes, orPackageNames(sixFields("(" + commentLike.arg(":P1") + ")")))}
         << QStringList{":P1=%~%~%~%~Valve%~%"} << QStringList() << 4
         << QStringList{QStringLiteral(R"(((_DPT IN %1) OR (%2 AND )"
                                       R"(((_DPT != "BREVO_AnalogAlarm") AND (_DPT != "BREVO_DigitalAlarm")))))")
@@ -425,11 +426,12 @@ void MirantCriteriaTest::queryItemsWithKnownComment()
     QStringList warnings;
     const QSharedPointer<ValueFilter> filter =
         valueFilter(&m_log, R"({"valueId": "nature", "pattern": "N1"})");
-    QCOMPARE(int(chain.first()->processValueFilter(filter, true, warnings)), 2);
+    QCOMPARE(int(chain.first()->processValueFilter(filter, true, warnings)), 4);
     QStringList conditions = chain.first()->getPositiveParts();
     QStringList binds;
     renameParameters(conditions, chain.first()->getBindParameters(), binds);
-    QCOMPARE(conditions, QStringList{"(((c.text  LIKE :P1)) AND c.text NOT LIKE '%~%~%~%~%~%~%')"});
+    QCOMPARE(conditions, QStringList{"((((c.text  LIKE :P1)) AND c.text NOT LIKE '%~%~%~%~%~%~%') OR "
+                                     "(el.element_name LIKE '%:ov-%' OR el.element_name LIKE '%:su-%'))"});
     QCOMPARE(chain.first()->m_alertSources.size(), 1);
 }
 
@@ -525,10 +527,11 @@ void MirantCriteriaTest::oracleStatement()
     }
     renameParameters(conditions, patternBinds, binds);
     QVERIFY2(conditions.first().contains(
-                 "(((((mirantDpeComment.comment_  LIKE :P1)) AND "
+                 "((((((mirantDpeComment.comment_  LIKE :P1)) AND "
                  "mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%~%') OR "
                  "((mirantDpeComment.comment_ IS NULL OR mirantDpeComment.comment_ NOT LIKE '%~%~%~%~%~%' OR "
-                 "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%') AND ((mirantDpeAlias.alias  LIKE :P2)))))"),
+                 "mirantDpeComment.comment_ LIKE '%~%~%~%~%~%~%') AND ((mirantDpeAlias.alias  LIKE :P2)))) OR "
+                 "(el.element_name LIKE '%:ov-%' OR el.element_name LIKE '%:su-%')))"),
              qPrintable(conditions.first()));
     QCOMPARE(binds, QStringList({":P1=%~%~PUMP%~%~%~%", ":P2=PUMP%"}));
     QCOMPARE(builder.m_queryItems.size(), QueryBuilderOracle::getBasicQueryItems().size() + 3);
@@ -590,7 +593,7 @@ void MirantCriteriaTest::namePatternsSelectParsedNames()
     QVERIFY(filter->isValueMatch(parsed(property, fullName)));
     // ...so both archive conditions must select it.
     const QStringList oracle = ParserMetaDataMIRANT::combineDpNameCriteriaOracle(&m_log, property, likePattern);
-    QCOMPARE(oracle.size(), 2);
+    QCOMPARE(oracle.size(), 1);
     QVERIFY2(anyLikeMatches(oracle, fullName), qPrintable(oracle.join(QLatin1Char(' '))));
     const QStringList valarch = ParserMetaDataMIRANT::combineDpNameCriteriaValarch(&m_log, property, pattern);
     QCOMPARE(valarch.size(), 2);
@@ -662,7 +665,7 @@ void MirantCriteriaTest::randomNamesAreSelectedByBothArchives()
         const QueryValueFilterChain<OracleValueFilter> oracleChain =
             m_configuration->getOracleCriteriaPlugins(&oracleRoot);
         QStringList warnings;
-        QCOMPARE(int(oracleChain.first()->processValueFilter(filter, true, warnings)), 2);
+        QCOMPARE(int(oracleChain.first()->processValueFilter(filter, true, warnings)), 4);
         QStringList likes;
         for (const QVariant& value : oracleChain.first()->getBindParameters())
             likes << value.toString();
@@ -705,12 +708,13 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
     // A name pattern selects more than the field it is about.
     QTest::newRow("exclude application") << sets({ruleSet({pattern("application", "WATER")}, false)}) << false
                                          << false;
-    // Without comment of six fields the alias of the alias history is shown.
-    QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true << true;
-    QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << true << true;
-    QTest::newRow("include description") << sets({ruleSet({pattern("description", "Feed*")})}) << true << true;
+    // Without comment of six fields the alias of the alias history is shown. Memory
+    // also passes the alarms of the package's names on their element's comment now.
+    QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true << false;
+    QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << true << false;
+    QTest::newRow("include description") << sets({ruleSet({pattern("description", "Feed*")})}) << false << false;
     QTest::newRow("exclude description") << sets({ruleSet({pattern("description", "Feed*")}, false)}) << true
-                                         << true;
+                                         << false;
     // A filter that passes an alarm without the field passes alarms that no
     // condition on the name or comment selects.
     QTest::newRow("include any description") << sets({ruleSet({pattern("description", "**")})}) << false << false;

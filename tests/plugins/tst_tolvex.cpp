@@ -11,7 +11,6 @@
 #include "QueryBuilderOracle.h"
 #include "QueryFilterJson.h"
 #include "Sim.h"
-#include "SysOracleArchive.h"
 #include "ValarchValueFilter.h"
 #include "ValueFilter.h"
 
@@ -71,9 +70,8 @@ private:
 
 void TolvexTest::initTestCase()
 {
-    sim::reset();
-    QVERIFY(sim::addSystem(1, QStringLiteral("Sys"), true));
-    QVERIFY(sim::setConnectedSystems({1}));
+    // With the relational archive's system-to-schema table, for whole statements.
+    QVERIFY(startArchivePlatform());
     QVERIFY(sim::addType(QStringLiteral("_TxDeviceDefinition"), {{"type", TEXT_VAR}, {"dpType", TEXT_VAR}}));
     const QList<QStringList> definitions{{"PumpDef", "PumpType", "Pump"},  {"ValveDef", "ValveType", "Valve"},
                                          {"GateDef", "GateType", "Valve"}, {"MotorDef", "MotorType", "Motor"},
@@ -104,18 +102,9 @@ void TolvexTest::initTestCase()
         QVERIFY(sim::setUnit(dp + QStringLiteral(".value"), QStringLiteral("bar")));
     }
     QVERIFY(sim::setFormat(QStringLiteral("Pump4.value"), QStringLiteral("%d")));
-
-    // The relational archive's system-to-schema table, for whole statements.
-    QVERIFY(sim::addType(QStringLiteral("_RDBArchive"), {{"schema", DYNTEXT_VAR}}));
-    QVERIFY(sim::addDp(QStringLiteral("_RDBArchive"), QStringLiteral("_RDBArchive")));
-
-    useFreshCopy(m_project, QStringLiteral("project"), QStringLiteral("Gorlat"));
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
-    SysOracleArchive::init(&m_log);
-    QVERIFY(sim::waitForIdle());
-    m_configuration = new AlarmSourceConfiguration(&m_log);
-    QVERIFY(configure(*m_configuration, QStringLiteral("Gorlat")));
-    QVERIFY(!m_configuration->getAllAlarmProps().isEmpty());
+    m_configuration = configureForArchives(m_project, &m_log, QStringLiteral("Gorlat"));
+    QVERIFY(m_configuration);
 }
 
 void TolvexTest::cleanupTestCase()

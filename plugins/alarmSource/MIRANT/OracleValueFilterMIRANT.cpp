@@ -16,6 +16,12 @@ const QString dpeCommentProperty = QStringLiteral("dpeCommentForMirant");
 const QString fiveSeparators = QStringLiteral("'%~%~%~%~%~%'");
 const QString sixSeparators = QStringLiteral("'%~%~%~%~%~%~%'");
 
+// The names of the package's data points ("ov-" or "su-") in the full element name.
+QString packageNames(const QString& nameField)
+{
+    return QStringLiteral("(%1 LIKE '%:ov-%' OR %1 LIKE '%:su-%')").arg(nameField);
+}
+
 // A LIKE text that is the converted pattern itself.
 QStringList asItIs(const QString& converted)
 {
@@ -100,10 +106,13 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterD
             return ParserMetaDataMIRANT::combineDpNameCriteriaOracle(this, propertyId, converted);
         }))
         return NoCondition;
-    if (!likes.clauses.isEmpty())
-        m_positiveParts << likes.condition();
+    if (likes.clauses.isEmpty())
+        return NoCondition;
+    m_positiveParts << likes.condition();
     keepBindsAndWarnings(likes, warnings);
-    return Converted;
+    // Wider than the filter: memory decides, and the statement must not stop at a
+    // number of rows of which some do not pass.
+    return ConvertedDelayedPostFilter;
 }
 
 QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterDpeCommentStringPattern(
@@ -121,7 +130,16 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterD
     // the filter passes for that.
     if (filter->isValueMatch(QVariant()))
         return NoCondition;
+    // Memory passes an alarm on the field of the element's comment now as well
+    // as on the one of its history; the statement sees only the history. Every
+    // element may have a description now (outside the package's naming its whole
+    // comment): no condition selects all that an include set passes.
     const QString propertyId = filter->getValueId();
+    if (include && propertyId == PropertyIdMIRANT::Description)
+        return NoCondition;
+    const QString nameField = findFilterField(QStringLiteral("elementName"));
+    if (include && nameField.isEmpty())
+        return NoCondition;
     LikeClauses likes;
     if (!collectLikeClauses(*patterns, filter, field, likes, [this, &propertyId](const QString& converted) {
             const QString comment =
@@ -129,43 +147,34 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterD
             return comment.isEmpty() ? QStringList() : QStringList{comment};
         }))
         return NoCondition;
-    if (likes.clauses.isEmpty()) {
-        keepBindsAndWarnings(likes, warnings);
-        return Converted;
-    }
-    // Each pattern puts a separator on either side of the field, so a selected
-    // comment has at least six fields; one with more is not read at all.
-    QString condition =
+    if (likes.clauses.isEmpty())
+        return NoCondition;
+    // The history's field: each pattern puts a separator on either side of the
+    // field, so a selected comment has at least six fields; one with more is not
+    // read at all.
+    QString history =
         decideNullRows(field, QStringLiteral("(%1 AND %2 NOT LIKE %3)").arg(likes.condition(), field, sixSeparators),
                        include, false);
-    // An alarm outside the package's naming shows its whole comment as its description.
-    if (propertyId == PropertyIdMIRANT::Description) {
-        const QString nameField = findFilterField(QStringLiteral("elementName"));
-        LikeClauses wholeLikes;
-        if (nameField.isEmpty() || !collectLikeClauses(*patterns, filter, field, wholeLikes, &asItIs))
-            return NoCondition;
-        condition = QStringLiteral("(%1 OR (%2 NOT LIKE '%:ov-%' AND %2 NOT LIKE '%:su-%' AND %3))")
-                        .arg(condition, nameField, decideNullRows(field, wholeLikes.condition(), include, false));
-        keepBindsAndWarnings(wholeLikes, warnings);
-    }
     // Without a comment of six fields the alias is the one of the alias history.
+    LikeClauses aliasLikes;
     if (propertyId == PropertyIdMIRANT::Alias) {
         if (findExistingFilterField(dpeAliasProperty).isEmpty())
             appendAliasSource();
         const QString aliasField = findFilterField(dpeAliasProperty);
-        LikeClauses aliasLikes;
         if (aliasField.isEmpty() || !collectLikeClauses(*patterns, filter, aliasField, aliasLikes, &asItIs))
             return NoCondition;
         const QString notSixFields = QStringLiteral("(%1 IS NULL OR %1 NOT LIKE %2 OR %1 LIKE %3)")
                                          .arg(field, fiveSeparators, sixSeparators);
-        condition = QStringLiteral("(%1 OR (%2 AND %3))")
-                        .arg(condition, notSixFields,
-                             decideNullRows(aliasField, aliasLikes.condition(), include, false));
-        keepBindsAndWarnings(aliasLikes, warnings);
+        history = QStringLiteral("(%1 OR (%2 AND %3))")
+                      .arg(history, notSixFields, decideNullRows(aliasField, aliasLikes.condition(), include, false));
     }
-    m_positiveParts << condition;
+    // The fields of the comment now are shown for the package's names alone. In an
+    // exclude set the history alone is narrower than the filter, so its NOT
+    // keeps every alarm that memory keeps.
+    m_positiveParts << (include ? QStringLiteral("(%1 OR %2)").arg(history, packageNames(nameField)) : history);
     keepBindsAndWarnings(likes, warnings);
-    return Converted;
+    keepBindsAndWarnings(aliasLikes, warnings);
+    return ConvertedDelayedPostFilter;
 }
 
 const ValueFilterStringPattern* OracleValueFilterMIRANT::castToStringPattern(const QSharedPointer<ValueFilter>& filter)
@@ -228,7 +237,7 @@ QueryCriteriaData::ConversionResult OracleValueFilterMIRANT::processValueFilterA
     // Decided in memory, then only once the device configurations have arrived.
     if (result == NoCondition)
         return DelayedPostFilter;
-    if (result != Converted)
+    if (!isConverted(result))
         return result;
     m_positiveParts << QStringLiteral("( NOT (%1 IN ('BREVO_AnalogAlarm', 'BREVO_DigitalAlarm')))").arg(field);
     if (include) {

@@ -18,7 +18,11 @@ class ValueFilterStringPattern;
 // makes the name fields available. Pattern filters on the name and comment
 // fields become LIKE conditions with bound patterns; filters on "alarmType" and
 // "master" become conditions on the data point type that keep every alarm that
-// could match.
+// could match. None of these conditions is exact: a LIKE "%" also takes the
+// separators, and memory passes an alarm also on the fields of its element's
+// comment now, which the statement does not see. So each selects every alarm
+// that the filter passes (in an exclude set only alarms that it passes) and
+// leaves the filter to memory as well.
 class OracleValueFilterMIRANT : public OracleValueFilter
 {
 public:

@@ -83,12 +83,13 @@ void ParserMetaDataMIRANT::parseDpeComment(const MsgLoggingProducer* logger, con
 QStringList ParserMetaDataMIRANT::combineDpNameCriteriaOracle(const MsgLoggingProducer* logger,
                                                               const QString& propertyId, const QString& pattern)
 {
-    // The leading "%:" stands for the system part of the full element name. A name
-    // has its fields from four parts on: the application must be followed by a
-    // further part, the device type may end the name or be followed by more.
-    return combineDpNameCriteria(logger, propertyId, pattern,
-                                 {QStringLiteral("%:ov-%-%1-%"), QStringLiteral("%:su-%-%1-%")},
-                                 {QStringLiteral("%:ov-%-%-%1%"), QStringLiteral("%:su-%-%-%1%")});
+    // Archived alarms get the name fields of every name of four parts or more,
+    // whatever its prefix (the converter of the relational archive's name column
+    // reads them all). The first part holds the system part of the full element
+    // name; the application must be followed by a further part, the device type
+    // may end the name or be followed by more.
+    return combineDpNameCriteria(logger, propertyId, pattern, {QStringLiteral("%-%-%1-%")},
+                                 {QStringLiteral("%-%-%-%1%")});
 }
 
 QStringList ParserMetaDataMIRANT::combineDpNameCriteriaValarch(const MsgLoggingProducer* logger,

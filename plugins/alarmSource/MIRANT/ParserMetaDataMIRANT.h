@@ -83,10 +83,11 @@ public:
     // A backslash keeps the meaning it has in the pattern: one that ends the
     // pattern stands for itself and is written escaped.
     //
-    // Two SQL LIKE patterns for the full element name, pattern being a LIKE pattern.
+    // The SQL LIKE patterns for the full element name of any name, pattern being a LIKE pattern.
     static QStringList combineDpNameCriteriaOracle(const MsgLoggingProducer* logger, const QString& propertyId,
                                                    const QString& pattern);
-    // Two wildcard patterns for the data point name of the value archive.
+    // Two wildcard patterns for the data point name of the value archive, where only
+    // the package's names ("ov-", "su-") show the name fields.
     static QStringList combineDpNameCriteriaValarch(const MsgLoggingProducer* logger, const QString& propertyId,
                                                     const QString& pattern);
     // A pattern for the whole comment: value in the property's field, wildcard in the others.

@@ -209,10 +209,13 @@ bool QueryBuilderOracle::addFilterToQuery(const SourceAndFilter& filter, OracleC
     const QMap<QString, QVariant>& binds = criteriaBuilder.getBindParameters();
     for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
         m_bindParams.insert(it.key(), it.value());
-    // The statement limits the rows when they are exactly the filter's, or when
-    // filtering in memory must wait for the plug-ins' properties; otherwise the
-    // source stops once enough alarms have passed its filtering.
-    if (criteriaBuilder.m_allConverted || criteriaBuilder.m_incompleteConversion)
+    // The statement limits the rows only when they are exactly the filter's.
+    // Where filtering in memory still decides (a part left to memory, or a
+    // condition wider than the filter that waits for the plug-ins' properties),
+    // rows the filter drops would take places of the limit and push out alarms
+    // it passes: the source then stops once enough alarms have passed its
+    // filtering, delayed ones included.
+    if (criteriaBuilder.m_allConverted && !criteriaBuilder.m_incompleteConversion)
         m_clientLimit = 0;
     else
         m_clientLimit = static_cast<int>(OracleRdbSettings::getInstance(this)->getMaxAlarms());

@@ -188,10 +188,10 @@ void OraclePluginsTest::filtersThroughPlugins_data()
         << QStringList{":P3=Pump%(QString)"} << 1 << false << true << none << none;
     QTest::newRow("numbers on Alpha's column: wider, and in memory")
         << R"({"filter": {"valueId": "AlphaNote", "numbers": ">5"}})" << "AND \n(\n((alpha.note IS NOT NULL))\n)"
-        << none << 1 << true << true << QStringList{laterText} << none;
+        << none << 1 << true << false << QStringList{laterText} << none;
     QTest::newRow("date on Alpha's column: in memory alone")
         << R"({"filter": {"valueId": "AlphaNote", "date": {"date1": "2024.03.01 00:00:00.000", "method": "before"}}})"
-        << QString() << none << 0 << true << true << none << none;
+        << QString() << none << 0 << true << false << none << none;
     QTest::newRow("built-in property: through both plug-ins")
         << R"({"filter": {"valueId": "Priority", "numbers": ">50"}})" << "AND \n(\n(((ah.prio > :P3)))\n)"
         << QStringList{":P3=50(double)"} << 1 << false << true << none << none;

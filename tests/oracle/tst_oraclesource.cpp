@@ -90,6 +90,7 @@ private slots:
     void newFilterWithoutQueryEndsTheRunningOne_data();
     void newFilterWithoutQueryEndsTheRunningOne();
     void pluginPropertiesBeforeTheFilter();
+    void delayedFilteringLimitedInMemory();
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
     void filterChecksAndBookkeeping();
@@ -587,6 +588,36 @@ void OracleSourceTest::pluginPropertiesBeforeTheFilter()
     // and got the note "7" from the plug-in.
     QCOMPARE(texts(*alarms), (QStringList{"deleted, high", "waits", "waits too"}));
     QCOMPARE(alarms->getAlarmAtRow(1)->getProperty("GammaNote", Qt::DisplayRole, false), QVariant("7"));
+    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+}
+
+void OracleSourceTest::delayedFilteringLimitedInMemory()
+{
+    // The statement cannot say which rows pass (the note arrives later): a row
+    // limit in the statement would be taken by the oldest rows, here the deleted
+    // elements that fail, and no alarm that passes would be read. The source
+    // limits the alarms that pass instead, the delayed ones included.
+    setAccess(2, 3, 2);
+    const QString gone = packedElementId(DpIdentifier(1, 4000, 1));
+    sim::OracleResult result;
+    for (int row = 0; row < 3; ++row)
+        result.rows << archiveRow(hour.addSecs(row), 0, "Sys:gone.a", "T", gone, QStringLiteral("deleted %1").arg(row))
+                           + QVariantList{"1"};
+    for (int row = 3; row < 9; ++row)
+        result.rows << archiveRow(hour.addSecs(row), 0, "Sys:pump.a", "T", packedElementId(sim::id("pump.a")),
+                                  QStringLiteral("waits %1").arg(row))
+                           + QVariantList{QVariant()};
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms =
+        model({QStringLiteral(R"({"name": "OracleExtGamma", "options": {"source": "ops"}})")});
+    alarms->applySourceAndFilter(
+        request('[' + ruleSet({R"({"filter": {"valueId": "GammaNote", "numbers": ">5"}})"}) + ']'));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyDelayedFiltering).toBool(), true);
+    QVERIFY(!sim::oracleStatements().last().binds.contains(QStringLiteral(":rowLimit")));
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 2u);
+    // The first batch that takes the passed count over the limit goes on, the rest is dropped.
+    QCOMPARE(texts(*alarms), (QStringList{"waits 3", "waits 4", "waits 5"}));
     QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
 }
 

@@ -64,11 +64,6 @@ QString compareRelational(const AlarmSourceConfiguration& configuration, const S
         return QStringLiteral("lost %1 by: %2").arg(named(lost, rowNames), selection.conditions);
     if (!selection.rowLimit)
         return QString();
-    QueryBuilderOracle builder(configuration, QueryFilterParams());
-    QStringList warnings;
-    builder.prepareQuery(request, QString(), warnings);
-    if (builder.m_delayedPostFiltering && !qEnvironmentVariableIsSet("PLUGIN_ARCHIVE_DELAYED_LIMIT"))
-        return QString();
     const QList<int> extra = missing(selection.selected, selection.passed);
     if (!extra.isEmpty())
         return QStringLiteral("under the row limit, extra %1 by: %2").arg(named(extra, rowNames), selection.conditions);

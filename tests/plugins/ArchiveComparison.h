@@ -73,13 +73,6 @@ using CompleteAlarm = std::function<void(int alert, Constants::SourceMode mode, 
 // them (the value archive's attributes) and what arrives later (the device
 // configurations), then the plug-ins' properties added. Empty when both hold,
 // else what went wrong.
-//
-// The SQL builder limits the relational statement's rows also when filtering in
-// memory waits for extended properties, that is when a plug-in answered with a
-// condition wider than the filter or with none that it could write: extra rows
-// then take places of the limit. That rule lies in the SQL builder; the
-// comparison lets such statements select extra rows unless the environment
-// variable PLUGIN_ARCHIVE_DELAYED_LIMIT is set.
 QString compareArchives(const MsgLoggingProducer* log, const AlarmSourceConfiguration& configuration,
                         const QVector<Alert>& alerts, const QString& setsJson, bool matchCase,
                         const CompleteAlarm& complete);

@@ -9,9 +9,6 @@
 // history (the relational archive's) differs from the element's comment now.
 // Defaults: seed 20240501, 168 rounds. Another campaign:
 //   PLUGIN_ARCHIVE_SEED=<seed> PLUGIN_ARCHIVE_ROUNDS=<rounds> ./tst_mirantarchives
-// PLUGIN_ARCHIVE_DELAYED_LIMIT=1 also fails relational statements that the SQL
-// builder limits only because filtering waits for extended properties, where
-// extra rows take places of the limit (see ArchiveComparison.h).
 
 #include "ArchiveComparison.h"
 #include "FilterJsonGenerator.h"

@@ -689,31 +689,33 @@ void MirantCriteriaTest::randomNamesAreSelectedByBothArchives()
 void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
 {
     QTest::addColumn<QString>("sets");
-    // The statement limits its rows, and its conditions select exactly what the filter passes.
+    // The statement limits its rows (none here: the conditions are wider than the
+    // filter, whose rows memory decides), and its conditions select exactly what
+    // the filter passes.
     QTest::addColumn<bool>("rowLimit");
     QTest::addColumn<bool>("exact");
 
     using QueryFilterJson::ruleSet;
     // Under the NOT of an exclude set an alarm without comment, or with one that is
     // not read, stays: it shows none of the fields.
-    QTest::newRow("exclude domain") << sets({ruleSet({pattern("domain", "D1")}, false)}) << true << true;
-    QTest::newRow("exclude alias") << sets({ruleSet({pattern("alias", "PUMP*")}, false)}) << true << true;
-    QTest::newRow("exclude panel") << sets({ruleSet({pattern("ovPanel", "P*")}, false)}) << true << true;
+    QTest::newRow("exclude domain") << sets({ruleSet({pattern("domain", "D1")}, false)}) << false << true;
+    QTest::newRow("exclude alias") << sets({ruleSet({pattern("alias", "PUMP*")}, false)}) << false << true;
+    QTest::newRow("exclude panel") << sets({ruleSet({pattern("ovPanel", "P*")}, false)}) << false << true;
     QTest::newRow("exclude domain and nature")
-        << sets({ruleSet({pattern("domain", "D1"), pattern("nature", "N1")}, false)}) << true << true;
+        << sets({ruleSet({pattern("domain", "D1"), pattern("nature", "N1")}, false)}) << false << true;
     QTest::newRow("exclude domain, a pattern the filter cannot read")
-        << sets({ruleSet({pattern("domain", "[D*;X*")}, false)}) << true << true;
+        << sets({ruleSet({pattern("domain", "[D*;X*")}, false)}) << false << true;
     // The two alarm types are decided in memory once their configurations are there.
-    QTest::newRow("exclude alarm type") << sets({ruleSet({pattern("alarmType", "Valve*")}, false)}) << true << false;
+    QTest::newRow("exclude alarm type") << sets({ruleSet({pattern("alarmType", "Valve*")}, false)}) << false << false;
     // A name pattern selects more than the field it is about.
     QTest::newRow("exclude application") << sets({ruleSet({pattern("application", "WATER")}, false)}) << false
                                          << false;
     // Without comment of six fields the alias of the alias history is shown. Memory
     // also passes the alarms of the package's names on their element's comment now.
-    QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << true << false;
-    QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << true << false;
+    QTest::newRow("include alias") << sets({ruleSet({pattern("alias", "PUMP*")})}) << false << false;
+    QTest::newRow("include domain") << sets({ruleSet({pattern("domain", "D1")})}) << false << false;
     QTest::newRow("include description") << sets({ruleSet({pattern("description", "Feed*")})}) << false << false;
-    QTest::newRow("exclude description") << sets({ruleSet({pattern("description", "Feed*")}, false)}) << true
+    QTest::newRow("exclude description") << sets({ruleSet({pattern("description", "Feed*")}, false)}) << false
                                          << false;
     // A filter that passes an alarm without the field passes alarms that no
     // condition on the name or comment selects.
@@ -722,7 +724,7 @@ void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses_data()
     QTest::newRow("include master other than one")
         << sets({ruleSet({R"({"filter": {"valueId": "master", "textRules": [{"text": "PLC9", "method": "exact", )"
                           R"("negate": true}]}})"})})
-        << true << false;
+        << false << false;
 }
 
 void MirantCriteriaTest::rowsWithNullSelectedAsTheFilterPasses()

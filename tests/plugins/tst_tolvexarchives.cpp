@@ -9,7 +9,6 @@
 // range (none at all in the relational archive).
 // Defaults: seed 20240502, 168 rounds. Another campaign:
 //   PLUGIN_ARCHIVE_SEED=<seed> PLUGIN_ARCHIVE_ROUNDS=<rounds> ./tst_tolvexarchives
-// PLUGIN_ARCHIVE_DELAYED_LIMIT=1: see tst_mirantarchives.
 
 #include "ArchiveComparison.h"
 #include "FilterJsonGenerator.h"

@@ -384,9 +384,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(co
     const QString column = findFilterField(filter->getValueId());
     if (column.isEmpty())
         return NotHandled;
-    // The archive's time stamps are UTC, like the query's time range.
-    const QString first = date->getFirstDate().toUTC().toString(converterOracle::getQtTimeFmt());
-    const QString second = date->getSecondDate().toUTC().toString(converterOracle::getQtTimeFmt());
+    // The archive's time stamps are UTC, like the query's time range; the dates are
+    // the instants the filter compares in memory.
+    const QString first = date->getFirstInstant().toUTC().toString(converterOracle::getQtTimeFmt());
+    const QString second = date->getSecondInstant().toUTC().toString(converterOracle::getQtTimeFmt());
     const QString& format = converterOracle::getOraTimeFmt();
     switch (date->getComparisonMethod()) {
     case 1:

@@ -94,19 +94,36 @@ bool FilterRuleSet::writeFilters(const QStringList& path, const QString& key, QJ
     return true;
 }
 
+namespace {
+
+// The value of the alarm that a filter reads: the text the alarm shows, or for a
+// filter that compares times, the time itself wherever the alarm shows one. The text
+// carries no offset and names two instants where the clocks repeat an hour.
+QVariant filteredValue(const AlarmInstance& alarm, const ValueFilter& filter, int source, const QString& valueId,
+                       bool isOld)
+{
+    const QVariant shown = alarm.getProperty(source, valueId, Qt::DisplayRole, isOld);
+    if (!filter.comparesInstants() || shown.toString().isEmpty())
+        return shown;
+    const QVariant time = alarm.getProperty(source, valueId, Qt::EditRole, isOld);
+    return time.userType() == QMetaType::QDateTime && time.toDateTime().isValid() ? time : shown;
+}
+
+} // namespace
+
 bool FilterRuleSet::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
     for (const QSharedPointer<ValueFilter>& filter : m_filters) {
         const QString valueId = filter->getValueId();
         const int source = filter->getSource();
-        if (filter->isValueMatch(alarm->getProperty(source, valueId, Qt::DisplayRole, false)))
+        if (filter->isValueMatch(filteredValue(*alarm, *filter, source, valueId, false)))
             continue;
         if (alarm->getSourceMode() == Constants::Online)
             return false;
         // An archive alarm also passes a filter with the value its property had
         // before; without such a value there is nothing to try again, since a
         // filter of exclude rules alone would pass the missing value.
-        const QVariant previous = alarm->getProperty(source, valueId, Qt::DisplayRole, true);
+        const QVariant previous = filteredValue(*alarm, *filter, source, valueId, true);
         if (!previous.isValid() || !filter->isValueMatch(previous))
             return false;
     }

@@ -61,16 +61,18 @@ namespace {
 
 const qint64 msecsPerDay = 24 * 3600 * 1000;
 
+// The wall-clock time of local time at the instant, counted like an instant. Read from
+// the C library's local time of the instant, which has one answer.
+qint64 wallClockAt(qint64 instant)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
+}
+
 // The offset of local time from UTC at the instant, in milliseconds.
 qint64 localOffsetAt(qint64 instant)
 {
-    return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime).offsetFromUtc() * qint64(1000);
-}
-
-// The wall-clock time of local time at the instant, counted like an instant.
-qint64 wallClockAt(qint64 instant)
-{
-    return instant + localOffsetAt(instant);
+    return wallClockAt(instant) - instant;
 }
 
 // The first instant in (after, last] for which the condition holds, which holds at
@@ -88,26 +90,51 @@ qint64 firstInstant(qint64 after, qint64 last, Condition holds)
     return last;
 }
 
+// A time of a range: its own instant, which the range fixed when it took or computed
+// the time; a local time the clocks skipped has none and stands for the first valid
+// time after it.
+QDateTime rangeInstant(const QDateTime& time, bool start)
+{
+    return time.isValid() ? time : TimeRange::toInstant(time, start);
+}
+
 } // namespace
 
-QDateTime TimeRange::toInstant(const QDateTime& time)
+QDateTime TimeRange::toInstant(const QDateTime& time, bool start)
 {
-    if (time.isValid())
+    if (time.timeSpec() != Qt::LocalTime)
         return time;
-    if (time.timeSpec() != Qt::LocalTime || !time.date().isValid() || !time.time().isValid())
+    if (!time.date().isValid() || !time.time().isValid())
         return QDateTime();
-    // A wall-clock time the clocks skipped: the first instant whose wall-clock time is
-    // not earlier, which is the moment the clocks were put forward. Changes are more
-    // than a day apart, so the wall-clock time only grows within a day around it.
+    // The instants whose wall-clock time it is: one for each offset in force around it
+    // that reads it back. Changes are more than a day apart, so the offsets of the day
+    // before, of the time itself and of the day after are all there are.
     const qint64 wall = QDateTime(time.date(), time.time(), Qt::UTC).toMSecsSinceEpoch();
-    const qint64 instant = firstInstant(wall - msecsPerDay, wall + msecsPerDay,
-                                        [wall](qint64 candidate) { return wallClockAt(candidate) >= wall; });
+    bool found = false;
+    qint64 instant = 0;
+    for (const qint64 probe : {wall - msecsPerDay, wall, wall + msecsPerDay}) {
+        const qint64 candidate = wall - localOffsetAt(probe);
+        if (wallClockAt(candidate) != wall)
+            continue;
+        if (!found)
+            instant = candidate;
+        else
+            instant = start ? qMin(instant, candidate) : qMax(instant, candidate);
+        found = true;
+    }
+    if (!found) {
+        // A wall-clock time the clocks skipped: the first instant whose wall-clock time
+        // is not earlier, which is the moment the clocks were put forward. Within a day
+        // around it the wall-clock time only grows.
+        instant = firstInstant(wall - msecsPerDay, wall + msecsPerDay,
+                               [wall](qint64 candidate) { return wallClockAt(candidate) >= wall; });
+    }
     return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
 }
 
 QDateTime TimeRange::toCoveringLocalTime(const QDateTime& time, bool start, bool& widened)
 {
-    const QDateTime exact = toInstant(time);
+    const QDateTime exact = rangeInstant(time, start);
     if (!exact.isValid())
         return exact;
     const qint64 instant = exact.toMSecsSinceEpoch();
@@ -188,7 +215,8 @@ void TimeRange::setStartTime(const QDateTime& time)
     MSG_LOG(this, MsgLoggerEnums::Debug)
         << "Set new start time for range: " << time.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    m_private->setStartTime(time);
+    // A clock time that occurs twice starts the range at its first occurrence.
+    m_private->setStartTime(toInstant(time, true));
 }
 
 void TimeRange::setEndTime(const QDateTime& time)
@@ -201,7 +229,8 @@ void TimeRange::setEndTime(const QDateTime& time)
     MSG_LOG(this, MsgLoggerEnums::Debug)
         << "Set new end time for range: " << time.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    m_private->setEndTime(time);
+    // A clock time that occurs twice ends the range at its last occurrence.
+    m_private->setEndTime(toInstant(time, false));
 }
 
 QDateTime TimeRange::getStartTime() const
@@ -212,6 +241,16 @@ QDateTime TimeRange::getStartTime() const
 QDateTime TimeRange::getEndTime() const
 {
     return m_private->getEndTime(m_valueCount, m_nowExtensionSec);
+}
+
+QDateTime TimeRange::getStartInstant() const
+{
+    return rangeInstant(getStartTime(), true);
+}
+
+QDateTime TimeRange::getEndInstant() const
+{
+    return rangeInstant(getEndTime(), false);
 }
 
 QString TimeRange::getDescription() const
@@ -252,8 +291,8 @@ bool TimeRange::isValid() const
         return true;
     // A local time the clocks skipped stands for the first valid time after it, as
     // the archives read it.
-    const QDateTime start = toInstant(getStartTime());
-    const QDateTime end = toInstant(getEndTime());
+    const QDateTime start = getStartInstant();
+    const QDateTime end = getEndInstant();
     if (!start.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Info) << "invalid startTime";
         return false;

@@ -44,14 +44,17 @@ public:
 
     // Times of a range written as local wall-clock time, where daylight saving makes
     // a wall-clock time name no instant (the skipped hour) or two (the repeated hour).
-    // The instant a time of a range stands for: the time itself, or, for a local time
-    // in a skipped hour, the first valid time after it; invalid otherwise.
-    static QDateTime toInstant(const QDateTime& time);
+    // The instant a local time stands for, read from its date and clock time alone and
+    // never from the occurrence the C library guessed when the time was built: a time
+    // the clocks repeated is read at its first occurrence for a start and at its last
+    // for an end, a time they skipped as the first valid time after it. A time in UTC
+    // or with an offset is its own instant. Invalid for a time without date or clock time.
+    static QDateTime toInstant(const QDateTime& time, bool start);
     // The local time to write for an end of a range, so that each reading of the
     // written wall-clock time covers the instant: a start in a repeated hour is written
     // as the last millisecond before that hour, an end as the first time after it, and
-    // widened is set; any other time is its instant in local time. Invalid for a time
-    // without instant.
+    // widened is set; any other time is its instant in local time. The time is one of a
+    // range (see getStartInstant). Invalid for a time without instant.
     static QDateTime toCoveringLocalTime(const QDateTime& time, bool start, bool& widened);
 
     void setType(TimeRange::RangeType type);
@@ -67,6 +70,11 @@ public:
     void setEndTime(const QDateTime& time);
     QDateTime getStartTime() const;
     QDateTime getEndTime() const;
+    // The instants of the window, as the archives and the check of their rows read it:
+    // the start and end times, each already fixed to one occurrence by the range, and a
+    // local time the clocks skipped read as the first valid time after it.
+    QDateTime getStartInstant() const;
+    QDateTime getEndInstant() const;
 
     QString getDescription() const;
     QString getValueLabel() const;

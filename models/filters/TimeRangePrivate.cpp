@@ -85,6 +85,13 @@ void TimeRangePrivate::setTimeSpec(Qt::TimeSpec timeSpec)
         return;
     m_startTime.setTimeSpec(timeSpec);
     m_endTime.setTimeSpec(timeSpec);
+    // The clock times are read anew: one that occurs twice is taken at its first
+    // occurrence for the start and at its last for the end, whatever occurrence the
+    // conversion guessed. One the clocks skipped stays as it is (it has no instant).
+    if (m_startTime.isValid())
+        m_startTime = TimeRange::toInstant(m_startTime, true);
+    if (m_endTime.isValid())
+        m_endTime = TimeRange::toInstant(m_endTime, false);
 }
 
 QDateTime TimeRangePrivate::getCurrentTime() const
@@ -119,7 +126,16 @@ QDateTime TimeRangePrivate::startOfDay(const QDate& date, const QDateTime& now)
 {
     // Built from the date alone: a clock time set on a day whose midnight was
     // skipped names no instant, and every step after it would carry that on.
-    return date.startOfDay(now.timeSpec() == Qt::UTC ? Qt::UTC : Qt::LocalTime);
+    if (now.timeSpec() == Qt::UTC)
+        return date.startOfDay(Qt::UTC);
+    return TimeRange::toInstant(QDateTime(date, QTime(0, 0), Qt::LocalTime), true);
+}
+
+QDateTime TimeRangePrivate::endOfDay(const QDate& date, const QDateTime& now)
+{
+    // The last millisecond before the next day starts: a window that ends with a day
+    // holds every instant of it, 23:59:59.999 as well.
+    return startOfDay(date.addDays(1), now).addMSecs(-1);
 }
 
 QDate TimeRangePrivate::backToMonday(const QDate& date)

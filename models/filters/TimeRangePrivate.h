@@ -47,9 +47,12 @@ protected:
     QDateTime storeEnd(const QDateTime& computed) const;
 
     // The date arithmetic shared by the kinds. A day starts at its first valid instant:
-    // midnight, or where the clocks skip midnight, the moment they are put forward.
-    // The day is taken in the time spec of now (local time or UTC).
+    // midnight (its first occurrence where the clocks repeat it), or where the clocks
+    // skip midnight, the moment they are put forward; it ends at the last millisecond
+    // before the next day starts. The day is taken in the time spec of now (local time
+    // or UTC).
     static QDateTime startOfDay(const QDate& date, const QDateTime& now);
+    static QDateTime endOfDay(const QDate& date, const QDateTime& now);
     static QDate backToMonday(const QDate& date);
     static QDate backToFirstOfMonth(const QDate& date);
 

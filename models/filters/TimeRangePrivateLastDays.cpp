@@ -14,13 +14,12 @@ TimeRangePrivate* TimeRangePrivateLastDays::clone() const
 
 QDateTime TimeRangePrivateLastDays::getStartTime(int valueCount, int nowExtensionSec) const
 {
+    // The same clock time N days before, built from date and clock time: where the
+    // clocks repeated it, its first occurrence; where they skipped it, the first valid
+    // time after it, as every range time.
     const QDateTime now = getCurrentTime();
-    QDateTime start = now.addDays(-valueCount);
-    // Where the clocks skipped that clock time, it is moved on by the length of the
-    // skip; it is read as the first valid time after it instead, as every range time.
-    if (start.time() != now.time())
-        start = TimeRange::toInstant(QDateTime(now.date().addDays(-valueCount), now.time(), now.timeSpec()));
-    return storeStart(start);
+    const QDateTime clockTime(now.date().addDays(-valueCount), now.time(), now.timeSpec());
+    return storeStart(TimeRange::toInstant(clockTime, true));
 }
 
 void TimeRangePrivateLastDays::setStartTime(const QDateTime& time)

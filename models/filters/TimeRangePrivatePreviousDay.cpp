@@ -25,7 +25,7 @@ QDateTime TimeRangePrivatePreviousDay::getEndTime(int valueCount, int nowExtensi
 {
     // Just before today starts.
     const QDateTime now = getCurrentTime();
-    return storeEnd(startOfDay(now.date(), now).addSecs(-1));
+    return storeEnd(endOfDay(now.date().addDays(-1), now));
 }
 
 void TimeRangePrivatePreviousDay::setEndTime(const QDateTime& time)

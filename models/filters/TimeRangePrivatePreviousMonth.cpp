@@ -25,7 +25,7 @@ QDateTime TimeRangePrivatePreviousMonth::getEndTime(int valueCount, int nowExten
 {
     // Just before this month starts.
     const QDateTime now = getCurrentTime();
-    return storeEnd(startOfDay(backToFirstOfMonth(now.date()), now).addSecs(-1));
+    return storeEnd(endOfDay(backToFirstOfMonth(now.date()).addDays(-1), now));
 }
 
 void TimeRangePrivatePreviousMonth::setEndTime(const QDateTime& time)

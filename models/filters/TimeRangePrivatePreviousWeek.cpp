@@ -29,7 +29,7 @@ QDateTime TimeRangePrivatePreviousWeek::getEndTime(int valueCount, int nowExtens
     const int dayOfWeek = sunday.dayOfWeek();
     if (dayOfWeek < 7)
         sunday = sunday.addDays(7 - dayOfWeek);
-    return storeEnd(startOfDay(sunday.addDays(1), now).addSecs(-1));
+    return storeEnd(endOfDay(sunday, now));
 }
 
 void TimeRangePrivatePreviousWeek::setEndTime(const QDateTime& time)

@@ -76,6 +76,11 @@ bool ValueFilter::isValueMatch(const QVariant& value) const
     return true;
 }
 
+bool ValueFilter::comparesInstants() const
+{
+    return false;
+}
+
 QString ValueFilter::getValueId() const
 {
     return m_valueId;

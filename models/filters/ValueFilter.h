@@ -37,6 +37,9 @@ public:
     virtual void setMatchCase(bool matchCase) = 0;
     virtual QString toString() const = 0;
     virtual QJsonValue filterToJson(const QStringList& path) = 0;
+    // Whether isValueMatch takes the alarm's time itself (a QDateTime) rather than the
+    // text the alarm shows for it; false unless the kind compares times.
+    virtual bool comparesInstants() const;
 
     const QList<QSharedPointer<FilterRule>>& getIncludeRules() const { return m_includeRules; }
     // The include rules under the name the query criteria translators use.

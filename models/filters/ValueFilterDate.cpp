@@ -3,6 +3,7 @@
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
 #include "MsgLoggingMessage.h"
+#include "TimeRange.h"
 
 namespace {
 const QString firstDateKey = QStringLiteral("date1");
@@ -62,13 +63,35 @@ void ValueFilterDate::setComparisonMethod(int method)
     buildRules();
 }
 
+bool ValueFilterDate::firstDateBegins() const
+{
+    // The first occurrences keep the order of the clock times.
+    return !(TimeRange::toInstant(m_secondDate, true) < TimeRange::toInstant(m_firstDate, true));
+}
+
+QDateTime ValueFilterDate::getFirstInstant() const
+{
+    const bool begins = m_comparisonMethod == Between ? firstDateBegins() : m_comparisonMethod != Before;
+    return TimeRange::toInstant(m_firstDate, begins);
+}
+
+QDateTime ValueFilterDate::getSecondInstant() const
+{
+    return TimeRange::toInstant(m_secondDate, m_comparisonMethod == Between && !firstDateBegins());
+}
+
+bool ValueFilterDate::comparesInstants() const
+{
+    return true;
+}
+
 void ValueFilterDate::buildRules()
 {
     reset();
     switch (m_comparisonMethod) {
     case Between: {
-        QDateTime earlier = m_firstDate;
-        QDateTime later = m_secondDate;
+        QDateTime earlier = getFirstInstant();
+        QDateTime later = getSecondInstant();
         if (later < earlier) {
             std::swap(earlier, later);
         }
@@ -77,11 +100,11 @@ void ValueFilterDate::buildRules()
     }
     case Before:
         m_includeRules.append(QSharedPointer<FilterRule>(
-            new FilterRuleComparable<QDateTime>(this, m_firstDate, FilterRuleComparable<QDateTime>::Less)));
+            new FilterRuleComparable<QDateTime>(this, getFirstInstant(), FilterRuleComparable<QDateTime>::Less)));
         break;
     case After:
         m_includeRules.append(QSharedPointer<FilterRule>(
-            new FilterRuleComparable<QDateTime>(this, m_firstDate, FilterRuleComparable<QDateTime>::Greater)));
+            new FilterRuleComparable<QDateTime>(this, getFirstInstant(), FilterRuleComparable<QDateTime>::Greater)));
         break;
     default:
         break;

@@ -33,6 +33,16 @@ public:
     int getComparisonMethod() const { return m_comparisonMethod; }
     const QDateTime& getFirstDate() const { return m_firstDate; }
     const QDateTime& getSecondDate() const { return m_secondDate; }
+    // The instants the dates stand for in this filter's comparison, which its rules
+    // compare the alarm's times with. A local date carries no offset: where the clocks
+    // repeated it, it is read at its first occurrence when it begins what passes (after,
+    // the earlier date of between) and at its last when it ends it (before, the later
+    // date of between); where they skipped it, as the first valid time after it.
+    QDateTime getFirstInstant() const;
+    QDateTime getSecondInstant() const;
+
+    // Compares the alarm's times themselves, not their texts.
+    bool comparesInstants() const override;
 
     bool parse(const QStringList& path, const QJsonValue& value) override;
     QJsonValue filterToJson(const QStringList& path) override;
@@ -48,6 +58,9 @@ public:
     bool writeMethod(const QStringList& path, const QString& key, QJsonObject& target);
 
 private:
+    // Between: the first date is the earlier one (or the same).
+    bool firstDateBegins() const;
+
     // Writes the date under the key when it is set; leaves the key out otherwise.
     void writeDateIfSet(const QStringList& path, const QString& key, QJsonObject& target, const QDateTime& date);
 

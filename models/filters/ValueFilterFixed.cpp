@@ -137,6 +137,11 @@ bool ValueFilterFixed::isValueMatch(const QVariant& value) const
     return m_filter->isValueMatch(value);
 }
 
+bool ValueFilterFixed::comparesInstants() const
+{
+    return !m_filter.isNull() && m_filter->comparesInstants();
+}
+
 QString ValueFilterFixed::getValueId() const
 {
     return m_filter.isNull() ? QString() : m_filter->getValueId();

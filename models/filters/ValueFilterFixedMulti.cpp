@@ -111,6 +111,18 @@ bool ValueFilterFixedMulti::isValueMatch(const QVariant& value) const
     return false;
 }
 
+bool ValueFilterFixedMulti::comparesInstants() const
+{
+    // Members of other kinds read the text: the times only when every member takes them.
+    if (m_filters.isEmpty())
+        return false;
+    for (const QSharedPointer<ValueFilterFixed>& member : m_filters) {
+        if (!member->comparesInstants())
+            return false;
+    }
+    return true;
+}
+
 bool ValueFilterFixedMulti::isEmpty() const
 {
     for (const QSharedPointer<ValueFilterFixed>& member : m_filters) {

@@ -25,6 +25,7 @@ public:
     bool isEqual(const ValueFilter* other) const override;
     bool parse(const QStringList& path, const QJsonValue& value) override;
     bool isValueMatch(const QVariant& value) const override;
+    bool comparesInstants() const override;
     QString getValueId() const override;
     Constants::ValueSource getSource() const override;
     void setMatchCase(bool matchCase) override;

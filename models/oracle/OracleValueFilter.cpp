@@ -448,9 +448,10 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(co
     // it cannot read, while memory compares what the screen shows.
     if (shownAs(filter->getValueId(), column) != Shown::Time)
         return NoCondition;
-    // "Between" takes its dates in either order, as the filter does.
-    QDateTime earlier = date->getFirstDate();
-    QDateTime later = date->getSecondDate();
+    // The dates are the instants the filter compares in memory; "between" takes
+    // them in either order, as the filter does.
+    QDateTime earlier = date->getFirstInstant();
+    QDateTime later = date->getSecondInstant();
     if (date->getComparisonMethod() == ValueFilterDate::Between && later < earlier)
         std::swap(earlier, later);
     // The archive's time stamps are UTC, like the query's time range.

@@ -174,10 +174,10 @@ void QueryBuilderOracle::setTimeRangeParams(const SourceAndFilter& filter, QStri
 {
     // Frozen afterwards, so that everyone reading the range later sees the times of this query.
     filter.timeRange.setRangeFrozen(false);
-    // A local time the clocks skipped stands for the first valid time after it, as in
-    // the value archive; a time without an instant binds nothing.
-    QDateTime start = TimeRange::toInstant(filter.timeRange.getStartTime());
-    QDateTime end = TimeRange::toInstant(filter.timeRange.getEndTime());
+    // The window's instants, as the value archive reads them; a time without an
+    // instant binds nothing.
+    QDateTime start = filter.timeRange.getStartInstant();
+    QDateTime end = filter.timeRange.getEndInstant();
     filter.timeRange.setRangeFrozen(true);
     if (!start.isValid() || !end.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "time range is not valid for query";

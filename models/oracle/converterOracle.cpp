@@ -109,10 +109,16 @@ QString oraTimeToChar(const char* column)
 
 QDateTime oraTimeStrToDateTime(const QString& text)
 {
-    QDateTime time = QDateTime::fromString(text, getQtTimeFmt());
-    if (!time.isValid())
-        return time;
-    time.setTimeSpec(Qt::UTC);
+    // Read as UTC from the start: read as local time, the text of an instant whose UTC
+    // clock time the local clocks skip would name no time at all.
+    // Only the whole format is read, as the text is written.
+    static const QString dateFormat = getQtTimeFmt().section(QLatin1Char(' '), 0, 0);
+    static const QString timeFormat = getQtTimeFmt().section(QLatin1Char(' '), 1);
+    const QString dateText = text.section(QLatin1Char(' '), 0, 0);
+    const QString timeText = text.section(QLatin1Char(' '), 1);
+    const QDateTime time(QDate::fromString(dateText, dateFormat), QTime::fromString(timeText, timeFormat), Qt::UTC);
+    if (!time.isValid() || time.date().toString(dateFormat) != dateText || time.time().toString(timeFormat) != timeText)
+        return QDateTime();
     return time.toLocalTime();
 }
 

@@ -478,8 +478,8 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
 
 void AlarmSourceValarch::dropAlarmsOutsideRange(AlarmMap& alarms) const
 {
-    const QDateTime start = TimeRange::toInstant(m_filter.timeRange.getStartTime());
-    const QDateTime end = TimeRange::toInstant(m_filter.timeRange.getEndTime());
+    const QDateTime start = m_filter.timeRange.getStartInstant();
+    const QDateTime end = m_filter.timeRange.getEndInstant();
     for (auto it = alarms.begin(); it != alarms.end();) {
         const QDateTime time = it.key().getTime(Qt::EditRole).toDateTime();
         if ((start.isValid() && time < start) || (end.isValid() && end < time))

@@ -139,8 +139,8 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     // makes such a time name two instants, the written range covers both; the source
     // checks each row against the exact range.
     bool widened = false;
-    const QDateTime start = TimeRange::toCoveringLocalTime(filter.timeRange.getStartTime(), true, widened);
-    const QDateTime end = TimeRange::toCoveringLocalTime(filter.timeRange.getEndTime(), false, widened);
+    const QDateTime start = TimeRange::toCoveringLocalTime(filter.timeRange.getStartInstant(), true, widened);
+    const QDateTime end = TimeRange::toCoveringLocalTime(filter.timeRange.getEndInstant(), false, widened);
     // An empty time in the text would make the platform refuse the query, or read it
     // in its own way: no query is sent without both times.
     if (!start.isValid() || !end.isValid()) {

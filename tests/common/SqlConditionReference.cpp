@@ -316,8 +316,12 @@ QVariant SqlConditionReference::parseOperand()
             format = parseOperand();
         if (!takeSymbol(")") || format.toString() != QLatin1String("YYYY.MM.DD HH24:MI:SS.FF3"))
             fail(QStringLiteral("TO_TIMESTAMP not read"));
-        QDateTime time = QDateTime::fromString(text.toString(), QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
-        time.setTimeSpec(Qt::UTC);
+        // Read as UTC from the start: as local time, a text whose clock time the local
+        // clocks skip would name no time.
+        const QString written = text.toString();
+        const QDateTime time(QDate::fromString(written.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy.MM.dd")),
+                             QTime::fromString(written.section(QLatin1Char(' '), 1), QStringLiteral("HH:mm:ss.zzz")),
+                             Qt::UTC);
         if (!time.isValid())
             fail(QStringLiteral("invalid time %1").arg(text.toString()));
         return time;

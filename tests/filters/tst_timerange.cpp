@@ -23,6 +23,12 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
 }
 
+// The last millisecond of a day, where the windows that end with it end.
+QDateTime lastOfDay(int y, int mo, int d)
+{
+    return QDateTime(QDate(y, mo, d), QTime(23, 59, 59, 999), Qt::LocalTime);
+}
+
 } // namespace
 
 class TestTimeRange : public QObject
@@ -122,21 +128,21 @@ void TestTimeRange::kindsAtFixedClock_data()
                                               << local(2024, 5, 1) << local(2024, 5, 1, 6, 1)
                                               << "This month, from 2024.05.01" << "";
     QTest::newRow("previous day") << wed << int(TimeRange::PreviousDay) << 1 << local(2024, 5, 14)
-                                  << local(2024, 5, 14, 23, 59, 59) << "Yesterday 2024.05.14" << "";
+                                  << lastOfDay(2024, 5, 14) << "Yesterday 2024.05.14" << "";
     QTest::newRow("previous day, new year") << local(2024, 1, 1, 0, 0, 5) << int(TimeRange::PreviousDay) << 1
-                                            << local(2023, 12, 31) << local(2023, 12, 31, 23, 59, 59)
+                                            << local(2023, 12, 31) << lastOfDay(2023, 12, 31)
                                             << "Yesterday 2023.12.31" << "";
     QTest::newRow("previous week") << wed << int(TimeRange::PreviousWeek) << 1 << local(2024, 5, 6)
-                                   << local(2024, 5, 12, 23, 59, 59)
+                                   << lastOfDay(2024, 5, 12)
                                    << "Previous week, from 2024.05.06 to 2024.05.12" << "";
     QTest::newRow("previous week, on a sunday") << local(2024, 5, 19, 22) << int(TimeRange::PreviousWeek) << 1
-                                                << local(2024, 5, 6) << local(2024, 5, 12, 23, 59, 59)
+                                                << local(2024, 5, 6) << lastOfDay(2024, 5, 12)
                                                 << "Previous week, from 2024.05.06 to 2024.05.12" << "";
     QTest::newRow("previous week, across the year") << local(2024, 1, 3, 9) << int(TimeRange::PreviousWeek) << 1
-                                                    << local(2023, 12, 25) << local(2023, 12, 31, 23, 59, 59)
+                                                    << local(2023, 12, 25) << lastOfDay(2023, 12, 31)
                                                     << "Previous week, from 2023.12.25 to 2023.12.31" << "";
     QTest::newRow("previous month") << wed << int(TimeRange::PreviousMonth) << 1 << local(2024, 4, 1)
-                                    << local(2024, 4, 30, 23, 59, 59)
+                                    << lastOfDay(2024, 4, 30)
                                     << "Previous month, from 2024.04.01 to 2024.04.30" << "";
 
     // Leap years: the last day of February depends on the year.
@@ -145,16 +151,16 @@ void TestTimeRange::kindsAtFixedClock_data()
                                                          << local(2024, 2, 29) << march31.addSecs(60)
                                                          << "Last 1 month" << " month(s)";
     QTest::newRow("previous month of march, leap year") << march31 << int(TimeRange::PreviousMonth) << 1
-                                                        << local(2024, 2, 1) << local(2024, 2, 29, 23, 59, 59)
+                                                        << local(2024, 2, 1) << lastOfDay(2024, 2, 29)
                                                         << "Previous month, from 2024.02.01 to 2024.02.29" << "";
     QTest::newRow("previous month of march, common year") << local(2023, 3, 31, 10) << int(TimeRange::PreviousMonth)
-                                                          << 1 << local(2023, 2, 1) << local(2023, 2, 28, 23, 59, 59)
+                                                          << 1 << local(2023, 2, 1) << lastOfDay(2023, 2, 28)
                                                           << "Previous month, from 2023.02.01 to 2023.02.28" << "";
     QTest::newRow("last 12 months from a leap day") << local(2024, 2, 29, 10) << int(TimeRange::LastMonths) << 12
                                                     << local(2023, 2, 28) << local(2024, 2, 29, 10, 1)
                                                     << "Last 12 months" << " month(s)";
     QTest::newRow("previous month of january") << local(2024, 1, 20) << int(TimeRange::PreviousMonth) << 1
-                                               << local(2023, 12, 1) << local(2023, 12, 31, 23, 59, 59)
+                                               << local(2023, 12, 1) << lastOfDay(2023, 12, 31)
                                                << "Previous month, from 2023.12.01 to 2023.12.31" << "";
     QTest::newRow("last 20 weeks") << wed << int(TimeRange::LastWeeks) << 20 << local(2023, 12, 27) << wedEnd
                                    << "Last 20 weeks" << " week(s)";
@@ -178,6 +184,9 @@ void TestTimeRange::kindsAtFixedClock()
     QCOMPARE(range.getEndTime(), end);
     QCOMPARE(range.getDescription(), description);
     QCOMPARE(range.getValueLabel(), label);
+    // The operator reads whole seconds: a day still ends at 23:59:59.
+    QCOMPARE(range.getEndTime().toString(TimeRange::getDateTimeFormat()),
+             end.toString(TimeRange::getDateTimeFormat()));
 }
 
 void TestTimeRange::valueCount()

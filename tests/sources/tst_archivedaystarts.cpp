@@ -65,7 +65,7 @@ QDate firstOfMonth(const QDate& date)
 }
 
 // The window of a kind of range at now, from the zone's rules: days start at their
-// first instant, and a window that ends where a day starts ends one second before.
+// first instant, and a window that ends where a day starts ends one millisecond before.
 QPair<QDateTime, QDateTime> expectedWindow(const QTimeZone& zone, TimeRange::RangeType kind, int count,
                                            const QDateTime& now)
 {
@@ -82,20 +82,25 @@ QPair<QDateTime, QDateTime> expectedWindow(const QTimeZone& zone, TimeRange::Ran
     }
     case TimeRange::LastWeeks: return {dayStart(zone, today.addDays(-7 * count)), soon};
     case TimeRange::LastMonths: return {dayStart(zone, today.addMonths(-count)), soon};
-    case TimeRange::PreviousDay: return {dayStart(zone, today.addDays(-1)), dayStart(zone, today).addSecs(-1)};
+    case TimeRange::PreviousDay: return {dayStart(zone, today.addDays(-1)), dayStart(zone, today).addMSecs(-1)};
     case TimeRange::PreviousWeek:
-        return {dayStart(zone, monday(today.addDays(-7))), dayStart(zone, monday(today)).addSecs(-1)};
+        return {dayStart(zone, monday(today.addDays(-7))), dayStart(zone, monday(today)).addMSecs(-1)};
     case TimeRange::PreviousMonth:
-        return {dayStart(zone, firstOfMonth(today.addMonths(-1))), dayStart(zone, firstOfMonth(today)).addSecs(-1)};
+        return {dayStart(zone, firstOfMonth(today.addMonths(-1))), dayStart(zone, firstOfMonth(today)).addMSecs(-1)};
     default: return {};
     }
 }
 
-const QString timeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+// A bound time text of the relational archive, which is UTC.
+QDateTime utcOfText(const QString& text)
+{
+    return QDateTime(QDate::fromString(text.section(QLatin1Char(' '), 0, 0), QStringLiteral("yyyy.MM.dd")),
+                     QTime::fromString(text.section(QLatin1Char(' '), 1), QStringLiteral("HH:mm:ss.zzz")), Qt::UTC);
+}
 
 QString text(const QDateTime& time)
 {
-    return time.toUTC().toString(Qt::ISODate);
+    return time.toUTC().toString(Qt::ISODateWithMs);
 }
 }
 
@@ -241,22 +246,29 @@ void ArchiveDayStartsTest::windows()
     QVERIFY(window.first.isValid() && window.second.isValid());
     QVERIFY(range.isValid());
 
-    // Alarms at and next to both ends, and inside.
+    // Alarms at and next to both ends, at whole and fractional seconds, and inside.
     QList<SimAlert> alerts;
     for (const QDateTime& edge : {window.first, window.second}) {
-        for (int second : {-3600, -1, 0, 1, 3600})
-            alerts << SimAlert{QStringLiteral("pump.a"), edge.addSecs(second), 0,
+        for (int msec : {-3600000, -1000, -500, -1, 0, 1, 500, 999, 1000, 3600000})
+            alerts << SimAlert{QStringLiteral("pump.a"), edge.addMSecs(msec), 0,
                                QVariantMap{{"_direction", true}, {"_prior", 1}}};
     }
     QVERIFY(sim::archiveAlerts(alerts));
+    // The relational archive binds whole seconds: the start rounded down, the end up.
+    const QDateTime wholeStart = window.first.addMSecs(-window.first.time().msec());
+    const QDateTime wholeEnd = window.second.addMSecs(1000 - window.second.time().msec());
     QStringList expected;
+    QStringList expectedInSeconds;
     QList<QDateTime> stored;
     for (const SimAlert& alert : sim::alertHistory()) {
         stored << alert.time;
         if (window.first <= alert.time && alert.time <= window.second)
             expected << text(alert.time);
+        if (wholeStart <= alert.time && alert.time < wholeEnd)
+            expectedInSeconds << text(alert.time);
     }
     std::sort(expected.begin(), expected.end());
+    std::sort(expectedInSeconds.begin(), expectedInSeconds.end());
     QVERIFY(!expected.isEmpty());
 
     SourceAndFilter filter = filterFromSets(&m_log, QStringLiteral("[]"));
@@ -294,10 +306,8 @@ void ArchiveDayStartsTest::windows()
         QStringList warnings;
         QVERIFY(builder.prepareQuery(filter, QString(), warnings));
         const QMap<QString, QVariant> binds = builder.getBindParams();
-        QDateTime from = QDateTime::fromString(binds.value(QStringLiteral(":tStart")).toString(), timeFormat);
-        QDateTime to = QDateTime::fromString(binds.value(QStringLiteral(":tEnd")).toString(), timeFormat);
-        from.setTimeSpec(Qt::UTC);
-        to.setTimeSpec(Qt::UTC);
+        const QDateTime from = utcOfText(binds.value(QStringLiteral(":tStart")).toString());
+        const QDateTime to = utcOfText(binds.value(QStringLiteral(":tEnd")).toString());
         QVERIFY2(from.isValid() && to.isValid(), qPrintable(binds.keys().join(QLatin1Char(' '))));
         QStringList found;
         for (const QDateTime& time : qAsConst(stored)) {
@@ -305,7 +315,7 @@ void ArchiveDayStartsTest::windows()
                 found << text(time);
         }
         std::sort(found.begin(), found.end());
-        QCOMPARE(found, expected);
+        QCOMPARE(found, expectedInSeconds);
     }
 }
 

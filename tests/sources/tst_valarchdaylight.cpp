@@ -48,6 +48,8 @@ private slots:
 
     void writtenTimes_data();
     void writtenTimes();
+    void instantsOfClockTimes_data();
+    void instantsOfClockTimes();
     void rangeStartingInTheSkippedHour();
     void rowsOfTheExactRange_data();
     void rowsOfTheExactRange();
@@ -94,8 +96,8 @@ void ValarchDaylightTest::writtenTimes_data()
     QTest::newRow("start at its last millisecond")
         << utc(10, 27, 1, 59, 59999) << true << "2024.10.27 01:59:59.999" << true << utc(10, 27, 1, 59, 59999);
     const QDateTime localSecond(QDate(2024, 10, 27), QTime(2, 30), Qt::LocalTime);
-    QTest::newRow("local time in the repeated hour")
-        << localSecond << false << "2024.10.27 03:00:00.000" << true << localSecond;
+    QTest::newRow("local time in the repeated hour, as an end")
+        << localSecond << false << "2024.10.27 03:00:00.000" << true << secondPass;
     // Times next to it name one instant.
     QTest::newRow("just before the repeated hour")
         << utc(10, 26, 23, 59, 59999) << false << "2024.10.27 01:59:59.999" << false << utc(10, 26, 23, 59, 59999);
@@ -128,10 +130,52 @@ void ValarchDaylightTest::writtenTimes()
     QCOMPARE(local.toString(textFormat), written);
     QCOMPARE(wide, widened);
     QVERIFY(!local.isValid() || local.timeSpec() == Qt::LocalTime);
-    QCOMPARE(TimeRange::toInstant(time), instant);
+    QCOMPARE(TimeRange::toInstant(time, start), instant);
     // The text written has one reading, and it covers the instant.
     const QDateTime read = QDateTime::fromString(written, textFormat);
     QVERIFY(!instant.isValid() || (start ? read <= instant : instant <= read));
+}
+
+void ValarchDaylightTest::instantsOfClockTimes_data()
+{
+    // A local clock time, given as the same date and clock time in UTC, or a UTC time.
+    QTest::addColumn<QDateTime>("clockTime");
+    QTest::addColumn<bool>("local");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+
+    // The repeated hour: a start at the first occurrence, an end at the last.
+    QTest::newRow("in the repeated hour") << utc(10, 27, 2, 30) << true << utc(10, 27, 0, 30) << utc(10, 27, 1, 30);
+    QTest::newRow("its first millisecond") << utc(10, 27, 2, 0) << true << utc(10, 27, 0, 0) << utc(10, 27, 1, 0);
+    QTest::newRow("its last millisecond") << utc(10, 27, 2, 59, 59999) << true << utc(10, 27, 0, 59, 59999)
+                                          << utc(10, 27, 1, 59, 59999);
+    QTest::newRow("just after it") << utc(10, 27, 3, 0) << true << utc(10, 27, 2, 0) << utc(10, 27, 2, 0);
+    // The skipped hour: the first valid time after it.
+    QTest::newRow("in the skipped hour") << utc(3, 31, 2, 30) << true << utc(3, 31, 1, 0) << utc(3, 31, 1, 0);
+    QTest::newRow("a UTC time") << utc(10, 27, 0, 30) << false << utc(10, 27, 0, 30) << utc(10, 27, 0, 30);
+    QTest::newRow("no time") << QDateTime() << true << QDateTime() << QDateTime();
+}
+
+void ValarchDaylightTest::instantsOfClockTimes()
+{
+    QFETCH(QDateTime, clockTime);
+    QFETCH(bool, local);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+
+    // Whichever occurrence the C library read last, the same instants.
+    for (const QDateTime& guess : {utc(10, 27, 0, 30), utc(10, 27, 1, 30)}) {
+        const QDateTime before = guess.toLocalTime();
+        QDateTime(before.date(), before.time(), Qt::LocalTime).toMSecsSinceEpoch();
+        const QDateTime time = local ? QDateTime(clockTime.date(), clockTime.time(), Qt::LocalTime) : clockTime;
+        QCOMPARE(TimeRange::toInstant(time, true), start);
+        QCOMPARE(TimeRange::toInstant(time, false), end);
+        // The clock time the operator reads stays.
+        if (local && time.isValid()) {
+            QCOMPARE(TimeRange::toInstant(time, true).toString(textFormat), time.toString(textFormat));
+            QCOMPARE(TimeRange::toInstant(time, false).toString(textFormat), time.toString(textFormat));
+        }
+    }
 }
 
 void ValarchDaylightTest::rangeStartingInTheSkippedHour()

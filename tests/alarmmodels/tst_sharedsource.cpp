@@ -40,7 +40,7 @@ private slots:
     void listEndedByAnotherRequestIsToldToItsView();
     void wishBesideAListIsNotCountedUntilServedWhole();
     void returnFromArchiveRefusedClaimsNothing();
-    void secondListRefusedInPartEndsTheFirst();
+    void secondListRefusedInPartKeepsTheFirst();
     void renewedListRefusedInPartEnds();
     void noModelKeepsASystemNobodyWants_data();
     void noModelKeepsASystemNobodyWants();
@@ -340,26 +340,35 @@ void SharedSourceTest::returnFromArchiveRefusedClaimsNothing()
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::secondListRefusedInPartEndsTheFirst()
+void SharedSourceTest::secondListRefusedInPartKeepsTheFirst()
 {
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     QVERIFY(Rig::came(3, "a", 110, 10, 0));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    const QStringList first{Rig::dataPoint(2, 0)};
+    QVERIFY(listing.connectToDps(first));
     QVERIFY(m_rig.waitQuiet());
+    const QStringList shown{"Sys2:pump2.a@100"};
+    QCOMPARE(m_rig.shown(1), shown);
 
-    // The second list closes the first (one request), opens Sys3 and has Sys4 refused:
-    // the view is on no list and is told so.
+    // The second list asks for its Sys3 part, then for its Sys4 part, which the platform
+    // refuses: nothing of it is served, and the first list stays as it was, rows and all.
     QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
-    sim::refuseRequests(1, 2);
+    QSignalSpy removed(&m_rig.model(m_rig.modelOfView(1)), &QAbstractItemModel::rowsRemoved);
+    const int requests = sim::requestCount();
+    sim::refuseRequests(1, 1);
     QVERIFY(!listing.connectToDps({Rig::dataPoint(3, 0), Rig::dataPoint(4, 0)}));
     sim::refuseRequests(0);
-    QVERIFY(!listing.isConnectedToDps());
-    QVERIFY(!told.isEmpty());
+    // Two connections asked for, and the first of them closed again.
+    QCOMPARE(sim::requestCount() - requests, 3);
+    QVERIFY(listing.isConnectedToDps());
+    QCOMPARE(listing.getConnectedDpNames(), first);
+    QCOMPARE(sim::queryConnectionCount(), 1);
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(m_rig.shown(1).isEmpty());
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(told.isEmpty());
+    QVERIFY(removed.isEmpty());
+    QCOMPARE(m_rig.shown(1), shown);
     VERIFY_NO_FAULTS();
 }
 

@@ -490,9 +490,9 @@ void ScreenReplaceTest::listAskedOncePerRequest()
     const bool served = !refuseSecondSystem && queriesPerRequest > 0;
     const QString refused = QStringLiteral("connection to data point list refused: ") + names.join(',');
     m_screen->clearLog();
-    // The open connections close first, the list's first system is asked for, its second refused.
+    // The list's first system is asked for, its second refused (before any connection closes).
     if (refuseSecondSystem)
-        sim::refuseRequests(1, sim::queryConnectionCount() + 1);
+        sim::refuseRequests(1, 1);
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {names}, error), QVariant(served));
     QCOMPARE(error, served ? QString() : QStringLiteral("Could not connect to '%1'").arg(names.join(',')));
@@ -509,7 +509,7 @@ void ScreenReplaceTest::listAskedOncePerRequest()
 
     // Apply tries the list once more: refused again, it stays marked.
     if (refuseSecondSystem)
-        sim::refuseRequests(1, sim::queryConnectionCount() + 1);
+        sim::refuseRequests(1, 1);
     QTest::mouseClick(m_screen->child<QToolButton>("buttonApply"), Qt::LeftButton);
     QVERIFY(sim::waitForIdle());
     QCOMPARE(listQueries(), 2 * queriesPerRequest);

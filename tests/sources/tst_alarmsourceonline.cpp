@@ -247,7 +247,8 @@ void AlarmSourceOnlineTest::requestsThatFail()
     QCOMPARE(sim::queryTexts().size(), 2);
     QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): query not prepared for Sys3: data point name").size(),
              1);
-    QVERIFY(source->getConnectedSystems().isEmpty());
+    // A list refused changes nothing: the connection open before stays.
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
 
     // A source that is not registered cannot hand itself to the platform.
     const QSharedPointer<AbstractAlarmSource> unregistered =
@@ -294,25 +295,30 @@ void AlarmSourceOnlineTest::dataPointConnections()
     QCOMPARE(sim::queryConnectionCount(), 0);
     QCOMPARE(alarms->rowCount(), 0);
 
-    // A list refused in part (Sys) is not served at all: its open part closes, and the
-    // system the model wants comes back whole.
+    // A list refused in part (Sys2) is not served at all: every part is asked for before
+    // anything closes, the part the platform accepted closes again, and the connection
+    // the model had stays with its rows.
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
     alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::Connect);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+    QSignalSpy removed(alarms.data(), &QAbstractItemModel::rowsRemoved);
     const int sent = sim::queryTexts().size();
     sim::refuseRequests(1, 1);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
     QCOMPARE(sim::queryTexts().mid(sent), (QStringList{liveQuery("Sys", QString(), "\"pump\""),
-                                                       liveQuery("Sys2", QString(), "\"pump2\""), liveQuery("Sys3")}));
+                                                       liveQuery("Sys2", QString(), "\"pump2\"")}));
     QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
     QCOMPARE(sim::queryConnectionCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(rows(*alarms), QStringList{"pump3@100"});
+    QVERIFY(removed.isEmpty());
 
-    // Names that no system knows: every connection is closed, none opens but the system
-    // the model wants.
+    // Names that no system knows: nothing is asked for, and nothing closes.
     alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::NotSet);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"nope.a"}));
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(source->connectToDps(alarms.data(), QStringList()));
     QVERIFY(source->disconnectFromDps(nullptr));
 }

@@ -1464,9 +1464,10 @@ bool AlarmsScreenWidget::disconnectFromDps()
     returnToOnlineMode();
     if (!m_proxyModel)
         return false;
-    const bool wasOnList = m_proxyModel->isConnectedToDps();
     const bool left = m_proxyModel->disconnectFromDps();
-    rulesDecideAfterList(wasOnList);
+    // Leaving the list is a request of its own: also when the screen left it on its way to
+    // the archive, the rules decide.
+    rulesDecideAfterList(true);
     if (m_sourceAndFiltersUi && m_proxyModel)
         m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
     return left;

@@ -290,8 +290,10 @@ bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model
         return false;
     }
     const auto renewed = m_connections.find(system);
-    if (renewed != m_connections.end())
+    if (renewed != m_connections.end()) {
+        renewed->m_renewal = true;
         addRemainingHolders(*renewed, ended.m_holders);
+    }
     return true;
 }
 
@@ -431,8 +433,10 @@ bool AlarmSourceOnline::joinList(const QSharedPointer<AlarmsModel>& model, const
         const QString& system = it.key();
         const Connection& part = m_connections[system];
         // A part that ended with its system (lost) is asked for again, for every model
-        // that holds the list.
-        if (part.m_ended) {
+        // that holds the list; so is one that its model asks for again before its first
+        // answer, which may be the error of a system lost when it was asked for. One that
+        // was asked for again already waits for its own answer.
+        if (part.m_ended || (isHolder(part, model.data()) && !part.m_answered && !part.m_renewal)) {
             served = renewConnection(model, system);
             continue;
         }

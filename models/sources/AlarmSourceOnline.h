@@ -48,6 +48,9 @@ public:
         bool m_reliedOn = false;
         // An answer came through it: before that, every holder gets the first answer.
         bool m_answered = false;
+        // Opened in place of a connection that ended or was asked for again: asked for
+        // again before its first answer, it is not replaced once more.
+        bool m_renewal = false;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);

@@ -41,11 +41,12 @@ private slots:
     void wishBesideAListIsNotCountedUntilServedWhole();
     void returnFromArchiveRefusedClaimsNothing();
     void secondListRefusedInPartKeepsTheFirst();
+    void listViewGivingASystemUpKeepsItsList();
     void renewedListRefusedInPartEnds();
     void noModelKeepsASystemNobodyWants_data();
     void noModelKeepsASystemNobodyWants();
-    void sameListStaysWithEveryViewOfTheModel_data();
-    void sameListStaysWithEveryViewOfTheModel();
+    void sameListStaysWithEveryView_data();
+    void sameListStaysWithEveryView();
     void emptyListLeavesOnlyTheAskingViewsList_data();
     void emptyListLeavesOnlyTheAskingViewsList();
     void requestFromAHandlerWhileAListEndsIsServed_data();
@@ -372,6 +373,27 @@ void SharedSourceTest::secondListRefusedInPartKeepsTheFirst()
     VERIFY_NO_FAULTS();
 }
 
+void SharedSourceTest::listViewGivingASystemUpKeepsItsList()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList shown{"Sys2:pump2.a@100"};
+    QCOMPARE(m_rig.shown(1), shown);
+
+    // Giving up a system of its own list is no request to leave the list: the list and
+    // its rows stay, and nothing is asked of the platform.
+    const int requests = sim::requestCount();
+    listing.disconnectFromSystem(QStringLiteral("Sys2"));
+    QVERIFY(listing.isConnectedToDps());
+    QCOMPARE(sim::requestCount(), requests);
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), shown);
+    VERIFY_NO_FAULTS();
+}
+
 void SharedSourceTest::renewedListRefusedInPartEnds()
 {
     QVERIFY(build());
@@ -398,32 +420,40 @@ void SharedSourceTest::renewedListRefusedInPartEnds()
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::sameListStaysWithEveryViewOfTheModel_data()
+void SharedSourceTest::sameListStaysWithEveryView_data()
 {
     QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
     QTest::addColumn<bool>("grouped");
-    QTest::newRow("view 0 first") << 0 << false;
-    QTest::newRow("view 1 first") << 1 << false;
-    QTest::newRow("view 0 first, view 1 grouped") << 0 << true;
-    QTest::newRow("view 1 first, grouped") << 1 << true;
+    QTest::newRow("view 0 first") << 0 << 1 << false;
+    QTest::newRow("view 1 first") << 1 << 0 << false;
+    QTest::newRow("view 0 first, view 1 grouped") << 0 << 1 << true;
+    QTest::newRow("view 1 first, grouped") << 1 << 0 << true;
+    // A view of another model takes the list as well: its model takes a copy of what
+    // the list's model holds, and nothing is asked of the platform.
+    QTest::newRow("view 0 first, then a view of another model") << 0 << 2 << false;
+    QTest::newRow("a view of another model first, then grouped view 1") << 2 << 1 << true;
 }
 
-void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
+void SharedSourceTest::sameListStaysWithEveryView()
 {
     QFETCH(int, first);
+    QFETCH(int, second);
     QFETCH(bool, grouped);
     QVERIFY(build({{0, false}, {0, grouped}, {1, false}}));
     QVERIFY(Rig::came(1, "a", 100));
     QVERIFY(Rig::came(2, "a", 110, 10, 1));
     QVERIFY(Rig::came(3, "a", 120));
-    const int second = 1 - first;
     const QStringList list{Rig::dataPoint(1, 0), Rig::dataPoint(2, 1)};
     QVERIFY(m_rig.view(first).connectToDps(list));
     QVERIFY(m_rig.waitQuiet());
 
-    // Views of one model asking for the same list both show it.
+    // Views asking for the same list both show it; the first loses no row.
     QSignalSpy firstTold(&m_rig.view(first), &AlarmsProxyModel::connectedSystemsChanged);
+    QSignalSpy firstRemoved(&m_rig.filtering(first), &QAbstractItemModel::rowsRemoved);
+    const int requests = sim::requestCount();
     QVERIFY(m_rig.view(second).connectToDps(list));
+    QCOMPARE(sim::requestCount(), requests);
     QVERIFY(m_rig.view(first).isConnectedToDps());
     QVERIFY(m_rig.view(second).isConnectedToDps());
     QVERIFY(firstTold.isEmpty());
@@ -431,6 +461,7 @@ void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
     const QStringList shown{"Sys2:valve2.a@110", "pump.a@100"};
     QCOMPARE(m_rig.shown(first), shown);
     QCOMPARE(m_rig.shown(second), shown);
+    QVERIFY(firstRemoved.isEmpty());
     VERIFY_NO_FAULTS();
 
     // The second leaves the list: the first keeps it.

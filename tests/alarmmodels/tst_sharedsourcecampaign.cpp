@@ -904,6 +904,11 @@ void SharedSourceCampaignTest::sequences_data()
     row("a wish given up while a list covers its system keeps the list",
         {makeStep(S::Connect, 3, 1), makeStep(S::TakeDps, 3, 0, 8), makeStep(S::Came, 3), makeStep(S::Came, 4),
          makeStep(S::Disconnect, 3, 1)});
+    // View 4 takes the list [Sys4:pump4, Sys2:pump2] while Sys4 is lost: the answer of the
+    // Sys4 part, an error, is still on its way when Sys4 is back and the view asks for its
+    // list again, which asks for that part again.
+    row("a list taken while its system is lost is asked for again when it is back",
+        {makeStep(S::Lose, 4), makeStep(S::Came, 4), makeStep(S::TakeDps, 4, 0, 4), makeStep(S::Back, 4)}, true);
     // View 0, on no list, asks to leave one.
     row("another view leaving no list keeps the list",
         {makeStep(S::Connect, 2, 0), makeStep(S::TakeDps, 4), makeStep(S::Came, 4), makeStep(S::LeaveDps, 1, 0, 3)});

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QThreadPool>
 #include <QToolButton>
@@ -93,6 +94,7 @@ private slots:
     void cleanup();
     void fixedNamesCleared();
     void historyThenList();
+    void leavingList_data();
     void leavingList();
     void renewalServesTheReturningPart_data();
     void renewalServesTheReturningPart();
@@ -271,13 +273,27 @@ void ScreenListsTest::historyThenList()
     QCOMPARE(shows(*m_screen, OnList, true), QString());
 }
 
+void ScreenListsTest::leavingList_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::newRow("live") << QString();
+    QTest::newRow("paused") << QStringLiteral("pause");
+    // The screen went from its list to History, and leaves the list from there.
+    QTest::newRow("from History") << QStringLiteral("history");
+}
+
 void ScreenListsTest::leavingList()
 {
+    QFETCH(QString, before);
     m_screen = place();
     QVERIFY(m_screen);
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
+    if (before == QLatin1String("pause"))
+        QTest::mouseClick(m_screen->child<QPushButton>("pauseButton"), Qt::LeftButton);
+    if (before == QLatin1String("history"))
+        QVERIFY(m_screen->queryLastHour({"Sys1", "Sys2"}));
 
     // Leaving the list: the rules connect every system at once, and the panel lets the
     // list go.
@@ -345,10 +361,12 @@ void ScreenListsTest::sameListTakenBySecondScreen()
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
-    // The second screen's systems end the first one's list, which it takes again.
+    // The second screen's systems end the first one's list, which its panel marks as not
+    // applied; it takes it again.
     m_second = place();
     QVERIFY(m_second);
     QVERIFY(ScreenFixture::waitFor([this] { return !proxy(*m_screen)->isConnectedToDps(); }));
+    QVERIFY(ScreenFixture::waitFor([this] { return marked(*m_screen); }));
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
 

@@ -444,31 +444,75 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // list or an archive query); and while the rules that decide them stay the same,
     // the choice made for each system (connected, or given up by the operator or the
     // rules).
-    const bool takesOver = proxyModel && m_proxyModel;
+    ColoredProxyModel* const oldProxyModel = m_proxyModel;
+    const bool takesOver = proxyModel && oldProxyModel;
     UserSettings viewSettings(this);
     QuickCellFilter quickFilter(this);
     SourceAndFilter shownFilter = emptyFilter();
     QString activeFilter;
     QDateTime pauseTime;
     QMap<QString, SystemConnectionsControl::AutoConnection> systemChoices;
-    const Constants::SourceMode oldMode = m_proxyModel ? m_proxyModel->getSourceMode() : Constants::Online;
+    const Constants::SourceMode oldMode = oldProxyModel ? oldProxyModel->getSourceMode() : Constants::Online;
     if (takesOver) {
-        m_proxyModel->collectUserSettings(viewSettings);
-        quickFilter = m_proxyModel->getQuickFilter();
-        pauseTime = m_proxyModel->getPauseTime();
+        oldProxyModel->collectUserSettings(viewSettings);
+        quickFilter = oldProxyModel->getQuickFilter();
+        pauseTime = oldProxyModel->getPauseTime();
         if (proxyModel->getConfiguration().m_modelConfig.m_sourceConfig ==
-            m_proxyModel->getConfiguration().m_modelConfig.m_sourceConfig) {
-            shownFilter = m_proxyModel->getStructuredFilter();
-            activeFilter = m_proxyModel->getActiveFilter();
+            oldProxyModel->getConfiguration().m_modelConfig.m_sourceConfig) {
+            shownFilter = oldProxyModel->getStructuredFilter();
+            activeFilter = oldProxyModel->getActiveFilter();
         }
         // Under other rules every system is decided anew, as when the user's rules change.
         if (m_overrideAutoConnectRules ||
-            proxyModel->getAutoConnectFilter() == m_proxyModel->getAutoConnectFilter()) {
+            proxyModel->getAutoConnectFilter() == oldProxyModel->getAutoConnectFilter()) {
             const QStringList known = getAllSystems();
             for (const QString& system : known)
-                systemChoices.insert(system, m_proxyModel->getAutoConnection(system));
+                systemChoices.insert(system, oldProxyModel->getAutoConnection(system));
         }
     }
+
+    // The new proxy model is made whole before the table shows it, while the old one
+    // still holds the alarms the table shows: the new one shows them at once, and the
+    // panel hears nothing of the way (no empty table, no alarm announced again).
+    bool viewSettingsTaken = false;
+    if (proxyModel) {
+        proxyModel->setOldDataVisibility(m_sourceAndFiltersUi ? m_sourceAndFiltersUi->isOldMetadaVisible()
+                                                              : false);
+        if (takesOver) {
+            // The choices first: a grouping chain built for the view settings takes them over.
+            for (auto choice = systemChoices.constBegin(); choice != systemChoices.constEnd(); ++choice) {
+                if (choice.value() != SystemConnectionsControl::NotSet)
+                    proxyModel->setAutoConnection(choice.key(), choice.value());
+            }
+            // Settings of another configuration's columns stay behind; its own user settings follow.
+            QString error;
+            viewSettingsTaken = proxyModel->applyUserSettings(viewSettings, error);
+            if (!viewSettingsTaken) {
+                MSG_LOG(this, MsgLoggerEnums::Debug) << "view settings not taken over by the new proxy model: " << error;
+            }
+            proxyModel->setQuickFilter(quickFilter);
+            if (pauseTime.isValid())
+                proxyModel->setPauseTime(pauseTime);
+            // The filter the old proxy model applied, applied again without asking: the
+            // archive query runs again with the same range and systems, a data point list
+            // is asked for again. The answer decides what the table shows and the panel hears.
+            proxyModel->applyFilters(shownFilter, true);
+            proxyModel->setActiveFilter(activeFilter);
+        }
+        // Systems are connected for live alarms of whole systems only: a list or an archive
+        // query says itself where its alarms come from.
+        if (proxyModel->getSourceMode() == Constants::Online && !proxyModel->isConnectedToDps()) {
+            for (const QString& system : qAsConst(systems))
+                proxyModel->connectToSystem(system);
+        }
+        // What the old alarm model holds of the systems and the list whose first answers
+        // the new one awaits stays shown until those answers set it right.
+        if (takesOver && proxyModel->getAlarmsModel() != oldProxyModel->getAlarmsModel())
+            proxyModel->getAlarmsModel()->takeOverAlarmsOf(*oldProxyModel->getAlarmsModel());
+    }
+    // The old proxy model tells nothing more of what it gives up on its way.
+    if (oldProxyModel)
+        disconnect(oldProxyModel, nullptr, this, nullptr);
 
     ExtendedTreeView* table = m_ui->treeView;
     QItemSelectionModel* oldSelection = table->selectionModel();
@@ -497,7 +541,6 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
         return;
     }
 
-    proxyModel->setOldDataVisibility(m_sourceAndFiltersUi ? m_sourceAndFiltersUi->isOldMetadaVisible() : false);
     m_ui->systemsButton->show();
     m_ui->connectedSystemsLabel->show();
     // Without a readable configuration the footer counts nothing.
@@ -506,23 +549,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // Tiles count only the alarms the table shows.
     if (m_filterStatsView)
         m_filterStatsView->setModel(shownProxyModel() ? proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
-    if (takesOver) {
-        // The choices first: a grouping chain built for the view settings takes them over.
-        for (auto choice = systemChoices.constBegin(); choice != systemChoices.constEnd(); ++choice) {
-            if (choice.value() != SystemConnectionsControl::NotSet)
-                proxyModel->setAutoConnection(choice.key(), choice.value());
-        }
-        // Settings of another configuration's columns stay behind; its own user settings follow.
-        QString error;
-        if (proxyModel->applyUserSettings(viewSettings, error)) {
-            showProxyModelLayout(viewSettings.m_sortingOrder);
-        } else {
-            MSG_LOG(this, MsgLoggerEnums::Debug) << "view settings not taken over by the new proxy model: " << error;
-        }
-        proxyModel->setQuickFilter(quickFilter);
-        if (pauseTime.isValid())
-            proxyModel->setPauseTime(pauseTime);
-    }
+    if (viewSettingsTaken)
+        showProxyModelLayout(viewSettings.m_sortingOrder);
     m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());
 
     connect(proxyModel, &AlarmsProxyModel::statsChanged, this, &AlarmsScreenWidget::modelStatsChanged);
@@ -535,20 +563,6 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // Groups that come with alarms arriving later open as the operator left them.
     connect(proxyModel, &QAbstractItemModel::rowsInserted, this, &AlarmsScreenWidget::restoreInsertedGroups);
 
-    if (takesOver) {
-        // The filter the old proxy model applied, applied again without asking: the
-        // archive query runs again with the same range and systems, a data point list is
-        // asked for again. The answer decides what the table shows and the panel hears.
-        proxyModel->applyFilters(shownFilter, true);
-        proxyModel->setActiveFilter(activeFilter);
-    }
-    // Systems are connected for live alarms of whole systems only: a list or an archive
-    // query says itself where its alarms come from.
-    if (proxyModel->getSourceMode() == Constants::Online && !proxyModel->isConnectedToDps()) {
-        for (const QString& system : qAsConst(systems))
-            proxyModel->connectToSystem(system);
-    }
-
     connectedSystemsChanged();
     if (takesOver) {
         // The controls, columns and panel follow the mode shown now (a new proxy model
@@ -558,6 +572,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
             adjustForSourceMode(mode);
         if (m_sourceAndFiltersUi)
             m_sourceAndFiltersUi->compareWithFilter(proxyModel->getStructuredFilter(), true);
+        // The panel hears the counts and statistics of what the table shows now, once.
+        modelStatsChanged(proxyModel->getStatistics());
     }
     m_treeNodesState.restoreState();
 }
@@ -1003,12 +1019,13 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     }
     const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
     const Constants::SourceMode filterMode = filter.sourceMode;
+    const bool wasOnList = m_proxyModel->isConnectedToDps();
     if (!applyStructuredFilterToProxyModel(filter))
         return;
     if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty()) {
         // A list of live alarms that the source refused is not applied: the panel goes
         // on marking it, and the log says why.
-        if (!m_proxyModel->getStructuredFilter().useDpList) {
+        if (!isListServed(filter.dpNames)) {
             MSG_LOG(this, MsgLoggerEnums::Warning)
                 << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
         }
@@ -1016,6 +1033,7 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     }
     if (oldMode != filterMode)
         adjustForSourceMode(filterMode);
+    rulesDecideAfterList(wasOnList);
     if (type == StructuredFilterUi::Default || type == 3) {
         if (m_sourceAndFiltersUi)
             m_sourceAndFiltersUi->clearQuickFilter();
@@ -1194,12 +1212,14 @@ void AlarmsScreenWidget::processAutoConnection()
     bool changed = false;
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
         const SystemInfo& system = it.value();
-        if (!system.connected)
-            continue;
         const QString& name = system.name;
-        if (monitor->isReconnectPending(it.key())) {
-            m_proxyModel->disconnectFromSystem(name);
-            m_proxyModel->setAutoConnection(name, SystemConnectionsControl::NotSet);
+        if (!isSystemAvailable(it.key())) {
+            // Connected again, but still waiting for its reconnection delay: given up
+            // until the delay ends, and decided anew then.
+            if (system.connected) {
+                m_proxyModel->disconnectFromSystem(name);
+                m_proxyModel->setAutoConnection(name, SystemConnectionsControl::NotSet);
+            }
             continue;
         }
         SystemConnectionsControl::AutoConnection state = m_proxyModel->getAutoConnection(name);
@@ -1256,8 +1276,9 @@ void AlarmsScreenWidget::processAutoConnection()
 void AlarmsScreenWidget::renewDataPointList()
 {
     // The part of the list on a system that was lost ended with its connection: once
-    // the system is back, its reconnection delay over, the list is asked for again.
-    const QStringList dpNames = m_proxyModel->getStructuredFilter().dpNames;
+    // the system is back, its reconnection delay over, the list the source served is
+    // asked for again (the source renews the part of that system).
+    const QStringList dpNames = m_proxyModel->getConnectedDpNames();
     const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     bool back = false;
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
@@ -1268,7 +1289,7 @@ void AlarmsScreenWidget::renewDataPointList()
         });
         if (!onList)
             continue;
-        if (!system.connected || monitor->isReconnectPending(it.key()))
+        if (!isSystemAvailable(it.key()))
             m_listSystemsAway.insert(system.name);
         else if (m_listSystemsAway.remove(system.name))
             back = true;
@@ -1375,26 +1396,49 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
             << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
         return false;
     }
-    // Back to live alarms first: the list is a request of live alarms.
-    returnToOnlineMode();
     if (!m_sourceAndFiltersUi) {
+        // Back to live alarms first: the list is a request of live alarms.
+        returnToOnlineMode();
+        const bool wasOnList = m_proxyModel->isConnectedToDps();
         const bool connected = m_proxyModel->connectToDps(dpNames);
         if (connected) {
             if (!dpNames.isEmpty())
                 listReplacesRememberedSystems();
             m_treeNodesState.restoreState();
         }
+        rulesDecideAfterList(wasOnList);
         return connected;
     }
+    // The panel goes to live alarms with the list as its only request: its filter applied
+    // on the way back would ask for the list it held before.
+    if (m_proxyModel->getSourceMode() != Constants::Online)
+        m_sourceAndFiltersUi->prepareOnlineMode();
     applyPanelFilterForDps(dpNames);
-    // The filter applied carries the list only when the source serves it.
-    if (!m_proxyModel)
-        return false;
+    return m_proxyModel && isListServed(dpNames);
+}
+
+bool AlarmsScreenWidget::isListServed(const QStringList& dpNames) const
+{
+    if (!m_proxyModel || !m_proxyModel->isConnectedToDps())
+        return dpNames.isEmpty();
+    // An empty list asks for no data point: served when the view is on no list.
     const SourceAndFilter applied = m_proxyModel->getStructuredFilter();
-    // An empty list asks for no data point: served when the view is on no other list.
-    if (dpNames.isEmpty())
-        return !applied.useDpList || applied.dpNames.isEmpty();
-    return applied.useDpList && applied.areTwoNameListsEqual(applied.dpNames, dpNames);
+    return !dpNames.isEmpty() && applied.areTwoNameListsEqual(m_proxyModel->getConnectedDpNames(), dpNames);
+}
+
+bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
+{
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    return monitor->m_systems.value(number).connected && !monitor->isReconnectPending(number);
+}
+
+void AlarmsScreenWidget::rulesDecideAfterList(bool wasOnList)
+{
+    if (!wasOnList || !m_proxyModel || m_proxyModel->isConnectedToDps() ||
+        m_proxyModel->getSourceMode() != Constants::Online)
+        return;
+    m_listSystemsAway.clear();
+    processAutoConnection();
 }
 
 void AlarmsScreenWidget::listReplacesRememberedSystems()
@@ -1412,8 +1456,21 @@ bool AlarmsScreenWidget::disconnectFromDps()
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to disconnect from DPst without proxyModel";
         return false;
     }
+    // The panel lets the list go as well: its Apply would ask for it again.
+    if (m_sourceAndFiltersUi) {
+        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+        m_sourceAndFiltersUi->setFixedDpNames(QStringList());
+    }
     returnToOnlineMode();
-    return m_proxyModel->disconnectFromDps();
+    if (!m_proxyModel)
+        return false;
+    const bool left = m_proxyModel->disconnectFromDps();
+    // Leaving the list is a request of its own: also when the screen left it on its way to
+    // the archive, the rules decide.
+    rulesDecideAfterList(true);
+    if (m_sourceAndFiltersUi && m_proxyModel)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+    return left;
 }
 
 QString AlarmsScreenWidget::validateArchiveQueryParms(const QDateTime& from, const QDateTime& to) const
@@ -1538,8 +1595,13 @@ void AlarmsScreenWidget::connectedSystemsChanged()
 {
     bindFilterStatsToShownSystems();
     displaySystemLabel();
-    if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
+    if (!m_sourceAndFiltersUi)
+        return;
+    m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
+    // A list that ended without the screen asking (another view's request, a renewal the
+    // platform refused) is no longer applied: the panel that shows it marks it.
+    if (m_sourceAndFiltersUi && m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online)
+        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 void AlarmsScreenWidget::systemListChanged()

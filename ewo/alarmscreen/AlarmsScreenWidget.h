@@ -393,6 +393,14 @@ private:
     void renewDataPointList();
     // Forgets the systems remembered for the activation once a data point list is shown.
     void listReplacesRememberedSystems();
+    // Whether the view shows exactly the data point list of these names (for none: no list).
+    bool isListServed(const QStringList& dpNames) const;
+    // Whether the monitor's system of that number is connected and past its reconnection
+    // delay, so that its alarms can be served.
+    bool isSystemAvailable(unsigned int number) const;
+    // After a request of the screen that left the data point list it was on (a live filter
+    // without the list, leaving the list), the automatic connection rules decide at once.
+    void rulesDecideAfterList(bool wasOnList);
     // The systems of the data point list shown that were lost or wait for their
     // reconnection delay.
     QSet<QString> m_listSystemsAway;

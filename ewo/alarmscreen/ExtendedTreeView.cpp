@@ -144,9 +144,22 @@ QList<QModelIndex> ExtendedTreeView::getIndicesOfVisibleRows() const
 
 void ExtendedTreeView::notifyCountPosChange()
 {
-    AlarmsProxyModel* proxy = alarmsProxy();
-    if (!proxy || isGrouping(proxy))
+    if (m_countPosQueued)
         return;
+    m_countPosQueued = true;
+    QMetaObject::invokeMethod(this, &ExtendedTreeView::emitCountPos, Qt::QueuedConnection);
+}
+
+void ExtendedTreeView::emitCountPos()
+{
+    AlarmsProxyModel* proxy = alarmsProxy();
+    if (!proxy || isGrouping(proxy)) {
+        m_countPosQueued = false;
+        return;
+    }
+    // The layout the rows wait for is done first: it moves the scroll bar, whose
+    // requests to report are answered by this report.
+    executeDelayedItemsLayout();
     const int itemCount = proxy->rowCount();
     const QList<QModelIndex> range = findVisibleIndexRange(proxy);
     int top = 0;
@@ -155,6 +168,7 @@ void ExtendedTreeView::notifyCountPosChange()
         top = range.at(0).row();
         bottom = range.at(1).row();
     }
+    m_countPosQueued = false;
     emit countPosChanged(itemCount, top, bottom);
 }
 

@@ -46,6 +46,9 @@ public:
     // The indexes at the top and bottom edge of the viewport, or none when the proxy
     // holds no alarm row.
     QList<QModelIndex> findVisibleIndexRange(AlarmsProxyModel* model) const;
+    // Reports the row count and the visible rows once the change under way is whole: the
+    // rows of one change come range by range, and the scroll bar follows them, so the
+    // report waits for the event loop, and one report covers every request before it.
     void notifyCountPosChange();
 
     // Written by the owning widget: the overlay colour while paused, and the alpha it
@@ -75,6 +78,8 @@ protected:
 
 private:
     AlarmsProxyModel* alarmsProxy() const;
+    // Computes and emits countPosChanged.
+    void emitCountPos();
     // The rows from the top to the bottom entry of the range in display order.
     QList<QModelIndex> rowsOfRange(const QList<QModelIndex>& range, bool withGroups) const;
 
@@ -84,6 +89,8 @@ private:
     QAbstractItemView::SelectionMode m_savedSelectionMode;
     bool m_singleRowMode;
     bool m_sortingAllowed;
+    // A report of the count and positions waits for the event loop.
+    bool m_countPosQueued = false;
 };
 
 #endif // EXTENDEDTREEVIEW_H

@@ -19,6 +19,11 @@ bool compareAlarmRows(const QSharedPointer<AlarmInstance>& a, const QSharedPoint
     return a->getRow() > b->getRow();
 }
 
+bool isOfSystem(const AlarmIdent& ident, const QString& system)
+{
+    return ident.getSystemName(Qt::DisplayRole).toString() == system;
+}
+
 QString threadText()
 {
     return QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
@@ -300,6 +305,7 @@ void AlarmsModel::clearAlarms()
     m_rowsToAppend.clear();
     m_liveUpdatedCount = 0;
     m_liveChangedAlarms.clear();
+    m_systemsAwaitingState.clear();
 }
 
 void AlarmsModel::fillOldValueCandidates()
@@ -838,12 +844,46 @@ void AlarmsModel::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, con
     }
 }
 
+void AlarmsModel::updateSystemState(const QString& system, const AlarmMap& alarms, bool copy)
+{
+    if (!m_systemsAwaitingState.remove(system)) {
+        updateAlarms(alarms, copy);
+        return;
+    }
+    ApplyingChanges applying(m_applyingChanges);
+    // What waits of the system is older than its state.
+    dropBufferedAlarmsOf(system);
+    // A copy: the removals change the map walked.
+    const AlarmMap held = m_alarms;
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
+        if (!alarms.contains(it.key()) && isOfSystem(it.key(), system))
+            applyAnalysisResult(QSharedPointer<AlarmInstance>(), it.value(), false, false);
+    }
+    processAlarmsToRemove();
+    processAlarmsToModify();
+    updateAlarms(alarms, copy);
+    applying.release();
+    emit updateBatchCompleted();
+}
+
+void AlarmsModel::dropBufferedAlarmsOf(const QString& system)
+{
+    QMutexLocker lock(&m_bufferMutex);
+    for (auto it = m_updateBuffer.begin(); it != m_updateBuffer.end();) {
+        if (isOfSystem(it.key(), system))
+            it = m_updateBuffer.erase(it);
+        else
+            ++it;
+    }
+}
+
 void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
 {
     ApplyingChanges applying(m_applyingChanges);
+    m_systemsAwaitingState.remove(system);
     for (auto it = m_alarms.begin(); it != m_alarms.end();) {
         const QSharedPointer<AlarmInstance> alarm = it.value();
-        if (alarm->getIdent().getSystemName(Qt::DisplayRole).toString() != system) {
+        if (!isOfSystem(alarm->getIdent(), system)) {
             ++it;
             continue;
         }
@@ -855,16 +895,8 @@ void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
             ++it;
         }
     }
-    {
-        // Alarms of the system still waiting for the update period go as well.
-        QMutexLocker lock(&m_bufferMutex);
-        for (auto it = m_updateBuffer.begin(); it != m_updateBuffer.end();) {
-            if (it.key().getSystemName(Qt::DisplayRole).toString() == system)
-                it = m_updateBuffer.erase(it);
-            else
-                ++it;
-        }
-    }
+    // Alarms of the system still waiting for the update period go as well.
+    dropBufferedAlarmsOf(system);
     processAlarmsToRemove();
     applying.release();
     if (dropConnection)
@@ -878,7 +910,7 @@ void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QS
     const auto ofSystem = [&system](const AlarmMap& alarms) {
         AlarmMap selected;
         for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
-            if (it.key().getSystemName(Qt::DisplayRole).toString() == system)
+            if (isOfSystem(it.key(), system))
                 selected.insert(it.key(), it.value());
         }
         return selected;
@@ -891,8 +923,68 @@ void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QS
         QMutexLocker lock(&other.m_bufferMutex);
         buffered = ofSystem(other.m_updateBuffer);
     }
-    updateAlarms(held, true);
-    updateAlarms(buffered, true);
+    takeAlarms(held, buffered);
+}
+
+void AlarmsModel::takeAlarms(const AlarmMap& held, const AlarmMap& buffered)
+{
+    // What the other model shows is shown here at once, not after an update period; what
+    // waits there for its period waits here, and is announced when it comes.
+    if (!held.isEmpty()) {
+        updateAlarmsImmediately(held, true);
+        AlarmMap pending;
+        m_configuration.queryExtendedProperties(getSourceMode(), held, pending);
+    }
+    if (m_configuration.m_blockingTime == 0)
+        updateAlarms(buffered, true);
+    else if (!buffered.isEmpty())
+        addAlarmsToBuffer(buffered, true);
+}
+
+void AlarmsModel::takeOverAlarmsOf(const AlarmsModel& other)
+{
+    if (&other == this || !m_source || getSourceMode() != Constants::Online ||
+        other.getSourceMode() != Constants::Online)
+        return;
+    // The systems the source is still to serve this model, of which it holds nothing.
+    QMap<QString, bool> systems;
+    const auto take = [this, &systems](const AlarmIdent& ident) {
+        const QString system = ident.getSystemName(Qt::DisplayRole).toString();
+        auto known = systems.find(system);
+        if (known == systems.end())
+            known = systems.insert(system, m_source->awaitsFirstAnswer(this, system) && !holdsAlarmsOf(system));
+        return known.value();
+    };
+    AlarmMap held;
+    for (auto it = other.m_alarms.constBegin(); it != other.m_alarms.constEnd(); ++it) {
+        if (take(it.key()))
+            held.insert(it.key(), it.value());
+    }
+    AlarmMap buffered;
+    {
+        QMutexLocker lock(&other.m_bufferMutex);
+        for (auto it = other.m_updateBuffer.constBegin(); it != other.m_updateBuffer.constEnd(); ++it) {
+            if (take(it.key()))
+                buffered.insert(it.key(), it.value());
+        }
+    }
+    for (auto it = systems.constBegin(); it != systems.constEnd(); ++it) {
+        if (it.value())
+            m_systemsAwaitingState.insert(it.key());
+    }
+    takeAlarms(held, buffered);
+}
+
+bool AlarmsModel::holdsAlarmsOf(const QString& system) const
+{
+    const auto ofSystem = [&system](const AlarmMap& alarms) {
+        return std::any_of(alarms.keyBegin(), alarms.keyEnd(),
+                           [&system](const AlarmIdent& ident) { return isOfSystem(ident, system); });
+    };
+    if (ofSystem(m_alarms))
+        return true;
+    QMutexLocker lock(&m_bufferMutex);
+    return ofSystem(m_updateBuffer);
 }
 
 void AlarmsModel::debugPrintCounts() const
@@ -998,10 +1090,17 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
     // No list: the consumer leaves its own, and every other party keeps what it wants.
     if (dps.isEmpty())
         return disconnectFromDps(consumer);
-    // A list the source refuses leaves the wishes as they are: the source brings back the
-    // systems that the models want.
-    if (!m_source || !m_source->connectToDps(this, dps))
+    // What the request brings of the list (a copy of another model's alarms of it) is
+    // counted by no view. A list the source refuses leaves the wishes as they are, and
+    // the list the model was on, unless the refusal ended it.
+    const bool wasOnList = m_onDataPointList;
+    m_onDataPointList = true;
+    if (!m_source || !m_source->connectToDps(this, dps)) {
+        if (!wasOnList)
+            m_onDataPointList = false;
         return false;
+    }
+    // The list that the new one replaced has ended on the way.
     m_onDataPointList = true;
     // The source gave every system up for the list. A wish of this model that no other
     // party has goes with it (another view on the list wants no whole system), so that
@@ -1027,7 +1126,7 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     // takes the system's answers.
     if (!connected && m_autoConnections.value(system, NotSet) != Connect)
         return false;
-    if (isNeededByOthers(consumer, system)) {
+    if (isNeededBesides(consumer, system)) {
         // Another party's data point list keeps the connection, but the wish for the
         // whole system goes with the last party that had it: when the list ends, the
         // system does not come back for this model, nor does it join another model's
@@ -1090,14 +1189,10 @@ bool AlarmsModel::isListShownByOthers(const SystemConnectionsControl* consumer) 
     return false;
 }
 
-bool AlarmsModel::isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const
+bool AlarmsModel::isNeededBesides(const SystemConnectionsControl* consumer, const QString& system) const
 {
-    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-        // A party on a data point list needs every system its data points' alarms come from.
-        if (it.key() != consumer && (it.key()->getAutoConnection(system) == Connect || it.key()->isConnectedToDps()))
-            return true;
-    }
-    return false;
+    // A view on the data point list needs every system its data points' alarms come from.
+    return isWantedByOthers(consumer, system) || isListShownByOthers(nullptr);
 }
 
 bool AlarmsModel::isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const

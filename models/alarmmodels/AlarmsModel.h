@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -123,8 +124,18 @@ public:
     void updateAlarms(const AlarmMap& alarms, bool copy);
     // Archive results: new rows without partner analysis.
     void updateAlarmsBypassAnalyze(const AlarmMap& alarms);
+    // A batch that is the system's whole state (the first answer of a connection): when
+    // the model awaits it, the alarms it took over of the system and does not find in it
+    // go, the others stay in their rows; then it is applied as any batch.
+    void updateSystemState(const QString& system, const AlarmMap& alarms, bool copy);
     void removeSystem(const QString& system, bool dropConnection);
+    // The other model's alarms of the system replace what this model holds of it: those
+    // it holds at once, those still waiting for its update period in this model's buffer.
     void copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system);
+    // Takes the other live model's alarms of every system whose state the source is still
+    // to serve this model (a new model of a view that replaces the other's), and awaits
+    // that state to set them right: what the view showed stays shown meanwhile.
+    void takeOverAlarmsOf(const AlarmsModel& other);
     void debugPrintCounts() const;
     void checkRowNumbering();
     // True while the model changes its rows (a batch, a system's removal, a reset):
@@ -163,12 +174,16 @@ private slots:
     void updateLiveValuesBatchDone();
 
 private:
-    // Whether the party is a view that shows a data point list.
+    // Whether the party is a view that shows a data point list: statistics follow their
+    // view and show nothing of their own.
     static bool showsList(const SystemConnectionsControl* party);
-    // Whether another view than the consumer shows the model's data point list.
+    // Whether another view than the consumer (any, without one) shows the model's data
+    // point list.
     bool isListShownByOthers(const SystemConnectionsControl* consumer) const;
-    // Whether another consumer than this one wants the system or takes a data point list.
-    bool isNeededByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
+    // Whether the system stays needed when the consumer gives it up: another consumer
+    // wants it, or a view shows the model's data point list (the consumer's own list as
+    // well: giving up a system leaves no list).
+    bool isNeededBesides(const SystemConnectionsControl* consumer, const QString& system) const;
     // Whether another consumer than this one (any, without one) wants the whole system.
     bool isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
     // For a request of the consumer for a system the model counts as connected: makes
@@ -179,6 +194,13 @@ private:
     // that ended is renewed.
     void renewIfEnded(const QString& system);
     void addAlarmsToBuffer(const AlarmMap& alarms, bool copy);
+    // Copies of another model's alarms: those it holds at once, those waiting there for
+    // their update period into the buffer.
+    void takeAlarms(const AlarmMap& held, const AlarmMap& buffered);
+    // Whether the model holds or buffers an alarm of the system.
+    bool holdsAlarmsOf(const QString& system) const;
+    // Drops the alarms of the system that wait for the update period.
+    void dropBufferedAlarmsOf(const QString& system);
     // Takes the whole update buffer out under its lock.
     AlarmMap takeUpdateBuffer();
     int updateBufferSize();
@@ -245,6 +267,9 @@ protected:
     // Set while the live source serves the model a data point list: the systems it then
     // counts as connected are served in part, and no consumer counts them.
     bool m_onDataPointList = false;
+    // The systems whose alarms the model took over from another model and whose whole
+    // state, the first answer of the source's connection, is still to come.
+    QSet<QString> m_systemsAwaitingState;
 };
 
 #endif // ALARMSMODEL_H

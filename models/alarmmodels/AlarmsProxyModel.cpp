@@ -425,9 +425,16 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
         }
         return connected;
     }
+    const auto countsHeld = holdCountsInScope();
+    const bool wasOnList = m_connectedToDps;
     const bool connected = m_alarmsModel->connectToDps(this, dps);
-    if (connected)
+    if (connected) {
         setConnectedToDps(dps, true);
+        // What the model holds of a list it served already (another view shows it) stays
+        // in place: the rows are tested again now that the view skips the system test.
+        if (!wasOnList)
+            invalidateFilter();
+    }
     return connected;
 }
 
@@ -472,6 +479,7 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
 {
     const bool changed = connected != m_statistics.m_connectedToDps;
     m_connectedToDps = connected;
+    m_connectedDpNames = connected ? dps : QStringList();
     m_statistics.m_connectedToDps = connected;
     if (connected) {
         m_autoConnections.clear();
@@ -480,6 +488,7 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
         m_structuredFilter.dpNames = dps;
     } else {
         m_structuredFilter.useDpList = false;
+        m_structuredFilter.dpNames.clear();
         m_structuredFilter.systems = m_autoConnections.keys();
     }
     // The statistics test systems only outside data point mode: what they counted
@@ -607,6 +616,9 @@ void AlarmsProxyModel::setQuickFilter(const QuickCellFilter& quickFilter)
     AlarmsProxyModel* target = innermost();
     if (target->m_quickFilter == quickFilter)
         return;
+    // The rows change range by range: the counts go out once they all show the change.
+    const auto countsHeld = holdCountsInScope();
+    const auto innerCountsHeld = target->holdCountsInScope();
     target->m_onlyShownRowsMayPass = target->quickFilterNarrows(quickFilter);
     target->m_quickFilter = quickFilter;
     target->invalidateFilter();
@@ -736,10 +748,16 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
     m_structuredFilter = filters;
     switch (filters.sourceMode) {
     case Constants::Online:
-        // A list the source refuses is not what the view shows: the filter applied does
-        // not claim it, so that a panel comparing its own selection sees it not applied.
-        if (filters.useDpList && !connectToDps(m_structuredFilter.dpNames))
-            m_structuredFilter.useDpList = false;
+        // The filter applied claims the list the view shows, and only that: a list the
+        // source refuses is not claimed (the view stays as it was), so that a panel
+        // comparing its own selection sees it not applied; a filter without the list
+        // leaves the list the view shows.
+        if (filters.useDpList)
+            connectToDps(filters.dpNames);
+        else if (isConnectedToDps())
+            disconnectFromDps();
+        m_structuredFilter.useDpList = isConnectedToDps();
+        m_structuredFilter.dpNames = getConnectedDpNames();
         break;
     case Constants::ArchiveOracle:
     case Constants::ArchiveValarch:

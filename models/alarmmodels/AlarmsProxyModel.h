@@ -139,6 +139,12 @@ public:
     // Leaves the view's list; the list stays for another view of the model that shows it.
     bool disconnectFromDps();
     void setConnectedToDps(const QStringList& dps, bool connected);
+    // The data point names of the list the source serves the view; empty while it shows
+    // no list.
+    QStringList getConnectedDpNames() const
+    {
+        return m_innerProxy ? m_innerProxy->getConnectedDpNames() : m_connectedDpNames;
+    }
 
     // ---- filtering ----
     // The structured filter alone.
@@ -318,6 +324,8 @@ protected:
     bool m_singleRowPerPair;
     bool m_oldDataVisible;
     bool m_connectedToDps;
+    // The names of the list served, while m_connectedToDps is set.
+    QStringList m_connectedDpNames;
     QVector<int> m_proxyToSourceColumn;
     QVector<int> m_sourceToProxyColumn;
     QuickCellFilter m_quickFilter;

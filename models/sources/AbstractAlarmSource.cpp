@@ -245,8 +245,14 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
     updateAlarms(sysName, alarms, [](const QSharedPointer<AlarmsModel>&) { return true; });
 }
 
+bool AbstractAlarmSource::awaitsFirstAnswer(const AlarmsModel*, const QString&) const
+{
+    return false;
+}
+
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms,
-                                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves)
+                                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves,
+                                       bool state)
 {
     // Every target takes the batch before a view hears of a newly connected system.
     NoticeHold hold;
@@ -263,7 +269,10 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
         if (!serves(target))
             continue;
         target->addConnectedSystem(sysName);
-        target->updateAlarms(alarms, copyAlarms);
+        if (state)
+            target->updateSystemState(sysName, alarms, copyAlarms);
+        else
+            target->updateAlarms(alarms, copyAlarms);
         copyAlarms = true;
     }
 }

@@ -86,15 +86,19 @@ public:
     // Closes every connection; the systems that were connected.
     virtual QStringList disconnectForReconnect() = 0;
     virtual void reconnect(const QStringList& sysNames) = 0;
+    // Whether a connection of the system is on its way that will serve the model its
+    // first answer, the system's whole state; none by default.
+    virtual bool awaitsFirstAnswer(const AlarmsModel* model, const QString& sysName) const;
 
     void setState(Constants::SourceState state);
     void setCounts(unsigned arrived, unsigned processed);
     void resetStatistics();
     // Serves a decoded batch of one system to every target.
     void updateAlarms(const QString& sysName, const AlarmMap& alarms);
-    // The same for the targets that serves accepts, walked from the last to the first.
+    // The same for the targets that serves accepts, walked from the last to the first;
+    // with state, the batch is the system's whole state (the first answer of a connection).
     void updateAlarms(const QString& sysName, const AlarmMap& alarms,
-                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves);
+                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves, bool state = false);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
 

@@ -133,26 +133,26 @@ QVector<QWeakPointer<AlarmsModel>> AlarmSourceOnline::replaceConnection(const QS
     return replaced.m_holders;
 }
 
-bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QString& system,
-                                              const QStringList& dps)
+QSharedPointer<AlarmSourceOnline> AlarmSourceOnline::registeredSelf(const QString& system) const
 {
-    NoticeHold hold;
     const QSharedPointer<AbstractAlarmSource> instance = findInstance(this);
     if (!instance) {
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "Request to connect system " << system << " for unknown AlarmSourceOnline instance";
-        return false;
+        return QSharedPointer<AlarmSourceOnline>();
     }
     const QSharedPointer<AlarmSourceOnline> self = qSharedPointerDynamicCast<AlarmSourceOnline>(instance);
     if (!self) {
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "Request to connect system " << system
             << ": dynamic cast from AbstractAlarmSource to AlarmSourceOnline did not succeed";
-        return false;
     }
-    // One connection per system: one still open is closed before it is replaced, and
-    // its models hold the new one (their alarms go until its first answer).
-    const QVector<QWeakPointer<AlarmsModel>> replaced = replaceConnection(system);
+    return self;
+}
+
+bool AlarmSourceOnline::requestConnection(const QSharedPointer<AlarmSourceOnline>& self, const AlarmsModel* model,
+                                          const QString& system, const QStringList& dps, Connection& made)
+{
     AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
     // The first answer is asked for: changes that overtake it wait for it.
     hotLink->holdChangesUntilAnswered();
@@ -161,8 +161,6 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
         closeConnection(system);
         delete hotLink;
     };
-    setState(Constants::Prepare);
-    setCounts(m_arrivedCount, m_processedCount);
     const QString text = getQueryText(system, dps);
     MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
     if (text.isEmpty()) {
@@ -181,13 +179,31 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
         dropHotLink();
         return false;
     }
+    made = Connection();
+    made.m_sysName = system;
+    made.m_queryText = text;
+    made.m_connectionId = connectionId;
+    made.m_hotLink = hotLink;
+    made.m_dpNames = dps;
+    addHolder(made, findTarget(model));
+    return true;
+}
+
+bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QString& system,
+                                              const QStringList& dps)
+{
+    NoticeHold hold;
+    const QSharedPointer<AlarmSourceOnline> self = registeredSelf(system);
+    if (!self)
+        return false;
+    // One connection per system: one still open is closed before it is replaced, and
+    // its models hold the new one (their alarms go until its first answer).
+    const QVector<QWeakPointer<AlarmsModel>> replaced = replaceConnection(system);
+    setState(Constants::Prepare);
+    setCounts(m_arrivedCount, m_processedCount);
     Connection connection;
-    connection.m_sysName = system;
-    connection.m_queryText = text;
-    connection.m_connectionId = connectionId;
-    connection.m_hotLink = hotLink;
-    connection.m_dpNames = dps;
-    addHolder(connection, findTarget(model));
+    if (!requestConnection(self, model, system, dps, connection))
+        return false;
     addRemainingHolders(connection, replaced);
     m_connections.insert(system, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
@@ -267,14 +283,17 @@ bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model
     MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the connection to " << system;
     closePlatformConnection(ended);
     forgetConnection(system);
-    if (!addConnectionToSystem(model.data(), system, QStringList())) {
+    // A part of a data point list is renewed for its data points.
+    if (!addConnectionToSystem(model.data(), system, ended.m_dpNames)) {
         // Nothing serves the system now: nobody may count it as connected.
         removeSystem(system, true);
         return false;
     }
     const auto renewed = m_connections.find(system);
-    if (renewed != m_connections.end())
+    if (renewed != m_connections.end()) {
+        renewed->m_renewal = true;
         addRemainingHolders(*renewed, ended.m_holders);
+    }
     return true;
 }
 
@@ -341,38 +360,61 @@ bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList
     if (dps.isEmpty())
         return disconnectFromDps(model);
     const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
-    // The model's list asked for again with the same names goes on: the views that show
-    // it keep it.
-    const QSharedPointer<AlarmsModel> goesOn = servesList(model, bySystem) ? findTarget(model) : nullptr;
-    // Whole systems and data point lists are not served at once: every model gives its
-    // systems up.
-    closeAllConnections(false, goesOn.data());
-    bool result = !bySystem.isEmpty();
-    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
-        if (!addConnectionToSystem(model, it.key(), it.value()))
-            result = false;
-    }
-    if (!result) {
-        // A list served in part would leave its view unaware of what it misses, and its
-        // connections would pass for whole systems: nothing of it stays, and the systems
-        // that the models want come back.
-        closeAllConnections(false);
-        if (goesOn)
-            goesOn->endDataPointList();
-        restoreSystems({});
+    // The list served already, to this model or to others, goes on for every model that
+    // holds it: the model joins it, and only its parts that ended are asked for again.
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (target && servesList(bySystem))
+        return joinList(target, bySystem);
+    if (bySystem.isEmpty())
         return false;
+    const QSharedPointer<AlarmSourceOnline> self = registeredSelf(bySystem.firstKey());
+    if (!self)
+        return false;
+    // Every part is asked for before anything else changes: a list the platform refuses
+    // in part is not served at all, and the connections stay as they were.
+    QMap<QString, Connection> parts;
+    QMap<QString, quint32> replaced;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
+        replaced.insert(it.key(), openConnectionOf(it.key()));
+        Connection part;
+        if (!requestConnection(self, model, it.key(), it.value(), part)) {
+            reopenConnection(it.key(), replaced.value(it.key()));
+            withdrawParts(parts, replaced);
+            return false;
+        }
+        parts.insert(it.key(), part);
+    }
+    setState(Constants::Prepare);
+    setCounts(m_arrivedCount, m_processedCount);
+    // Whole systems and data point lists are not served at once: every model gives its
+    // systems and its list up.
+    closeAllConnections(false);
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+        reopenConnection(it.key(), it->m_hotLink->getConnection());
+        m_connections.insert(it.key(), it.value());
+        MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << it.key();
     }
     m_dpMode = true;
+    setState(Constants::Connect);
     return true;
 }
 
-bool AlarmSourceOnline::servesList(const AlarmsModel* model, const QMap<QString, QStringList>& bySystem) const
+void AlarmSourceOnline::withdrawParts(const QMap<QString, Connection>& parts, const QMap<QString, quint32>& replaced)
 {
-    if (!m_dpMode || m_connections.size() != bySystem.size())
+    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+        closePlatformConnection(it.value());
+        delete it->m_hotLink;
+        reopenConnection(it.key(), replaced.value(it.key()));
+    }
+}
+
+bool AlarmSourceOnline::servesList(const QMap<QString, QStringList>& bySystem) const
+{
+    if (!m_dpMode || bySystem.isEmpty() || m_connections.size() != bySystem.size() || !isListHeld())
         return false;
     for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
         const auto connection = m_connections.constFind(it.key());
-        if (connection == m_connections.constEnd() || !isHolder(*connection, model))
+        if (connection == m_connections.constEnd())
             return false;
         QStringList served = connection->m_dpNames;
         QStringList asked = it.value();
@@ -382,6 +424,44 @@ bool AlarmSourceOnline::servesList(const AlarmsModel* model, const QMap<QString,
             return false;
     }
     return true;
+}
+
+bool AlarmSourceOnline::joinList(const QSharedPointer<AlarmsModel>& model, const QMap<QString, QStringList>& bySystem)
+{
+    bool served = true;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd() && served; ++it) {
+        const QString& system = it.key();
+        const Connection& part = m_connections[system];
+        // A part that ended with its system (lost) is asked for again, for every model
+        // that holds the list; so is one that its model asks for again before its first
+        // answer, which may be the error of a system lost when it was asked for. One that
+        // was asked for again already waits for its own answer.
+        if (part.m_ended || (isHolder(part, model.data()) && !part.m_answered && !part.m_renewal)) {
+            served = renewConnection(model, system);
+            continue;
+        }
+        if (isHolder(part, model.data()))
+            continue;
+        // Before its first answer, that answer serves the model as well; afterwards the
+        // model takes a copy of what a model that holds the part has of it.
+        const QSharedPointer<AlarmsModel> donor = part.m_answered ? findDonor(model, system) : nullptr;
+        if (part.m_answered && !donor) {
+            served = renewConnection(model, system);
+            continue;
+        }
+        addHolder(m_connections[system], model);
+        if (donor)
+            model->copyAlarmsOfSystemFromOther(*donor, system);
+    }
+    if (served)
+        return true;
+    // A list served in part would leave its views unaware of what they miss: nothing of
+    // it stays, its models learn that it ended, and the systems that the models want come
+    // back.
+    closeAllConnections(false);
+    model->endDataPointList();
+    restoreSystems({});
+    return false;
 }
 
 bool AlarmSourceOnline::holdsListPart(const AlarmsModel* model) const
@@ -470,14 +550,56 @@ bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
         MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromDps(): no data point list of this model";
         return true;
     }
+    // The list stays for the other models that hold it: only this model's part goes.
+    if (isListHeldByOthers(model)) {
+        releaseList(model);
+        return true;
+    }
     // Only the model that leaves its list gives anything up: the others get their
     // systems back, as after a reconnection.
     restoreSystems(closeAllConnections(true));
     return true;
 }
 
-QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore,
-                                                                                         const AlarmsModel* goesOn)
+bool AlarmSourceOnline::isListHeldByOthers(const AlarmsModel* model) const
+{
+    for (const Connection& connection : m_connections) {
+        if (connection.m_dpNames.isEmpty())
+            continue;
+        for (const QWeakPointer<AlarmsModel>& holder : connection.m_holders) {
+            const QSharedPointer<AlarmsModel> other = holder.toStrongRef();
+            if (other && other.data() != model && findTarget(other.data()))
+                return true;
+        }
+    }
+    return false;
+}
+
+void AlarmSourceOnline::releaseList(const AlarmsModel* model)
+{
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    for (Connection& connection : m_connections) {
+        if (connection.m_dpNames.isEmpty() || !isHolder(connection, model))
+            continue;
+        removeHolder(connection, model);
+        if (target)
+            target->removeSystem(connection.m_sysName, true);
+    }
+    if (target)
+        target->endDataPointList();
+}
+
+bool AlarmSourceOnline::awaitsFirstAnswer(const AlarmsModel* model, const QString& system) const
+{
+    const auto connection = m_connections.constFind(system);
+    if (connection == m_connections.constEnd() || connection->m_answered || connection->m_ended)
+        return false;
+    // A model that wants the whole system gets the first answer of its connection too.
+    return isHolder(*connection, model) ||
+           (connection->m_dpNames.isEmpty() && model->getAutoConnection(system) == SystemConnectionsControl::Connect);
+}
+
+QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore)
 {
     QMap<QString, QVector<QWeakPointer<AlarmsModel>>> held;
     QVector<QSharedPointer<AlarmsModel>> listModels;
@@ -490,8 +612,7 @@ QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllCon
             held.insert(system, connection.m_holders);
         for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
             target->removeSystem(system, !keep || !isHolder(connection, target.data()));
-            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && target.data() != goesOn &&
-                !listModels.contains(target))
+            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && !listModels.contains(target))
                 listModels.append(target);
         }
         MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
@@ -658,9 +779,13 @@ void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms
     if (connection != m_connections.end())
         connection->m_answered = true;
     // A model applies the answers of the systems it holds, never of one it gave up.
-    updateAlarms(system, alarms, [this, &system, firstAnswer](const QSharedPointer<AlarmsModel>& target) {
-        return servesTarget(target, system, firstAnswer);
-    });
+    // The first answer of a connection is the system's whole state.
+    updateAlarms(
+        system, alarms,
+        [this, &system, firstAnswer](const QSharedPointer<AlarmsModel>& target) {
+            return servesTarget(target, system, firstAnswer);
+        },
+        firstAnswer);
 }
 
 void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)

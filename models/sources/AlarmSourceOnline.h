@@ -48,6 +48,9 @@ public:
         bool m_reliedOn = false;
         // An answer came through it: before that, every holder gets the first answer.
         bool m_answered = false;
+        // Opened in place of a connection that ended or was asked for again: asked for
+        // again before its first answer, it is not replaced once more.
+        bool m_renewal = false;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -59,15 +62,19 @@ public:
     // Closes the system's connection unless another model still asks for the system.
     bool disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system);
     QStringList getConnectedSystems() const override;
-    // Serves the list in place of every connection; a list refused in part is not served
-    // at all, and the systems that models want come back. The model's own list asked for
-    // again with the same names goes on; an empty list leaves the model's list as
-    // disconnectFromDps does.
+    // Serves the list in place of every connection. Every part is asked for first: a list
+    // the platform refuses in part is not served at all, and everything stays as it was.
+    // The list served already, asked for again by a model that holds it or by another
+    // one, goes on for every model that holds it: only its parts that ended (their system
+    // was lost) are asked for again, and a model that joins it takes a copy of what
+    // another holds. An empty list leaves the model's list as disconnectFromDps does.
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override;
     // Ends the data point list of the model: closes every connection of the source,
     // whoever asked for it; then every system that a model held or wants comes back
-    // through a new connection. The list of another model stays.
+    // through a new connection. The list of another model stays, and a list that
+    // another model holds as well stays for that model.
     bool disconnectFromDps(const AlarmsModel* model) override;
+    bool awaitsFirstAnswer(const AlarmsModel* model, const QString& system) const override;
     QString validateFilter(const SourceAndFilter& filter) const override;
     bool newFilterWillResetData(const SourceAndFilter& filter) const override;
     const QStringList tryFilter(const SourceAndFilter& filter) override;
@@ -79,6 +86,11 @@ public:
     void processRequestError(const QString& system) override;
 
     bool addConnectionToSystem(const AlarmsModel* model, const QString& system, const QStringList& dps);
+    // Asks the platform for a connection of the system (for its data points, or whole)
+    // that the model holds, without replacing the one open for the system: made holds
+    // it. On a refusal nothing is asked and no system's open connection remains.
+    bool requestConnection(const QSharedPointer<AlarmSourceOnline>& self, const AlarmsModel* model,
+                           const QString& system, const QStringList& dps, Connection& made);
     QString getQueryText(const QString& system, const QStringList& dps) const;
     bool copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const;
     bool removeSystem(const QString& system, bool final);
@@ -104,6 +116,18 @@ private:
     // The first of the models that is still a target of this source; null when none is.
     QSharedPointer<AlarmsModel> firstRemainingHolder(const QVector<QWeakPointer<AlarmsModel>>& holders) const;
     static void removeHolder(Connection& connection, const AlarmsModel* model);
+    // This source as the registry holds it; null (logged) when it is not registered.
+    QSharedPointer<AlarmSourceOnline> registeredSelf(const QString& system) const;
+    // Closes the parts of a data point list that were asked for but are not served, and
+    // makes the connections they were to replace the open ones again.
+    void withdrawParts(const QMap<QString, Connection>& parts, const QMap<QString, quint32>& replaced);
+    // The model joins the list the source serves (see connectToDps); false when a part
+    // that had to be asked for again was refused, which ends the list.
+    bool joinList(const QSharedPointer<AlarmsModel>& model, const QMap<QString, QStringList>& bySystem);
+    // Whether a target other than the model holds a part of the data point list.
+    bool isListHeldByOthers(const AlarmsModel* model) const;
+    // The model leaves a list that other models hold: its parts and their alarms go.
+    void releaseList(const AlarmsModel* model);
     // Whether the model holds a connection made for the data point list.
     bool holdsListPart(const AlarmsModel* model) const;
     // In data point mode: whether the list is held by another model and the model holds
@@ -119,8 +143,8 @@ private:
     // as connected, whose alarms a copy takes; null when there is none.
     QSharedPointer<AlarmsModel> findDonor(const QSharedPointer<AlarmsModel>& model, const QString& system) const;
     // Replaces the connection of the system (ended, or answered with no model holding
-    // its alarms) by a new one for the model; its holders stay holders. When the new
-    // one is refused, every model drops the system.
+    // its alarms) by a new one for the model, for the same data points; its holders
+    // stay holders. When the new one is refused, every model drops the system.
     bool renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system);
     // Closes the system's connection, if there is one, and every model drops the system
     // (removeSystem's result).
@@ -132,16 +156,14 @@ private:
     // keep their systems (their alarms go until the new answers), and the result holds
     // them by system; otherwise every model drops every system. The models that held the
     // data point list are told that it ended.
-    // A model whose list goes on (asked for again with the same names) is not told.
-    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore,
-                                                                         const AlarmsModel* goesOn = nullptr);
+    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> closeAllConnections(bool restore);
     // Opens a whole-system connection for each system of held that has none, and for
     // each system a model wants, with its former holders and the models that want it
     // as holders. A refused one leaves no model counting its system as connected.
     void restoreSystems(const QMap<QString, QVector<QWeakPointer<AlarmsModel>>>& held);
-    // Whether the source serves the model the list of data points grouped by system, every
-    // part of it through a connection the model holds.
-    bool servesList(const AlarmsModel* model, const QMap<QString, QStringList>& bySystem) const;
+    // Whether the source serves the list of data points grouped by system, to any model
+    // that still holds a part of it.
+    bool servesList(const QMap<QString, QStringList>& bySystem) const;
     // Closes and forgets the open connection of the system, if there is one; its models
     // drop the system's alarms and are returned, to hold the connection that replaces it.
     QVector<QWeakPointer<AlarmsModel>> replaceConnection(const QString& system);

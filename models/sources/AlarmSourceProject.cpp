@@ -203,6 +203,19 @@ void AlarmSourceProject::closeConnection(const QString& sysName)
     m_openConnections.remove(sysName);
 }
 
+quint32 AlarmSourceProject::openConnectionOf(const QString& sysName) const
+{
+    return m_openConnections.value(sysName, 0);
+}
+
+void AlarmSourceProject::reopenConnection(const QString& sysName, quint32 connection)
+{
+    if (connection == 0)
+        m_openConnections.remove(sysName);
+    else
+        m_openConnections.insert(sysName, connection);
+}
+
 bool AlarmSourceProject::isConnectionOpen(const QString& sysName, quint32 connection) const
 {
     const auto open = m_openConnections.constFind(sysName);

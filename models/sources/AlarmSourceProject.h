@@ -83,6 +83,12 @@ public:
     // still on their way are dropped.
     void closeConnection(const QString& sysName);
     bool isConnectionOpen(const QString& sysName, quint32 connection) const;
+    // The number of the connection open now for the system; 0 when none is.
+    quint32 openConnectionOf(const QString& sysName) const;
+    // Makes the connection the one open for the system again (none for 0): a new
+    // connection given up before it took the place of the one open before leaves that
+    // one as it was.
+    void reopenConnection(const QString& sysName, quint32 connection);
 
 public slots:
     void asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms);

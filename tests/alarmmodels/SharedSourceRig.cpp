@@ -14,15 +14,19 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QSet>
 #include <QtTest>
 
 #include <algorithm>
 
 // The live source, with a look at its decoding and at the data point list it is to
-// serve: from a list taken with success until a request for a whole system, another
-// list, or the list's own model leaving it or giving up one of its systems. Giving up
-// a system or leaving a list (an empty list leaves it too) does not end the list of
-// another model. The look is kept up to date before a view hears of a request.
+// serve and to which models: from a list taken with success until a request for a whole
+// system, another list taken, or the last of its models leaving it or giving up one of
+// its systems. The same list taken by another model is served to both. A list refused
+// leaves everything as it was, unless the refusal was of a part asked for again (the
+// list then ends). Giving up a system or leaving a list (an empty list leaves it too)
+// does not end the list for another model. The look is kept up to date before a view
+// hears of a request.
 class SharedSourceRig::Source : public AlarmSourceOnline
 {
 public:
@@ -30,7 +34,10 @@ public:
 
     bool decoding() { return m_threadPool.activeThreadCount() > 0; }
     bool servesDps() const { return !m_dps.isEmpty(); }
-    QStringList dpsServedTo(const AlarmsModel* model) const { return model == m_dpsModel ? m_dps : QStringList(); }
+    QStringList dpsServedTo(const AlarmsModel* model) const
+    {
+        return m_dpsModels.contains(model) ? m_dps : QStringList();
+    }
 
     bool connectToSystem(const AlarmsModel* model, const QString& system) override
     {
@@ -38,31 +45,30 @@ public:
         endList();
         return AlarmSourceOnline::connectToSystem(model, system);
     }
-    bool disconnectFromSystem(const AlarmsModel* model, const QString& system) override
-    {
-        NoticeHold hold;
-        if (model == m_dpsModel && getConnectedSystems().contains(system))
-            endList();
-        return AlarmSourceOnline::disconnectFromSystem(model, system);
-    }
     bool connectToDps(const AlarmsModel* model, const QStringList& dps) override
     {
         NoticeHold hold;
         if (dps.isEmpty())
             return AlarmSourceOnline::connectToDps(model, dps);
-        endList();
         const bool connected = AlarmSourceOnline::connectToDps(model, dps);
         if (connected) {
+            QStringList asked = dps;
+            QStringList served = m_dps;
+            asked.sort();
+            served.sort();
+            if (asked != served)
+                endList();
             m_dps = dps;
-            m_dpsModel = model;
+            m_dpsModels.insert(model);
+        } else if (!m_dpMode) {
+            endList();
         }
         return connected;
     }
     bool disconnectFromDps(const AlarmsModel* model) override
     {
         NoticeHold hold;
-        if (model == m_dpsModel)
-            endList();
+        modelReleased(model);
         return AlarmSourceOnline::disconnectFromDps(model);
     }
     // A renewal that the platform refused a part of ends the list.
@@ -73,10 +79,10 @@ public:
         if (!m_dpMode)
             endList();
     }
-    // The list's model went: its list goes with it.
+    // The model leaves the list, or went: the list goes with its last model.
     void modelReleased(const AlarmsModel* model)
     {
-        if (model == m_dpsModel)
+        if (m_dpsModels.remove(model) && m_dpsModels.isEmpty())
             endList();
     }
 
@@ -121,11 +127,11 @@ private:
     void endList()
     {
         m_dps.clear();
-        m_dpsModel = nullptr;
+        m_dpsModels.clear();
     }
 
     QStringList m_dps;
-    const AlarmsModel* m_dpsModel = nullptr;
+    QSet<const AlarmsModel*> m_dpsModels;
 };
 
 // An alarm model of the source, with a look at its update buffer.

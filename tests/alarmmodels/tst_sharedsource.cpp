@@ -40,12 +40,13 @@ private slots:
     void listEndedByAnotherRequestIsToldToItsView();
     void wishBesideAListIsNotCountedUntilServedWhole();
     void returnFromArchiveRefusedClaimsNothing();
-    void secondListRefusedInPartEndsTheFirst();
+    void secondListRefusedInPartKeepsTheFirst();
+    void listViewGivingASystemUpKeepsItsList();
     void renewedListRefusedInPartEnds();
     void noModelKeepsASystemNobodyWants_data();
     void noModelKeepsASystemNobodyWants();
-    void sameListStaysWithEveryViewOfTheModel_data();
-    void sameListStaysWithEveryViewOfTheModel();
+    void sameListStaysWithEveryView_data();
+    void sameListStaysWithEveryView();
     void emptyListLeavesOnlyTheAskingViewsList_data();
     void emptyListLeavesOnlyTheAskingViewsList();
     void requestFromAHandlerWhileAListEndsIsServed_data();
@@ -340,26 +341,56 @@ void SharedSourceTest::returnFromArchiveRefusedClaimsNothing()
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::secondListRefusedInPartEndsTheFirst()
+void SharedSourceTest::secondListRefusedInPartKeepsTheFirst()
 {
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     QVERIFY(Rig::came(3, "a", 110, 10, 0));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    const QStringList first{Rig::dataPoint(2, 0)};
+    QVERIFY(listing.connectToDps(first));
     QVERIFY(m_rig.waitQuiet());
+    const QStringList shown{"Sys2:pump2.a@100"};
+    QCOMPARE(m_rig.shown(1), shown);
 
-    // The second list closes the first (one request), opens Sys3 and has Sys4 refused:
-    // the view is on no list and is told so.
+    // The second list asks for its Sys3 part, then for its Sys4 part, which the platform
+    // refuses: nothing of it is served, and the first list stays as it was, rows and all.
     QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
-    sim::refuseRequests(1, 2);
+    QSignalSpy removed(&m_rig.model(m_rig.modelOfView(1)), &QAbstractItemModel::rowsRemoved);
+    const int requests = sim::requestCount();
+    sim::refuseRequests(1, 1);
     QVERIFY(!listing.connectToDps({Rig::dataPoint(3, 0), Rig::dataPoint(4, 0)}));
     sim::refuseRequests(0);
-    QVERIFY(!listing.isConnectedToDps());
-    QVERIFY(!told.isEmpty());
+    // Two connections asked for, and the first of them closed again.
+    QCOMPARE(sim::requestCount() - requests, 3);
+    QVERIFY(listing.isConnectedToDps());
+    QCOMPARE(listing.getConnectedDpNames(), first);
+    QCOMPARE(sim::queryConnectionCount(), 1);
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(m_rig.shown(1).isEmpty());
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY(told.isEmpty());
+    QVERIFY(removed.isEmpty());
+    QCOMPARE(m_rig.shown(1), shown);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::listViewGivingASystemUpKeepsItsList()
+{
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    ChainProxy& listing = m_rig.view(1);
+    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList shown{"Sys2:pump2.a@100"};
+    QCOMPARE(m_rig.shown(1), shown);
+
+    // Giving up a system of its own list is no request to leave the list: the list and
+    // its rows stay, and nothing is asked of the platform.
+    const int requests = sim::requestCount();
+    listing.disconnectFromSystem(QStringLiteral("Sys2"));
+    QVERIFY(listing.isConnectedToDps());
+    QCOMPARE(sim::requestCount(), requests);
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), shown);
     VERIFY_NO_FAULTS();
 }
 
@@ -389,32 +420,40 @@ void SharedSourceTest::renewedListRefusedInPartEnds()
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::sameListStaysWithEveryViewOfTheModel_data()
+void SharedSourceTest::sameListStaysWithEveryView_data()
 {
     QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
     QTest::addColumn<bool>("grouped");
-    QTest::newRow("view 0 first") << 0 << false;
-    QTest::newRow("view 1 first") << 1 << false;
-    QTest::newRow("view 0 first, view 1 grouped") << 0 << true;
-    QTest::newRow("view 1 first, grouped") << 1 << true;
+    QTest::newRow("view 0 first") << 0 << 1 << false;
+    QTest::newRow("view 1 first") << 1 << 0 << false;
+    QTest::newRow("view 0 first, view 1 grouped") << 0 << 1 << true;
+    QTest::newRow("view 1 first, grouped") << 1 << 0 << true;
+    // A view of another model takes the list as well: its model takes a copy of what
+    // the list's model holds, and nothing is asked of the platform.
+    QTest::newRow("view 0 first, then a view of another model") << 0 << 2 << false;
+    QTest::newRow("a view of another model first, then grouped view 1") << 2 << 1 << true;
 }
 
-void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
+void SharedSourceTest::sameListStaysWithEveryView()
 {
     QFETCH(int, first);
+    QFETCH(int, second);
     QFETCH(bool, grouped);
     QVERIFY(build({{0, false}, {0, grouped}, {1, false}}));
     QVERIFY(Rig::came(1, "a", 100));
     QVERIFY(Rig::came(2, "a", 110, 10, 1));
     QVERIFY(Rig::came(3, "a", 120));
-    const int second = 1 - first;
     const QStringList list{Rig::dataPoint(1, 0), Rig::dataPoint(2, 1)};
     QVERIFY(m_rig.view(first).connectToDps(list));
     QVERIFY(m_rig.waitQuiet());
 
-    // Views of one model asking for the same list both show it.
+    // Views asking for the same list both show it; the first loses no row.
     QSignalSpy firstTold(&m_rig.view(first), &AlarmsProxyModel::connectedSystemsChanged);
+    QSignalSpy firstRemoved(&m_rig.filtering(first), &QAbstractItemModel::rowsRemoved);
+    const int requests = sim::requestCount();
     QVERIFY(m_rig.view(second).connectToDps(list));
+    QCOMPARE(sim::requestCount(), requests);
     QVERIFY(m_rig.view(first).isConnectedToDps());
     QVERIFY(m_rig.view(second).isConnectedToDps());
     QVERIFY(firstTold.isEmpty());
@@ -422,6 +461,7 @@ void SharedSourceTest::sameListStaysWithEveryViewOfTheModel()
     const QStringList shown{"Sys2:valve2.a@110", "pump.a@100"};
     QCOMPARE(m_rig.shown(first), shown);
     QCOMPARE(m_rig.shown(second), shown);
+    QVERIFY(firstRemoved.isEmpty());
     VERIFY_NO_FAULTS();
 
     // The second leaves the list: the first keeps it.

@@ -80,7 +80,7 @@ struct Step
     int dataPoint() const { return pick / 3 % 2; }
     // A data point list names a data point of the step's system and perhaps one of
     // another system; a refused list has its first or second connection refused, or
-    // the first request it makes (a connection it closes, when it has any).
+    // the first connection it closes (when it has any).
     QStringList dataPointList() const
     {
         QStringList dps{SharedSourceRig::dataPoint(system, pick % 2)};
@@ -130,7 +130,7 @@ struct Step
         case Pair: return QStringLiteral("pair mode switched on view %1").arg(pairView());
         case TakeDps: {
             static const char* const refusals[] = {", its first connection refused", ", its second connection refused",
-                                                   ", its first request refused"};
+                                                   ", the first connection it closes refused"};
             return QStringLiteral("view %1 takes the data point list [%2]%3")
                 .arg(listView()).arg(dataPointList().join(QStringLiteral(", ")), refused ? refusals[refusedListRequest()] : "");
         }
@@ -567,9 +567,15 @@ private:
 
     void takeList(int view, const QStringList& dps, bool refusing, int refusedListRequest, QStringList& faults)
     {
-        // The source closes each of its connections first, then opens one per system.
-        const int closed = m_rig.sourceOf(m_rig.modelOfView(view)).getConnectedSystems().size();
-        const int passing = refusedListRequest == 2 ? 0 : closed + refusedListRequest;
+        // The source opens one connection per system of the list first, then closes each
+        // of the connections it had; a list it serves already is asked for no more (but
+        // for its parts that ended).
+        const AlarmSourceOnline& source = m_rig.sourceOf(m_rig.modelOfView(view));
+        const int closed = source.getConnectedSystems().size();
+        const int parts = source.getQueryBuilder()->findSystemsForDps(dps).size();
+        const int passing = refusedListRequest == 2 ? (closed > 0 ? parts : 0) : refusedListRequest;
+        QStringList before = m_rig.listServedTo(m_rig.modelOfView(view));
+        before.sort();
         if (refusing)
             sim::refuseRequests(1, passing);
         const int requests = sim::requestCount();
@@ -594,13 +600,14 @@ private:
         }
         if (m_handlerRuns != runs)
             return;
-        // The result agrees with what the view shows and what its model is served.
+        // The result agrees with what the view shows and what its model is served: the
+        // list asked for, or after a refusal the list it was on, if that goes on.
         const bool listed = m_rig.view(view).isConnectedToDps();
         QStringList served = m_rig.listServedTo(m_rig.modelOfView(view));
         QStringList asked = SharedSourceRig::storeNames(dps);
         served.sort();
         asked.sort();
-        if (connected != listed || (connected && served != asked))
+        if (connected ? (!listed || served != asked) : (listed && served != before))
             faults << QStringLiteral("view %1's request for the list %2 answered %3; it is on a list: %4, its model is served [%5]")
                           .arg(view).arg(dps.join(QLatin1Char(','))).arg(connected).arg(listed).arg(served.join(QLatin1Char(',')));
         if (!connected && !refused)
@@ -897,6 +904,11 @@ void SharedSourceCampaignTest::sequences_data()
     row("a wish given up while a list covers its system keeps the list",
         {makeStep(S::Connect, 3, 1), makeStep(S::TakeDps, 3, 0, 8), makeStep(S::Came, 3), makeStep(S::Came, 4),
          makeStep(S::Disconnect, 3, 1)});
+    // View 4 takes the list [Sys4:pump4, Sys2:pump2] while Sys4 is lost: the answer of the
+    // Sys4 part, an error, is still on its way when Sys4 is back and the view asks for its
+    // list again, which asks for that part again.
+    row("a list taken while its system is lost is asked for again when it is back",
+        {makeStep(S::Lose, 4), makeStep(S::Came, 4), makeStep(S::TakeDps, 4, 0, 4), makeStep(S::Back, 4)}, true);
     // View 0, on no list, asks to leave one.
     row("another view leaving no list keeps the list",
         {makeStep(S::Connect, 2, 0), makeStep(S::TakeDps, 4), makeStep(S::Came, 4), makeStep(S::LeaveDps, 1, 0, 3)});

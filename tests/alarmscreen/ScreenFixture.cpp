@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include "Constants.h"
+
 #include "AlertPlayer.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
@@ -197,6 +199,33 @@ bool ScreenFixture::showAlarms(const QString& configDp, int rows)
 {
     return setProperty("basicConfigDp", configDp) &&
            waitFor([this, rows] { return model() && model()->rowCount() == rows; }, 30000);
+}
+
+QString ScreenFixture::priorityFilter(const QString& numbers)
+{
+    return QStringLiteral(R"({"Version": 1, "matchCase": false, "filterRulesSets": [{"include": true,
+        "filters": [{"filter": {"valueId": "Priority", "numbers": "%1"}}]}]})")
+        .arg(numbers);
+}
+
+bool ScreenFixture::embedPriorityFilter(const QString& numbers)
+{
+    const QAbstractItemModel* before = model();
+    QString error;
+    const QVariant result = call(QStringLiteral("applyEmbeddedFilter"), {priorityFilter(numbers)}, error);
+    return result == QVariant(QString()) && error.isEmpty() && model() != before;
+}
+
+bool ScreenFixture::queryLastHour(const QStringList& systems)
+{
+    call(QStringLiteral("enableWarningPopup"), {false});
+    const QDateTime now = QDateTime::currentDateTime();
+    QString error;
+    const QVariant result =
+        call(QStringLiteral("queryArchived"), {now.addSecs(-3600), now.addSecs(600), systems}, error);
+    return result == QVariant(QString()) && error.isEmpty() && waitFor([this] {
+               return widget()->property("sourceState").toInt() == int(Constants::QueryFinished);
+           });
 }
 
 QList<ScreenFixture::Event> ScreenFixture::takeEvents(const QString& name)

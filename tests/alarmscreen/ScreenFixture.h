@@ -80,6 +80,16 @@ public:
     bool setProperty(const char* name, const QVariant& value);
     // Sets the basic configuration data point and waits until the table shows the rows.
     bool showAlarms(const QString& configDp, int rows);
+    // A filter that passes the priorities of numbers (such as ">25"), as the panel's
+    // script writes it.
+    static QString priorityFilter(const QString& numbers);
+    // Applies an embedded priority filter, as the panel's script does; true when the
+    // screen took it and replaced its proxy model.
+    bool embedPriorityFilter(const QString& numbers);
+    // Queries the archive for the alarms of the systems from an hour ago to ten minutes
+    // ahead, as the panel's script does, with the warning box switched off; true once the
+    // query has finished.
+    bool queryLastHour(const QStringList& systems);
 
     // The events raised since the last call, all or of one name.
     QList<Event> takeEvents(const QString& name = QString());

@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include "ListPlant.h"
+
 #include "AlarmsProxyModel.h"
 #include "AlertPlayer.h"
 #include "Constants.h"
@@ -20,60 +22,7 @@
 #include <memory>
 
 namespace {
-// Four systems: the own one and two more with alarms, and a fourth without any, not
-// connected at first. The live screen has the built-in panel with its source part
-// (live or history from the value archive) and the pause controls; the filter screen
-// has the test plug-in's panel, whose structured filter part edits "Priority".
-const char* const Project = R"({
-    "systems": [{"number": 1, "name": "Sys1", "own": true}, {"number": 2, "name": "Sys2"},
-                {"number": 3, "name": "Sys3"}, {"number": 4, "name": "Sys4", "connected": false}],
-    "types": {"Cfg": {"ConfigJSON": "string"}, "Plant": {"a": "bool", "b": "bool"}},
-    "dps": [{"name": "LiveCfg", "type": "Cfg", "values": {"ConfigJSON": {
-                "Version": 1,
-                "ProxyModelConfiguration": {
-                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
-                        "autoConnectIncludes": ["*"], "archiveSource": "ArchiveValarch"}},
-                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"},
-                                {"id": "Priority", "title": "Prio"}, {"id": "AckStateSummary", "title": "Ack"}]},
-                "UserSettings": {"Version": 1, "showSourceModeSelector": true,
-                                 "visibleColumns": [{"columnTitle": "Text", "width": 80, "visible": "always"},
-                                                    {"columnTitle": "System", "width": 60, "visible": "always"},
-                                                    {"columnTitle": "Prio", "width": 40, "visible": "always"},
-                                                    {"columnTitle": "Ack", "width": 40, "visible": "online"}],
-                                 "pauseModeConfiguration": {"color": "PauseCol", "duration": 600}}}}},
-            {"name": "OwnSystemCfg", "type": "Cfg", "values": {"ConfigJSON": {
-                "Version": 1,
-                "ProxyModelConfiguration": {
-                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
-                        "autoConnectIncludes": ["Sys1"], "archiveSource": "ArchiveValarch"}},
-                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"}]},
-                "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
-            {"name": "FilterCfg", "type": "Cfg", "values": {"ConfigJSON": {
-                "Version": 1, "FilterWidget": {"widgetBuilder": "TestPanelPlugin"},
-                "ProxyModelConfiguration": {
-                    "AlarmModelConfiguration": {"AlarmSourceConfiguration": {"autoConnectIncludes": ["*"]}},
-                    "columns": [{"id": "Text", "title": "Text"}, {"id": "SystemName", "title": "System"},
-                                {"id": "Priority", "title": "Prio"}]}}}},
-            {"name": "p1", "type": "Plant"}, {"name": "p2", "type": "Plant"},
-            {"name": "q2", "type": "Plant", "system": "Sys2"}, {"name": "r3", "type": "Plant", "system": "Sys3"}],
-    "alerts": [{"dpe": "p1.a", "came": -500, "attributes": {"_text": "p1 a", "_prior": 90, "_value": true}},
-               {"dpe": "p1.b", "came": -450, "attributes": {"_text": "p1 b", "_prior": 20, "_value": true}},
-               {"dpe": "p2.a", "came": -400, "attributes": {"_text": "p2 a", "_prior": 70, "_value": true}},
-               {"dpe": "Sys2:q2.a", "came": -350, "attributes": {"_text": "q2 a", "_prior": 60, "_value": true}},
-               {"dpe": "Sys2:q2.b", "came": -300, "attributes": {"_text": "q2 b", "_prior": 30, "_value": true}},
-               {"dpe": "Sys3:r3.a", "came": -250, "attributes": {"_text": "r3 a", "_prior": 80, "_value": true}}]
-})";
-
-// A filter on the priority, as the panel's script writes it.
-QString priorityFilter(const QString& numbers)
-{
-    return QStringLiteral(R"({"Version": 1, "matchCase": false, "filterRulesSets": [{"include": true,
-        "filters": [{"filter": {"valueId": "Priority", "numbers": "%1"}}]}]})")
-        .arg(numbers);
-}
-
-// The data point list of the tests: the two alarms of p1 and the two of q2.
-const QStringList List{QStringLiteral("p1"), QStringLiteral("Sys2:q2")};
+const QStringList List = ListPlant::dataPointList();
 } // namespace
 
 // A proxy model replaced under the operator's eyes (an embedded filter given by the
@@ -111,9 +60,6 @@ private:
     // The groups the table shows, each with "+" when it is expanded.
     QStringList groups() const;
     QString footer() const { return m_screen->child<QLabel>("lblStatus")->text(); }
-    // Applies an embedded filter on the priority, as the panel's script does; true when
-    // the screen took it and replaced its proxy model.
-    bool embed(const QString& numbers);
     // The queries sent for data point lists since the start of the test.
     int listQueries() const;
 
@@ -125,7 +71,7 @@ void ScreenReplaceTest::initTestCase()
 {
     qRegisterMetaType<Constants::SourceState>();
     QString error;
-    QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
+    QVERIFY2(ScreenFixture::setUpProject(ListPlant::project(), error), qPrintable(error));
     QVERIFY(ScreenFixture::writeColorDatabase("\"PauseCol\" N {255,0,255}\n"));
     const QString target = ScreenFixture::projectFolder() + QStringLiteral("/bin/plugins/TestPanelPlugin.so");
     QFile::remove(target);
@@ -160,14 +106,6 @@ QStringList ScreenReplaceTest::groups() const
     return shown;
 }
 
-bool ScreenReplaceTest::embed(const QString& numbers)
-{
-    const QAbstractItemModel* before = m_screen->model();
-    QString error;
-    const QVariant result = m_screen->call(QStringLiteral("applyEmbeddedFilter"), {priorityFilter(numbers)}, error);
-    return result == QVariant(QString()) && error.isEmpty() && m_screen->model() != before;
-}
-
 int ScreenReplaceTest::listQueries() const
 {
     return sim::queryTexts().mid(m_queriesAtStart).filter(QStringLiteral("_DP IN")).size();
@@ -182,7 +120,7 @@ void ScreenReplaceTest::listStaysWithEmbeddedFilter()
     QVERIFY(!panelMarksModified());
 
     // The new filter passes three of the list's alarms.
-    QVERIFY(embed(QStringLiteral(">25")));
+    QVERIFY(m_screen->embedPriorityFilter(QStringLiteral(">25")));
     QVERIFY2(ScreenFixture::waitFor([this] { return alarmTexts() == QStringList({"p1 a", "q2 a", "q2 b"}); }),
              qPrintable(alarmTexts().join(", ")));
     QVERIFY(ScreenFixture::waitFor([this] { return footer() == QStringLiteral("Displaying 3 of 3 alarms"); }));
@@ -202,23 +140,15 @@ void ScreenReplaceTest::listStaysWithEmbeddedFilter()
 void ScreenReplaceTest::archiveStaysWithEmbeddedFilter()
 {
     QVERIFY(m_screen->showAlarms(QStringLiteral("LiveCfg"), 6));
-    m_screen->call(QStringLiteral("enableWarningPopup"), {false});
-    const QDateTime now = QDateTime::currentDateTime();
-    QString error;
-    QCOMPARE(m_screen->call(QStringLiteral("queryArchived"),
-                            {now.addSecs(-3600), now.addSecs(600), QStringList{"Sys1", "Sys2"}}, error),
-             QVariant(QString()));
+    QVERIFY(m_screen->queryLastHour({"Sys1", "Sys2"}));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(int(Constants::ArchiveValarch)));
     QVERIFY(ScreenFixture::waitFor(
         [this] { return alarmTexts() == QStringList({"p1 a", "p1 b", "p2 a", "q2 a", "q2 b"}); }));
-    QVERIFY(ScreenFixture::waitFor([this] {
-        return m_screen->widget()->property("sourceState").toInt() == int(Constants::QueryFinished);
-    }));
     const QStringList archiveQueries = sim::queryTexts().mid(m_queriesAtStart).filter(QStringLiteral("TIMERANGE"));
     QVERIFY(!archiveQueries.isEmpty());
     m_screen->takeEvents();
 
-    QVERIFY(embed(QStringLiteral(">25")));
+    QVERIFY(m_screen->embedPriorityFilter(QStringLiteral(">25")));
     // Still the archive, queried again for the same range and systems, its rows under
     // the new filter.
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(int(Constants::ArchiveValarch)));
@@ -271,7 +201,7 @@ void ScreenReplaceTest::pauseStaysWithEmbeddedFilter()
              qPrintable(footer()));
     QCOMPARE(alarmTexts(), before);
 
-    QVERIFY(embed(QStringLiteral(">1")));
+    QVERIFY(m_screen->embedPriorityFilter(QStringLiteral(">1")));
     QVERIFY2(ScreenFixture::waitFor([this] { return footer() == QStringLiteral("Displaying 6 of 7 alarms"); }),
              qPrintable(footer()));
     QVERIFY(sim::waitForIdle());
@@ -328,7 +258,8 @@ void ScreenReplaceTest::operatorsChoicesStayWithEmbeddedFilter()
     }
     QVERIFY(ScreenFixture::waitFor([this] { return alarmTexts().size() == 6; }));
     // The operator's view: the high priorities only, Sys2 given up, the group of Sys1 open.
-    QCOMPARE(m_screen->call(QStringLiteral("applyFilter"), {priorityFilter(QStringLiteral(">25")), QString()}, error),
+    QCOMPARE(m_screen->call(QStringLiteral("applyFilter"),
+                            {ScreenFixture::priorityFilter(QStringLiteral(">25")), QString()}, error),
              QVariant(QString()));
     QCOMPARE(m_screen->call(QStringLiteral("disconnectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QVERIFY(ScreenFixture::waitFor([this] { return alarmTexts() == QStringList({"p1 a", "p2 a", "r3 a"}); }));
@@ -351,7 +282,7 @@ void ScreenReplaceTest::operatorsChoicesStayWithEmbeddedFilter()
     const QString filter = m_screen->call(QStringLiteral("getFilter"), {true}).toString();
 
     // An embedded filter that passes every alarm changes nothing the operator sees.
-    QVERIFY(embed(QStringLiteral(">1")));
+    QVERIFY(m_screen->embedPriorityFilter(QStringLiteral(">1")));
     QVERIFY2(ScreenFixture::waitFor([&] { return alarmTexts() == rows && groups() == shownGroups; }),
              qPrintable(alarmTexts().join(", ") + " | " + groups().join(", ")));
     QVERIFY(sim::waitForIdle());
@@ -490,9 +421,9 @@ void ScreenReplaceTest::listAskedOncePerRequest()
     const bool served = !refuseSecondSystem && queriesPerRequest > 0;
     const QString refused = QStringLiteral("connection to data point list refused: ") + names.join(',');
     m_screen->clearLog();
-    // The open connections close first, the list's first system is asked for, its second refused.
+    // The list's first system is asked for, its second refused (before any connection closes).
     if (refuseSecondSystem)
-        sim::refuseRequests(1, sim::queryConnectionCount() + 1);
+        sim::refuseRequests(1, 1);
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {names}, error), QVariant(served));
     QCOMPARE(error, served ? QString() : QStringLiteral("Could not connect to '%1'").arg(names.join(',')));
@@ -509,7 +440,7 @@ void ScreenReplaceTest::listAskedOncePerRequest()
 
     // Apply tries the list once more: refused again, it stays marked.
     if (refuseSecondSystem)
-        sim::refuseRequests(1, sim::queryConnectionCount() + 1);
+        sim::refuseRequests(1, 1);
     QTest::mouseClick(m_screen->child<QToolButton>("buttonApply"), Qt::LeftButton);
     QVERIFY(sim::waitForIdle());
     QCOMPARE(listQueries(), 2 * queriesPerRequest);

@@ -261,8 +261,12 @@ void ScreenTableTest::countsAndPositions()
     view->verticalScrollBar()->setValue(0);
     view->viewport()->resize(view->viewport()->width(), 400);
     QVERIFY(QMetaObject::invokeMethod(view, "modelReset"));
-    const QList<ScreenFixture::Event> events = m_screen->takeEvents(QStringLiteral("countPosChanged"));
-    QVERIFY(!events.isEmpty());
+    // The report waits for the event loop.
+    QList<ScreenFixture::Event> events;
+    QVERIFY(ScreenFixture::waitFor([&] {
+        events += m_screen->takeEvents(QStringLiteral("countPosChanged"));
+        return !events.isEmpty();
+    }));
     QCOMPARE(events.last().args.value(QStringLiteral("iTotal")).toInt(), 4);
     QCOMPARE(events.last().args.value(QStringLiteral("iFirst")).toInt(), 0);
     QCOMPARE(events.last().args.value(QStringLiteral("iLast")).toInt(), -1);

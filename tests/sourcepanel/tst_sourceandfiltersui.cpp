@@ -282,10 +282,21 @@ void tst_SourceAndFiltersUi::fixedDataPointNames()
     QVERIFY(applied.filters.last().useDpList);
     QCOMPARE(applied.filters.last().dpNames, names);
 
-    // With systems selected the data point names stay out.
+    // The systems selected for the archive choose no live alarms: the live filter keeps
+    // the names.
     auto* strip = panel.findChild<SourceUiLong*>();
     QCOMPARE(strip->findChild<SystemSelectionTable*>()->setSelectedSystems({QStringLiteral("South")}), QString());
-    const SourceAndFilter filter = panel.getFilter();
+    SourceAndFilter filter = panel.getFilter();
+    QCOMPARE(filter.sourceMode, Constants::Online);
+    QCOMPARE(filter.systems, QStringList{"South"});
+    QVERIFY(filter.useDpList);
+    QCOMPARE(filter.dpNames, names);
+
+    // In History the systems selected stand, and the data point names stay out.
+    const QDateTime now = QDateTime::currentDateTime();
+    QCOMPARE(panel.prepareArchiveMode(now.addSecs(-3600), now, QStringList()), QString());
+    filter = panel.getFilter();
+    QVERIFY(filter.sourceMode != Constants::Online);
     QCOMPARE(filter.systems, QStringList{"South"});
     QVERIFY(!filter.useDpList);
     QVERIFY(filter.dpNames.isEmpty());

@@ -39,6 +39,7 @@ private slots:
     void openConnectionIsClosedBeforeItIsReplaced_data();
     void openConnectionIsClosedBeforeItIsReplaced();
     void emptyListLeavesOnlyTheModelsOwnList();
+    void takenOverAlarmsAwaitTheirState();
 
 private:
     // With a condition template, whose parameter is "0" at first; a source of such a
@@ -247,7 +248,8 @@ void AlarmSourceOnlineTest::requestsThatFail()
     QCOMPARE(sim::queryTexts().size(), 2);
     QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): query not prepared for Sys3: data point name").size(),
              1);
-    QVERIFY(source->getConnectedSystems().isEmpty());
+    // A list refused changes nothing: the connection open before stays.
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
 
     // A source that is not registered cannot hand itself to the platform.
     const QSharedPointer<AbstractAlarmSource> unregistered =
@@ -294,25 +296,30 @@ void AlarmSourceOnlineTest::dataPointConnections()
     QCOMPARE(sim::queryConnectionCount(), 0);
     QCOMPARE(alarms->rowCount(), 0);
 
-    // A list refused in part (Sys) is not served at all: its open part closes, and the
-    // system the model wants comes back whole.
+    // A list refused in part (Sys2) is not served at all: every part is asked for before
+    // anything closes, the part the platform accepted closes again, and the connection
+    // the model had stays with its rows.
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
     alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::Connect);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+    QSignalSpy removed(alarms.data(), &QAbstractItemModel::rowsRemoved);
     const int sent = sim::queryTexts().size();
     sim::refuseRequests(1, 1);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
     QCOMPARE(sim::queryTexts().mid(sent), (QStringList{liveQuery("Sys", QString(), "\"pump\""),
-                                                       liveQuery("Sys2", QString(), "\"pump2\""), liveQuery("Sys3")}));
+                                                       liveQuery("Sys2", QString(), "\"pump2\"")}));
     QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
     QCOMPARE(sim::queryConnectionCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(rows(*alarms), QStringList{"pump3@100"});
+    QVERIFY(removed.isEmpty());
 
-    // Names that no system knows: every connection is closed, none opens but the system
-    // the model wants.
+    // Names that no system knows: nothing is asked for, and nothing closes.
     alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::NotSet);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
+    QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"nope.a"}));
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(source->connectToDps(alarms.data(), QStringList()));
     QVERIFY(source->disconnectFromDps(nullptr));
 }
@@ -513,6 +520,41 @@ void AlarmSourceOnlineTest::emptyListLeavesOnlyTheModelsOwnList()
     QCOMPARE(sim::queryConnectionCount(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(rows(*other), QStringList{"pump3@100"}, 30000);
     QCOMPARE(listing->rowCount(), 0);
+}
+
+void AlarmSourceOnlineTest::takenOverAlarmsAwaitTheirState()
+{
+    SimAlert low = waiting(QStringLiteral("Sys2:pump2.b"), 150);
+    low.attributes.insert(QStringLiteral("_prior"), 3);
+    QVERIFY(sim::setAlerts({waiting(QStringLiteral("Sys2:pump2.a"), 100), low, waiting(QStringLiteral("pump.a"), 100)}));
+    const QSharedPointer<AlarmsModel> shown = model();
+    QVERIFY(sourceOf(shown)->connectToSystems(shown.data(), {"Sys", "Sys2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*shown), (QStringList{"pump2@100", "pump2@150", "pump@100"}), 30000);
+
+    // A model of another source, whose query passes priorities above 5, asks for Sys2:
+    // until its first answer it shows what the other model holds of Sys2, and nothing of
+    // the system it did not ask for.
+    QueryFilterParams params;
+    params.insert(AlarmSourceConfiguration::onlineWhere(), QStringList{"5"});
+    const QSharedPointer<AlarmsModel> taking =
+        AlarmsModel::getInstance(configuration(0, true), params, Constants::Online);
+    QVERIFY(sourceOf(taking) != sourceOf(shown));
+    QVERIFY(sourceOf(taking)->connectToSystem(taking.data(), QStringLiteral("Sys2")));
+    taking->takeOverAlarmsOf(*shown);
+    QCOMPARE(rows(*taking), (QStringList{"pump2@100", "pump2@150"}));
+    // Only once: what it holds of a system is not taken over again.
+    taking->takeOverAlarmsOf(*shown);
+    QCOMPARE(taking->rowCount(), 2);
+
+    // The first answer is the state: the alarm it does not hold goes, the other stays in
+    // its row.
+    QSignalSpy inserted(taking.data(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(taking.data(), &QAbstractItemModel::rowsRemoved);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*taking), QStringList{"pump2@100"}, 30000);
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(rows(*taking), QStringList{"pump2@100"});
+    QCOMPARE(inserted.size(), 0);
+    QCOMPARE(removed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(AlarmSourceOnlineTest)

@@ -94,8 +94,9 @@ SourceAndFilter SourceAndFiltersUi::getFilter() const
         result.reset(new FilterRuleContainer(WildcardConfig(this), QList<FilterRuleSet>(), m_matchCase));
     if (!m_sourceUi.isNull())
         m_sourceUi->addToFilter(result);
-    // Without systems the fixed data point names say where the alarms come from.
-    if (result.systems.isEmpty() && !m_fixedDpNames.isEmpty())
+    // Without systems the fixed data point names say where the alarms come from; so do
+    // they for live alarms, whose systems the selection of archive systems does not choose.
+    if ((result.systems.isEmpty() || result.sourceMode == Constants::Online) && !m_fixedDpNames.isEmpty())
     {
         result.useDpList = true;
         result.dpNames = m_fixedDpNames;

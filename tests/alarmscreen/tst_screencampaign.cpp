@@ -1390,6 +1390,11 @@ void ScreenCampaignTest::sequences_data()
         sequenceSteps().insert(QString::fromLatin1(name), steps);
     };
     using S = Step;
+    // A system whose return is delayed is undecided again for the screen, also for the
+    // grouping chain's inner proxy: when grouping goes, the screen decides it anew.
+    row("a system back while the screen groups is connected again when grouping goes", 1,
+        {makeStep(S::Group, 0, 1, 499), makeStep(S::Lose, 0, 3, 974), makeStep(S::Back, 0, 3, 478),
+         makeStep(S::Group, 0, 1, 526)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -1395,6 +1395,18 @@ void ScreenCampaignTest::sequences_data()
     row("a system back while the screen groups is connected again when grouping goes", 1,
         {makeStep(S::Group, 0, 1, 499), makeStep(S::Lose, 0, 3, 974), makeStep(S::Back, 0, 3, 478),
          makeStep(S::Group, 0, 1, 526)});
+    // The automatic connection rules wait while the screen shows History: the archived
+    // alarms of a system stay when the screen is deactivated or the system comes back,
+    // and the rules decide once the screen is live again.
+    row("a History query keeps its alarms when the screen is deactivated", 1,
+        {makeStep(S::Came, 0, 1, 5), makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::History, 0, 1, 1),
+         makeStep(S::Quiet), makeStep(S::Deactivate)});
+    row("a History query keeps the alarms of a system that comes back", 1,
+        {makeStep(S::Came, 0, 1, 5), makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::History, 0, 1, 1),
+         makeStep(S::Quiet), makeStep(S::Lose, 0, 2), makeStep(S::Quiet), makeStep(S::Back, 0, 2)});
+    row("a screen deactivated in History connects no system when it goes live", 1,
+        {makeStep(S::Came, 0, 1, 5), makeStep(S::History, 0, 1, 1), makeStep(S::Quiet), makeStep(S::Deactivate),
+         makeStep(S::Apply)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

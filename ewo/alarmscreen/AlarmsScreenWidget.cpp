@@ -1053,6 +1053,10 @@ void AlarmsScreenWidget::adjustForSourceMode(Constants::SourceMode filterMode)
     adjustSystemSelectionForMode(mode);
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->adjustForMode(filterMode);
+    // Back to live alarms, the rules decide about what changed meanwhile (a system lost
+    // or back, the screen deactivated).
+    if (mode == Constants::Online)
+        processAutoConnection();
 }
 
 bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
@@ -1199,6 +1203,11 @@ void AlarmsScreenWidget::panelFilterActionRequested(const QString& action)
 void AlarmsScreenWidget::processAutoConnection()
 {
     if (!m_proxyModel)
+        return;
+    // The rules connect systems for live alarms. An archive query says itself where its
+    // alarms come from, and a system given up now would take its archived alarms out of
+    // the table: the rules decide again once the screen shows live alarms.
+    if (m_proxyModel->getSourceMode() != Constants::Online)
         return;
     // A view on a data point list counts no system as connected, and connecting or
     // giving up a whole system would end the list: the rules decide again once the

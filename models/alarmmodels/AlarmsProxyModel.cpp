@@ -346,8 +346,8 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     NoticeHold hold;
     if (m_innerProxy) {
         // The view decides its systems by the wishes of the proxy it holds: an outer
-        // proxy keeps them as its inner proxy does.
-        setAutoConnection(system, Connect);
+        // proxy keeps them as its inner proxy does, which records its own as it connects.
+        SystemConnectionsControl::setAutoConnection(system, Connect);
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
         const auto countsHeld = holdCountsInScope();
@@ -386,7 +386,7 @@ bool AlarmsProxyModel::disconnectFromSystem(const QString& system)
 {
     NoticeHold hold;
     if (m_innerProxy) {
-        setAutoConnection(system, Disconnect);
+        SystemConnectionsControl::setAutoConnection(system, Disconnect);
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
         const auto countsHeld = holdCountsInScope();
@@ -497,6 +497,16 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
         const auto countsHeld = holdCountsInScope();
         m_statistics.connectedSystemsChanged();
     }
+}
+
+bool AlarmsProxyModel::setAutoConnection(const QString& system, AutoConnection state)
+{
+    // A wish the screen resets or decides on its own (a system whose return is delayed,
+    // new rules) reaches the proxy that filters, and stays the view's wish when the
+    // grouping chain is taken apart.
+    if (m_innerProxy)
+        m_innerProxy->setAutoConnection(system, state);
+    return SystemConnectionsControl::setAutoConnection(system, state);
 }
 
 bool AlarmsProxyModel::addConnectedSystem(const QString& system)

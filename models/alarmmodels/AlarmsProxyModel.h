@@ -98,6 +98,8 @@ public:
     virtual QVariant data(const QSharedPointer<AlarmInstance>& alarm, int column, int role) const;
 
     // System connections; handed to the inner proxy when there is one.
+    // The wish of an outer proxy is its inner proxy's, which filters by it.
+    bool setAutoConnection(const QString& system, AutoConnection state) override;
     bool addConnectedSystem(const QString& system) override;
     bool removeConnectedSystem(const QString& system) override;
     bool isSystemConnected(const QString& system) const override;

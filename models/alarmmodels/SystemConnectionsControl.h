@@ -30,7 +30,7 @@ public:
     // The state of the system; a name not seen before is entered with NotSet.
     AutoConnection getAutoConnection(const QString& system) const;
     // True when the state differs from the one before.
-    bool setAutoConnection(const QString& system, AutoConnection state);
+    virtual bool setAutoConnection(const QString& system, AutoConnection state);
     // The systems in state Connect, in ascending order.
     QStringList getWantedSystems() const;
 

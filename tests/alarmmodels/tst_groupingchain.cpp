@@ -372,6 +372,15 @@ void GroupingChainTest::connectionStatesAreTakenOverAsTheyAre()
     QCOMPARE(changed.count(), 0);
     QVERIFY(proxy->disconnectFromSystem(QStringLiteral("Sys")));
     QCOMPARE(changed.count(), 1);
+
+    // A wish that the view sets itself while it groups (undecided again, as for a system
+    // whose return is delayed) is the wish of the proxy that filters, and stays the
+    // view's wish when the chain goes.
+    QVERIFY(group(*proxy, {"Priority"}));
+    QVERIFY(proxy->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::NotSet));
+    QCOMPARE(proxy->inner()->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::NotSet);
+    QVERIFY(ungroup(*proxy));
+    QCOMPARE(proxy->getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::NotSet);
 }
 
 void GroupingChainTest::dataPointModeGoesThroughTheChain()

@@ -3,6 +3,7 @@
 #include "../core/LogCapture.h"
 
 #include "AbstractAlarmSource.h"
+#include "CampaignSupport.h"
 #include "Sim.h"
 
 #include <QCoreApplication>
@@ -162,21 +163,6 @@ struct Step
     }
 };
 
-// The failures the model testers report as warnings (they would format every value they
-// compare when reporting through Qt Test); other messages go on as before.
-QStringList modelTesterFailures;
-QtMessageHandler previousHandler = nullptr;
-
-void collectModelTesterFailures(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "qt.modeltest") {
-        modelTesterFailures << message;
-        return;
-    }
-    if (previousHandler)
-        previousHandler(type, context, message);
-}
-
 Step makeStep(Step::Kind kind, int system = 1, int view = 0, int pick = 0, bool refused = false)
 {
     Step step;
@@ -248,7 +234,7 @@ public:
         m_handlerRuns = 0;
         m_log.clear();
         QString error;
-        modelTesterFailures.clear();
+        CampaignSupport::takeModelTesterFailures();
         // The views are checked by model testers, which read the alarm models through
         // them; the alarm models themselves are compared with the store at every quiet
         // point (their own testers run in the sequences of the other program). Views 0
@@ -264,8 +250,7 @@ public:
             faults += m_rig.checkCounts();
             faults += m_rig.takeCountEmissionFaults();
             faults += m_rig.takeUnexpectedCriticals();
-            faults += modelTesterFailures;
-            modelTesterFailures.clear();
+            faults += CampaignSupport::takeModelTesterFailures();
             if (!faults.isEmpty())
                 failedAt = index;
         }
@@ -285,22 +270,11 @@ private:
     // The halves of the store that match, in a stable order.
     static QList<SimAlert> alerts(const std::function<bool(const SimAlert&)>& matches)
     {
-        QList<SimAlert> result;
-        for (const SimAlert& alert : sim::alerts()) {
-            if (matches(alert))
-                result << alert;
-        }
-        std::sort(result.begin(), result.end(), [](const SimAlert& a, const SimAlert& b) {
-            return a.dpe != b.dpe ? a.dpe < b.dpe : a.time < b.time;
-        });
-        return result;
+        return CampaignSupport::storedAlerts(matches);
     }
     static bool acknowledged(const SimAlert& alert) { return alert.attributes.value("_ack_state").toInt() > 0; }
     static QDateTime partnerOf(const SimAlert& alert) { return alert.attributes.value("_partner").toDateTime(); }
-    static bool hasPartner(const SimAlert& alert)
-    {
-        return partnerOf(alert).isValid() && partnerOf(alert).toSecsSinceEpoch() > 0;
-    }
+    static bool hasPartner(const SimAlert& alert) { return CampaignSupport::hasPartner(alert); }
 
     void execute(const Step& step, QStringList& faults)
     {
@@ -749,27 +723,6 @@ private:
     QStringList* m_stepFaults = nullptr;
 };
 
-// The shortest part of the list found that still fails, by dropping ever smaller
-// chunks of steps while the failure stays; gives up when the time is over.
-QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    int failedAt = -1;
-    for (int chunk = steps.size() / 2; chunk >= 1 && !clock.hasExpired(seconds * 1000); chunk /= 2) {
-        for (int start = steps.size() - chunk; start >= 0 && !clock.hasExpired(seconds * 1000); start -= chunk) {
-            QList<Step> candidate = steps;
-            candidate.erase(candidate.begin() + start, candidate.begin() + start + chunk);
-            const QStringList candidateFaults = campaign.run(candidate, failedAt);
-            if (candidateFaults.isEmpty())
-                continue;
-            steps = candidate.mid(0, std::min(candidate.size(), failedAt + 1));
-            faults = candidateFaults;
-            start = std::min(start, steps.size());
-        }
-    }
-    return steps;
-}
 } // namespace
 
 // A seeded random campaign on alarm models of different update periods that share
@@ -805,12 +758,12 @@ void SharedSourceCampaignTest::initTestCase()
     m_log.setLogFunc(MsgLoggerEnums::NoFuncName);
     // Only the Critical messages are looked at.
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Critical);
-    previousHandler = qInstallMessageHandler(collectModelTesterFailures);
+    CampaignSupport::collectModelTesterFailures();
 }
 
 void SharedSourceCampaignTest::cleanupTestCase()
 {
-    qInstallMessageHandler(previousHandler);
+    CampaignSupport::stopCollectingModelTesterFailures();
 }
 
 // Step lists the campaign found, each run as it is.
@@ -1063,7 +1016,7 @@ void SharedSourceCampaignTest::campaign()
     QStringList faults = campaign.run(list, failedAt);
     if (faults.isEmpty())
         return;
-    const QList<Step> shortest = shrink(campaign, list.mid(0, failedAt + 1), faults, 120);
+    const QList<Step> shortest = CampaignSupport::shrink(campaign, list.mid(0, failedAt + 1), faults, 120);
     QStringList report{QStringLiteral("seed %1 fails after step %2 of %3; shortest failing list (%4 steps):")
                            .arg(seed).arg(failedAt).arg(steps).arg(shortest.size())};
     for (int index = 0; index < shortest.size(); ++index)

@@ -504,6 +504,17 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
         if (proxyModel->getSourceMode() == Constants::Online && !proxyModel->isConnectedToDps()) {
             for (const QString& system : qAsConst(systems))
                 proxyModel->connectToSystem(system);
+            // The systems the old view wanted without being served them (its model served
+            // another view's list) are asked for when the new model serves no list.
+            if (!proxyModel->getAlarmsModel()->isOnDataPointList()) {
+                const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+                for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+                    const QString& name = it.value().name;
+                    if (m_activated && systemChoices.value(name) == SystemConnectionsControl::Connect &&
+                        isSystemAvailable(it.key()) && !proxyModel->isSystemConnected(name))
+                        proxyModel->connectToSystem(name);
+                }
+            }
         }
         // What the old alarm model holds of the systems and the list whose first answers
         // the new one awaits stays shown until those answers set it right.
@@ -1419,8 +1430,9 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
         return connected;
     }
     // The panel goes to live alarms with the list as its only request: its filter applied
-    // on the way back would ask for the list it held before.
-    if (m_proxyModel->getSourceMode() != Constants::Online)
+    // on the way back would ask for the list it held before. Its selection may be of
+    // History while the screen is live (a History query it refused).
+    if (m_proxyModel->getSourceMode() != Constants::Online || getCurrentFilter().sourceMode != Constants::Online)
         m_sourceAndFiltersUi->prepareOnlineMode();
     applyPanelFilterForDps(dpNames);
     return m_proxyModel && isListServed(dpNames);
@@ -1439,6 +1451,26 @@ bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
 {
     const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     return monitor->m_systems.value(number).connected && !monitor->isReconnectPending(number);
+}
+
+bool AlarmsScreenWidget::isModelOnOthersList() const
+{
+    const QSharedPointer<AlarmsModel> model = m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>();
+    return model && !m_proxyModel->isConnectedToDps() && model->isOnDataPointList();
+}
+
+bool AlarmsScreenWidget::hasUndecidedSystem() const
+{
+    if (!m_proxyModel || m_proxyModel->getSourceMode() != Constants::Online || m_proxyModel->isConnectedToDps() ||
+        isModelOnOthersList())
+        return false;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        if (!it.value().name.isEmpty() && isSystemAvailable(it.key()) &&
+            m_proxyModel->getAutoConnection(it.value().name) == SystemConnectionsControl::NotSet)
+            return true;
+    }
+    return false;
 }
 
 void AlarmsScreenWidget::rulesDecideAfterList(bool wasOnList)
@@ -1602,6 +1634,12 @@ void AlarmsScreenWidget::displaySystemLabel()
 
 void AlarmsScreenWidget::connectedSystemsChanged()
 {
+    // A list that ended without this screen asking (another view of the model took
+    // whole systems, the Systems menu connected one) leaves the systems it served
+    // undecided: live and on no list, the rules decide every system that is up. A list
+    // of another view that ended this one's stays: the panel marks the list it left.
+    if (hasUndecidedSystem())
+        processAutoConnection();
     bindFilterStatsToShownSystems();
     displaySystemLabel();
     if (!m_sourceAndFiltersUi)

@@ -401,6 +401,11 @@ private:
     // After a request of the screen that left the data point list it was on (a live filter
     // without the list, leaving the list), the automatic connection rules decide at once.
     void rulesDecideAfterList(bool wasOnList);
+    // Live and on no data point list, a system that is up and that the rules have not
+    // decided for the view (its list ended without the screen asking).
+    bool hasUndecidedSystem() const;
+    // Whether the view is on no list while its model serves the list of another view.
+    bool isModelOnOthersList() const;
     // The systems of the data point list shown that were lost or wait for their
     // reconnection delay.
     QSet<QString> m_listSystemsAway;

@@ -1233,6 +1233,11 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
     return true;
 }
 
+bool AlarmsModel::isOnDataPointList() const
+{
+    return m_onDataPointList;
+}
+
 void AlarmsModel::endDataPointList()
 {
     if (!m_onDataPointList)

@@ -156,6 +156,9 @@ public:
     // (another request ended it, or the platform refused a part of it).
     void endDataPointList();
 
+    // Whether the source serves the model a data point list (for one view or more).
+    bool isOnDataPointList() const;
+
 signals:
     void updateBatchCompleted();
     void sourceStateChanged(Constants::SourceState state);

@@ -509,6 +509,22 @@ bool AlarmsProxyModel::setAutoConnection(const QString& system, AutoConnection s
     return SystemConnectionsControl::setAutoConnection(system, state);
 }
 
+// The view's wishes are those of the proxy that filters: a grouping chain's outer
+// proxy reads them there, so that the screen decides by the wishes its rows follow.
+SystemConnectionsControl::AutoConnection AlarmsProxyModel::getAutoConnection(const QString& system) const
+{
+    if (m_innerProxy)
+        return m_innerProxy->getAutoConnection(system);
+    return SystemConnectionsControl::getAutoConnection(system);
+}
+
+QStringList AlarmsProxyModel::getWantedSystems() const
+{
+    if (m_innerProxy)
+        return m_innerProxy->getWantedSystems();
+    return SystemConnectionsControl::getWantedSystems();
+}
+
 bool AlarmsProxyModel::addConnectedSystem(const QString& system)
 {
     if (m_innerProxy)

@@ -100,6 +100,8 @@ public:
     // System connections; handed to the inner proxy when there is one.
     // The wish of an outer proxy is its inner proxy's, which filters by it.
     bool setAutoConnection(const QString& system, AutoConnection state) override;
+    AutoConnection getAutoConnection(const QString& system) const override;
+    QStringList getWantedSystems() const override;
     bool addConnectedSystem(const QString& system) override;
     bool removeConnectedSystem(const QString& system) override;
     bool isSystemConnected(const QString& system) const override;

@@ -17,7 +17,8 @@ SystemConnectionsControl::AutoConnection SystemConnectionsControl::getAutoConnec
 
 bool SystemConnectionsControl::setAutoConnection(const QString& system, AutoConnection state)
 {
-    const AutoConnection old = getAutoConnection(system);
+    // This record's own state: a derived record may read its states elsewhere.
+    const AutoConnection old = m_autoConnections.value(system, NotSet);
     m_autoConnections.insert(system, state);
     return old != state;
 }

@@ -28,11 +28,11 @@ public:
     ~SystemConnectionsControl() override;
 
     // The state of the system; a name not seen before is entered with NotSet.
-    AutoConnection getAutoConnection(const QString& system) const;
+    virtual AutoConnection getAutoConnection(const QString& system) const;
     // True when the state differs from the one before.
     virtual bool setAutoConnection(const QString& system, AutoConnection state);
     // The systems in state Connect, in ascending order.
-    QStringList getWantedSystems() const;
+    virtual QStringList getWantedSystems() const;
 
     // The connected systems in ascending order.
     virtual QStringList getConnectedSystems() const;

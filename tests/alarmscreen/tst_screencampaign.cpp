@@ -641,8 +641,9 @@ private:
             const Claim claim = claimOf(step.screen);
             const bool listed = claim.onList && fullNames(claim.stored.dpNames) == fullNames(dps);
             if (!error.isEmpty() || result.toBool() != listed || !result.toBool())
-                faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4); it shows the list: %5")
-                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error).arg(listed);
+                faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4); it shows the list: %5 (%6)")
+                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error).arg(listed)
+                              .arg(describe(step.screen, claim));
             break;
         }
         case Step::DisconnectDps: {
@@ -654,6 +655,13 @@ private:
             break;
         }
         case Step::FixedNames: {
+            // The names come with an Apply of the panel's selection: one of History with no
+            // system and no data point is refused, and said so.
+            if (SourceAndFiltersUi* panel = panelOf(step.screen)) {
+                const SourceAndFilter selection = panel->getFilter();
+                m_refusedSelection = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
+                                     step.dataPointList().isEmpty();
+            }
             QString error;
             fixture(step.screen).call(QStringLiteral("setFixedDpNames"), {step.dataPointList()}, error);
             if (!error.isEmpty())
@@ -1025,7 +1033,11 @@ private:
             const bool unshownList = selection.sourceMode == Constants::Online && selection.useDpList &&
                                      !selection.dpNames.isEmpty() &&
                                      (!claim.onList || fullNames(selection.dpNames) != fullNames(claim.stored.dpNames));
-            if (marked == equal || (marked && !unshownList))
+            // A History selection of no system and no data point is refused, and the
+            // panel goes on marking it.
+            const bool refused = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
+                                 (!selection.useDpList || selection.dpNames.isEmpty());
+            if (marked == equal || (marked && !unshownList && !refused))
                 faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
                               .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), claim.stored.toString());
         }
@@ -1096,10 +1108,10 @@ private:
             // campaign may leave out to look further.
             const char* name = screen.active ? "systems" : "deactivated";
             if (checked(name) && (!undecided.isEmpty() || connected != expected))
-                faults << QStringLiteral("%1: %2connected [%3], expected [%4]; undecided [%5]")
+                faults << QStringLiteral("%1: %2connected [%3], expected [%4]; undecided [%5] (%6)")
                               .arg(QLatin1String(name), on)
                               .arg(claim.connected.join(QLatin1Char(',')), expected.join(QLatin1Char(',')),
-                                   undecided.join(QLatin1Char(',')));
+                                   undecided.join(QLatin1Char(',')), describe(index, claim));
         }
         return faults;
     }
@@ -1407,6 +1419,27 @@ void ScreenCampaignTest::sequences_data()
     row("a screen deactivated in History connects no system when it goes live", 1,
         {makeStep(S::Came, 0, 1, 5), makeStep(S::History, 0, 1, 1), makeStep(S::Quiet), makeStep(S::Deactivate),
          makeStep(S::Apply)});
+    // A list taken from History is served and answered as served.
+    row("connectDps from History shows the list and says so", 1,
+        {makeStep(S::History, 0, 1, 216), makeStep(S::ConnectDps, 0, 2, 114)});
+    // An embedded filter on one screen while another shows a list of their model: the
+    // rules connect the screen's systems, which ends the other screen's list.
+    row("an embedded filter beside another screen's list connects the screen's systems", 2,
+        {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::Embedded, 0, 3, 928)});
+    // A list that ends when another screen or the Systems menu takes whole systems
+    // leaves the screen on no list: the rules decide its systems at once.
+    row("the Systems menu ends a list and the rules decide the other systems", 1,
+        {makeStep(S::FixedNames, 0, 2, 378), makeStep(S::Menu, 0, 1, 260)});
+    row("another screen's Systems menu ends a list and the rules decide the other systems", 2,
+        {makeStep(S::FixedNames, 0, 2, 593), makeStep(S::Menu, 1, 1, 745)});
+    row("a screen activated beside a list ends it and the rules decide the other systems", 2,
+        {makeStep(S::Deactivate, 0, 3, 505), makeStep(S::FixedNames, 1, 3, 647), makeStep(S::Activate, 0, 1, 130)});
+    // A History Apply of no system is refused and the panel goes on marking it; the names
+    // then set come with an Apply of that selection, refused as well.
+    row("a refused History selection stays marked beside another screen's list", 2,
+        {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::History, 0, 3, 90)});
+    row("fixed names with a refused History selection are refused", 2,
+        {makeStep(S::History, 0, 1, 2), makeStep(S::FixedNames, 0, 1, 4)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

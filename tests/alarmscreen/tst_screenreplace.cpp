@@ -378,7 +378,8 @@ void ScreenReplaceTest::listTakenWhileDeactivatedStaysOnActivation()
 {
     // Deactivated, the screen gives up the systems its rules connect and remembers them;
     // a list taken then replaces them, as it replaces the systems of an active screen.
-    // Activated again, the list stays; a system asked for after the list ends it.
+    // Activated again, the list stays; a system asked for after the list ends it, and the
+    // rules decide the systems of the screen on no list.
     QVERIFY(m_screen->showAlarms(QStringLiteral("LiveCfg"), 6));
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {false}, error), QVariant());
@@ -396,7 +397,10 @@ void ScreenReplaceTest::listTakenWhileDeactivatedStaysOnActivation()
     QCOMPARE(m_screen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys3")}, error), QVariant(true));
     QVERIFY(proxy()->isConnectedToDps());
     QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {true}, error), QVariant());
-    QVERIFY(ScreenFixture::waitFor([&] { return !proxy()->isConnectedToDps() && alarmTexts() == QStringList{"r3 a"}; }));
+    // The system asked for ends the list; on no list, the rules decide the other systems.
+    QVERIFY(ScreenFixture::waitFor([&] { return !proxy()->isConnectedToDps() && alarmTexts().size() == 6; }));
+    QVERIFY(alarmTexts().contains(QStringLiteral("r3 a")));
+    QCOMPARE(m_screen->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList({"Sys1", "Sys2", "Sys3"})));
 }
 
 void ScreenReplaceTest::listAskedOncePerRequest_data()

@@ -1422,6 +1422,7 @@ void AlarmsProxyModel::applyUserSettingWithoutGrouping(const UserSettings& setti
         m_quickFilter = inner->m_quickFilter;
         m_pauseTime = inner->m_pauseTime;
         m_connectedToDps = inner->m_connectedToDps;
+        m_connectedDpNames = inner->m_connectedDpNames;
         m_statistics.m_connectedToDps = m_connectedToDps;
         m_alarmsModel->addConsumer(this);
         m_autoConnections = inner->m_autoConnections;

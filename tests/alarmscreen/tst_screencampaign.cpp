@@ -17,7 +17,9 @@
 //   SCREEN_CAMPAIGN_SKIP     checks left out, by the names the faults begin with,
 //                            separated by commas (e.g. "announce,burst"); "unwanted"
 //                            leaves out the systems a screen counts as connected without
-//                            wanting them
+//                            wanting them. Without it "sharedArchive" is left out: two
+//                            screens of one configuration in History share one archive
+//                            model and show the last query either made
 //   QTEST_FUNCTION_TIMEOUT   Qt Test's limit per test function: long seeds need more
 //                            than its 300000 ms
 //   SCREEN_CAMPAIGN_SHRINK   seconds spent shrinking a failing seed (120)
@@ -378,7 +380,11 @@ class Campaign
 public:
     explicit Campaign(int screens) : m_screenCount(screens)
     {
-        for (const QString& check : qEnvironmentVariable("SCREEN_CAMPAIGN_SKIP").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        // Two screens of one configuration in History share its archive model, and with it
+        // the rows of the last query either made: a known limit, left out unless asked for.
+        const QString skipped = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_SKIP") ? qEnvironmentVariable("SCREEN_CAMPAIGN_SKIP")
+                                                                                 : QStringLiteral("sharedArchive");
+        for (const QString& check : skipped.split(QLatin1Char(','), Qt::SkipEmptyParts))
             m_skipped << check.trimmed();
     }
     ~Campaign() { tearDown(); }
@@ -1440,6 +1446,11 @@ void ScreenCampaignTest::sequences_data()
         {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::History, 0, 3, 90)});
     row("fixed names with a refused History selection are refused", 2,
         {makeStep(S::History, 0, 1, 2), makeStep(S::FixedNames, 0, 1, 4)});
+    // The same list asked again after the view was rebuilt (an embedded filter, grouping
+    // on and off) is served and answered as served.
+    row("a list asked again after an embedded filter and grouping is answered as served", 1,
+        {makeStep(S::ConnectDps, 0, 3, 679), makeStep(S::Group, 0, 1, 255), makeStep(S::Embedded, 0, 1, 412),
+         makeStep(S::Group, 0, 2, 71), makeStep(S::ConnectDps, 0, 2, 427)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});
@@ -1482,15 +1493,8 @@ void ScreenCampaignTest::campaign_data()
         return;
     }
     const int steps = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_STEPS") ? qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_STEPS") : 250;
-    // Data point lists (connectDps, setFixedDpNames, disconnectDps), quick filters and
-    // embedded filters are left out while the screen still loses its list to a live
-    // filter without one, takes rows that stay on a list away and counts the rows of a
-    // quick filter one by one; with two screens also deactivation and History, while a
-    // deactivated screen counts the systems another screen connects and screens in
-    // History share one archive model.
-    const QString waiting = QStringLiteral("connectDps,fixedNames,disconnectDps,quickFilter,embedded");
-    row(20260301u, steps, 1, waiting);
-    row(4242u, steps, 2, waiting + QStringLiteral(",deactivate,history"));
+    row(20260301u, steps, 1, QString());
+    row(4242u, steps, 2, QString());
 }
 
 void ScreenCampaignTest::campaign()

@@ -1580,6 +1580,16 @@ void AlarmsScreenWidget::setActivated(bool activated)
     m_activated = activated;
     if (!activated) {
         processAutoConnection();
+        // A deactivated screen connects no system: also one that the rules left alone
+        // (picked in the Systems menu while its reconnection delay ran) goes, and comes
+        // back on activation.
+        if (m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online && !m_proxyModel->isConnectedToDps()) {
+            const QStringList connected = m_proxyModel->getConnectedSystems();
+            for (const QString& system : connected) {
+                m_systemsToReconnect.insert(system, true);
+                m_proxyModel->disconnectFromSystem(system);
+            }
+        }
         return;
     }
     if (m_proxyModel) {

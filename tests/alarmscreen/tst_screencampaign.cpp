@@ -434,6 +434,9 @@ private:
         QDateTime historyTo;
         // Archive queries made so far: each brings its result as new alarms.
         int queries = 0;
+        // Another screen made an archive query on the archive model they share since this
+        // screen's own query: its rows are that query's.
+        bool historyShared = false;
         // The alarms shown at the last quiet point whose screen has not changed what it
         // shows since: none of them is announced as new again.
         QSet<QString> stable;
@@ -776,6 +779,11 @@ private:
     {
         Screen& screen = m_screens.at(index);
         ++screen.queries;
+        screen.historyShared = false;
+        for (int other = 0; other < int(m_screens.size()); ++other) {
+            if (other != index && claimOf(other).mode == Constants::ArchiveValarch)
+                m_screens.at(other).historyShared = true;
+        }
         // The archive of a lost system is not reached.
         screen.history.clear();
         for (const Half& half : halvesOf(sim::alertHistory())) {
@@ -990,7 +998,8 @@ private:
         const QStringList rows = rowsOf(index);
         // Two screens in History share the archive model of their configuration: a fault
         // of its own, which a campaign may leave out to look further.
-        const char* rowsCheck = claim.mode != Constants::Online && otherInHistory(index) ? "sharedArchive" : "rows";
+        const char* rowsCheck =
+            claim.mode != Constants::Online && (otherInHistory(index) || screen.historyShared) ? "sharedArchive" : "rows";
         if (checked(rowsCheck) && without(rows, unsure) != without(truth, unsure)) {
             QStringList missing = truth;
             QStringList extra = rows;
@@ -1451,6 +1460,19 @@ void ScreenCampaignTest::sequences_data()
     row("a list asked again after an embedded filter and grouping is answered as served", 1,
         {makeStep(S::ConnectDps, 0, 3, 679), makeStep(S::Group, 0, 1, 255), makeStep(S::Embedded, 0, 1, 412),
          makeStep(S::Group, 0, 2, 71), makeStep(S::ConnectDps, 0, 2, 427)});
+    row("a list asked again after grouping on and off is answered as served", 1,
+        {makeStep(S::Group, 0, 1, 604), makeStep(S::Group, 0, 1, 731), makeStep(S::Group, 0, 2, 91),
+         makeStep(S::ConnectDps, 0, 1, 147), makeStep(S::Group, 0, 1, 3), makeStep(S::ConnectDps, 0, 3, 139)});
+    // A deactivated screen connects no system, also one picked in the Systems menu while
+    // its reconnection delay ran.
+    row("a system picked during its reconnection delay goes when the screen is deactivated", 1,
+        {makeStep(S::Lose, 0, 3, 895), makeStep(S::Back, 0, 3, 323), makeStep(S::Menu, 0, 3, 495),
+         makeStep(S::Deactivate, 0, 3, 793), makeStep(S::Menu, 0, 3, 22)});
+    // Two screens of one configuration share its archive model: a screen in History shows
+    // the last query either screen made (a known limit, left out by default).
+    row("a History query of one screen is shown by the other screen in History", 2,
+        {makeStep(S::History, 1, 1, 963), makeStep(S::Came, 1, 1, 559), makeStep(S::History, 0, 3, 777),
+         makeStep(S::DisconnectDps, 0, 3, 232)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

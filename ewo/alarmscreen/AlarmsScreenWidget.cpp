@@ -1281,10 +1281,12 @@ void AlarmsScreenWidget::processAutoConnection()
                 if (decided)
                     m_proxyModel->setAutoConnection(name, state);
             } else {
-                if (m_proxyModel->isSystemConnected(name)) {
-                    m_proxyModel->disconnectFromSystem(name);
-                    changed = true;
-                }
+                // Given up also when the view does not count it (its model serves another
+                // view's list): the wish goes, so that the system does not come back to a
+                // deactivated screen when that list ends.
+                const bool counted = m_proxyModel->isSystemConnected(name);
+                m_proxyModel->disconnectFromSystem(name);
+                changed = changed || counted;
                 m_systemsToReconnect.insert(name, true);
             }
         }

@@ -1473,6 +1473,8 @@ void ScreenCampaignTest::sequences_data()
     row("a History query of one screen is shown by the other screen in History", 2,
         {makeStep(S::History, 1, 1, 963), makeStep(S::Came, 1, 1, 559), makeStep(S::History, 0, 3, 777),
          makeStep(S::DisconnectDps, 0, 3, 232)});
+    row("a deactivated screen gets no system back when another screen's list ends", 2,
+        {makeStep(S::FixedNames, 1, 3, 353), makeStep(S::Deactivate, 0, 2, 594), makeStep(S::Embedded, 1, 3, 191)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -505,8 +505,8 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
             for (const QString& system : qAsConst(systems))
                 proxyModel->connectToSystem(system);
             // The systems the old view wanted without being served them (its model served
-            // another view's list) are asked for when the new model serves no list.
-            if (!proxyModel->getAlarmsModel()->isOnDataPointList()) {
+            // another view's list) are asked for when the new model's source serves no list.
+            if (!proxyModel->getAlarmsModel()->isSourceOnDataPointList()) {
                 const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
                 for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
                     const QString& name = it.value().name;
@@ -1458,7 +1458,7 @@ bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
 bool AlarmsScreenWidget::isModelOnOthersList() const
 {
     const QSharedPointer<AlarmsModel> model = m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>();
-    return model && !m_proxyModel->isConnectedToDps() && model->isOnDataPointList();
+    return model && !m_proxyModel->isConnectedToDps() && model->isSourceOnDataPointList();
 }
 
 bool AlarmsScreenWidget::hasUndecidedSystem() const

@@ -404,7 +404,8 @@ private:
     // Live and on no data point list, a system that is up and that the rules have not
     // decided for the view (its list ended without the screen asking).
     bool hasUndecidedSystem() const;
-    // Whether the view is on no list while its model serves the list of another view.
+    // Whether the view is on no list while its source serves the list of another view
+    // (of its own model or of another model of the source).
     bool isModelOnOthersList() const;
     // The systems of the data point list shown that were lost or wait for their
     // reconnection delay.

@@ -1233,15 +1233,15 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
     return true;
 }
 
-bool AlarmsModel::isOnDataPointList() const
+bool AlarmsModel::isSourceOnDataPointList() const
 {
-    return m_onDataPointList;
+    return m_onDataPointList || (m_source && getSourceMode() == Constants::Online && m_source->servesDataPointList());
 }
 
 void AlarmsModel::endDataPointList()
 {
-    if (!m_onDataPointList)
-        return;
+    // Every view hears it: a view on the list leaves it, and a view that waited while
+    // the source served a list decides its systems.
     m_onDataPointList = false;
     emit dataPointListEnded();
 }

@@ -152,12 +152,14 @@ public:
     bool disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system);
     // The list stays while another view of the model shows it.
     bool disconnectFromDps(SystemConnectionsControl* consumer);
-    // Called by the live source when it no longer serves the model's data point list
-    // (another request ended it, or the platform refused a part of it).
+    // Called by the live source when it no longer serves a data point list: for the
+    // model on it (another request ended it, or the platform refused a part of it), and
+    // for every other model of the source, whose views waited for it to end.
     void endDataPointList();
 
-    // Whether the source serves the model a data point list (for one view or more).
-    bool isOnDataPointList() const;
+    // Whether the model's source serves a data point list, to this model (for one view or
+    // more) or to another model of the source: a whole system asked for would end it.
+    bool isSourceOnDataPointList() const;
 
 signals:
     void updateBatchCompleted();

@@ -461,8 +461,11 @@ bool AlarmsProxyModel::disconnectFromDps()
 
 void AlarmsProxyModel::dropEndedDataPointList()
 {
-    if (!m_connectedToDps)
+    // A view on no list waited while the source served one: its screen decides now.
+    if (!m_connectedToDps) {
+        announceConnectedSystems();
         return;
+    }
     const auto countsHeld = holdCountsInScope();
     setConnectedToDps(QStringList(), false);
     announceConnectedSystems();

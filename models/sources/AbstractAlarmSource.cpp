@@ -290,6 +290,11 @@ bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& 
     return true;
 }
 
+bool AbstractAlarmSource::servesDataPointList() const
+{
+    return false;
+}
+
 bool AbstractAlarmSource::isRequireDelayedPostFiltering() const
 {
     return m_queryBuilder && m_queryBuilder->m_delayedPostFiltering;

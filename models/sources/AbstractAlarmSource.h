@@ -82,6 +82,9 @@ public:
     virtual void setQueryFilterParams(const QString& key, const QStringList& values);
     virtual void abortQuery();
     virtual bool isRequireDelayedPostFiltering() const;
+    // Whether the source serves a data point list (to any of its models): a whole system
+    // asked for would end it. Only a live source does.
+    virtual bool servesDataPointList() const;
     virtual SourceAndFilter getFilter() const = 0;
     // Closes every connection; the systems that were connected.
     virtual QStringList disconnectForReconnect() = 0;

@@ -482,6 +482,11 @@ bool AlarmSourceOnline::isListHeld() const
     return false;
 }
 
+bool AlarmSourceOnline::servesDataPointList() const
+{
+    return m_dpMode;
+}
+
 bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
 {
     // A list that no model holds any more is nobody's to keep.
@@ -618,10 +623,18 @@ QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllCon
         MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
         forgetConnection(system);
     }
+    const bool wasDpMode = m_dpMode;
     m_dpMode = false;
-    // Their views learn that the list is no longer served.
+    // Their views learn that the list is no longer served; so do the views of the other
+    // models, which waited while the source served a list.
     for (const QSharedPointer<AlarmsModel>& model : qAsConst(listModels))
         model->endDataPointList();
+    if (wasDpMode) {
+        for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
+            if (!listModels.contains(target))
+                target->endDataPointList();
+        }
+    }
     return held;
 }
 

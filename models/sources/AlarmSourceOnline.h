@@ -95,6 +95,7 @@ public:
     bool copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const;
     bool removeSystem(const QString& system, bool final);
     QString targetsToString() const;
+    bool servesDataPointList() const override;
 
 protected:
     // A model that is no target any more holds nothing: a list that no target holds

@@ -1475,6 +1475,12 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::DisconnectDps, 0, 3, 232)});
     row("a deactivated screen gets no system back when another screen's list ends", 2,
         {makeStep(S::FixedNames, 1, 3, 353), makeStep(S::Deactivate, 0, 2, 594), makeStep(S::Embedded, 1, 3, 191)});
+    // Screens of two models on one live source: a list that ends for another model's list
+    // leaves the screen waiting, so that the two lists do not end each other in turn.
+    row("a list of another model ends a screen's list and the screen waits", 2,
+        {makeStep(S::Came, 1, 1, 163), makeStep(S::Embedded, 1, 1, 827), makeStep(S::Came, 0, 2, 747),
+         makeStep(S::ConnectDps, 1, 3, 937), makeStep(S::FixedNames, 0, 2, 675), makeStep(S::Embedded, 1, 2, 840),
+         makeStep(S::Embedded, 1, 1, 956)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -557,9 +557,10 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // Without a readable configuration the footer counts nothing.
     m_ui->lblStatus->setVisible(m_basicConfigError.isEmpty());
     m_ui->labelMissingProxy->hide();
-    // Tiles count only the alarms the table shows.
+    // Tiles count only the alarms the table shows: of the systems the new view wants.
     if (m_filterStatsView)
         m_filterStatsView->setModel(shownProxyModel() ? proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
+    bindFilterStatsToShownSystems();
     if (viewSettingsTaken)
         showProxyModelLayout(viewSettings.m_sortingOrder);
     m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());

@@ -1033,7 +1033,9 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         disconnectFromSystem(consumer, system);
     removeLogProducer(consumer);
     m_consumers.remove(consumer);
-    if (m_consumers.isEmpty() && m_source)
+    // A source that no longer holds the model (it left it on the way to another mode)
+    // has nothing to give up for it.
+    if (m_consumers.isEmpty() && m_source && m_source->findTarget(this))
         m_source->removeTarget(this);
 }
 

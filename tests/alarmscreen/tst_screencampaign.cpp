@@ -1481,6 +1481,12 @@ void ScreenCampaignTest::sequences_data()
         {makeStep(S::Came, 1, 1, 163), makeStep(S::Embedded, 1, 1, 827), makeStep(S::Came, 0, 2, 747),
          makeStep(S::ConnectDps, 1, 3, 937), makeStep(S::FixedNames, 0, 2, 675), makeStep(S::Embedded, 1, 2, 840),
          makeStep(S::Embedded, 1, 1, 956)});
+    row("a list taken from History, grouped and refiltered leaves the source once", 1,
+        {makeStep(S::Embedded, 0, 3, 56), makeStep(S::History, 0, 2, 578), makeStep(S::TimedPause, 0, 2, 327),
+         makeStep(S::ConnectDps, 0, 3, 717), makeStep(S::Group, 0, 3, 599), makeStep(S::Embedded, 0, 3, 918)});
+    row("tiles of a screen whose embedded filter gives it a model of its own count its rows", 2,
+        {makeStep(S::Menu, 1, 2, 904), makeStep(S::Came, 0, 2, 525), makeStep(S::Embedded, 0, 2, 370),
+         makeStep(S::Quiet, 0, 1, 869), makeStep(S::Embedded, 1, 2, 199)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -131,6 +131,9 @@ void FilterStatisticsView::setMirror(SystemConnectionsControl* mirror)
                 SystemConnectionsControl::setMirror(nullptr);
                 for (FilterStatisticsTab* tab : allTabs())
                     tab->setMirror(nullptr);
+                // What the cells count from now on (a new model included) is not by the
+                // record's wishes: the next record counts again, whatever it wants.
+                m_countedByMirror = false;
             });
         }
     }

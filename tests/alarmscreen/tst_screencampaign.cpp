@@ -1237,7 +1237,8 @@ private:
         QList<QPair<int, int>> counts;
         // Two screens in History share the archive model of their configuration.
         const AlarmsProxyModel* proxy = proxyOf(index);
-        const bool sharedHistory = proxy && proxy->getSourceMode() != Constants::Online && otherInHistory(index);
+        const bool sharedHistory =
+            proxy && proxy->getSourceMode() != Constants::Online && (otherInHistory(index) || screen.historyShared);
         for (const ScreenFixture::Event& event : screen.fixture->takeEvents()) {
             if (event.name == QLatin1String("newAlarmRaised")) {
                 const QString text = event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
@@ -1487,6 +1488,10 @@ void ScreenCampaignTest::sequences_data()
     row("tiles of a screen whose embedded filter gives it a model of its own count its rows", 2,
         {makeStep(S::Menu, 1, 2, 904), makeStep(S::Came, 0, 2, 525), makeStep(S::Embedded, 0, 2, 370),
          makeStep(S::Quiet, 0, 1, 869), makeStep(S::Embedded, 1, 2, 199)});
+    row("a History query of one screen announces again what the other screen in History shows", 2,
+        {makeStep(S::Embedded, 1, 3, 74), makeStep(S::Embedded, 0, 3, 875), makeStep(S::History, 0, 2, 168),
+         makeStep(S::History, 1, 2, 599), makeStep(S::Quiet, 0, 2, 56), makeStep(S::FixedNames, 1, 3, 313),
+         makeStep(S::ConnectDps, 1, 2, 855)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

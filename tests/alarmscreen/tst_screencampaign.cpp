@@ -779,10 +779,12 @@ private:
     {
         Screen& screen = m_screens.at(index);
         ++screen.queries;
+        // A query made while another screen is in History runs on the archive model both
+        // share: what either shows from then on is the other's as well.
         screen.historyShared = false;
         for (int other = 0; other < int(m_screens.size()); ++other) {
             if (other != index && claimOf(other).mode == Constants::ArchiveValarch)
-                m_screens.at(other).historyShared = true;
+                m_screens.at(other).historyShared = screen.historyShared = true;
         }
         // The archive of a lost system is not reached.
         screen.history.clear();

@@ -133,7 +133,7 @@ void FilterStatisticsView::setMirror(SystemConnectionsControl* mirror)
                     tab->setMirror(nullptr);
                 // What the cells count from now on (a new model included) is not by the
                 // record's wishes: the next record counts again, whatever it wants.
-                m_countedByMirror = false;
+                m_countedStale = true;
             });
         }
     }
@@ -145,8 +145,9 @@ void FilterStatisticsView::countByMirror()
     const bool byMirror = m_mirror != nullptr;
     const QStringList systems = byMirror ? m_mirror->getWantedSystems() : QStringList();
     const bool list = byMirror && m_mirror->isConnectedToDps();
-    if (byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList)
+    if (!m_countedStale && byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList)
         return;
+    m_countedStale = false;
     m_countedByMirror = byMirror;
     m_countedSystems = systems;
     m_countedList = list;

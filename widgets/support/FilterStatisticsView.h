@@ -101,6 +101,8 @@ private:
     bool m_countedByMirror = false;
     QStringList m_countedSystems;
     bool m_countedList = false;
+    // The record counted by went: the next record, or none, counts again.
+    bool m_countedStale = false;
     // Forgets the record when it goes.
     QMetaObject::Connection m_mirrorGone;
 };

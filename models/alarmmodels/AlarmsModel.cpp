@@ -1237,7 +1237,7 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
 
 bool AlarmsModel::isSourceOnDataPointList() const
 {
-    return m_onDataPointList || (m_source && getSourceMode() == Constants::Online && m_source->servesDataPointList());
+    return m_onDataPointList || (m_source && m_source->servesDataPointList());
 }
 
 void AlarmsModel::endDataPointList()

@@ -733,7 +733,7 @@ QList<RangeCase> ArchiveTimesTest::rangeCasesAt(qint64 change, int round, QRando
         const qint64 end = rules.read(range.endWall, false);
         if (start == noInstant || end == noInstant || end < start)
             continue;
-        // A local time the clocks skipped cannot be set as such: only through the spec.
+        // A local time the clocks skipped cannot be set as such: only through its Qt::TimeSpec form.
         range.viaTimeSpec = rules.skipped(range.startWall) || rules.skipped(range.endWall) || random.bounded(2) == 0;
         cases << range;
     }

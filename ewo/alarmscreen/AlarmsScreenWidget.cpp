@@ -504,16 +504,14 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
         if (proxyModel->getSourceMode() == Constants::Online && !proxyModel->isConnectedToDps()) {
             for (const QString& system : qAsConst(systems))
                 proxyModel->connectToSystem(system);
-            // The systems the old view wanted without being served them (its model served
-            // another view's list) are asked for when the new model's source serves no list.
-            if (!proxyModel->getAlarmsModel()->isSourceOnDataPointList()) {
-                const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
-                for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
-                    const QString& name = it.value().name;
-                    if (m_activated && systemChoices.value(name) == SystemConnectionsControl::Connect &&
-                        isSystemAvailable(it.key()) && !proxyModel->isSystemConnected(name))
-                        proxyModel->connectToSystem(name);
-                }
+            // The systems the old view wanted without being served them (a request that
+            // was refused or is still on its way) are asked for as well.
+            const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+            for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+                const QString& name = it.value().name;
+                if (m_activated && systemChoices.value(name) == SystemConnectionsControl::Connect &&
+                    isSystemAvailable(it.key()) && !proxyModel->isSystemConnected(name))
+                    proxyModel->connectToSystem(name);
             }
         }
         // What the old alarm model holds of the systems and the list whose first answers
@@ -1032,6 +1030,10 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
     const Constants::SourceMode filterMode = filter.sourceMode;
     const bool wasOnList = m_proxyModel->isConnectedToDps();
+    // The systems the rules connect come in one step with leaving the list.
+    SystemConnectionsControl::NoticeHold hold;
+    if (wasOnList && filterMode == Constants::Online && (!filter.useDpList || filter.dpNames.isEmpty()))
+        decideBeforeLeavingList();
     if (!applyStructuredFilterToProxyModel(filter))
         return;
     if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty()) {
@@ -1246,8 +1248,7 @@ void AlarmsScreenWidget::processAutoConnection()
         SystemConnectionsControl::AutoConnection state = m_proxyModel->getAutoConnection(name);
         bool decided = false;
         if (state == SystemConnectionsControl::NotSet) {
-            const bool connect = m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(name)
-                                                            : m_proxyModel->isSystemToBeAutoConnected(name);
+            const bool connect = rulesConnect(name);
             if (!m_activated) {
                 if (connect) {
                     if (m_proxyModel->isSystemConnected(name)) {
@@ -1361,11 +1362,18 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect to system " << name << " without proxyModel";
         return false;
     }
-    returnToOnlineMode();
+    SystemConnectionsControl::NoticeHold hold;
+    // A whole system asked for from an archive query of a list comes without the list.
+    returnToOnlineMode(false);
+    if (!m_proxyModel)
+        return false;
     if (!m_activated) {
         m_systemsToReconnect.insert(name, true);
         return true;
     }
+    // A view on a list leaves it for whole systems: the rules decide the others with it.
+    if (m_proxyModel->isConnectedToDps())
+        decideBeforeLeavingList();
     const bool connected = m_proxyModel->connectToSystem(name);
     if (connected)
         m_treeNodesState.restoreState();
@@ -1393,15 +1401,24 @@ bool AlarmsScreenWidget::disconnectFromSystem(const QString& name)
     return true;
 }
 
-void AlarmsScreenWidget::returnToOnlineMode()
+void AlarmsScreenWidget::returnToOnlineMode(bool withList)
 {
     const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
     if (oldMode == Constants::Online)
         return;
-    if (m_sourceAndFiltersUi)
+    if (m_sourceAndFiltersUi) {
         m_sourceAndFiltersUi->prepareOnlineMode();
+        if (!withList) {
+            const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+            m_sourceAndFiltersUi->setFixedDpNames(QStringList());
+        }
+    }
     // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
-    const SourceAndFilter filter = getCurrentFilter();
+    SourceAndFilter filter = getCurrentFilter();
+    if (!withList) {
+        filter.useDpList = false;
+        filter.dpNames.clear();
+    }
     m_proxyModel->applyFilters(filter, false);
     // Live again, the screen shows what belongs to live alarms (acknowledging, system
     // selection, the columns and statistics of the mode), as after a filter of the panel.
@@ -1420,9 +1437,12 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
         return false;
     }
     if (!m_sourceAndFiltersUi) {
+        SystemConnectionsControl::NoticeHold hold;
         // Back to live alarms first: the list is a request of live alarms.
         returnToOnlineMode();
         const bool wasOnList = m_proxyModel->isConnectedToDps();
+        if (wasOnList && dpNames.isEmpty())
+            decideBeforeLeavingList();
         const bool connected = m_proxyModel->connectToDps(dpNames);
         if (connected) {
             if (!dpNames.isEmpty())
@@ -1456,16 +1476,29 @@ bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
     return monitor->m_systems.value(number).connected && !monitor->isReconnectPending(number);
 }
 
-bool AlarmsScreenWidget::isModelOnOthersList() const
+bool AlarmsScreenWidget::rulesConnect(const QString& system) const
 {
-    const QSharedPointer<AlarmsModel> model = m_proxyModel ? m_proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>();
-    return model && !m_proxyModel->isConnectedToDps() && model->isSourceOnDataPointList();
+    return m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(system)
+                                      : m_proxyModel->isSystemToBeAutoConnected(system);
+}
+
+void AlarmsScreenWidget::decideBeforeLeavingList()
+{
+    if (!m_proxyModel || !m_activated || !m_proxyModel->isConnectedToDps() ||
+        m_proxyModel->getSourceMode() != Constants::Online)
+        return;
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        const QString& name = it.value().name;
+        if (!name.isEmpty() && isSystemAvailable(it.key()) &&
+            m_proxyModel->getAutoConnection(name) == SystemConnectionsControl::NotSet && rulesConnect(name))
+            m_proxyModel->setAutoConnection(name, SystemConnectionsControl::Connect);
+    }
 }
 
 bool AlarmsScreenWidget::hasUndecidedSystem() const
 {
-    if (!m_proxyModel || m_proxyModel->getSourceMode() != Constants::Online || m_proxyModel->isConnectedToDps() ||
-        isModelOnOthersList())
+    if (!m_proxyModel || m_proxyModel->getSourceMode() != Constants::Online || m_proxyModel->isConnectedToDps())
         return false;
     const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
@@ -1500,6 +1533,7 @@ bool AlarmsScreenWidget::disconnectFromDps()
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to disconnect from DPst without proxyModel";
         return false;
     }
+    SystemConnectionsControl::NoticeHold hold;
     // The panel lets the list go as well: its Apply would ask for it again.
     if (m_sourceAndFiltersUi) {
         const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
@@ -1508,6 +1542,7 @@ bool AlarmsScreenWidget::disconnectFromDps()
     returnToOnlineMode();
     if (!m_proxyModel)
         return false;
+    decideBeforeLeavingList();
     const bool left = m_proxyModel->disconnectFromDps();
     // Leaving the list is a request of its own: also when the screen left it on its way to
     // the archive, the rules decide.
@@ -1647,10 +1682,8 @@ void AlarmsScreenWidget::displaySystemLabel()
 
 void AlarmsScreenWidget::connectedSystemsChanged()
 {
-    // A list that ended without this screen asking (another view of the model took
-    // whole systems, the Systems menu connected one) leaves the systems it served
-    // undecided: live and on no list, the rules decide every system that is up. A list
-    // of another view that ended this one's stays: the panel marks the list it left.
+    // A list left for a whole system (the Systems menu) leaves the other systems
+    // undecided: live and on no list, the rules decide every system that is up.
     if (hasUndecidedSystem())
         processAutoConnection();
     bindFilterStatsToShownSystems();
@@ -1658,8 +1691,7 @@ void AlarmsScreenWidget::connectedSystemsChanged()
     if (!m_sourceAndFiltersUi)
         return;
     m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
-    // A list that ended without the screen asking (another view's request, a renewal the
-    // platform refused) is no longer applied: the panel that shows it marks it.
+    // The panel marks a selection that is not the filter applied.
     if (m_sourceAndFiltersUi && m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online)
         m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }

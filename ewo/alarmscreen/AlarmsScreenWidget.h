@@ -386,8 +386,9 @@ private:
     // switch of the proxy model between live and archive alarms.
     void adjustForSourceMode(Constants::SourceMode filterMode);
     // system connections
-    // Back to live alarms when the screen shows an archive.
-    void returnToOnlineMode();
+    // Back to live alarms when the screen shows an archive; without withList the panel
+    // lets its data point list go (the request is for whole systems).
+    void returnToOnlineMode(bool withList = true);
     // Asks for the data point list the view shows again once a system of it that was
     // lost is back.
     void renewDataPointList();
@@ -402,11 +403,14 @@ private:
     // without the list, leaving the list), the automatic connection rules decide at once.
     void rulesDecideAfterList(bool wasOnList);
     // Live and on no data point list, a system that is up and that the rules have not
-    // decided for the view (its list ended without the screen asking).
+    // decided for the view.
     bool hasUndecidedSystem() const;
-    // Whether the view is on no list while its source serves the list of another view
-    // (of its own model or of another model of the source).
-    bool isModelOnOthersList() const;
+    // Before the view leaves its data point list for whole systems: the rules decide the
+    // systems it wants while the list is still shown, so that the alarms of the list on
+    // those systems stay in the table on the way.
+    void decideBeforeLeavingList();
+    // Whether the rules connect the system.
+    bool rulesConnect(const QString& system) const;
     // The systems of the data point list shown that were lost or wait for their
     // reconnection delay.
     QSet<QString> m_listSystemsAway;

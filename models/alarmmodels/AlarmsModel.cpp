@@ -110,6 +110,7 @@ AlarmsModel::AlarmsModel(const AlarmModelConfiguration& configuration, QObject* 
 AlarmsModel::~AlarmsModel()
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsModel::~AlarmsModel] this " << MsgLoggingMessage::addressText(this);
+    dropNotices(this);
 }
 
 // ---- item model -------------------------------------------------------------------------
@@ -850,18 +851,31 @@ void AlarmsModel::updateSystemState(const QString& system, const AlarmMap& alarm
         updateAlarms(alarms, copy);
         return;
     }
+    replaceSystemState(system, alarms, AlarmMap(), copy);
+}
+
+void AlarmsModel::awaitSystemState(const QString& system)
+{
+    m_systemsAwaitingState.insert(system);
+}
+
+void AlarmsModel::replaceSystemState(const QString& system, const AlarmMap& held, const AlarmMap& buffered,
+                                     bool copy)
+{
     ApplyingChanges applying(m_applyingChanges);
+    m_systemsAwaitingState.remove(system);
     // What waits of the system is older than its state.
     dropBufferedAlarmsOf(system);
-    // A copy: the removals change the map walked.
-    const AlarmMap held = m_alarms;
-    for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
-        if (!alarms.contains(it.key()) && isOfSystem(it.key(), system))
+    // What the model holds of the system and the state does not hold goes; what both
+    // hold stays in its row and takes the state's values.
+    const AlarmMap current = m_alarms;
+    for (auto it = current.constBegin(); it != current.constEnd(); ++it) {
+        if (!held.contains(it.key()) && !buffered.contains(it.key()) && isOfSystem(it.key(), system))
             applyAnalysisResult(QSharedPointer<AlarmInstance>(), it.value(), false, false);
     }
     processAlarmsToRemove();
     processAlarmsToModify();
-    updateAlarms(alarms, copy);
+    takeAlarms(held, buffered, copy);
     applying.release();
     emit updateBatchCompleted();
 }
@@ -905,8 +919,15 @@ void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
 
 void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system)
 {
-    // The other model's alarms of the system replace whatever this model still holds
-    // of it; alarms of other systems stay out, since this model may not hold those.
+    addConnectedSystem(system);
+    takeSystemStateOf(other, system);
+}
+
+void AlarmsModel::takeSystemStateOf(const AlarmsModel& other, const QString& system)
+{
+    // The other model's alarms of the system are the system's state: they replace what
+    // this model holds of it. Alarms of other systems stay out, since this model may not
+    // hold those.
     const auto ofSystem = [&system](const AlarmMap& alarms) {
         AlarmMap selected;
         for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
@@ -915,30 +936,28 @@ void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QS
         }
         return selected;
     };
-    removeSystem(system, false);
-    addConnectedSystem(system);
     const AlarmMap held = ofSystem(other.m_alarms);
     AlarmMap buffered;
     {
         QMutexLocker lock(&other.m_bufferMutex);
         buffered = ofSystem(other.m_updateBuffer);
     }
-    takeAlarms(held, buffered);
+    replaceSystemState(system, held, buffered, true);
 }
 
-void AlarmsModel::takeAlarms(const AlarmMap& held, const AlarmMap& buffered)
+void AlarmsModel::takeAlarms(const AlarmMap& held, const AlarmMap& buffered, bool copy)
 {
     // What the other model shows is shown here at once, not after an update period; what
     // waits there for its period waits here, and is announced when it comes.
     if (!held.isEmpty()) {
-        updateAlarmsImmediately(held, true);
+        updateAlarmsImmediately(held, copy);
         AlarmMap pending;
         m_configuration.queryExtendedProperties(getSourceMode(), held, pending);
     }
     if (m_configuration.m_blockingTime == 0)
-        updateAlarms(buffered, true);
+        updateAlarms(buffered, copy);
     else if (!buffered.isEmpty())
-        addAlarmsToBuffer(buffered, true);
+        addAlarmsToBuffer(buffered, copy);
 }
 
 void AlarmsModel::takeOverAlarmsOf(const AlarmsModel& other)
@@ -946,7 +965,8 @@ void AlarmsModel::takeOverAlarmsOf(const AlarmsModel& other)
     if (&other == this || !m_source || getSourceMode() != Constants::Online ||
         other.getSourceMode() != Constants::Online)
         return;
-    // The systems the source is still to serve this model, of which it holds nothing.
+    // The systems the source is still to serve this model, of which it holds nothing:
+    // their first answers replace what is taken.
     QMap<QString, bool> systems;
     const auto take = [this, &systems](const AlarmIdent& ident) {
         const QString system = ident.getSystemName(Qt::DisplayRole).toString();
@@ -972,7 +992,7 @@ void AlarmsModel::takeOverAlarmsOf(const AlarmsModel& other)
         if (it.value())
             m_systemsAwaitingState.insert(it.key());
     }
-    takeAlarms(held, buffered);
+    takeAlarms(held, buffered, true);
 }
 
 bool AlarmsModel::holdsAlarmsOf(const QString& system) const
@@ -1025,9 +1045,8 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
     }
     NoticeHold hold;
     // The consumer gives up its data point list and what it wanted as well as what it
-    // held: nothing stays open for a party that is gone. A list that another view shows
-    // stays (a grouping chain hands its list over).
-    if (showsList(consumer))
+    // held: nothing stays open for a party that is gone.
+    if (m_consumerLists.contains(consumer))
         disconnectFromDps(consumer);
     for (const QString& system : consumer->getClaimedSystems())
         disconnectFromSystem(consumer, system);
@@ -1039,6 +1058,24 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         m_source->removeTarget(this);
 }
 
+void AlarmsModel::handOverConsumer(SystemConnectionsControl* from, SystemConnectionsControl* to)
+{
+    if (!m_consumers.contains(to))
+        addConsumer(to);
+    const auto list = m_consumerLists.find(from);
+    if (list != m_consumerLists.end()) {
+        m_consumerLists.insert(to, list.value());
+        m_consumerLists.erase(list);
+    }
+    if (m_consumers.remove(from) > 0)
+        removeLogProducer(from);
+}
+
+bool AlarmsModel::hasConsumer(const SystemConnectionsControl* consumer) const
+{
+    return m_consumers.contains(const_cast<SystemConnectionsControl*>(consumer));
+}
+
 bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QString& system)
 {
     if (!m_consumers.contains(consumer)) {
@@ -1047,13 +1084,15 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
         return false;
     }
     NoticeHold hold;
-    if (shareConnectedSystem(consumer, system))
-        return true;
     setAutoConnection(system, Connect);
-    const bool connected = m_source && m_source->connectToSystem(this, system);
-    if (connected)
-        addConnectedSystem(system);
-    return connected;
+    // The source serves a system it serves already without asking the platform; one
+    // whose connection ended it asks for again.
+    if (!m_source || !m_source->connectToSystem(this, system))
+        return false;
+    // Connected already: only this consumer hears of it.
+    if (!addConnectedSystem(system) && isSystemConnected(system))
+        consumer->addConnectedSystem(system);
+    return true;
 }
 
 bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QStringList& systems)
@@ -1067,7 +1106,9 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     NoticeHold hold;
     QStringList collected;
     for (const QString& system : systems) {
-        if (!shareConnectedSystem(consumer, system))
+        if (isSystemConnected(system))
+            consumer->addConnectedSystem(system);
+        else
             collected.append(system);
         setAutoConnection(system, Connect);
     }
@@ -1081,6 +1122,18 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     return connected;
 }
 
+QStringList AlarmsModel::listOfConsumers() const
+{
+    QStringList names;
+    for (auto it = m_consumerLists.constBegin(); it != m_consumerLists.constEnd(); ++it) {
+        for (const QString& name : it.value()) {
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    return names;
+}
+
 bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QStringList& dps)
 {
     if (!m_consumers.contains(consumer)) {
@@ -1092,26 +1145,24 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
     // No list: the consumer leaves its own, and every other party keeps what it wants.
     if (dps.isEmpty())
         return disconnectFromDps(consumer);
-    // What the request brings of the list (a copy of another model's alarms of it) is
-    // counted by no view. A list the source refuses leaves the wishes as they are, and
-    // the list the model was on, unless the refusal ended it.
-    const bool wasOnList = m_onDataPointList;
-    m_onDataPointList = true;
-    if (!m_source || !m_source->connectToDps(this, dps)) {
-        if (!wasOnList)
-            m_onDataPointList = false;
+    // The source serves the model the lists of all its consumers; one that the platform
+    // refuses in part changes nothing.
+    const QStringList before = m_consumerLists.value(consumer);
+    const bool listed = m_consumerLists.contains(consumer);
+    m_consumerLists.insert(consumer, dps);
+    if (!m_source || !m_source->connectToDps(this, listOfConsumers())) {
+        if (listed)
+            m_consumerLists.insert(consumer, before);
+        else
+            m_consumerLists.remove(consumer);
         return false;
     }
-    // The list that the new one replaced has ended on the way.
-    m_onDataPointList = true;
-    // The source gave every system up for the list. A wish of this model that no other
-    // party has goes with it (another view on the list wants no whole system), so that
-    // the system does not come back for this model when the source serves whole systems
-    // again; and a system given up before counts as connected again once the answers
-    // for the list's data points come (never within the request).
-    for (auto wish = m_autoConnections.begin(); wish != m_autoConnections.end(); ++wish) {
-        if (wish.value() == Disconnect || (wish.value() == Connect && !isWantedByOthers(consumer, wish.key())))
-            wish.value() = NotSet;
+    // The consumer shows the list and no whole system from now on: a system that no
+    // other party wants whole is given up (its connection stays while the list needs it).
+    const QStringList wanted = getWantedSystems();
+    for (const QString& system : wanted) {
+        if (!isWantedWhole(system, nullptr))
+            giveUpSystem(system);
     }
     return true;
 }
@@ -1122,85 +1173,46 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
                                          << MsgLoggingMessage::addressText(consumer) << ", this "
                                          << MsgLoggingMessage::addressText(this);
     NoticeHold hold;
+    // The system stays while another party wants it.
+    if (isWantedWhole(system, consumer))
+        return false;
     const bool connected = isSystemConnected(system);
-    // A request that was refused leaves the model's wish behind without the system:
-    // the wish goes with the last party that had it, so that the model no longer
-    // takes the system's answers.
-    if (!connected && m_autoConnections.value(system, NotSet) != Connect)
+    // A request that was refused leaves the model's wish behind without the system: the
+    // wish goes with the last party that had it.
+    if (!connected && getAutoConnection(system) != Connect)
         return false;
-    if (isNeededBesides(consumer, system)) {
-        // Another party's data point list keeps the connection, but the wish for the
-        // whole system goes with the last party that had it: when the list ends, the
-        // system does not come back for this model, nor does it join another model's
-        // connection of the system.
-        if (!isWantedByOthers(consumer, system))
-            setAutoConnection(system, Disconnect);
-        return false;
+    if (connected) {
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "The system " << system << " is not needed anymore, disconnecting";
     }
-    if (!connected) {
-        setAutoConnection(system, Disconnect);
-        // A connection the source opened for the wish, whose first answer is still on
-        // its way, no longer serves this model.
-        if (m_source)
-            m_source->disconnectFromSystem(this, system);
-        return false;
-    }
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "The system " << system << " is not needed anymore, disconnecting";
+    giveUpSystem(system);
+    return connected;
+}
+
+void AlarmsModel::giveUpSystem(const QString& system)
+{
     setAutoConnection(system, Disconnect);
-    removeSystem(system, true);
+    // The system's alarms go, unless a consumer's list needs the system: the source then
+    // keeps serving the list from what it holds.
+    if (!systemsOfLists().contains(system))
+        removeSystem(system, true);
+    else
+        removeConnectedSystem(system);
     if (m_source)
         m_source->disconnectFromSystem(this, system);
-    return true;
 }
 
-bool AlarmsModel::shareConnectedSystem(SystemConnectionsControl* consumer, const QString& system)
+QStringList AlarmsModel::systemsOfLists() const
 {
-    if (!isSystemConnected(system))
-        return false;
-    renewIfEnded(system);
-    // Held through a data point list, the system was given up for a connection to the
-    // whole system, which the caller asks for.
-    if (!isSystemConnected(system))
-        return false;
-    consumer->addConnectedSystem(system);
-    return true;
+    if (m_consumerLists.isEmpty() || !m_source || !m_source->getQueryBuilder())
+        return QStringList();
+    return m_source->getQueryBuilder()->findSystemsForDps(listOfConsumers()).keys();
 }
 
-void AlarmsModel::renewIfEnded(const QString& system)
+bool AlarmsModel::isWantedWhole(const QString& system, const SystemConnectionsControl* except) const
 {
-    // The live source renews the system's connection when it ended (a lost system)
-    // and keeps an open one as it is: a party that gives a lost system up and asks for
-    // it again while another party of this model still wants it gets it renewed. A
-    // connection for a data point list it replaces by one for the whole system.
-    if (m_source && getSourceMode() == Constants::Online)
-        m_source->connectToSystem(this, system);
-}
-
-bool AlarmsModel::showsList(const SystemConnectionsControl* party)
-{
-    // A view's statistics follow the view: they show nothing of their own.
-    return party->isConnectedToDps() && !dynamic_cast<const FilterStatistics*>(party);
-}
-
-bool AlarmsModel::isListShownByOthers(const SystemConnectionsControl* consumer) const
-{
+    // A party on a data point list wants no whole system.
     for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-        if (it.key() != consumer && showsList(it.key()))
-            return true;
-    }
-    return false;
-}
-
-bool AlarmsModel::isNeededBesides(const SystemConnectionsControl* consumer, const QString& system) const
-{
-    // A view on the data point list needs every system its data points' alarms come from.
-    return isWantedByOthers(consumer, system) || isListShownByOthers(nullptr);
-}
-
-bool AlarmsModel::isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const
-{
-    for (auto it = m_consumers.constBegin(); it != m_consumers.constEnd(); ++it) {
-        if (it.key() != consumer && it.key()->getAutoConnection(system) == Connect)
+        if (it.key() != except && !m_consumerLists.contains(it.key()) && it.key()->getAutoConnection(system) == Connect)
             return true;
     }
     return false;
@@ -1212,48 +1224,28 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request for disconnection DPs from unknown consumer of AlarmsModel";
         return false;
     }
-    // The list stays for the other views that show it: only the consumer leaves it.
-    if (m_onDataPointList && isListShownByOthers(consumer))
+    if (m_consumerLists.remove(consumer) == 0)
         return true;
-    NoticeHold hold;
-    // Only the list goes: a system that a party wants stays, and the source brings it
-    // back through a new connection. A whole system that nobody wants (the model is on
-    // no list) is given up at the source too, so that its answers no longer reach the
-    // model.
-    const bool onList = m_onDataPointList;
-    const QStringList systems = getConnectedSystems();
-    for (const QString& system : systems) {
-        if (isWantedByOthers(nullptr, system))
-            continue;
-        setAutoConnection(system, Disconnect);
-        removeSystem(system, true);
-        if (!onList && m_source)
-            m_source->disconnectFromSystem(this, system);
+    // What the list needed is given up once the request under way is served: a view
+    // that leaves its list for whole systems keeps the alarms both show meanwhile.
+    if (!m_narrowingListSoon) {
+        m_narrowingListSoon = true;
+        sendNotice(this, [this] { narrowList(); });
     }
-    if (m_source)
-        m_source->disconnectFromDps(this);
     return true;
 }
 
-bool AlarmsModel::isSourceOnDataPointList() const
+void AlarmsModel::narrowList()
 {
-    return m_onDataPointList || (m_source && m_source->servesDataPointList());
-}
-
-void AlarmsModel::endDataPointList()
-{
-    // Every view hears it: a view on the list leaves it, and a view that waited while
-    // the source served a list decides its systems.
-    m_onDataPointList = false;
-    emit dataPointListEnded();
+    m_narrowingListSoon = false;
+    if (m_source)
+        m_source->narrowDataPointList(this, listOfConsumers());
 }
 
 bool AlarmsModel::addConnectedSystem(const QString& system)
 {
     const bool changed = SystemConnectionsControl::addConnectedSystem(system);
-    // A system served through the list is not served whole: no view counts it as
-    // connected (the view on the list shows the list, not systems).
-    if (changed && !m_onDataPointList) {
+    if (changed) {
         const QList<SystemConnectionsControl*> consumers = m_consumers.keys();
         for (SystemConnectionsControl* consumer : consumers)
             consumer->addConnectedSystem(system);

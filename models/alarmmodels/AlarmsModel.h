@@ -125,16 +125,23 @@ public:
     // Archive results: new rows without partner analysis.
     void updateAlarmsBypassAnalyze(const AlarmMap& alarms);
     // A batch that is the system's whole state (the first answer of a connection): when
-    // the model awaits it, the alarms it took over of the system and does not find in it
-    // go, the others stay in their rows; then it is applied as any batch.
+    // the model awaits it, the alarms the model holds of the system and does not find in
+    // it go, the others stay in their rows and take its values; else it is applied as
+    // any batch.
     void updateSystemState(const QString& system, const AlarmMap& alarms, bool copy);
+    // What the model holds of the system now is replaced by the system's next state (a
+    // connection that serves it more, or other data points, took the place of another).
+    void awaitSystemState(const QString& system);
     void removeSystem(const QString& system, bool dropConnection);
-    // The other model's alarms of the system replace what this model holds of it: those
-    // it holds at once, those still waiting for its update period in this model's buffer.
+    // The other model's alarms of the system are its state: they replace what this model
+    // holds of it (those the other holds at once, those still waiting for its update
+    // period in this model's buffer).
     void copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system);
+    // The same without counting the system as connected (a model served a list's part).
+    void takeSystemStateOf(const AlarmsModel& other, const QString& system);
     // Takes the other live model's alarms of every system whose state the source is still
-    // to serve this model (a new model of a view that replaces the other's), and awaits
-    // that state to set them right: what the view showed stays shown meanwhile.
+    // to serve this model (a new model of a view that replaces the other's): what the
+    // view showed stays shown until that state sets it right.
     void takeOverAlarmsOf(const AlarmsModel& other);
     void debugPrintCounts() const;
     void checkRowNumbering();
@@ -142,33 +149,30 @@ public:
     // until it returns, its consumers may not have followed every change yet.
     bool isApplyingChanges() const { return m_applyingChanges > 0; }
 
-    // Consumers and their connection requests.
+    // Consumers and their connection requests. The model asks its source for every system
+    // that a consumer on no data point list wants whole, and for the data points of the
+    // lists of its consumers; each consumer shows what it asked for.
     void addConsumer(SystemConnectionsControl* consumer);
     void removeConsumer(SystemConnectionsControl* consumer);
+    // The consumer to takes the place of from (a grouping chain built or taken apart):
+    // its data point list included, and nothing is given up on the way.
+    void handOverConsumer(SystemConnectionsControl* from, SystemConnectionsControl* to);
+    bool hasConsumer(const SystemConnectionsControl* consumer) const;
     bool connectToSystem(SystemConnectionsControl* consumer, const QString& system);
     bool connectToSystems(SystemConnectionsControl* consumer, const QStringList& systems);
-    // An empty list leaves the consumer's list, as disconnectFromDps does.
+    // The consumer's data point list; an empty list leaves it, as disconnectFromDps does.
+    // A list the source refuses changes nothing.
     bool connectToDps(SystemConnectionsControl* consumer, const QStringList& dps);
     bool disconnectFromSystem(SystemConnectionsControl* consumer, const QString& system);
-    // The list stays while another view of the model shows it.
+    // The consumer leaves its list: what only its list needed is given up once the
+    // request under way is served.
     bool disconnectFromDps(SystemConnectionsControl* consumer);
-    // Called by the live source when it no longer serves a data point list: for the
-    // model on it (another request ended it, or the platform refused a part of it), and
-    // for every other model of the source, whose views waited for it to end.
-    void endDataPointList();
-
-    // Whether the model's source serves a data point list, to this model (for one view or
-    // more) or to another model of the source: a whole system asked for would end it.
-    bool isSourceOnDataPointList() const;
 
 signals:
     void updateBatchCompleted();
     void sourceStateChanged(Constants::SourceState state);
     void sourceCountsChanged(uint nArrived, uint nProcessed);
     void oldColumnSetHasChanged();
-    // The data point list that the source served the model has ended: the views on it
-    // leave it.
-    void dataPointListEnded();
 
 private slots:
     void timerTick();
@@ -179,29 +183,24 @@ private slots:
     void updateLiveValuesBatchDone();
 
 private:
-    // Whether the party is a view that shows a data point list: statistics follow their
-    // view and show nothing of their own.
-    static bool showsList(const SystemConnectionsControl* party);
-    // Whether another view than the consumer (any, without one) shows the model's data
-    // point list.
-    bool isListShownByOthers(const SystemConnectionsControl* consumer) const;
-    // Whether the system stays needed when the consumer gives it up: another consumer
-    // wants it, or a view shows the model's data point list (the consumer's own list as
-    // well: giving up a system leaves no list).
-    bool isNeededBesides(const SystemConnectionsControl* consumer, const QString& system) const;
-    // Whether another consumer than this one (any, without one) wants the whole system.
-    bool isWantedByOthers(const SystemConnectionsControl* consumer, const QString& system) const;
-    // For a request of the consumer for a system the model counts as connected: makes
-    // sure the source serves it whole, and tells the consumer when it does; false when
-    // the model does not count it as connected (any more) and has to ask for it.
-    bool shareConnectedSystem(SystemConnectionsControl* consumer, const QString& system);
-    // Asks the live source for a system the model holds already, so that a connection
-    // that ended is renewed.
-    void renewIfEnded(const QString& system);
+    // Whether a consumer other than except, on no data point list, wants the whole system.
+    bool isWantedWhole(const QString& system, const SystemConnectionsControl* except) const;
+    // The model wants the system whole no more: the source gives it up unless the model's
+    // list needs it, and the consumers no longer count it as connected.
+    void giveUpSystem(const QString& system);
+    // The data points of every consumer's list, each once.
+    QStringList listOfConsumers() const;
+    // The systems of those data points.
+    QStringList systemsOfLists() const;
+    // Gives up at the source what the consumers' lists no longer need.
+    void narrowList();
+    // The system's alarms become held and buffered: what the model holds of it and they
+    // do not goes, the rest stays in its rows.
+    void replaceSystemState(const QString& system, const AlarmMap& held, const AlarmMap& buffered, bool copy);
     void addAlarmsToBuffer(const AlarmMap& alarms, bool copy);
-    // Copies of another model's alarms: those it holds at once, those waiting there for
-    // their update period into the buffer.
-    void takeAlarms(const AlarmMap& held, const AlarmMap& buffered);
+    // Another model's alarms (copies when copy is set): those it holds at once, those
+    // waiting there for their update period into the buffer.
+    void takeAlarms(const AlarmMap& held, const AlarmMap& buffered, bool copy);
     // Whether the model holds or buffers an alarm of the system.
     bool holdsAlarmsOf(const QString& system) const;
     // Drops the alarms of the system that wait for the update period.
@@ -269,11 +268,13 @@ protected:
     QMap<AlarmIdent, bool> m_liveChangedAlarms;
     // Depth of the changes of the rows under way (see isApplyingChanges).
     int m_applyingChanges = 0;
-    // Set while the live source serves the model a data point list: the systems it then
-    // counts as connected are served in part, and no consumer counts them.
-    bool m_onDataPointList = false;
-    // The systems whose alarms the model took over from another model and whose whole
-    // state, the first answer of the source's connection, is still to come.
+    // The data point list of each consumer that shows one.
+    QMap<SystemConnectionsControl*, QStringList> m_consumerLists;
+    // Set while the giving up of what the lists no longer need waits for the request
+    // under way to be served.
+    bool m_narrowingListSoon = false;
+    // The systems whose alarms the model holds from another connection, or took over from
+    // another model, and whose state, the first answer of its connection, is to come.
     QSet<QString> m_systemsAwaitingState;
 };
 

@@ -10,6 +10,8 @@
 #include "PropertyId.h"
 #include "Utility.h"
 
+#include <Manager.h>
+
 #include <QMetaObject>
 
 #include <algorithm>
@@ -135,7 +137,8 @@ AlarmsProxyModel::~AlarmsProxyModel()
     if (m_innerProxy)
         disconnect(m_innerProxy.data(), nullptr, this, nullptr);
     delete m_groupingModel.data();
-    if (!outer)
+    // An inner proxy whose chain was taken apart handed its place over already.
+    if (!outer && m_alarmsModel->hasConsumer(this))
         m_alarmsModel->removeConsumer(this);
     // Nothing of the model may reach the proxy or its statistics while the members go.
     disconnectFromAlarmsModel();
@@ -157,7 +160,6 @@ void AlarmsProxyModel::connectToAlarmsModel()
     if (m_groupingModel)
         return;
     connect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
-    connect(model, &AlarmsModel::dataPointListEnded, this, &AlarmsProxyModel::dropEndedDataPointList);
     connect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     // Before the model becomes the source model: the appended alarms are kept before
     // the base class inserts the proxy's rows.
@@ -171,7 +173,6 @@ void AlarmsProxyModel::disconnectFromAlarmsModel()
     disconnect(model, &AlarmsModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
     disconnect(model, &AlarmsModel::oldColumnSetHasChanged, this, &AlarmsProxyModel::oldColumnSetHasChanged);
     disconnect(model, &AlarmsModel::updateBatchCompleted, this, &AlarmsProxyModel::relayHeldCounts);
-    disconnect(model, &AlarmsModel::dataPointListEnded, this, &AlarmsProxyModel::dropEndedDataPointList);
     disconnect(model, &QAbstractItemModel::dataChanged, this, &AlarmsProxyModel::testSourceDataChanged);
     disconnect(model, &QAbstractItemModel::rowsInserted, this, &AlarmsProxyModel::bufferAppendedAlarms);
 }
@@ -242,9 +243,10 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
 
     if (hadConnected)
         announceConnectedSystems();
+    // A view that comes back to live alarms for a data point list asks for the list alone.
     if (m_connectedToDps)
         setConnectedToDps(QStringList(), false);
-    else if (!systems.isEmpty())
+    else if (!systems.isEmpty() && !m_listFollows)
         m_alarmsModel->connectToSystems(this, systems);
 
     if (columnVisibilityDependsOnSourceMode()) {
@@ -426,16 +428,13 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
         return connected;
     }
     const auto countsHeld = holdCountsInScope();
-    const bool wasOnList = m_connectedToDps;
-    const bool connected = m_alarmsModel->connectToDps(this, dps);
-    if (connected) {
-        setConnectedToDps(dps, true);
-        // What the model holds of a list it served already (another view shows it) stays
-        // in place: the rows are tested again now that the view skips the system test.
-        if (!wasOnList)
-            invalidateFilter();
-    }
-    return connected;
+    if (!m_alarmsModel->connectToDps(this, dps))
+        return false;
+    // What the model holds of the list already stays in place: the rows are tested
+    // against the list.
+    setConnectedToDps(dps, true);
+    invalidateFilter();
+    return true;
 }
 
 bool AlarmsProxyModel::disconnectFromDps()
@@ -451,25 +450,11 @@ bool AlarmsProxyModel::disconnectFromDps()
     if (m_alarmsModel->disconnectFromDps(this)) {
         const bool wasOnList = m_connectedToDps;
         setConnectedToDps(QStringList(), false);
-        // The model keeps the list for another view that shows it: what it holds of the
-        // list is tested again against this view's wishes.
+        // What the model holds is tested again against the systems the view wants.
         if (wasOnList)
             invalidateFilter();
     }
     return true;
-}
-
-void AlarmsProxyModel::dropEndedDataPointList()
-{
-    // A view on no list waited while the source served one: its screen decides now.
-    if (!m_connectedToDps) {
-        announceConnectedSystems();
-        return;
-    }
-    const auto countsHeld = holdCountsInScope();
-    setConnectedToDps(QStringList(), false);
-    announceConnectedSystems();
-    invalidateFilter();
 }
 
 void AlarmsProxyModel::announceConnectedSystems()
@@ -480,26 +465,44 @@ void AlarmsProxyModel::announceConnectedSystems()
 
 void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
 {
-    const bool changed = connected != m_statistics.m_connectedToDps;
+    const bool changed = connected != m_statistics.m_connectedToDps || dps != m_connectedDpNames;
     m_connectedToDps = connected;
     m_connectedDpNames = connected ? dps : QStringList();
+    m_listedDps.clear();
     m_statistics.m_connectedToDps = connected;
     if (connected) {
         m_autoConnections.clear();
         m_connectedSystems.clear();
         m_structuredFilter.useDpList = true;
         m_structuredFilter.dpNames = dps;
+        // The view shows the alarms of these data points, whatever else the model holds.
+        for (const QString& name : dps) {
+            DpIdentifier id;
+            if (Manager::getId(CharString(name.toUtf8().constData()), id))
+                m_listedDps.insert(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
+        }
     } else {
         m_structuredFilter.useDpList = false;
         m_structuredFilter.dpNames.clear();
         m_structuredFilter.systems = m_autoConnections.keys();
     }
-    // The statistics test systems only outside data point mode: what they counted
-    // under the other mode is counted again.
+    // What the statistics counted under the other scope is counted again, and the
+    // screen hears that the view's connections changed.
     if (changed) {
         const auto countsHeld = holdCountsInScope();
         m_statistics.connectedSystemsChanged();
+        announceConnectedSystems();
     }
+}
+
+bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
+{
+    if (m_innerProxy)
+        return m_innerProxy->isInScope(ident);
+    if (!m_connectedToDps)
+        return SystemConnectionsControl::isInScope(ident);
+    const DpIdentifier id = ident.getDpIdentifier();
+    return m_listedDps.contains(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
 }
 
 bool AlarmsProxyModel::setAutoConnection(const QString& system, AutoConnection state)
@@ -532,6 +535,9 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
 {
     if (m_innerProxy)
         return m_innerProxy->addConnectedSystem(system);
+    // A view on a data point list counts no system as connected: it shows the list.
+    if (m_connectedToDps)
+        return false;
     const bool added = SystemConnectionsControl::addConnectedSystem(system);
     if (added) {
         const auto countsHeld = holdCountsInScope();
@@ -609,11 +615,9 @@ bool AlarmsProxyModel::allFiltersAcceptAlarm(const QSharedPointer<AlarmInstance>
 {
     if (m_singleRowPerPair && m_alarmsModel->isHiddenPartOfPair(alarm))
         return false;
-    if (!m_connectedToDps && m_alarmsModel->getSourceMode() == Constants::Online) {
-        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-        if (getAutoConnection(system) != Connect)
-            return false;
-    }
+    // Live alarms the model holds for other views are not this view's.
+    if (m_alarmsModel->getSourceMode() == Constants::Online && !isInScope(alarm->getIdent()))
+        return false;
     if (!filterAcceptsAlarm(alarm))
         return false;
     return m_quickFilter.isEmpty() || quickFilterAcceptsAlarm(alarm);
@@ -759,7 +763,10 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
     if (filters.sourceMode != getSourceMode()) {
         UserSettings settings(this);
         collectUserSettings(settings);
+        const bool listFollows = filters.sourceMode == Constants::Online && filters.useDpList && !filters.dpNames.isEmpty();
+        innermost()->m_listFollows = listFollows;
         setSourceMode(filters.sourceMode);
+        innermost()->m_listFollows = false;
         QString error;
         if (!applyUserSettings(settings, error)) {
             MSG_LOG(this, MsgLoggerEnums::Warning) << "error applying user setting after changing source mode to "
@@ -1426,10 +1433,12 @@ void AlarmsProxyModel::applyUserSettingWithoutGrouping(const UserSettings& setti
         m_pauseTime = inner->m_pauseTime;
         m_connectedToDps = inner->m_connectedToDps;
         m_connectedDpNames = inner->m_connectedDpNames;
+        m_listedDps = inner->m_listedDps;
         m_statistics.m_connectedToDps = m_connectedToDps;
-        m_alarmsModel->addConsumer(this);
         m_autoConnections = inner->m_autoConnections;
         m_connectedSystems = inner->m_connectedSystems;
+        // The view's list and wishes stay with the model while the inner proxy leaves.
+        m_alarmsModel->handOverConsumer(inner, this);
 
         connectToAlarmsModel();
         m_statistics.setSingleRowPerPair(m_singleRowPerPair);
@@ -1457,10 +1466,11 @@ void AlarmsProxyModel::applyUserSettingWithGrouping(const UserSettings& settings
     // The pause and the data point mode go into the chain with the filters.
     inner->m_pauseTime = m_pauseTime;
     if (m_connectedToDps)
-        inner->setConnectedToDps(m_structuredFilter.dpNames, true);
+        inner->setConnectedToDps(m_connectedDpNames, true);
     if (m_pauseTime.isValid() || m_connectedToDps)
         inner->invalidateFilter();
-    m_alarmsModel->removeConsumer(this);
+    // The inner proxy takes the view's place with the model, its list included.
+    m_alarmsModel->handOverConsumer(this, inner);
     inner->buildIndexConversionRules(settings);
     m_statistics.setModel(QSharedPointer<AlarmsModel>());
 

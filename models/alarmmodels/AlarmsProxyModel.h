@@ -26,6 +26,7 @@
 #include <QSharedPointer>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -111,6 +112,9 @@ public:
     {
         return m_innerProxy ? m_innerProxy->isConnectedToDps() : m_connectedToDps;
     }
+    // On a data point list, an alarm of a data point of the list; else one of a system
+    // the view wants.
+    bool isInScope(const AlarmIdent& ident) const override;
 
     // ---- binding and source ----
     void connectToAlarmsModel();
@@ -138,14 +142,15 @@ public:
     bool connectToSystem(const QString& system);
     // True when the system is no longer connected for this view.
     bool disconnectFromSystem(const QString& system);
-    // An empty list leaves the view's list, as disconnectFromDps does.
+    // An empty list leaves the view's list, as disconnectFromDps does. A list that the
+    // source refuses changes nothing.
     bool connectToDps(const QStringList& dps);
-    // Leaves the view's list; the list stays for another view of the model that shows it.
+    // Leaves the view's list: the view shows the systems it wants from then on.
     bool disconnectFromDps();
     void setConnectedToDps(const QStringList& dps, bool connected);
     // The data point names of the list the source serves the view; empty while it shows
     // no list.
-    QStringList getConnectedDpNames() const
+    QStringList getConnectedDpNames() const override
     {
         return m_innerProxy ? m_innerProxy->getConnectedDpNames() : m_connectedDpNames;
     }
@@ -262,9 +267,6 @@ private slots:
     void testSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void groupSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void testMyDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
-    // The model's data point list ended without this view asking: the view leaves it
-    // and tells of its connections.
-    void dropEndedDataPointList();
 
 protected:
     // Emits connectedSystemsChanged, once the request under way (if any) is served.
@@ -330,6 +332,8 @@ protected:
     bool m_connectedToDps;
     // The names of the list served, while m_connectedToDps is set.
     QStringList m_connectedDpNames;
+    // The data points of that list: system and data point number of each.
+    QSet<QPair<quint32, quint32>> m_listedDps;
     QVector<int> m_proxyToSourceColumn;
     QVector<int> m_sourceToProxyColumn;
     QuickCellFilter m_quickFilter;
@@ -338,6 +342,9 @@ protected:
     // While a narrowing quick filter is applied: rows that are not shown keep their
     // verdict without another test.
     bool m_onlyShownRowsMayPass = false;
+    // While a filter with a data point list takes the view back to live alarms: the view
+    // asks for the list, not for the systems it wanted before.
+    bool m_listFollows = false;
     int m_countsHold = 0;
     bool m_footerChangeHeld = false;
     bool m_statisticsChangeHeld = false;

@@ -350,14 +350,12 @@ QMap<QString, QVariant> FilterStatistics::getAsMap() const
 
 bool FilterStatistics::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
-    // A record that takes its alarms by a data point list (a view's proxy model on a
-    // list) counts them whatever their systems, as its view shows them.
-    if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online && !m_connectedToDps &&
-        !m_mirror->isConnectedToDps()) {
-        const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-        if (m_mirror->getAutoConnection(system) != Connect)
-            return false;
-    }
+    // Live alarms count as the view whose record is the mirror shows them: of the
+    // systems it wants, or of the data points of its list. Statistics of a list whose
+    // mirror shows none count every alarm of the model.
+    if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online &&
+        (!m_connectedToDps || m_mirror->isConnectedToDps()) && !m_mirror->isInScope(alarm->getIdent()))
+        return false;
     // The same rule as the views' pair mode: a came alarm is left out while its went
     // partner is held; a came alarm without partner in the model still counts.
     if (m_singleRowPerPair && m_model && m_model->isHiddenPartOfPair(alarm))

@@ -43,6 +43,16 @@ QStringList SystemConnectionsControl::getClaimedSystems() const
     return systems;
 }
 
+bool SystemConnectionsControl::isInScope(const AlarmIdent& ident) const
+{
+    return getAutoConnection(ident.getSystemName(Qt::DisplayRole).toString()) == Connect;
+}
+
+QStringList SystemConnectionsControl::getConnectedDpNames() const
+{
+    return QStringList();
+}
+
 bool SystemConnectionsControl::isConnectedToDps() const
 {
     return false;

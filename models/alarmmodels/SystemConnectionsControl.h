@@ -1,6 +1,7 @@
 #ifndef SYSTEMCONNECTIONSCONTROL_H
 #define SYSTEMCONNECTIONSCONTROL_H
 
+#include "AlarmIdent.h"
 #include "MsgLoggingMultiProducer.h"
 
 #include <QList>
@@ -45,15 +46,19 @@ public:
     // True when the system was connected.
     virtual bool removeConnectedSystem(const QString& system);
     virtual void setMirror(SystemConnectionsControl* mirror);
-    // True for a party that takes its alarms by a list of data points: the systems of
-    // those alarms stay connected for it, whatever its auto-connection states say.
+    // True for a party that shows the alarms of a list of data points in place of whole
+    // systems.
     virtual bool isConnectedToDps() const;
+    // The names of the data point list the party shows; empty while it shows none.
+    virtual QStringList getConnectedDpNames() const;
+    // Whether a live alarm of the element belongs to what the party shows: by default
+    // one of a system it wants (auto-connection state Connect).
+    virtual bool isInScope(const AlarmIdent& ident) const;
     virtual QString instanceTypeName() const = 0;
 
     // "<type> @<address>: requested (<names>) connected (<names>)", for log messages.
     QString toString() const;
 
-protected:
     // While a request for systems or data points is served (and while a source hands an
     // answer on), the notices that a view or a panel may answer with a request of its own
     // (changed connected systems, a source's state and counts) wait: they go out in their
@@ -68,6 +73,8 @@ protected:
         NoticeHold(const NoticeHold&) = delete;
         NoticeHold& operator=(const NoticeHold&) = delete;
     };
+
+protected:
     // Sends the notice of the owner now, or once the outermost hold ends.
     static void sendNotice(const void* owner, const std::function<void()>& notice);
     // Drops the notices of an owner that goes before they are sent.

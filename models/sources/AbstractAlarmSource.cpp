@@ -92,7 +92,9 @@ QSharedPointer<AbstractAlarmSource> AbstractAlarmSource::findInstance(const Abst
 
 bool AbstractAlarmSource::canBeUsedTogetherWithMode(Constants::SourceMode mode) const
 {
-    if (mode == Constants::ArchiveOracle)
+    // Every archive query has a source of its own: two views that query the same archive
+    // do not show each other's results.
+    if (mode == Constants::ArchiveOracle || mode == Constants::ArchiveValarch)
         return false;
     return mode == getSourceMode();
 }
@@ -252,7 +254,7 @@ bool AbstractAlarmSource::awaitsFirstAnswer(const AlarmsModel*, const QString&) 
 
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms,
                                        const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves,
-                                       bool state)
+                                       bool state, bool connects)
 {
     // Every target takes the batch before a view hears of a newly connected system.
     NoticeHold hold;
@@ -268,7 +270,8 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
     for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
         if (!serves(target))
             continue;
-        target->addConnectedSystem(sysName);
+        if (connects)
+            target->addConnectedSystem(sysName);
         if (state)
             target->updateSystemState(sysName, alarms, copyAlarms);
         else
@@ -293,6 +296,11 @@ bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& 
 bool AbstractAlarmSource::servesDataPointList() const
 {
     return false;
+}
+
+bool AbstractAlarmSource::narrowDataPointList(const AlarmsModel* model, const QStringList& dpNames)
+{
+    return dpNames.isEmpty() ? disconnectFromDps(model) : true;
 }
 
 bool AbstractAlarmSource::isRequireDelayedPostFiltering() const
@@ -398,7 +406,8 @@ QSharedPointer<AlarmsModel> AbstractAlarmSource::findTheOnlyTarget()
 
 QSharedPointer<AlarmsModel> AbstractAlarmSource::getTarget(const AlarmModelConfiguration& configuration)
 {
-    if (getSourceMode() == Constants::ArchiveOracle)
+    // Each archive query gets a model of its own.
+    if (getSourceMode() == Constants::ArchiveOracle || getSourceMode() == Constants::ArchiveValarch)
         return QSharedPointer<AlarmsModel>();
     return findLiveTarget([this, &configuration](const QSharedPointer<AlarmsModel>& target) {
         if (target->getConfiguration() == configuration)

@@ -82,9 +82,12 @@ public:
     virtual void setQueryFilterParams(const QString& key, const QStringList& values);
     virtual void abortQuery();
     virtual bool isRequireDelayedPostFiltering() const;
-    // Whether the source serves a data point list (to any of its models): a whole system
-    // asked for would end it. Only a live source does.
+    // Whether the source serves a data point list to any of its models. Only a live
+    // source does.
     virtual bool servesDataPointList() const;
+    // The model's data point list becomes dpNames, which holds no data point its list
+    // did not hold: what the list no longer needs is given up, nothing is asked for.
+    virtual bool narrowDataPointList(const AlarmsModel* model, const QStringList& dpNames);
     virtual SourceAndFilter getFilter() const = 0;
     // Closes every connection; the systems that were connected.
     virtual QStringList disconnectForReconnect() = 0;
@@ -99,9 +102,11 @@ public:
     // Serves a decoded batch of one system to every target.
     void updateAlarms(const QString& sysName, const AlarmMap& alarms);
     // The same for the targets that serves accepts, walked from the last to the first;
-    // with state, the batch is the system's whole state (the first answer of a connection).
+    // with state, the batch is the system's whole state (the first answer of a
+    // connection); with connects, the targets count the system as connected.
     void updateAlarms(const QString& sysName, const AlarmMap& alarms,
-                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves, bool state = false);
+                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves, bool state = false,
+                      bool connects = true);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
 

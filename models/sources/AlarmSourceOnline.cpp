@@ -5,6 +5,8 @@
 
 #include <Manager.h>
 
+#include <algorithm>
+
 AlarmSourceOnline::AlarmSourceOnline(const AlarmSourceConfiguration& configuration,
                                      const QueryFilterParams& queryFilterParams)
     : AlarmSourceProject(configuration, queryFilterParams, Constants::Online), m_dpMode(false)
@@ -31,13 +33,13 @@ AlarmSourceOnline::~AlarmSourceOnline()
     m_connections.clear();
 }
 
-// ---- connections ---------------------------------------------------------------------
+// ---- connections and their holders -----------------------------------------------------------
 
-void AlarmSourceOnline::closePlatformConnection(const Connection& connection)
+QString AlarmSourceOnline::keyOf(const QString& system, const QStringList& dps)
 {
-    if (!Manager::dpQueryDisconnect(connection.m_connectionId, Manager::eventId, nullptr)) {
-        MSG_LOG(this, MsgLoggerEnums::Critical) << "dpQueryDisconnect() failed for system " << connection.m_sysName;
-    }
+    if (dps.isEmpty())
+        return system;
+    return system + QLatin1Char('\n') + dps.join(QLatin1Char('\n'));
 }
 
 bool AlarmSourceOnline::isHolder(const Connection& connection, const AlarmsModel* model)
@@ -55,27 +57,6 @@ void AlarmSourceOnline::addHolder(Connection& connection, const QSharedPointer<A
         connection.m_holders.append(model.toWeakRef());
 }
 
-void AlarmSourceOnline::addRemainingHolders(Connection& connection,
-                                            const QVector<QWeakPointer<AlarmsModel>>& holders) const
-{
-    for (const QWeakPointer<AlarmsModel>& holder : holders) {
-        const QSharedPointer<AlarmsModel> target = holder.toStrongRef();
-        if (target && findTarget(target.data()))
-            addHolder(connection, target);
-    }
-}
-
-QSharedPointer<AlarmsModel> AlarmSourceOnline::firstRemainingHolder(
-    const QVector<QWeakPointer<AlarmsModel>>& holders) const
-{
-    for (const QWeakPointer<AlarmsModel>& holder : holders) {
-        const QSharedPointer<AlarmsModel> model = holder.toStrongRef();
-        if (model && findTarget(model.data()))
-            return model;
-    }
-    return QSharedPointer<AlarmsModel>();
-}
-
 void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* model)
 {
     for (int index = connection.m_holders.size() - 1; index >= 0; --index) {
@@ -85,52 +66,91 @@ void AlarmSourceOnline::removeHolder(Connection& connection, const AlarmsModel* 
     }
 }
 
-bool AlarmSourceOnline::servesTarget(const QSharedPointer<AlarmsModel>& model, const QString& system,
-                                     bool firstAnswer)
+QVector<QSharedPointer<AlarmsModel>> AlarmSourceOnline::liveHolders(const Connection& connection) const
 {
-    const auto connection = m_connections.find(system);
-    if (connection == m_connections.end())
-        return false;
-    if (isHolder(*connection, model.data()))
-        return true;
-    // A model that gave the system up, or never asked for it, takes nothing: it would
-    // hold alarms that no later answer corrects, or only the changes without the state.
-    // One that asked while no connection existed gets the first answer of this one, and
-    // only that: a later one holds the changes alone.
-    if (!firstAnswer || !connection->m_dpNames.isEmpty() ||
-        model->getAutoConnection(system) != SystemConnectionsControl::Connect)
-        return false;
-    addHolder(*connection, model);
-    return true;
-}
-
-void AlarmSourceOnline::forgetConnection(const QString& system)
-{
-    const auto connection = m_connections.find(system);
-    if (connection == m_connections.end())
-        return;
-    AlarmsQueryHotLink* hotLink = connection->m_hotLink;
-    m_connections.erase(connection);
-    // Also after a close the platform refused: no result of the connection reaches a
-    // model any more, and the platform forgets the deleted answer object.
-    closeConnection(system);
-    delete hotLink;
-}
-
-QVector<QWeakPointer<AlarmsModel>> AlarmSourceOnline::replaceConnection(const QString& system)
-{
-    const auto open = m_connections.constFind(system);
-    if (open == m_connections.constEnd())
-        return QVector<QWeakPointer<AlarmsModel>>();
-    const Connection replaced = open.value();
-    MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
-    closePlatformConnection(replaced);
-    forgetConnection(system);
+    QVector<QSharedPointer<AlarmsModel>> holders;
     for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
-        if (isHolder(replaced, target.data()))
-            target->removeSystem(system, false);
+        if (isHolder(connection, target.data()))
+            holders.append(target);
     }
-    return replaced.m_holders;
+    return holders;
+}
+
+QString AlarmSourceOnline::connectionOf(const AlarmsModel* model, const QString& system) const
+{
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (it->m_sysName == system && isHolder(it.value(), model))
+            return it.key();
+    }
+    return QString();
+}
+
+AlarmSourceOnline::Scope& AlarmSourceOnline::scopeOf(const QSharedPointer<AlarmsModel>& model)
+{
+    Scope& scope = m_scopes[model.data()];
+    if (scope.m_model.toStrongRef() != model) {
+        scope = Scope();
+        scope.m_model = model.toWeakRef();
+    }
+    return scope;
+}
+
+const AlarmSourceOnline::Scope* AlarmSourceOnline::findScope(const AlarmsModel* model) const
+{
+    const auto scope = m_scopes.constFind(model);
+    if (scope == m_scopes.constEnd() || scope->m_model.toStrongRef().data() != model)
+        return nullptr;
+    return &scope.value();
+}
+
+QStringList AlarmSourceOnline::systemsOf(const QMap<QString, Connection>& connections)
+{
+    QStringList systems;
+    for (const Connection& connection : connections) {
+        if (!systems.contains(connection.m_sysName))
+            systems.append(connection.m_sysName);
+    }
+    systems.sort();
+    return systems;
+}
+
+QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString& system, bool& needsSystem) const
+{
+    const Scope* scope = findScope(model);
+    needsSystem = false;
+    if (!scope)
+        return QStringList();
+    if (scope->m_systems.contains(system)) {
+        needsSystem = true;
+        return QStringList();
+    }
+    const auto dps = scope->m_list.constFind(system);
+    needsSystem = dps != scope->m_list.constEnd();
+    return needsSystem ? dps.value() : QStringList();
+}
+
+bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps)
+{
+    if (connection.m_ended)
+        return false;
+    if (connection.m_dpNames.isEmpty())
+        return true;
+    if (dps.isEmpty())
+        return false;
+    return std::all_of(dps.begin(), dps.end(),
+                       [&connection](const QString& dp) { return connection.m_dpNames.contains(dp); });
+}
+
+QString AlarmSourceOnline::wantedConnection(const AlarmsModel* model, const QString& system) const
+{
+    bool needsSystem = false;
+    const QStringList dps = neededDps(model, system, needsSystem);
+    if (!needsSystem)
+        return QString();
+    const QString own = connectionOf(model, system);
+    if (!own.isEmpty() && covers(m_connections.value(own), dps))
+        return QString();
+    return keyOf(system, dps);
 }
 
 QSharedPointer<AlarmSourceOnline> AlarmSourceOnline::registeredSelf(const QString& system) const
@@ -150,44 +170,49 @@ QSharedPointer<AlarmSourceOnline> AlarmSourceOnline::registeredSelf(const QStrin
     return self;
 }
 
-bool AlarmSourceOnline::requestConnection(const QSharedPointer<AlarmSourceOnline>& self, const AlarmsModel* model,
-                                          const QString& system, const QStringList& dps, Connection& made)
+void AlarmSourceOnline::closePlatformConnection(const Connection& connection)
 {
-    AlarmsQueryHotLink* hotLink = new AlarmsQueryHotLink(system, self);
-    // The first answer is asked for: changes that overtake it wait for it.
-    hotLink->holdChangesUntilAnswered();
-    // A connection that is not made takes its answer object with it.
-    const auto dropHotLink = [this, &system, hotLink] {
-        closeConnection(system);
-        delete hotLink;
-    };
-    const QString text = getQueryText(system, dps);
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
-    if (text.isEmpty()) {
-        // The builder refused a data point name or the text: nothing is sent.
-        MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): query not prepared for "
-                                                 << system << ": " << m_queryBuilder->getErrorText();
-        dropHotLink();
-        return false;
+    if (!Manager::dpQueryDisconnect(connection.m_connectionId, Manager::eventId, nullptr)) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "dpQueryDisconnect() failed for system " << connection.m_sysName;
     }
-    // The platform's 8-bit encoding is UTF-8.
-    const CharString query(text.toUtf8().constData());
-    unsigned int connectionId = 0;
-    if (!Manager::dpQueryConnectSingle(query, connectionId, true, Manager::eventId, hotLink, false)) {
-        MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): connection failed for "
-                                                 << system;
-        dropHotLink();
-        return false;
-    }
-    made = Connection();
-    made.m_sysName = system;
-    made.m_queryText = text;
-    made.m_connectionId = connectionId;
-    made.m_hotLink = hotLink;
-    made.m_dpNames = dps;
-    addHolder(made, findTarget(model));
-    return true;
 }
+
+void AlarmSourceOnline::closeAndForget(const QString& key)
+{
+    const auto connection = m_connections.find(key);
+    if (connection == m_connections.end())
+        return;
+    const Connection closed = connection.value();
+    m_connections.erase(connection);
+    closePlatformConnection(closed);
+    // Also after a close the platform refused: no result of the connection reaches a
+    // model any more, and the platform forgets the deleted answer object.
+    if (closed.m_hotLink)
+        closeConnection(closed.m_sysName, closed.m_hotLink->getConnection());
+    delete closed.m_hotLink;
+}
+
+QString AlarmSourceOnline::keyOfConnectionNumber(quint32 connection) const
+{
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (it->m_hotLink && it->m_hotLink->getConnection() == connection)
+            return it.key();
+    }
+    return QString();
+}
+
+void AlarmSourceOnline::updateDpMode()
+{
+    m_dpMode = std::any_of(m_scopes.constBegin(), m_scopes.constEnd(),
+                           [](const Scope& scope) { return !scope.m_list.isEmpty(); });
+}
+
+bool AlarmSourceOnline::servesDataPointList() const
+{
+    return m_dpMode;
+}
+
+// ---- opening, joining, renewing and leaving ---------------------------------------------------
 
 bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QString& system,
                                               const QStringList& dps)
@@ -196,16 +221,58 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     const QSharedPointer<AlarmSourceOnline> self = registeredSelf(system);
     if (!self)
         return false;
-    // One connection per system: one still open is closed before it is replaced, and
-    // its models hold the new one (their alarms go until its first answer).
-    const QVector<QWeakPointer<AlarmsModel>> replaced = replaceConnection(system);
+    const QString key = keyOf(system, dps);
+    // One connection per key: one still open is closed before it is replaced, and its
+    // holders hold the new one (their alarms stay until its first answer replaces them).
+    QVector<QSharedPointer<AlarmsModel>> holders;
+    const auto replaced = m_connections.constFind(key);
+    if (replaced != m_connections.constEnd()) {
+        holders = liveHolders(replaced.value());
+        MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
+        closeAndForget(key);
+    }
     setState(Constants::Prepare);
     setCounts(m_arrivedCount, m_processedCount);
-    Connection connection;
-    if (!requestConnection(self, model, system, dps, connection))
+    const QString text = getQueryText(system, dps);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "query to tun is: " << text;
+    bool made = false;
+    unsigned int connectionId = 0;
+    AlarmsQueryHotLink* hotLink = nullptr;
+    if (text.isEmpty()) {
+        // The builder refused a data point name or the text: nothing is sent.
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "AlarmSource::addConnectionToSystem(): query not prepared for "
+                                                 << system << ": " << m_queryBuilder->getErrorText();
+    } else {
+        hotLink = new AlarmsQueryHotLink(system, self, true);
+        // The first answer is asked for: changes that overtake it wait for it.
+        hotLink->holdChangesUntilAnswered();
+        // The platform's 8-bit encoding is UTF-8.
+        const CharString query(text.toUtf8().constData());
+        made = Manager::dpQueryConnectSingle(query, connectionId, true, Manager::eventId, hotLink, false);
+        if (!made) {
+            MSG_LOG(model, MsgLoggerEnums::Critical)
+                << "AlarmSource::addConnectionToSystem(): connection failed for " << system;
+            closeConnection(system, hotLink->getConnection());
+            delete hotLink;
+        }
+    }
+    if (!made) {
+        // Nothing serves the system to the holders of a replaced connection: they hold
+        // nothing of it, and one that wanted it whole does not count it as connected.
+        for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
+            holder->removeSystem(system, dps.isEmpty());
         return false;
-    addRemainingHolders(connection, replaced);
-    m_connections.insert(system, connection);
+    }
+    Connection connection;
+    connection.m_sysName = system;
+    connection.m_queryText = text;
+    connection.m_connectionId = connectionId;
+    connection.m_hotLink = hotLink;
+    connection.m_dpNames = dps;
+    addHolder(connection, findTarget(model));
+    for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
+        addHolder(connection, holder);
+    m_connections.insert(key, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
     setState(Constants::Connect);
     return true;
@@ -225,6 +292,111 @@ QString AlarmSourceOnline::getQueryText(const QString& system, const QStringList
     return m_queryBuilder->getQueryText();
 }
 
+bool AlarmSourceOnline::renewConnection(const QString& key)
+{
+    const auto found = m_connections.constFind(key);
+    if (found == m_connections.constEnd())
+        return false;
+    const Connection old = found.value();
+    const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(old);
+    if (holders.isEmpty()) {
+        closeAndForget(key);
+        return false;
+    }
+    MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the connection to " << old.m_sysName;
+    // The new connection keeps the holders of the old one.
+    return addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames);
+}
+
+void AlarmSourceOnline::leaveConnection(const AlarmsModel* model, const QString& key)
+{
+    const auto connection = m_connections.find(key);
+    if (connection == m_connections.end())
+        return;
+    removeHolder(*connection, model);
+    if (!liveHolders(*connection).isEmpty()) {
+        MSG_LOG(model, MsgLoggerEnums::Debug)
+            << "disconnectFromSystem(): system " << connection->m_sysName << " is still needed for others";
+        return;
+    }
+    const QString system = connection->m_sysName;
+    closeAndForget(key);
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
+    MSG_LOG(this, MsgLoggerEnums::Info) << "final disconnect from system " << system;
+}
+
+bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model, const QString& system,
+                                       const QString& key)
+{
+    auto connection = m_connections.find(key);
+    if (connection == m_connections.end())
+        return false;
+    if (!isHolder(*connection, model.data())) {
+        if (connection->m_answered) {
+            // An answered connection's state is what its holders hold: the model takes a
+            // copy of it in place of what it held of the system.
+            const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(*connection);
+            if (holders.isEmpty())
+                return false;
+            if (connection->m_dpNames.isEmpty())
+                model->copyAlarmsOfSystemFromOther(*holders.first(), system);
+            else
+                model->takeSystemStateOf(*holders.first(), system);
+        }
+        // Before the first answer, that answer brings the state to the model too.
+        addHolder(m_connections[key], model);
+    }
+    // The model's other connection of the system (one that served it less) is left;
+    // what it brought stays until the state of this one replaces it.
+    bool left = false;
+    const QStringList keys = m_connections.keys();
+    for (const QString& other : keys) {
+        const auto held = m_connections.constFind(other);
+        if (other != key && held != m_connections.constEnd() && held->m_sysName == system &&
+            isHolder(held.value(), model.data())) {
+            leaveConnection(model.data(), other);
+            left = true;
+        }
+    }
+    const Connection& taken = m_connections[key];
+    if (left && !taken.m_answered)
+        model->awaitSystemState(system);
+    return true;
+}
+
+bool AlarmSourceOnline::serveSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    const QString key = wantedConnection(model.data(), system);
+    if (key.isEmpty())
+        return true;
+    const auto existing = m_connections.constFind(key);
+    if (existing == m_connections.constEnd()) {
+        bool needsSystem = false;
+        if (!addConnectionToSystem(model.data(), system, neededDps(model.data(), system, needsSystem)))
+            return false;
+    } else if (existing->m_ended || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
+        // Nothing to copy from: a new connection brings the state to every holder.
+        if (!renewConnection(key))
+            return false;
+    }
+    return takeConnection(model, system, key);
+}
+
+void AlarmSourceOnline::releaseIfUnneeded(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    bool needsSystem = false;
+    neededDps(model.data(), system, needsSystem);
+    // A connection of the whole system serves the model's data points of it as well.
+    if (needsSystem)
+        return;
+    const QString key = connectionOf(model.data(), system);
+    if (!key.isEmpty())
+        leaveConnection(model.data(), key);
+    model->removeSystem(system, true);
+}
+
+// ---- requests of the models -------------------------------------------------------------
+
 bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
 {
     NoticeHold hold;
@@ -234,67 +406,16 @@ bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString&
                                                 << " from unknown AlarmsModel";
         return false;
     }
-    // The data point connections go; the systems that other models want come back
-    // once this model's request is made.
-    const bool leavesDps = m_dpMode;
-    if (leavesDps)
-        closeAllConnections(false);
-    const bool connected = connectWholeSystem(target, system);
-    if (leavesDps)
-        restoreSystems({});
-    return connected;
-}
-
-bool AlarmSourceOnline::connectWholeSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
-{
-    const auto connection = m_connections.constFind(system);
-    if (connection == m_connections.constEnd())
-        return addConnectionToSystem(model.data(), system, QStringList());
-    // The models hold nothing of an ended connection: it is no source to copy from.
-    if (connection->m_ended)
-        return renewConnection(model, system);
-    // The model holds the system through it already (it asks again, or the connection
-    // was opened anew for it), or no model holds anything of it yet (a connection opened
-    // for the models that want the system): its answers serve the model.
-    if (isHolder(*connection, model.data()) || !connection->m_answered) {
-        Connection& serving = m_connections[system];
-        addHolder(serving, model);
-        serving.m_reliedOn = true;
+    Scope& scope = scopeOf(target);
+    const bool wanted = scope.m_systems.contains(system);
+    if (!wanted)
+        scope.m_systems.append(system);
+    if (serveSystem(target, system))
         return true;
-    }
-    // An answered connection that no model holds the alarms of (its models went before
-    // the answers came) is no source to copy from: a new one brings the state.
-    if (!findDonor(model, system))
-        return renewConnection(model, system);
-    if (!copySystemAlarms(model, system))
-        return false;
-    // The copy may have changed the connections: the record is looked up again.
-    const auto copied = m_connections.find(system);
-    if (copied != m_connections.end()) {
-        addHolder(*copied, model);
-        copied->m_reliedOn = true;
-    }
-    return true;
-}
-
-bool AlarmSourceOnline::renewConnection(const QSharedPointer<AlarmsModel>& model, const QString& system)
-{
-    const Connection ended = m_connections.value(system);
-    MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the connection to " << system;
-    closePlatformConnection(ended);
-    forgetConnection(system);
-    // A part of a data point list is renewed for its data points.
-    if (!addConnectionToSystem(model.data(), system, ended.m_dpNames)) {
-        // Nothing serves the system now: nobody may count it as connected.
-        removeSystem(system, true);
-        return false;
-    }
-    const auto renewed = m_connections.find(system);
-    if (renewed != m_connections.end()) {
-        renewed->m_renewal = true;
-        addRemainingHolders(*renewed, ended.m_holders);
-    }
-    return true;
+    // A refused request leaves the model as it was.
+    if (!wanted)
+        scopeOf(target).m_systems.removeAll(system);
+    return false;
 }
 
 bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QStringList& systems)
@@ -308,21 +429,139 @@ bool AlarmSourceOnline::connectToSystems(const AlarmsModel* model, const QString
     return result;
 }
 
-QSharedPointer<AlarmsModel> AlarmSourceOnline::findDonor(const QSharedPointer<AlarmsModel>& model,
-                                                       const QString& system) const
+bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
 {
-    const auto connection = m_connections.constFind(system);
-    // Only a model that holds the system through an open connection has its alarms.
-    return findLiveTarget([&model, &system, &connection, this](const QSharedPointer<AlarmsModel>& target) {
-        return target != model && connection != m_connections.constEnd() && !connection->m_ended &&
-               isHolder(*connection, target.data()) && target->isSystemConnected(system);
-    });
+    NoticeHold hold;
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target) {
+        MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to disconnect system " << system
+                                                 << " from unknown AlarmsModel";
+        return false;
+    }
+    return disconnectFromSystem(target, system);
+}
+
+bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
+{
+    NoticeHold hold;
+    const bool wanted = scopeOf(model).m_systems.removeAll(system) > 0;
+    if (!wanted && connectionOf(model.data(), system).isEmpty()) {
+        MSG_LOG(model.data(), MsgLoggerEnums::Debug)
+            << "disconnectFromSystem(" << system << "): no connection to " << system;
+        return true;
+    }
+    releaseIfUnneeded(model, system);
+    return true;
+}
+
+QStringList AlarmSourceOnline::getConnectedSystems() const
+{
+    return systemsOf(m_connections);
+}
+
+bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
+{
+    NoticeHold hold;
+    if (dps.isEmpty())
+        return disconnectFromDps(model);
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target) {
+        MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect DPs " << dps.join(QLatin1Char(','))
+                                                << " from unknown AlarmsModel";
+        return false;
+    }
+    QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
+    if (bySystem.isEmpty())
+        return false;
+    for (QStringList& names : bySystem)
+        names.sort();
+    Scope& scope = scopeOf(target);
+    const QMap<QString, QStringList> before = scope.m_list;
+    scope.m_list = bySystem;
+    // Every connection the list needs anew is asked for before anything changes.
+    QMap<QString, QString> wanted;
+    QStringList opened;
+    bool refused = false;
+    for (auto it = bySystem.constBegin(); it != bySystem.constEnd() && !refused; ++it) {
+        const QString key = wantedConnection(model, it.key());
+        if (key.isEmpty())
+            continue;
+        wanted.insert(it.key(), key);
+        const auto existing = m_connections.constFind(key);
+        bool needsSystem = false;
+        if (existing == m_connections.constEnd()) {
+            if (addConnectionToSystem(model, it.key(), neededDps(model, it.key(), needsSystem)))
+                opened.append(key);
+            else
+                refused = true;
+        } else if (existing->m_ended || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
+            refused = !renewConnection(key);
+        }
+    }
+    if (refused) {
+        // A list the platform refuses in part is not served at all: the model keeps
+        // what it had.
+        for (const QString& key : qAsConst(opened))
+            leaveConnection(model, key);
+        scopeOf(target).m_list = before;
+        return false;
+    }
+    for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it)
+        takeConnection(target, it.key(), it.value());
+    // The systems the list no longer needs are given up.
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        releaseIfUnneeded(target, it.key());
+    updateDpMode();
+    return true;
+}
+
+bool AlarmSourceOnline::narrowDataPointList(const AlarmsModel* model, const QStringList& dps)
+{
+    NoticeHold hold;
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target || !findScope(model))
+        return true;
+    QMap<QString, QStringList> bySystem;
+    if (!dps.isEmpty())
+        bySystem = m_queryBuilder->findSystemsForDps(dps);
+    for (QStringList& names : bySystem)
+        names.sort();
+    Scope& scope = scopeOf(target);
+    const QMap<QString, QStringList> before = scope.m_list;
+    scope.m_list = bySystem;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        releaseIfUnneeded(target, it.key());
+    updateDpMode();
+    return true;
+}
+
+bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
+{
+    return narrowDataPointList(model, QStringList());
+}
+
+bool AlarmSourceOnline::awaitsFirstAnswer(const AlarmsModel* model, const QString& system) const
+{
+    const QString key = connectionOf(model, system);
+    if (key.isEmpty())
+        return false;
+    const Connection& connection = m_connections[key];
+    return !connection.m_answered && !connection.m_ended;
 }
 
 bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& model, const QString& system) const
 {
     NoticeHold hold;
-    const QSharedPointer<AlarmsModel> donor = findDonor(model, system);
+    const auto connection = m_connections.constFind(system);
+    QSharedPointer<AlarmsModel> donor;
+    if (connection != m_connections.constEnd() && connection->m_answered && !connection->m_ended) {
+        for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value())) {
+            if (holder != model) {
+                donor = holder;
+                break;
+            }
+        }
+    }
     if (!donor) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "INTERNAL: the model to copy alarms for system " << system
                                                 << " is not found: " << targetsToString();
@@ -347,366 +586,65 @@ QString AlarmSourceOnline::targetsToString() const
     return text;
 }
 
-QStringList AlarmSourceOnline::getConnectedSystems() const
-{
-    return m_connections.keys();
-}
-
-bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
-{
-    NoticeHold hold;
-    // No list: the model leaves its own, and every other model keeps or gets back what
-    // it wants.
-    if (dps.isEmpty())
-        return disconnectFromDps(model);
-    const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(dps);
-    // The list served already, to this model or to others, goes on for every model that
-    // holds it: the model joins it, and only its parts that ended are asked for again.
-    const QSharedPointer<AlarmsModel> target = findTarget(model);
-    if (target && servesList(bySystem))
-        return joinList(target, bySystem);
-    if (bySystem.isEmpty())
-        return false;
-    const QSharedPointer<AlarmSourceOnline> self = registeredSelf(bySystem.firstKey());
-    if (!self)
-        return false;
-    // Every part is asked for before anything else changes: a list the platform refuses
-    // in part is not served at all, and the connections stay as they were.
-    QMap<QString, Connection> parts;
-    QMap<QString, quint32> replaced;
-    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
-        replaced.insert(it.key(), openConnectionOf(it.key()));
-        Connection part;
-        if (!requestConnection(self, model, it.key(), it.value(), part)) {
-            reopenConnection(it.key(), replaced.value(it.key()));
-            withdrawParts(parts, replaced);
-            return false;
-        }
-        parts.insert(it.key(), part);
-    }
-    setState(Constants::Prepare);
-    setCounts(m_arrivedCount, m_processedCount);
-    // Whole systems and data point lists are not served at once: every model gives its
-    // systems and its list up.
-    closeAllConnections(false);
-    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
-        reopenConnection(it.key(), it->m_hotLink->getConnection());
-        m_connections.insert(it.key(), it.value());
-        MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << it.key();
-    }
-    m_dpMode = true;
-    setState(Constants::Connect);
-    return true;
-}
-
-void AlarmSourceOnline::withdrawParts(const QMap<QString, Connection>& parts, const QMap<QString, quint32>& replaced)
-{
-    for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
-        closePlatformConnection(it.value());
-        delete it->m_hotLink;
-        reopenConnection(it.key(), replaced.value(it.key()));
-    }
-}
-
-bool AlarmSourceOnline::servesList(const QMap<QString, QStringList>& bySystem) const
-{
-    if (!m_dpMode || bySystem.isEmpty() || m_connections.size() != bySystem.size() || !isListHeld())
-        return false;
-    for (auto it = bySystem.constBegin(); it != bySystem.constEnd(); ++it) {
-        const auto connection = m_connections.constFind(it.key());
-        if (connection == m_connections.constEnd())
-            return false;
-        QStringList served = connection->m_dpNames;
-        QStringList asked = it.value();
-        served.sort();
-        asked.sort();
-        if (served != asked)
-            return false;
-    }
-    return true;
-}
-
-bool AlarmSourceOnline::joinList(const QSharedPointer<AlarmsModel>& model, const QMap<QString, QStringList>& bySystem)
-{
-    bool served = true;
-    for (auto it = bySystem.constBegin(); it != bySystem.constEnd() && served; ++it) {
-        const QString& system = it.key();
-        const Connection& part = m_connections[system];
-        // A part that ended with its system (lost) is asked for again, for every model
-        // that holds the list; so is one that its model asks for again before its first
-        // answer, which may be the error of a system lost when it was asked for. One that
-        // was asked for again already waits for its own answer.
-        if (part.m_ended || (isHolder(part, model.data()) && !part.m_answered && !part.m_renewal)) {
-            served = renewConnection(model, system);
-            continue;
-        }
-        if (isHolder(part, model.data()))
-            continue;
-        // Before its first answer, that answer serves the model as well; afterwards the
-        // model takes a copy of what a model that holds the part has of it.
-        const QSharedPointer<AlarmsModel> donor = part.m_answered ? findDonor(model, system) : nullptr;
-        if (part.m_answered && !donor) {
-            served = renewConnection(model, system);
-            continue;
-        }
-        addHolder(m_connections[system], model);
-        if (donor)
-            model->copyAlarmsOfSystemFromOther(*donor, system);
-    }
-    if (served)
-        return true;
-    // A list served in part would leave its views unaware of what they miss: nothing of
-    // it stays, its models learn that it ended, and the systems that the models want come
-    // back.
-    closeAllConnections(false);
-    model->endDataPointList();
-    restoreSystems({});
-    return false;
-}
-
-bool AlarmSourceOnline::holdsListPart(const AlarmsModel* model) const
-{
-    for (const Connection& connection : m_connections) {
-        if (!connection.m_dpNames.isEmpty() && isHolder(connection, model))
-            return true;
-    }
-    return false;
-}
-
-bool AlarmSourceOnline::isListHeld() const
-{
-    for (const Connection& connection : m_connections) {
-        if (!connection.m_dpNames.isEmpty() && !firstRemainingHolder(connection.m_holders).isNull())
-            return true;
-    }
-    return false;
-}
-
-bool AlarmSourceOnline::servesDataPointList() const
-{
-    return m_dpMode;
-}
-
-bool AlarmSourceOnline::keepsListFor(const AlarmsModel* model) const
-{
-    // A list that no model holds any more is nobody's to keep.
-    return !holdsListPart(model) && isListHeld();
-}
-
-bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QString& system)
-{
-    NoticeHold hold;
-    const QSharedPointer<AlarmsModel> target = findTarget(model);
-    if (!target) {
-        MSG_LOG(model, MsgLoggerEnums::Critical) << "Request to disconnect system " << system
-                                                 << " from unknown AlarmsModel";
-        return false;
-    }
-    if (!m_connections.contains(system)) {
-        MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromSystem(" << system << "): no connection to " << system;
-        return true;
-    }
-    // In data point mode only the list's own model ends the list by giving a system up
-    // (disconnectFromDps keeps the list of another model).
-    if (m_dpMode)
-        return disconnectFromDps(model);
-    return disconnectFromSystem(target, system);
-}
-
-bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
-{
-    NoticeHold hold;
-    const auto connection = m_connections.find(system);
-    if (connection != m_connections.end()) {
-        removeHolder(*connection, model.data());
-        // Kept only for a model that really holds the system through it: not for one
-        // that merely wants it (its request may have been refused), and never when
-        // the connection ended.
-        const QSharedPointer<AlarmsModel> other =
-            connection->m_ended ? QSharedPointer<AlarmsModel>()
-                                : findLiveTarget([&model, &connection](const QSharedPointer<AlarmsModel>& target) {
-                                      return target != model && isHolder(*connection, target.data());
-                                  });
-        if (other) {
-            connection->m_reliedOn = true;
-            MSG_LOG(model.data(), MsgLoggerEnums::Debug)
-                << "disconnectFromSystem(): system " << system << " is still needed for others";
-            return true;
-        }
-    }
-    return closeSystem(system);
-}
-
-bool AlarmSourceOnline::closeSystem(const QString& system)
-{
-    const auto connection = m_connections.constFind(system);
-    if (connection != m_connections.constEnd())
-        closePlatformConnection(connection.value());
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
-    return removeSystem(system, true);
-}
-
-bool AlarmSourceOnline::disconnectFromDps(const AlarmsModel* model)
-{
-    NoticeHold hold;
-    // A model leaves only a list of its own: without a list there is nothing to leave,
-    // and the list of another model stays.
-    if (!m_dpMode || keepsListFor(model)) {
-        MSG_LOG(model, MsgLoggerEnums::Debug) << "disconnectFromDps(): no data point list of this model";
-        return true;
-    }
-    // The list stays for the other models that hold it: only this model's part goes.
-    if (isListHeldByOthers(model)) {
-        releaseList(model);
-        return true;
-    }
-    // Only the model that leaves its list gives anything up: the others get their
-    // systems back, as after a reconnection.
-    restoreSystems(closeAllConnections(true));
-    return true;
-}
-
-bool AlarmSourceOnline::isListHeldByOthers(const AlarmsModel* model) const
-{
-    for (const Connection& connection : m_connections) {
-        if (connection.m_dpNames.isEmpty())
-            continue;
-        for (const QWeakPointer<AlarmsModel>& holder : connection.m_holders) {
-            const QSharedPointer<AlarmsModel> other = holder.toStrongRef();
-            if (other && other.data() != model && findTarget(other.data()))
-                return true;
-        }
-    }
-    return false;
-}
-
-void AlarmSourceOnline::releaseList(const AlarmsModel* model)
-{
-    const QSharedPointer<AlarmsModel> target = findTarget(model);
-    for (Connection& connection : m_connections) {
-        if (connection.m_dpNames.isEmpty() || !isHolder(connection, model))
-            continue;
-        removeHolder(connection, model);
-        if (target)
-            target->removeSystem(connection.m_sysName, true);
-    }
-    if (target)
-        target->endDataPointList();
-}
-
-bool AlarmSourceOnline::awaitsFirstAnswer(const AlarmsModel* model, const QString& system) const
-{
-    const auto connection = m_connections.constFind(system);
-    if (connection == m_connections.constEnd() || connection->m_answered || connection->m_ended)
-        return false;
-    // A model that wants the whole system gets the first answer of its connection too.
-    return isHolder(*connection, model) ||
-           (connection->m_dpNames.isEmpty() && model->getAutoConnection(system) == SystemConnectionsControl::Connect);
-}
-
-QMap<QString, QVector<QWeakPointer<AlarmsModel>>> AlarmSourceOnline::closeAllConnections(bool restore)
-{
-    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> held;
-    QVector<QSharedPointer<AlarmsModel>> listModels;
-    const QStringList systems = m_connections.keys();
-    for (const QString& system : systems) {
-        const Connection connection = m_connections.value(system);
-        closePlatformConnection(connection);
-        const bool keep = restore && connection.m_dpNames.isEmpty();
-        if (keep)
-            held.insert(system, connection.m_holders);
-        for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
-            target->removeSystem(system, !keep || !isHolder(connection, target.data()));
-            if (!connection.m_dpNames.isEmpty() && isHolder(connection, target.data()) && !listModels.contains(target))
-                listModels.append(target);
-        }
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "disconnected from " << system;
-        forgetConnection(system);
-    }
-    const bool wasDpMode = m_dpMode;
-    m_dpMode = false;
-    // Their views learn that the list is no longer served; so do the views of the other
-    // models, which waited while the source served a list.
-    for (const QSharedPointer<AlarmsModel>& model : qAsConst(listModels))
-        model->endDataPointList();
-    if (wasDpMode) {
-        for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
-            if (!listModels.contains(target))
-                target->endDataPointList();
-        }
-    }
-    return held;
-}
-
-void AlarmSourceOnline::restoreSystems(const QMap<QString, QVector<QWeakPointer<AlarmsModel>>>& held)
-{
-    QMap<QString, QVector<QWeakPointer<AlarmsModel>>> systems = held;
-    for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
-        for (const QString& system : target->getWantedSystems())
-            systems[system].append(target.toWeakRef());
-    }
-    for (auto it = systems.constBegin(); it != systems.constEnd(); ++it) {
-        const auto existing = m_connections.find(it.key());
-        if (existing != m_connections.end()) {
-            // Opened just now for the model whose request ended the list: its first
-            // answer serves every other model that holds or wants the system as well.
-            if (!existing->m_answered && !existing->m_ended && existing->m_dpNames.isEmpty())
-                addRemainingHolders(*existing, it.value());
-            continue;
-        }
-        const QSharedPointer<AlarmsModel> model = firstRemainingHolder(it.value());
-        if (!model)
-            continue;
-        if (!addConnectionToSystem(model.data(), it.key(), QStringList())) {
-            // Nothing serves the system now: nobody may count it as connected.
-            removeSystem(it.key(), true);
-            continue;
-        }
-        addRemainingHolders(m_connections[it.key()], it.value());
-    }
-}
-
 bool AlarmSourceOnline::removeSystem(const QString& system, bool final)
 {
     NoticeHold hold;
     MSG_LOG(this, MsgLoggerEnums::Debug) << "removeSystem(" << system << ", " << (final ? 1 : 0) << ")";
     for (const QSharedPointer<AlarmsModel>& target : liveTargets())
         target->removeSystem(system, final);
-    if (final && m_connections.contains(system)) {
+    if (!final)
+        return true;
+    const QStringList keys = m_connections.keys();
+    for (const QString& key : keys) {
+        if (m_connections.value(key).m_sysName != system)
+            continue;
         MSG_LOG(this, MsgLoggerEnums::Info) << "final disconnect from system " << system;
-        forgetConnection(system);
+        closeAndForget(key);
     }
     return true;
 }
 
+void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)
+{
+    m_scopes.remove(model.data());
+    const QStringList keys = m_connections.keys();
+    for (const QString& key : keys) {
+        if (m_connections.contains(key) && isHolder(m_connections.value(key), model.data()))
+            leaveConnection(model.data(), key);
+    }
+    updateDpMode();
+}
+
+// ---- reconnection ---------------------------------------------------------------------------
+
 QStringList AlarmSourceOnline::disconnectForReconnect()
 {
     NoticeHold hold;
-    const QStringList systems = m_connections.keys();
-    m_reconnectDps.clear();
-    m_reconnectHolders.clear();
-    for (const QString& system : systems) {
-        const Connection connection = m_connections.value(system);
-        if (!connection.m_dpNames.isEmpty())
-            m_reconnectDps.insert(system, connection.m_dpNames);
-        m_reconnectHolders.insert(system, connection.m_holders);
-        closePlatformConnection(connection);
+    m_reconnecting = m_connections;
+    for (Connection& kept : m_reconnecting) {
+        // The answer objects go with the connections.
+        kept.m_hotLink = nullptr;
+        kept.m_answered = false;
+        kept.m_ended = false;
+    }
+    const QStringList keys = m_connections.keys();
+    for (const QString& key : keys) {
+        const QString system = m_connections.value(key).m_sysName;
+        closeAndForget(key);
         MSG_LOG(this, MsgLoggerEnums::Debug) << "AlarmSource::disconnectFromSystem(): disconnected from " << system;
         for (const QSharedPointer<AlarmsModel>& target : liveTargets())
             target->removeSystem(system, false);
-        forgetConnection(system);
     }
-    return systems;
+    return systemsOf(m_reconnecting);
 }
 
 void AlarmSourceOnline::reconnect(const QStringList& systems)
 {
     NoticeHold hold;
-    // Each connection comes back as it was: for its data points, or for the whole system.
-    const QMap<QString, QStringList> dps = m_reconnectDps;
-    const QMap<QString, QVector<QWeakPointer<AlarmsModel>>> holders = m_reconnectHolders;
-    m_reconnectDps.clear();
-    m_reconnectHolders.clear();
+    // Each connection comes back as it was: for its data points, or for the whole
+    // system, with its holders.
+    const QMap<QString, Connection> kept = m_reconnecting;
+    m_reconnecting.clear();
     if (systems.isEmpty())
         return;
     if (m_targets.isEmpty()) {
@@ -714,44 +652,52 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
                                                 << " system(s) without target models";
         return;
     }
-    const QSharedPointer<AlarmsModel> model =
-        findLiveTarget([](const QSharedPointer<AlarmsModel>&) { return true; });
-    if (!model) {
+    const QSharedPointer<AlarmsModel> first = findLiveTarget([](const QSharedPointer<AlarmsModel>&) { return true; });
+    if (!first) {
         MSG_LOG(this, MsgLoggerEnums::Critical) << "attempt to reconnect to " << systems.size()
                                                 << " system(s) without not-NULL target models";
         return;
     }
-    bool listRefused = false;
     for (const QString& system : systems) {
-        // The models that held the system keep it through the reconnection, and only
-        // they: the model that asked stands in for them. A connection that is still
-        // open (no first half closed it) is replaced, and its models keep the system.
-        const auto open = m_connections.constFind(system);
-        const QVector<QWeakPointer<AlarmsModel>> held =
-            open != m_connections.constEnd() ? open->m_holders : holders.value(system);
-        if (!addConnectionToSystem(model.data(), system, dps.value(system))) {
-            // Nothing serves the system now: nobody may count it as connected.
-            removeSystem(system, true);
-            listRefused = listRefused || dps.contains(system);
-            continue;
+        QList<Connection> connections;
+        for (const Connection& connection : kept) {
+            if (connection.m_sysName == system)
+                connections.append(connection);
         }
-        Connection& connection = m_connections[system];
-        connection.m_holders.clear();
-        addRemainingHolders(connection, held);
-    }
-    if (listRefused) {
-        // A list served in part is not served at all, however it was opened: its models
-        // learn that it ended (also those of a part that was refused), and the systems
-        // that the models want come back.
-        closeAllConnections(false);
-        for (auto it = dps.constBegin(); it != dps.constEnd(); ++it) {
-            for (const QWeakPointer<AlarmsModel>& holder : holders.value(it.key())) {
-                const QSharedPointer<AlarmsModel> listModel = holder.toStrongRef();
-                if (listModel && findTarget(listModel.data()))
-                    listModel->endDataPointList();
+        // A system asked for without a connection kept comes back as it is open, or for
+        // the first model whole.
+        if (connections.isEmpty()) {
+            for (const Connection& open : qAsConst(m_connections)) {
+                if (open.m_sysName == system)
+                    connections.append(open);
             }
         }
-        restoreSystems({});
+        if (connections.isEmpty()) {
+            Connection whole;
+            whole.m_sysName = system;
+            whole.m_holders.append(first.toWeakRef());
+            if (!scopeOf(first).m_systems.contains(system))
+                scopeOf(first).m_systems.append(system);
+            connections.append(whole);
+        }
+        for (const Connection& connection : qAsConst(connections)) {
+            // A connection still open (no first half closed it) is replaced with its holders.
+            const auto open = m_connections.constFind(keyOf(system, connection.m_dpNames));
+            const QVector<QSharedPointer<AlarmsModel>> holders =
+                liveHolders(open != m_connections.constEnd() ? open.value() : connection);
+            if (holders.isEmpty())
+                continue;
+            if (!addConnectionToSystem(holders.first().data(), system, connection.m_dpNames)) {
+                // Nothing serves the system to these models now; one that wanted it
+                // whole does not count it as connected.
+                for (const QSharedPointer<AlarmsModel>& holder : holders)
+                    holder->removeSystem(system, connection.m_dpNames.isEmpty());
+                continue;
+            }
+            Connection& renewed = m_connections[keyOf(system, connection.m_dpNames)];
+            for (const QSharedPointer<AlarmsModel>& holder : holders)
+                addHolder(renewed, holder);
+        }
     }
 }
 
@@ -787,64 +733,49 @@ SourceAndFilter AlarmSourceOnline::getFilter() const
 
 void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
-    const auto connection = m_connections.find(system);
-    const bool firstAnswer = connection != m_connections.end() && !connection->m_answered;
-    if (connection != m_connections.end())
-        connection->m_answered = true;
-    // A model applies the answers of the systems it holds, never of one it gave up.
-    // The first answer of a connection is the system's whole state.
-    updateAlarms(
-        system, alarms,
-        [this, &system, firstAnswer](const QSharedPointer<AlarmsModel>& target) {
-            return servesTarget(target, system, firstAnswer);
-        },
-        firstAnswer);
+    // Without the number of its connection, an answer is the whole system's.
+    const auto connection = m_connections.constFind(system);
+    if (connection != m_connections.constEnd() && connection->m_hotLink)
+        processNewAlarms(connection->m_hotLink->getConnection(), system, alarms);
 }
 
-void AlarmSourceOnline::targetRemoved(const QSharedPointer<AlarmsModel>& model)
+void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, AlarmMap& alarms)
 {
-    for (Connection& connection : m_connections)
-        removeHolder(connection, model.data());
-    if (m_dpMode && !isListHeld()) {
-        // The list's model went, perhaps before its answers came: the list ends, and the
-        // systems that the other models want come back.
-        restoreSystems(closeAllConnections(true));
+    const QString key = keyOfConnectionNumber(number);
+    const auto connection = m_connections.find(key);
+    if (key.isEmpty() || connection == m_connections.end() || connection->m_ended)
         return;
-    }
-    const QStringList systems = m_connections.keys();
-    for (const QString& system : systems) {
-        const Connection connection = m_connections.value(system);
-        if (!firstRemainingHolder(connection.m_holders).isNull())
-            continue;
-        // Opened for models that want the system, whose first answer is still to come:
-        // that answer serves them.
-        const bool awaited = !connection.m_answered && !connection.m_ended && connection.m_dpNames.isEmpty() &&
-                             findLiveTarget([&system](const QSharedPointer<AlarmsModel>& target) {
-                                 return target->getAutoConnection(system) == SystemConnectionsControl::Connect;
-                             });
-        if (!awaited)
-            closeSystem(system);
-    }
+    // The first answer of a connection is the system's state for every holder.
+    const bool firstAnswer = !connection->m_answered;
+    connection->m_answered = true;
+    const Connection served = connection.value();
+    updateAlarms(
+        system, alarms,
+        [&served](const QSharedPointer<AlarmsModel>& target) { return isHolder(served, target.data()); },
+        firstAnswer, served.m_dpNames.isEmpty());
 }
 
 void AlarmSourceOnline::processRequestError(const QString& system)
 {
     NoticeHold hold;
-    const auto connection = m_connections.find(system);
-    if (connection == m_connections.end()) {
-        removeSystem(system, false);
-        return;
+    const QStringList keys = m_connections.keys();
+    for (const QString& key : keys) {
+        const Connection& connection = m_connections[key];
+        if (connection.m_sysName == system && connection.m_hotLink)
+            processRequestError(connection.m_hotLink->getConnection(), system);
     }
-    // Models that were kept on this connection or whose request it served took it for
-    // theirs: when it ends, nothing else would renew it for them. It is replaced by a new
-    // one for the models that still hold the system, as after a lost system.
-    const bool renew = connection->m_reliedOn && !connection->m_ended;
-    connection->m_ended = true;
-    const QVector<QWeakPointer<AlarmsModel>> holders = connection->m_holders;
-    removeSystem(system, false);
-    if (!renew)
+}
+
+void AlarmSourceOnline::processRequestError(quint32 number, const QString& system)
+{
+    NoticeHold hold;
+    const QString key = keyOfConnectionNumber(number);
+    const auto connection = m_connections.find(key);
+    if (key.isEmpty() || connection == m_connections.end())
         return;
-    const QSharedPointer<AlarmsModel> model = firstRemainingHolder(holders);
-    if (model)
-        renewConnection(model, system);
+    // Nothing more comes through it; it stays until it is asked for again or given up.
+    connection->m_ended = true;
+    closeConnection(system, number);
+    for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value()))
+        holder->removeSystem(system, false);
 }

@@ -76,12 +76,13 @@ private:
 // ---- the answer object -------------------------------------------------------------------
 
 AlarmSourceProject::AlarmsQueryHotLink::AlarmsQueryHotLink(const QString& sysName,
-                                                           const QSharedPointer<AlarmSourceProject>& source)
+                                                           const QSharedPointer<AlarmSourceProject>& source,
+                                                           bool besideOthers)
     : m_sysName(sysName), m_source(source), m_queryId(0), m_connection(0), m_holdChanges(false), m_answered(false)
 {
     if (source) {
         m_queryId = source->currentQueryId();
-        m_connection = source->openConnection(sysName);
+        m_connection = source->openConnection(sysName, besideOthers);
     }
 }
 
@@ -155,14 +156,17 @@ void AlarmSourceProject::AlarmsQueryHotLink::startProcessing(const QSharedPointe
     // the source checks when they arrive.
     QObject::connect(runnable, &HotLinkProcessorRunnable::resultReady, target,
                      [target, connection](quint32 queryId, const QString& sysName, const AlarmMap& alarms) {
+                         --target->m_resultsOnTheirWay;
                          target->connectionResultReady(connection, queryId, sysName, alarms);
                      },
                      Qt::QueuedConnection);
     QObject::connect(runnable, &HotLinkProcessorRunnable::resultError, target,
                      [target, connection](quint32 queryId, const QString& sysName) {
+                         --target->m_resultsOnTheirWay;
                          target->connectionResultError(connection, queryId, sysName);
                      },
                      Qt::QueuedConnection);
+    ++target->m_resultsOnTheirWay;
     target->m_taskQueue->start(m_sysName, runnable);
 }
 
@@ -192,34 +196,34 @@ quint32 AlarmSourceProject::currentQueryId() const
     return m_queryBuilder ? static_cast<quint32>(m_queryBuilder->m_queryId.load()) : 0;
 }
 
-quint32 AlarmSourceProject::openConnection(const QString& sysName)
+quint32 AlarmSourceProject::openConnection(const QString& sysName, bool besideOthers)
 {
-    m_openConnections.insert(sysName, ++m_lastConnection);
+    if (!besideOthers)
+        closeConnection(sysName);
+    m_openConnections.insert(++m_lastConnection, sysName);
     return m_lastConnection;
 }
 
 void AlarmSourceProject::closeConnection(const QString& sysName)
 {
-    m_openConnections.remove(sysName);
+    for (auto it = m_openConnections.begin(); it != m_openConnections.end();) {
+        if (it.value() == sysName)
+            it = m_openConnections.erase(it);
+        else
+            ++it;
+    }
 }
 
-quint32 AlarmSourceProject::openConnectionOf(const QString& sysName) const
+void AlarmSourceProject::closeConnection(const QString& sysName, quint32 connection)
 {
-    return m_openConnections.value(sysName, 0);
-}
-
-void AlarmSourceProject::reopenConnection(const QString& sysName, quint32 connection)
-{
-    if (connection == 0)
-        m_openConnections.remove(sysName);
-    else
-        m_openConnections.insert(sysName, connection);
+    if (isConnectionOpen(sysName, connection))
+        m_openConnections.remove(connection);
 }
 
 bool AlarmSourceProject::isConnectionOpen(const QString& sysName, quint32 connection) const
 {
-    const auto open = m_openConnections.constFind(sysName);
-    return open != m_openConnections.constEnd() && open.value() == connection;
+    const auto open = m_openConnections.constFind(connection);
+    return open != m_openConnections.constEnd() && open.value() == sysName;
 }
 
 void AlarmSourceProject::connectionResultReady(quint32 connection, quint32 queryId, const QString& sysName,
@@ -231,7 +235,9 @@ void AlarmSourceProject::connectionResultReady(quint32 connection, quint32 query
             << currentQueryId() << ", connection " << connection << " to " << sysName << " is not open";
         return;
     }
-    asyncResultReady(queryId, sysName, alarms);
+    if (!isCurrentQuery(queryId, "asyncResultReady()"))
+        return;
+    processNewAlarms(connection, sysName, alarms);
 }
 
 void AlarmSourceProject::connectionResultError(quint32 connection, quint32 queryId, const QString& sysName)
@@ -242,27 +248,43 @@ void AlarmSourceProject::connectionResultError(quint32 connection, quint32 query
             << currentQueryId() << ", connection " << connection << " to " << sysName << " is not open";
         return;
     }
-    asyncResultError(queryId, sysName);
+    if (!isCurrentQuery(queryId, "asyncResultError()"))
+        return;
+    processRequestError(connection, sysName);
+}
+
+bool AlarmSourceProject::isCurrentQuery(quint32 queryId, const char* slot) const
+{
+    const quint32 current = currentQueryId();
+    if (queryId == current)
+        return true;
+    MSG_LOG(this, MsgLoggerEnums::Info) << slot << " is called with queryId " << queryId
+                                        << " while my query builder has ID " << current;
+    return false;
 }
 
 void AlarmSourceProject::asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms)
 {
-    const quint32 current = currentQueryId();
-    if (queryId != current) {
-        MSG_LOG(this, MsgLoggerEnums::Info) << "asyncResultReady() is called with queryId " << queryId
-                                            << " while my query builder has ID " << current;
+    if (!isCurrentQuery(queryId, "asyncResultReady()"))
         return;
-    }
     processNewAlarms(sysName, alarms);
 }
 
 void AlarmSourceProject::asyncResultError(quint32 queryId, const QString& sysName)
 {
-    const quint32 current = currentQueryId();
-    if (queryId != current) {
-        MSG_LOG(this, MsgLoggerEnums::Info) << "asyncResultError() is called with queryId " << queryId
-                                            << " while my query builder has ID " << current;
+    if (!isCurrentQuery(queryId, "asyncResultError()"))
         return;
-    }
+    processRequestError(sysName);
+}
+
+void AlarmSourceProject::processNewAlarms(quint32 connection, const QString& sysName, AlarmMap& alarms)
+{
+    Q_UNUSED(connection)
+    processNewAlarms(sysName, alarms);
+}
+
+void AlarmSourceProject::processRequestError(quint32 connection, const QString& sysName)
+{
+    Q_UNUSED(connection)
     processRequestError(sysName);
 }

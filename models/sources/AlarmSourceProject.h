@@ -23,10 +23,12 @@ class HotLinkProcessorRunnable;
 // slots and are handed to the derived source.
 //
 // A result reaches the derived source only when it belongs to the current query (the
-// query id of the builder) and came through the connection that is open now for its
-// system: every answer object opens a new connection of its system, and the derived
-// source closes it when it gives the connection up. Results of one system arrive in
-// the order the platform sent the messages, whatever the size of the pool.
+// query id of the builder) and came through a connection that is open now: every
+// answer object opens a new connection of its system, which replaces the one open
+// before (or, for a source that asks several queries of one system, stands beside
+// it), and the derived source closes it when it gives the connection up. Results of
+// one system arrive in the order the platform sent the messages, whatever the size of
+// the pool.
 class AlarmSourceProject : public QObject, public AbstractAlarmSource
 {
     Q_OBJECT
@@ -38,7 +40,10 @@ public:
     class AlarmsQueryHotLink : public HotLinkWaitForAnswer
     {
     public:
-        AlarmsQueryHotLink(const QString& sysName, const QSharedPointer<AlarmSourceProject>& source);
+        // besideOthers: the connection stands beside those open for the system rather than
+        // replacing them.
+        AlarmsQueryHotLink(const QString& sysName, const QSharedPointer<AlarmSourceProject>& source,
+                           bool besideOthers = false);
         ~AlarmsQueryHotLink() override;
 
         void hotLinkCallBack(DpMsgAnswer& answer) override;
@@ -78,17 +83,20 @@ public:
     virtual void processNewAlarms(const QString& sysName, AlarmMap& alarms) = 0;
     // The platform reported errors for the current query of the system.
     virtual void processRequestError(const QString& sysName) = 0;
+    // The same with the number of the connection the result came through; by default
+    // the connection is not looked at.
+    virtual void processNewAlarms(quint32 connection, const QString& sysName, AlarmMap& alarms);
+    virtual void processRequestError(quint32 connection, const QString& sysName);
 
     // The system has no open connection any more: results of its connections that are
     // still on their way are dropped.
     void closeConnection(const QString& sysName);
+    // The same for one connection of the system.
+    void closeConnection(const QString& sysName, quint32 connection);
     bool isConnectionOpen(const QString& sysName, quint32 connection) const;
-    // The number of the connection open now for the system; 0 when none is.
-    quint32 openConnectionOf(const QString& sysName) const;
-    // Makes the connection the one open for the system again (none for 0): a new
-    // connection given up before it took the place of the one open before leaves that
-    // one as it was.
-    void reopenConnection(const QString& sysName, quint32 connection);
+    // Decoding tasks started and not yet handed on (or dropped) on the GUI thread: while
+    // there are any, results of the platform's messages are still on their way.
+    int resultsOnTheirWay() const { return m_resultsOnTheirWay; }
 
 public slots:
     void asyncResultReady(quint32 queryId, const QString& sysName, AlarmMap alarms);
@@ -100,14 +108,19 @@ protected:
 private:
     class TaskQueue;
 
-    // A new connection of the system, which replaces the one open before.
-    quint32 openConnection(const QString& sysName);
+    // A new connection of the system, which replaces those open before unless it
+    // stands beside them.
+    quint32 openConnection(const QString& sysName, bool besideOthers);
     quint32 currentQueryId() const;
+    // Whether the result belongs to the current query; logs the drop when it does not.
+    bool isCurrentQuery(quint32 queryId, const char* slot) const;
     void connectionResultReady(quint32 connection, quint32 queryId, const QString& sysName, AlarmMap alarms);
     void connectionResultError(quint32 connection, quint32 queryId, const QString& sysName);
 
-    QMap<QString, quint32> m_openConnections;
+    // The open connections and their systems.
+    QMap<quint32, QString> m_openConnections;
     quint32 m_lastConnection;
+    int m_resultsOnTheirWay = 0;
     std::unique_ptr<TaskQueue> m_taskQueue;
 };
 

@@ -24,6 +24,11 @@ public:
     }
     QString instanceTypeName() const override { return QStringLiteral("TestConsumer"); }
     bool isConnectedToDps() const override { return m_onList; }
+    // On its list the consumer shows every alarm it is given.
+    bool isInScope(const AlarmIdent& ident) const override
+    {
+        return m_onList || SystemConnectionsControl::isInScope(ident);
+    }
 
     QStringList m_told;
     // Whether the consumer takes its alarms by a data point list.

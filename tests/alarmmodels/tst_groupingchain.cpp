@@ -388,9 +388,8 @@ void GroupingChainTest::dataPointModeGoesThroughTheChain()
     std::unique_ptr<ChainProxy> proxy(view());
     QVERIFY(proxy->connectToDps({QStringLiteral("pump.a")}));
     QVERIFY(sim::waitForIdle());
-    // The answer connects the data point's system in the model; grouping must keep it
-    // connected although no party asks for the system by name.
-    QTRY_VERIFY_WITH_TIMEOUT(proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")), 30000);
+    // The list is not the whole system: nobody counts the system as connected.
+    QVERIFY(!proxy->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")));
     feed(*proxy, {alarm(AlarmSpec().at(100).prio(2))});
     QCOMPARE(proxy->rowCount(), 1);
 
@@ -426,18 +425,20 @@ void GroupingChainTest::theViewFollowsOnlyItsCurrentModel()
     QCOMPARE(counts.count(), 1);
     QCOMPARE(announced.count(), 1);
 
-    // A filter of another source mode rebinds the chain to the archive model.
-    const QSharedPointer<TestProjectSource> archive(
-        new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::ArchiveValarch));
-    AbstractAlarmSource::getAllInstances().append(archive);
-    const QSharedPointer<AlarmsModel> archived = SourcedModel::create(live->getConfiguration(), archive);
+    // A filter of another source mode rebinds the chain to an archive model of its own.
     SourceAndFilter history = filter(
         QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">5"}}]}]})"));
     history.sourceMode = Constants::ArchiveValarch;
+    history.systems = QStringList{"Sys"};
     QVERIFY(proxy->applyFilters(history, true).isEmpty());
-    QCOMPARE(proxy->getAlarmsModel(), archived);
+    const QSharedPointer<AlarmsModel> archived = proxy->getAlarmsModel();
+    QVERIFY(archived != live);
+    QCOMPARE(archived->getSourceMode(), Constants::ArchiveValarch);
     QCOMPARE(proxy->inner()->getAlarmsModel(), archived);
     QVERIFY(proxy->groupingModel());
+    QTRY_COMPARE_WITH_TIMEOUT(archived->getSourceState(), Constants::QueryFinished, 30000);
+    QVERIFY(sim::waitForIdle());
+    QCoreApplication::processEvents();
 
     states.clear();
     announced.clear();

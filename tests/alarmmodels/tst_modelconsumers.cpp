@@ -171,12 +171,29 @@ void ModelConsumersTest::severalSystemsAndFailures()
     QVERIFY(!alarms->connectToDps(&consumer, QStringList{"pump"}));
     QCOMPARE(m_source->m_calls.last(), QStringLiteral("connectToDps:pump"));
 
-    // The data point list goes with all systems, whoever else wants them.
+    // A list refused changes nothing: the consumer has no list to leave, and leaving
+    // none gives no system up.
     consumer.m_told.clear();
+    const QStringList calls = m_source->m_calls;
     QVERIFY(alarms->disconnectFromDps(&consumer));
+    QVERIFY(consumer.m_told.isEmpty());
+    QCOMPARE(alarms->getAutoConnection(QStringLiteral("B")), SystemConnectionsControl::Connect);
+    QCOMPARE(m_source->m_calls, calls);
+
+    // A list taken gives up the systems the consumer wanted; leaving it asks the source to
+    // let the list go once the request under way is served, and keeps every system.
+    m_source->m_connectResult = true;
+    QVERIFY(alarms->connectToDps(&consumer, QStringList{"pump"}));
     QCOMPARE(consumer.m_told, (QStringList{"-A", "-B", "-C"}));
     QCOMPARE(alarms->getAutoConnection(QStringLiteral("B")), SystemConnectionsControl::Disconnect);
+    consumer.m_told.clear();
+    {
+        SystemConnectionsControl::NoticeHold hold;
+        QVERIFY(alarms->disconnectFromDps(&consumer));
+        QVERIFY(!m_source->m_calls.contains(QStringLiteral("disconnectFromDps")));
+    }
     QCOMPARE(m_source->m_calls.last(), QStringLiteral("disconnectFromDps"));
+    QVERIFY(consumer.m_told.isEmpty());
 }
 
 void ModelConsumersTest::unknownConsumers()

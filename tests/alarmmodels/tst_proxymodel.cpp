@@ -541,12 +541,6 @@ void ProxyModelTest::sourceModeSwitchRebindsTheProxy()
     const QSharedPointer<ColorUsageCounter> engine(new ColorUsageCounter(&m_log));
     live->setColorEngine(engine);
 
-    // An archive source of the test with a model it serves.
-    const QSharedPointer<TestProjectSource> archive(
-        new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::ArchiveValarch));
-    AbstractAlarmSource::getAllInstances().append(archive);
-    const QSharedPointer<AlarmsModel> archived = SourcedModel::create(live->getConfiguration(), archive);
-
     // Switching keeps the connected systems, the colour engine, the columns and the sort.
     view->setSort({QSharedPointer<SortingColumn>::create(&m_log, QStringLiteral("Time"), false)});
     QSignalSpy resets(view.get(), &QAbstractItemModel::modelReset);
@@ -554,17 +548,22 @@ void ProxyModelTest::sourceModeSwitchRebindsTheProxy()
         QStringLiteral(R"({"filterRulesSets": [{"filters": [{"filter": {"valueId": "Priority", "numbers": ">5"}}]}]})"),
         QStringLiteral("history"));
     history.sourceMode = Constants::ArchiveValarch;
+    history.systems = QStringList{"Sys"};
     QSignalSpy footers(view.get(), &AlarmsProxyModel::footerDataChanged);
     view->viewFooterUpdated({QStringLiteral("filter_name")});
     QVERIFY(view->applyFilters(history, true).isEmpty());
     // The reset of the switch brought the footer.
     QVERIFY(footers.count() >= 2);
     QCOMPARE(view->getActiveFilterName(), QStringLiteral("Custom Filter"));
-    QCOMPARE(view->getAlarmsModel(), archived);
+    // The query has an archive model of its own.
+    const QSharedPointer<AlarmsModel> archived = view->getAlarmsModel();
+    QVERIFY(archived != live);
     QCOMPARE(view->getSourceMode(), Constants::ArchiveValarch);
-    QCOMPARE(resets.count(), 1);
+    // One reset for the switch, one for the new query's data.
+    QCOMPARE(resets.count(), 2);
     QCOMPARE(archived->getColorEngine(), engine);
-    QCOMPARE(archive->m_calls, (QStringList{"connectToSystems:Sys", "connectToSystem:Sys", "applyFilter:history"}));
+    QVERIFY(sim::queryTexts().last().contains(QStringLiteral("TIMERANGE")));
+    QTRY_COMPARE_WITH_TIMEOUT(view->getSourceState(), Constants::QueryFinished, 30000);
     QCOMPARE(view->getConnectedSystems(), QStringList{"Sys"});
     QCOMPARE(view->getSort().size(), 1);
     QCOMPARE(view->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("\u2193 Time"));
@@ -582,7 +581,7 @@ void ProxyModelTest::sourceModeSwitchRebindsTheProxy()
     // The same mode again changes nothing.
     view->setSourceMode(Constants::ArchiveValarch);
     QCOMPARE(view->getAlarmsModel(), archived);
-    QCOMPARE(resets.count(), 1);
+    QCOMPARE(resets.count(), 2);
 }
 
 void ProxyModelTest::dataPointMode()
@@ -590,17 +589,17 @@ void ProxyModelTest::dataPointMode()
     const auto view = proxy();
     QVERIFY(connectSys(*view));
     QVERIFY(view->connectToDps({QStringLiteral("pump.a")}));
-    // The view gives its systems up; the answer to the data points, decoded on a
-    // worker thread, connects their system in the model later.
+    // The view gives its systems up: the model serves it the list, not the system.
     QVERIFY(view->getConnectedSystems().isEmpty());
     QVERIFY(sim::waitForIdle());
-    QTRY_VERIFY_WITH_TIMEOUT(view->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")), 30000);
+    QVERIFY(!view->getAlarmsModel()->isSystemConnected(QStringLiteral("Sys")));
     QVERIFY(view->getStructuredFilter().useDpList);
     QCOMPARE(view->getStructuredFilter().dpNames, QStringList{"pump.a"});
 
-    // Systems are not tested in data point mode.
-    feed(*view, {alarm(AlarmSpec().at(100))});
-    QCOMPARE(view->rowCount(), 1);
+    // On the list the view shows the alarms of its data points, and no other alarm the
+    // model holds.
+    feed(*view, {alarm(AlarmSpec().at(100)), alarm(AlarmSpec().of("Sys2:pump2.a").at(110))});
+    QCOMPARE(rows(*view), QStringList{"pump.a@100"});
 
     QVERIFY(view->disconnectFromDps());
     QVERIFY(!view->getStructuredFilter().useDpList);

@@ -121,7 +121,8 @@ private:
     static QStringList texts(const ScreenFixture& screen) { return screen.alarmTexts(QStringLiteral("Text")); }
     // Waits until the screen shows these alarms; then the filter it applies, the panel's
     // mark and what the source serves it must agree. An empty text when all holds.
-    static QString shows(ScreenFixture& screen, const QStringList& expected, bool onList);
+    static QString shows(ScreenFixture& screen, const QStringList& expected, bool onList,
+                         const QStringList& list = List);
     // A system lost or back, as the panel passes it on; settled once the monitor shows
     // the system as it is now, its reconnection delay over, and the answers are in.
     QString change(const QString& system, unsigned int number, bool connected);
@@ -169,7 +170,7 @@ std::unique_ptr<ScreenFixture> ScreenListsTest::place()
     return screen;
 }
 
-QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expected, bool onList)
+QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expected, bool onList, const QStringList& list)
 {
     const QStringList systems = onList ? QStringList() : AllSystems;
     if (!ScreenFixture::waitFor([&] {
@@ -189,7 +190,7 @@ QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expecte
         faults << QStringLiteral("the filter applied claims the list [%1] (%2), the view is served [%3]")
                       .arg(applied.dpNames.join(QLatin1Char(','))).arg(applied.useDpList)
                       .arg(view->getConnectedDpNames().join(QLatin1Char(',')));
-    if (onList && view->getConnectedDpNames() != List)
+    if (onList && view->getConnectedDpNames() != list)
         faults << QStringLiteral("served [%1]").arg(view->getConnectedDpNames().join(QLatin1Char(',')));
     if (marked(screen) == panel(screen)->getFilter().isEqual(applied))
         faults << QStringLiteral("the panel marks its selection %1").arg(marked(screen) ? "not applied" : "applied");
@@ -361,18 +362,17 @@ void ScreenListsTest::sameListTakenBySecondScreen()
     QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
-    // The second screen's systems end the first one's list, which its panel marks as not
-    // applied; it takes it again.
+    // The second screen's systems leave the first one's list as it is.
+    Watch first(*m_screen);
     m_second = place();
     QVERIFY(m_second);
-    QVERIFY(ScreenFixture::waitFor([this] { return !proxy(*m_screen)->isConnectedToDps(); }));
-    QVERIFY(ScreenFixture::waitFor([this] { return marked(*m_screen); }));
-    QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
+    QCOMPARE(shows(*m_second, All, false), QString());
+    QVERIFY(proxy(*m_screen)->isConnectedToDps());
+    QVERIFY(!marked(*m_screen));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
 
     // The second screen takes the list the first one shows: nothing is asked of the
     // platform, and the first screen's rows stay.
-    Watch first(*m_screen);
     const int mark = sim::queryTexts().size();
     QCOMPARE(m_second->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_second, OnList, true), QString());
@@ -386,21 +386,28 @@ void ScreenListsTest::refusedListKeepsTheTable()
 {
     m_screen = place();
     QVERIFY(m_screen);
+    // On a list of Sys3 the screen holds no other system.
+    QString error;
+    const QStringList before{"Sys3:r3"};
+    QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {before}, error), QVariant(true));
+    QCOMPARE(shows(*m_screen, {"r3 a"}, true, before), QString());
     Watch table(*m_screen);
-    // The list's first system is asked for, its second refused: nothing of it is served,
-    // and the table keeps what it showed.
+    // The new list's first system is asked for, its second refused: nothing of it is
+    // served, and the table keeps what it showed.
     const int mark = sim::queryTexts().size();
     sim::refuseRequests(1, 1);
-    QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(false));
     QVERIFY(marked(*m_screen));
     QVERIFY(sim::waitForIdle());
-    QCOMPARE(texts(*m_screen), All);
+    QCOMPARE(texts(*m_screen), QStringList{"r3 a"});
+    QCOMPARE(proxy(*m_screen)->getConnectedDpNames(), before);
 
     // Each Apply asks for it once more; refused again, nothing leaves the table.
     sim::refuseRequests(1, 1);
     QTest::mouseClick(m_screen->child<QToolButton>("buttonApply"), Qt::LeftButton);
-    QCOMPARE(shows(*m_screen, All, false), QString());
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(texts(*m_screen), QStringList{"r3 a"});
+    QCOMPARE(proxy(*m_screen)->getConnectedDpNames(), before);
     QVERIFY(marked(*m_screen));
     QCOMPARE(listQueries(mark), 4);
     QCOMPARE(table.removed(), QStringList());

@@ -407,32 +407,42 @@ void ScreenReplaceTest::listAskedOncePerRequest_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<bool>("refuseSecondSystem");
+    QTest::addColumn<bool>("wholeSystemsOpen");
     QTest::addColumn<int>("queriesPerRequest");
-    // Each request of the list asks once for each of its systems.
-    QTest::newRow("served") << List << false << 2;
+    // A deactivated screen holds no system: each request of the list asks once for each
+    // of its systems.
+    QTest::newRow("served") << List << false << false << 2;
     // The second system's request is refused: nothing of the list is served.
-    QTest::newRow("a system's request refused") << List << true << 2;
+    QTest::newRow("a system's request refused") << List << true << false << 2;
+    // The systems the screen shows serve the list: nothing is asked of the platform.
+    QTest::newRow("served by the systems shown") << List << false << true << 0;
     // Names that no system knows: nothing is asked of the platform.
-    QTest::newRow("unknown names") << QStringList{"Nowhere:x.y"} << false << 0;
+    QTest::newRow("unknown names") << QStringList{"Nowhere:x.y"} << false << false << 0;
 }
 
 void ScreenReplaceTest::listAskedOncePerRequest()
 {
     QFETCH(QStringList, names);
     QFETCH(bool, refuseSecondSystem);
+    QFETCH(bool, wholeSystemsOpen);
     QFETCH(int, queriesPerRequest);
     QVERIFY(m_screen->showAlarms(QStringLiteral("LiveCfg"), 6));
-    const bool served = !refuseSecondSystem && queriesPerRequest > 0;
+    QString error;
+    if (!wholeSystemsOpen) {
+        QCOMPARE(m_screen->call(QStringLiteral("setActivated"), {false}, error), QVariant());
+        QVERIFY(ScreenFixture::waitFor([&] { return alarmTexts().isEmpty(); }));
+    }
+    const int queriesBefore = listQueries();
+    const bool served = !refuseSecondSystem && !names.first().startsWith(QLatin1String("Nowhere"));
     const QString refused = QStringLiteral("connection to data point list refused: ") + names.join(',');
     m_screen->clearLog();
-    // The list's first system is asked for, its second refused (before any connection closes).
+    // The list's first system is asked for, its second refused (before anything changes).
     if (refuseSecondSystem)
         sim::refuseRequests(1, 1);
-    QString error;
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {names}, error), QVariant(served));
     QCOMPARE(error, served ? QString() : QStringLiteral("Could not connect to '%1'").arg(names.join(',')));
     QVERIFY(sim::waitForIdle());
-    QCOMPARE(listQueries(), queriesPerRequest);
+    QCOMPARE(listQueries() - queriesBefore, queriesPerRequest);
     // The panel keeps the names, and marks them as not applied when the list is not served.
     QCOMPARE(panel()->getFilter().dpNames, names);
     QCOMPARE(panelMarksModified(), !served);
@@ -447,7 +457,7 @@ void ScreenReplaceTest::listAskedOncePerRequest()
         sim::refuseRequests(1, 1);
     QTest::mouseClick(m_screen->child<QToolButton>("buttonApply"), Qt::LeftButton);
     QVERIFY(sim::waitForIdle());
-    QCOMPARE(listQueries(), 2 * queriesPerRequest);
+    QCOMPARE(listQueries() - queriesBefore, 2 * queriesPerRequest);
     QVERIFY(panelMarksModified());
     QVERIFY(!proxy()->isConnectedToDps());
     QVERIFY(!proxy()->getStructuredFilter().useDpList);

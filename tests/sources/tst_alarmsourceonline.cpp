@@ -195,21 +195,21 @@ void AlarmSourceOnlineTest::connectionStaysWhileOthersNeedIt()
     const QSharedPointer<AlarmsModel> a = model();
     const QSharedPointer<AlarmsModel> b = model(50);
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(a);
-    a->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
-    b->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Connect);
     QVERIFY(source->connectToSystem(a.data(), QStringLiteral("Sys")));
-    QTRY_COMPARE_WITH_TIMEOUT(rows(*b), QStringList{"pump@100"}, 30000);
     QVERIFY(source->connectToSystem(b.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*a), QStringList{"pump@100"}, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*b), QStringList{"pump@100"}, 30000);
+    QCOMPARE(sim::queryConnectionCount(), 1);
 
-    // A gives the system up while B still asks for it: nothing closes, nothing goes.
+    // A gives the system up while B still holds it: the connection stays, and only the
+    // model that left it drops the system's alarms.
     QVERIFY(source->disconnectFromSystem(a.data(), QStringLiteral("Sys")));
     QCOMPARE(messages("0|disconnectFromSystem(): system Sys is still needed for others").size(), 1);
     QCOMPARE(sim::queryConnectionCount(), 1);
-    QCOMPARE(rows(*a), QStringList{"pump@100"});
+    QCOMPARE(a->rowCount(), 0);
+    QCOMPARE(rows(*b), QStringList{"pump@100"});
 
-    // B gives it up while A no longer asks: the connection closes and every model drops
-    // the system for good.
-    a->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
+    // B gives it up as well: the connection closes and B drops the system for good.
     QVERIFY(source->disconnectFromSystem(b.data(), QStringLiteral("Sys")));
     QCOMPARE(sim::queryConnectionCount(), 0);
     QVERIFY(source->getConnectedSystems().isEmpty());
@@ -266,43 +266,57 @@ void AlarmSourceOnlineTest::dataPointConnections()
     const QSharedPointer<AlarmSourceOnline> source = sourceOf(alarms);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
 
-    // Data points of two systems: every connection closes first, then one opens per system.
+    // Data points of two systems: one connection per system, beside the whole system the
+    // model still wants.
     QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b", "Sys2:pump2", "nope"}));
     QCOMPARE(sim::queryTexts().mid(1),
              (QStringList{liveQuery("Sys", QString(), "\"pump\""), liveQuery("Sys2", QString(), "\"pump2\"")}));
-    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
-    QCOMPARE(sim::queryConnectionCount(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2", "Sys3"}));
+    QCOMPARE(sim::queryConnectionCount(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump3@100", "pump@100"}), 30000);
 
-    // A whole system asked for ends the data point connections first.
+    // The whole system given up goes; the list stays.
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys3")));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QCOMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+
+    // A whole system asked for replaces that system's part only: the alarms of the part
+    // stay in their rows until the whole system's state comes.
+    QSignalSpy removed(alarms.data(), &QAbstractItemModel::rowsRemoved);
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys2")));
     QCOMPARE(sim::queryTexts().last(), liveQuery("Sys2"));
-    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
-    QCOMPARE(sim::queryConnectionCount(), 1);
-
-    // Another model, which holds nothing of the list, gives up a system of it or asks to
-    // leave a list: the list stays.
-    QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
     QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(sim::waitForIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(alarms->isSystemConnected(QStringLiteral("Sys2")), 30000);
+    QCOMPARE(rows(*alarms), (QStringList{"pump2@100", "pump@100"}));
+    QVERIFY(removed.isEmpty());
+
+    // Another model's requests leave this model's list alone.
     const QSharedPointer<AlarmsModel> other = model(25);
     QCOMPARE(sourceOf(other), source);
     QVERIFY(source->disconnectFromSystem(other.data(), QStringLiteral("Sys2")));
     QVERIFY(source->disconnectFromDps(other.data()));
-    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
     QCOMPARE(sim::queryConnectionCount(), 2);
 
-    // Any system the list's model gives up while in data point mode ends every connection.
-    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys")));
+    // The list asked again is served by what is open: nothing is asked of the platform.
+    const int asked = sim::queryTexts().size();
+    QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
+    QCOMPARE(sim::queryTexts().size(), asked);
+
+    // Leaving the list gives its part up, but not the whole system the model wants.
+    QVERIFY(source->disconnectFromDps(alarms.data()));
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
+    QCOMPARE(rows(*alarms), QStringList{"pump2@100"});
+    QVERIFY(source->disconnectFromSystem(alarms.data(), QStringLiteral("Sys2")));
     QCOMPARE(sim::queryConnectionCount(), 0);
-    QCOMPARE(alarms->rowCount(), 0);
 
     // A list refused in part (Sys2) is not served at all: every part is asked for before
-    // anything closes, the part the platform accepted closes again, and the connection
+    // anything changes, the part the platform accepted closes again, and the connection
     // the model had stays with its rows.
     QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys3")));
-    alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::Connect);
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump3@100"}, 30000);
-    QSignalSpy removed(alarms.data(), &QAbstractItemModel::rowsRemoved);
+    removed.clear();
     const int sent = sim::queryTexts().size();
     sim::refuseRequests(1, 1);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.b"}));
@@ -315,13 +329,11 @@ void AlarmSourceOnlineTest::dataPointConnections()
     QVERIFY(removed.isEmpty());
 
     // Names that no system knows: nothing is asked for, and nothing closes.
-    alarms->setAutoConnection(QStringLiteral("Sys3"), SystemConnectionsControl::NotSet);
-    QVERIFY(source->connectToSystem(alarms.data(), QStringLiteral("Sys")));
-    QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(!source->connectToDps(alarms.data(), QStringList{"nope.a"}));
-    QCOMPARE(sim::queryConnectionCount(), 2);
+    QCOMPARE(sim::queryConnectionCount(), 1);
     QVERIFY(source->connectToDps(alarms.data(), QStringList()));
     QVERIFY(source->disconnectFromDps(nullptr));
+    QCOMPARE(sim::queryConnectionCount(), 1);
 }
 
 void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
@@ -347,6 +359,8 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), before, 30000);
 
     // Connections made for data points come back for the same data points.
+    for (const QString& system : {"Sys", "Sys2", "Sys3"})
+        QVERIFY(source->disconnectFromSystem(alarms.data(), system));
     QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
     source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"7"});
     QCOMPARE(sim::queryTexts().mid(8), (QStringList{liveQuery("Sys", "7", "\"pump\""),
@@ -510,11 +524,11 @@ void AlarmSourceOnlineTest::emptyListLeavesOnlyTheModelsOwnList()
 
     // Another model's empty list leaves the list as it is.
     QVERIFY(source->connectToDps(other.data(), QStringList()));
-    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
-    QCOMPARE(sim::queryConnectionCount(), 2);
+    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2", "Sys3"}));
+    QCOMPARE(sim::queryConnectionCount(), 3);
     QCOMPARE(rows(*listing), (QStringList{"pump2@100", "pump@100"}));
 
-    // The list's own model leaves it: the system the other model wants comes back.
+    // The list's own model leaves it: the other model keeps its system.
     QVERIFY(source->connectToDps(listing.data(), QStringList()));
     QCOMPARE(source->getConnectedSystems(), QStringList{"Sys3"});
     QCOMPARE(sim::queryConnectionCount(), 1);

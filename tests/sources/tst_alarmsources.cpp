@@ -357,9 +357,10 @@ void AlarmSourcesTest::registryModes()
     QVERIFY(!AbstractAlarmSource::findInstance(test.data()));
     QVERIFY(AbstractAlarmSource::getAllInstances().isEmpty());
 
-    // A source serves only models that ask for its own mode, and an Oracle source none.
+    // A live source serves only models that ask for live alarms, and an archive source
+    // none: every archive query has a source of its own.
     const QSharedPointer<TestProjectSource> valarch = source(Constants::ArchiveValarch);
-    QVERIFY(valarch->canBeUsedTogetherWithMode(Constants::ArchiveValarch));
+    QVERIFY(!valarch->canBeUsedTogetherWithMode(Constants::ArchiveValarch));
     QVERIFY(!valarch->canBeUsedTogetherWithMode(Constants::Online));
     QVERIFY(!valarch->canBeUsedTogetherWithMode(Constants::ArchiveOracle));
     const QSharedPointer<AlarmsModel> target = model();

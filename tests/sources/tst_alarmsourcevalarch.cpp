@@ -59,7 +59,7 @@ private slots:
     void newFilterWithoutQueryRetiresTheRunningOne_data();
     void newFilterWithoutQueryRetiresTheRunningOne();
     void connectedSystems();
-    void sharedSourceFeedsTheLastModel();
+    void everyQueryHasItsOwnModel();
     void answersInBlocks_data();
     void answersInBlocks();
     void blocksWaitingForPluginProperties();
@@ -630,21 +630,22 @@ void AlarmSourceValarchTest::connectedSystems()
     QVERIFY(source->getConnectedSystems().isEmpty());
 }
 
-void AlarmSourceValarchTest::sharedSourceFeedsTheLastModel()
+void AlarmSourceValarchTest::everyQueryHasItsOwnModel()
 {
+    // Two views of one configuration query the archive: each gets a model and a source
+    // of its own, and each model shows its own query's alarms only.
     const QSharedPointer<AlarmsModel> first = model(configuration());
-    AlarmModelConfiguration other = configuration();
-    other.m_blockingTime = 50;
-    const QSharedPointer<AlarmsModel> second = model(other);
+    const QSharedPointer<AlarmsModel> second = model(configuration());
     QVERIFY(first != second);
-    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(first);
-    QCOMPARE(RegisteredSource::serving<AlarmSourceValarch>(second), source);
-    // A live request never takes the value-archive source.
+    const QSharedPointer<AlarmSourceValarch> firstSource = RegisteredSource::serving<AlarmSourceValarch>(first);
+    const QSharedPointer<AlarmSourceValarch> secondSource = RegisteredSource::serving<AlarmSourceValarch>(second);
+    QVERIFY(firstSource && secondSource && firstSource != secondSource);
+    // A live request never takes a value-archive source.
     const QSharedPointer<AbstractAlarmSource> live =
         AbstractAlarmSource::getInstance(Constants::Online, configuration(), QueryFilterParams());
-    QVERIFY(live && live != source);
-    source->applyFilter(filter("[]", QStringList{"Sys"}));
-    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    QVERIFY(live && live != firstSource && live != secondSource);
+    secondSource->applyFilter(filter("[]", QStringList{"Sys"}));
+    QTRY_COMPARE_WITH_TIMEOUT(secondSource->getState(), Constants::QueryFinished, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(second->rowCount(), 2, 30000);
     QCOMPARE(first->rowCount(), 0);
 }

@@ -52,8 +52,17 @@ public:
     explicit ViewRecord(const MsgLoggingProducer* producer) : SystemConnectionsControl(producer) {}
     QString instanceTypeName() const override { return QStringLiteral("ViewRecord"); }
     bool isConnectedToDps() const override { return m_onList; }
+    QStringList getConnectedDpNames() const override { return m_onList ? m_list : QStringList(); }
+    // On its list the view shows the alarms of the list's data points.
+    bool isInScope(const AlarmIdent& ident) const override
+    {
+        if (!m_onList)
+            return SystemConnectionsControl::isInScope(ident);
+        return m_list.contains(ident.getDataPointName(Qt::DisplayRole).toString());
+    }
 
     bool m_onList = false;
+    QStringList m_list;
 };
 } // namespace
 
@@ -373,10 +382,15 @@ void FilterStatisticsViewTest::cellsCountByTheViewsSystems()
     record->setAutoConnection(QStringLiteral("Sys"), SystemConnectionsControl::Disconnect);
     statistics->setMirror(record.get());
     QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 0 | All: 0"});
-    // On a list the view shows every alarm of the model.
+    // On a list the view shows the alarms of the list's data points, whatever its
+    // systems; another list is counted again.
     record->m_onList = true;
+    record->m_list = QStringList{"pump"};
     statistics->setMirror(record.get());
     QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 1 | All: 2"});
+    record->m_list = QStringList{"valve"};
+    statistics->setMirror(record.get());
+    QCOMPARE(pagesOf(*statistics), QStringList{"North: High: 0 | All: 0"});
     record->m_onList = false;
     statistics->setMirror(record.get());
     // Tabs and cells made later count the same way.

@@ -145,12 +145,15 @@ void FilterStatisticsView::countByMirror()
     const bool byMirror = m_mirror != nullptr;
     const QStringList systems = byMirror ? m_mirror->getWantedSystems() : QStringList();
     const bool list = byMirror && m_mirror->isConnectedToDps();
-    if (!m_countedStale && byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList)
+    const QStringList dpNames = list ? m_mirror->getConnectedDpNames() : QStringList();
+    if (!m_countedStale && byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList &&
+        dpNames == m_countedDpNames)
         return;
     m_countedStale = false;
     m_countedByMirror = byMirror;
     m_countedSystems = systems;
     m_countedList = list;
+    m_countedDpNames = dpNames;
     for (FilterStatisticsTab* tab : allTabs())
         tab->connectedSystemsChanged();
 }

@@ -101,6 +101,7 @@ private:
     bool m_countedByMirror = false;
     QStringList m_countedSystems;
     bool m_countedList = false;
+    QStringList m_countedDpNames;
     // The record counted by went: the next record, or none, counts again.
     bool m_countedStale = false;
     // Forgets the record when it goes.

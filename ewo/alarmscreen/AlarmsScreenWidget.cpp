@@ -1371,10 +1371,11 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
         m_systemsToReconnect.insert(name, true);
         return true;
     }
-    // A view on a list leaves it for whole systems: the rules decide the others with it.
-    if (m_proxyModel->isConnectedToDps())
-        decideBeforeLeavingList();
+    const bool wasOnList = m_proxyModel->isConnectedToDps();
+    if (wasOnList)
+        leaveListForSystems();
     const bool connected = m_proxyModel->connectToSystem(name);
+    rulesDecideAfterList(wasOnList);
     if (connected)
         m_treeNodesState.restoreState();
     return connected;
@@ -1480,6 +1481,17 @@ bool AlarmsScreenWidget::rulesConnect(const QString& system) const
 {
     return m_overrideAutoConnectRules ? m_autoConnectFilter.isSystemToBeAutoConnected(system)
                                       : m_proxyModel->isSystemToBeAutoConnected(system);
+}
+
+void AlarmsScreenWidget::leaveListForSystems()
+{
+    // The whole systems asked for replace the list: the panel lets it go as well, so that
+    // its Apply asks for what the screen shows.
+    if (m_sourceAndFiltersUi) {
+        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+        m_sourceAndFiltersUi->setFixedDpNames(QStringList());
+    }
+    decideBeforeLeavingList();
 }
 
 void AlarmsScreenWidget::decideBeforeLeavingList()
@@ -1631,8 +1643,14 @@ void AlarmsScreenWidget::setActivated(bool activated)
         return;
     }
     if (m_proxyModel) {
+        SystemConnectionsControl::NoticeHold hold;
+        const bool wasOnList = m_proxyModel->isConnectedToDps();
+        if (wasOnList && !m_systemsToReconnect.isEmpty())
+            leaveListForSystems();
         for (auto system = m_systemsToReconnect.constBegin(); system != m_systemsToReconnect.constEnd(); ++system)
             m_proxyModel->connectToSystem(system.key());
+        m_systemsToReconnect.clear();
+        rulesDecideAfterList(wasOnList);
     }
     m_systemsToReconnect.clear();
 }

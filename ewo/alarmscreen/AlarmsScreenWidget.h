@@ -409,6 +409,9 @@ private:
     // systems it wants while the list is still shown, so that the alarms of the list on
     // those systems stay in the table on the way.
     void decideBeforeLeavingList();
+    // The view leaves its list for whole systems asked for (a system picked, systems to
+    // connect on activation): the panel lets the list go, the rules decide first.
+    void leaveListForSystems();
     // Whether the rules connect the system.
     bool rulesConnect(const QString& system) const;
     // The systems of the data point list shown that were lost or wait for their

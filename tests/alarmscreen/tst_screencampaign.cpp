@@ -1,34 +1,37 @@
-// A seeded random campaign on one or two alarm screens whose views share one alarm
-// model: the panel's Apply of live filters with and without a data point list, History
-// queries and the way back to live alarms, connectDps, disconnectDps, setFixedDpNames,
-// embedded filters, pause, resume and a pause that ends by itself, the Systems menu,
-// grouping, the quick filter, deactivation and activation, systems lost and back, and
-// alarms that come, go and are acknowledged. At every quiet point each screen is
-// compared with a truth computed from the simulator's alert store (see Campaign::check).
-// A failing seed is shrunk to a short step list, which is printed.
+// A seeded random campaign on one or two alarm screens of one configuration, or of two
+// configurations whose models share one live source: the panel's Apply of live filters
+// with and without a data point list, History queries and the way back to live alarms,
+// connectDps, disconnectDps, setFixedDpNames, embedded filters, pause, resume and a pause
+// that ends by itself, the Systems menu, grouping, the quick filter, deactivation and
+// activation, systems lost and back, and alarms that come, go and are acknowledged. At
+// every quiet point (nothing on its way: no answer queued or being decoded, no delay
+// running, no query running) each screen is compared with what it was asked and the
+// simulator's alert store (see Campaign::check). A failing seed is shrunk to a short step
+// list that fails the same check, which is printed.
 //
 // The default run is short. The environment runs longer campaigns:
 //   SCREEN_CAMPAIGN_SEED     the first seed to run (the fixed rows without it)
 //   SCREEN_CAMPAIGN_SEEDS    how many seeds to run from SCREEN_CAMPAIGN_SEED on (1)
 //   SCREEN_CAMPAIGN_STEPS    steps per seed (2000 with SCREEN_CAMPAIGN_SEED)
 //   SCREEN_CAMPAIGN_SCREENS  1 or 2 screens (without it each seed runs with both)
+//   SCREEN_CAMPAIGN_MODELS   with two screens, 1: one configuration for both, 2: the
+//                            second screen of another configuration whose model shares
+//                            the live source (without it every seed of two screens runs
+//                            both ways)
 //   SCREEN_CAMPAIGN_EXCLUDE  step kinds left out, by the names the step lists print,
 //                            separated by commas (e.g. "quickFilter,history")
 //   SCREEN_CAMPAIGN_SKIP     checks left out, by the names the faults begin with,
-//                            separated by commas (e.g. "announce,burst"); "unwanted"
-//                            leaves out the systems a screen counts as connected without
-//                            wanting them. Without it "sharedArchive" is left out: two
-//                            screens of one configuration in History share one archive
-//                            model and show the last query either made
+//                            separated by commas (e.g. "announce,burst")
 //   QTEST_FUNCTION_TIMEOUT   Qt Test's limit per test function: long seeds need more
 //                            than its 300000 ms
 //   SCREEN_CAMPAIGN_SHRINK   seconds spent shrinking a failing seed (120)
 // For example, 32 seeds of 2000 steps with two screens (from the build folder):
-//   SCREEN_CAMPAIGN_SEED=1000 SCREEN_CAMPAIGN_SEEDS=32 SCREEN_CAMPAIGN_SCREENS=2 tests/alarmscreen_tst_screencampaign campaign
+//   SCREEN_CAMPAIGN_SEED=1000 SCREEN_CAMPAIGN_SEEDS=32 SCREEN_CAMPAIGN_SCREENS=2 \
+//       tests/alarmscreen_tst_screencampaign -maxwarnings 0 campaign
 #include "ScreenFixture.h"
 
 #include "AbstractAlarmSource.h"
-#include "AlarmSourceOnline.h"
+#include "AlarmSourceProject.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "CampaignSupport.h"
@@ -42,6 +45,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
+#include <QMutexLocker>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -55,7 +59,8 @@
 namespace {
 // Three systems, each with the data points pump<n> and tank<n>; the screens connect
 // every system by their rules, show a panel with the source selector (History) and
-// a quick filter, and tiles of every alarm and of those above priority 50.
+// a quick filter, and tiles of every alarm and of those above priority 50. The second
+// configuration differs in model settings only (partner notification, an update period).
 const char* const Project = R"({
     "systems": [{"number": 1, "name": "Sys1", "own": true}, {"number": 2, "name": "Sys2"},
                 {"number": 3, "name": "Sys3"}],
@@ -67,6 +72,14 @@ const char* const Project = R"({
                 "ProxyModelConfiguration": {
                     "AlarmModelConfiguration": {"AlarmSourceConfiguration": {
                         "autoConnectIncludes": ["*"], "archiveSource": "ArchiveValarch"}},
+                    "columns": [{"id": "Text", "title": "Text"}, {"id": "Priority", "title": "Prio"},
+                                {"id": "SystemName", "title": "System"}]},
+                "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
+            {"name": "CampaignCfg2", "type": "Cfg", "values": {"ConfigJSON": {
+                "Version": 1,
+                "ProxyModelConfiguration": {
+                    "AlarmModelConfiguration": {"notifyPartner": true, "blockingTime": 40,
+                        "AlarmSourceConfiguration": {"autoConnectIncludes": ["*"], "archiveSource": "ArchiveValarch"}},
                     "columns": [{"id": "Text", "title": "Text"}, {"id": "Priority", "title": "Prio"},
                                 {"id": "SystemName", "title": "System"}]},
                 "UserSettings": {"Version": 1, "showSourceModeSelector": true}}}},
@@ -125,31 +138,6 @@ QStringList fullNames(const QStringList& dps)
     names.removeDuplicates();
     return names;
 }
-
-// Read access to what the screen's models and the live source keep to themselves.
-struct ProxyAccess : AlarmsProxyModel
-{
-    // The proxy that filters: the inner proxy of a grouping chain, else the proxy.
-    static const AlarmsProxyModel* filtering(const AlarmsProxyModel* proxy)
-    {
-        const AlarmsProxyModel* inner = proxy ? (proxy->*(&ProxyAccess::m_innerProxy)).data() : nullptr;
-        return inner ? inner : proxy;
-    }
-};
-
-struct ModelAccess : AlarmsModel
-{
-    static const AbstractAlarmSource* source(const AlarmsModel& model) { return (model.*(&ModelAccess::m_source)).data(); }
-};
-
-struct SourceAccess : AlarmSourceOnline
-{
-    static const QMap<QString, Connection>& connections(const AlarmSourceOnline& source)
-    {
-        return source.*(&SourceAccess::m_connections);
-    }
-    static bool dpMode(const AlarmSourceOnline& source) { return source.*(&SourceAccess::m_dpMode); }
-};
 
 // One half of an alert as the store holds it.
 struct Half
@@ -374,16 +362,40 @@ QMap<QString, QList<Step>>& sequenceSteps()
     return steps;
 }
 
-// Runs step lists on new screens each time and reports the first faults met.
+// Read access to what the screen's models and sources keep to themselves, for the quiet
+// point alone: whether anything is still on its way.
+struct ProxyAccess : AlarmsProxyModel
+{
+    // The proxy that filters: the inner proxy of a grouping chain, else the proxy.
+    static const AlarmsProxyModel* filtering(const AlarmsProxyModel* proxy)
+    {
+        const AlarmsProxyModel* inner = proxy ? (proxy->*(&ProxyAccess::m_innerProxy)).data() : nullptr;
+        return inner ? inner : proxy;
+    }
+};
+
+struct ModelAccess : AlarmsModel
+{
+    // Alarms that wait for the model's update period.
+    static bool buffers(const AlarmsModel& model)
+    {
+        QMutexLocker lock(const_cast<QMutex*>(&(model.*(&ModelAccess::m_bufferMutex))));
+        return !(model.*(&ModelAccess::m_updateBuffer)).isEmpty();
+    }
+};
+
+// Runs step lists on new screens each time and reports the first faults met. What each
+// screen should show is worked out from what it was asked (its requests, the panel's
+// selection, the Systems menu, activation) and the simulator's alert store, never from
+// what the screen or its models say of themselves.
 class Campaign
 {
 public:
-    explicit Campaign(int screens) : m_screenCount(screens)
+    // With twoModels, screen 1 is of a second configuration that differs from the first
+    // in model settings only: its model is another one on the same live source.
+    Campaign(int screens, bool twoModels) : m_screenCount(screens), m_twoModels(twoModels)
     {
-        // Two screens of one configuration in History share its archive model, and with it
-        // the rows of the last query either made: a known limit, left out unless asked for.
-        const QString skipped = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_SKIP") ? qEnvironmentVariable("SCREEN_CAMPAIGN_SKIP")
-                                                                                 : QStringLiteral("sharedArchive");
+        const QString skipped = qEnvironmentVariable("SCREEN_CAMPAIGN_SKIP");
         for (const QString& check : skipped.split(QLatin1Char(','), Qt::SkipEmptyParts))
             m_skipped << check.trimmed();
     }
@@ -395,7 +407,6 @@ public:
     {
         failedAt = -1;
         QStringList faults;
-        m_faults = &faults;
         if (!setUp(faults))
             return faults;
         for (int index = 0; index <= steps.size() && faults.isEmpty(); ++index) {
@@ -407,63 +418,58 @@ public:
                 failedAt = index;
         }
         tearDown();
-        m_faults = nullptr;
         return faults;
     }
 
 private:
-    // What the campaign knows of a screen besides what the screen says.
+    // What a screen was asked to show.
+    struct Asked
+    {
+        bool live = true;
+        // Live: the data point list shown (full names, sorted); empty on the rules.
+        QStringList list;
+        // The systems the operator unticked in the Systems menu, which the rules leave out
+        // until the system comes back or the screen takes a list.
+        QSet<QString> unticked;
+        bool active = true;
+        // Systems to connect when the screen is activated (a system ticked while it was
+        // deactivated, or the systems it gave up when it was deactivated on the rules).
+        bool remembered = false;
+        // The panel's fixed data point names, as given.
+        QStringList panelNames;
+        // History: the query's data point list (full names) or, without one, its systems,
+        // and its range.
+        QStringList historyList;
+        QStringList historySystems;
+        QDateTime historyFrom;
+        QDateTime historyTo;
+    };
+
+    // What the campaign knows of a screen besides what it asked.
     struct Screen
     {
         std::unique_ptr<ScreenFixture> fixture;
         std::unique_ptr<QAbstractItemModelTester> tester;
         QPointer<QAbstractItemModel> testedModel;
+        Asked asked;
         bool grouped = false;
-        bool active = true;
         int embedded = 0;
         QString quick;
         // The last pause began between these two moments.
         QDateTime pauseFrom;
         QDateTime pauseTo;
-        // The systems the operator unticked and did not tick again since.
-        QSet<QString> unticked;
-        // The history when the screen's last archive query was made, and the range of
-        // the query at that moment.
+        // The archive's history when the screen's last archive query ran.
         QList<Half> history;
-        QDateTime historyFrom;
-        QDateTime historyTo;
         // Archive queries made so far: each brings its result as new alarms.
         int queries = 0;
-        // Another screen made an archive query on the archive model they share since this
-        // screen's own query: its rows are that query's.
-        bool historyShared = false;
         // The alarms shown at the last quiet point whose screen has not changed what it
         // shows since: none of them is announced as new again.
         QSet<QString> stable;
         QString signature;
-        QStringList connected;
         // The counts of the last rowCountsChanged event.
         int eventTotal = -1;
         int eventFiltered = -1;
         int criticals = 0;
-    };
-
-    // What a screen claims to show and what its source serves its model.
-    struct Claim
-    {
-        const AlarmsProxyModel* proxy = nullptr;
-        const AlarmsProxyModel* filtering = nullptr;
-        Constants::SourceMode mode = Constants::None;
-        bool onList = false;
-        SourceAndFilter stored = SourceAndFilter(static_cast<const MsgLoggingProducer*>(nullptr), QString());
-        QStringList connected;
-        QStringList wanted;
-        // Whole systems and list parts ("Sys2:tank2") that the live source serves the
-        // screen's model, and whether it serves a list to anyone.
-        QStringList servedSystems;
-        QStringList servedList;
-        bool sourceOnList = false;
-        bool sourceMixes = false;
     };
 
     bool checked(const char* name) const { return !m_skipped.contains(QLatin1String(name)); }
@@ -486,7 +492,8 @@ private:
                 faults << QStringLiteral("screen %1 not placed: %2").arg(index).arg(error);
                 return false;
             }
-            screen.fixture->setProperty("basicConfigDp", QStringLiteral("CampaignCfg"));
+            const bool second = m_twoModels && index == 1;
+            screen.fixture->setProperty("basicConfigDp", second ? QStringLiteral("CampaignCfg2") : QStringLiteral("CampaignCfg"));
             screen.fixture->call(QStringLiteral("ownerPanelReady"));
             // An archive query does not ask first.
             screen.fixture->call(QStringLiteral("enableWarningPopup"), {false});
@@ -582,6 +589,72 @@ private:
             faults << QStringLiteral("request: screen %1 refused its settings: %2 %3").arg(screen).arg(result.toString(), error);
     }
 
+    // ---- what each request asks ----
+
+    // The screen shows live alarms of its list (none: of the systems its rules want).
+    void askLive(Asked& asked, const QStringList& list)
+    {
+        // Deactivated, a list replaces the systems remembered for the activation.
+        if (!list.isEmpty() && !asked.active)
+            asked.remembered = false;
+        // A list leaves no wish behind: the rules decide every system anew after it.
+        if (!list.isEmpty() || !asked.list.isEmpty())
+            asked.unticked.clear();
+        asked.live = true;
+        asked.list = fullNames(list);
+    }
+
+    // The panel applies its selection, of live alarms or of the archive.
+    void askSelection(int index, const SourceAndFilter& selection)
+    {
+        Asked& asked = m_screens.at(index).asked;
+        const bool withList = selection.useDpList && !selection.dpNames.isEmpty();
+        if (selection.sourceMode == Constants::Online) {
+            askLive(asked, withList ? selection.dpNames : QStringList());
+            return;
+        }
+        // A History selection of no system and no data point is refused: nothing changes.
+        if (!withList && selection.systems.isEmpty())
+            return;
+        askHistory(index, withList ? selection.dpNames : QStringList(), selection.systems,
+                   selection.timeRange.getStartTime(), selection.timeRange.getEndTime());
+    }
+
+    void askHistory(int index, const QStringList& list, const QStringList& systems, const QDateTime& from,
+                    const QDateTime& to)
+    {
+        Asked& asked = m_screens.at(index).asked;
+        asked.live = false;
+        asked.historyList = fullNames(list);
+        asked.historySystems = list.isEmpty() ? systems : QStringList();
+        asked.historySystems.sort();
+        asked.historyFrom = from;
+        asked.historyTo = to;
+    }
+
+    // The systems the screen's rules and Systems menu want, whatever their state.
+    static QStringList wantedSystems(const Asked& asked)
+    {
+        QStringList systems;
+        if (!asked.live || !asked.list.isEmpty() || !asked.active)
+            return systems;
+        for (int system = 1; system <= 3; ++system) {
+            if (!asked.unticked.contains(systemName(system)))
+                systems << systemName(system);
+        }
+        return systems;
+    }
+
+    QStringList reachableOf(const QStringList& systems) const
+    {
+        QStringList names;
+        for (const QString& system : systems) {
+            if (reachable(systemNumber(system)))
+                names << system;
+        }
+        return names;
+    }
+
     // ---- steps ----
 
     void execute(const Step& step, QStringList& faults)
@@ -634,10 +707,17 @@ private:
             QString error;
             if (!fixture(0).host().setSystemConnected(systemName(step.system), !lose, error))
                 faults << QStringLiteral("request: ") + error;
-            if (lose)
+            if (lose) {
                 m_lost.insert(step.system);
-            else
-                m_lost.remove(step.system);
+                break;
+            }
+            m_lost.remove(step.system);
+            // A system that comes back is decided anew by the rules of every screen that
+            // follows them (live, on no list): a system unticked before is wanted again.
+            for (Screen& screen : m_screens) {
+                if (screen.asked.live && screen.asked.list.isEmpty())
+                    screen.asked.unticked.remove(systemName(step.system));
+            }
             break;
         }
         case Step::Apply:
@@ -647,52 +727,62 @@ private:
             const QStringList dps = step.dataPointList();
             QString error;
             const QVariant result = fixture(step.screen).call(QStringLiteral("connectDps"), {dps}, error);
-            const Claim claim = claimOf(step.screen);
-            const bool listed = claim.onList && fullNames(claim.stored.dpNames) == fullNames(dps);
-            if (!error.isEmpty() || result.toBool() != listed || !result.toBool())
-                faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4); it shows the list: %5 (%6)")
-                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error).arg(listed)
-                              .arg(describe(step.screen, claim));
+            Asked& asked = m_screens.at(step.screen).asked;
+            askLive(asked, dps);
+            asked.panelNames = dps;
+            if (!error.isEmpty() || result != QVariant(true))
+                faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4)")
+                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error);
             break;
         }
         case Step::DisconnectDps: {
             QString error;
             const QVariant result = fixture(step.screen).call(QStringLiteral("disconnectDps"), {}, error);
-            if (!error.isEmpty() || !result.toBool() || claimOf(step.screen).onList)
-                faults << QStringLiteral("request: screen %1's disconnectDps answered %2 (%3); it is on a list: %4")
-                              .arg(step.screen).arg(result.toString(), error).arg(claimOf(step.screen).onList);
+            Asked& asked = m_screens.at(step.screen).asked;
+            asked.panelNames.clear();
+            askLive(asked, QStringList());
+            if (!error.isEmpty() || result != QVariant(true))
+                faults << QStringLiteral("request: screen %1's disconnectDps answered %2 (%3)")
+                              .arg(step.screen).arg(result.toString(), error);
             break;
         }
         case Step::FixedNames: {
-            // The names come with an Apply of the panel's selection: one of History with no
-            // system and no data point is refused, and said so.
-            if (SourceAndFiltersUi* panel = panelOf(step.screen)) {
-                const SourceAndFilter selection = panel->getFilter();
-                m_refusedSelection = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
-                                     step.dataPointList().isEmpty();
-            }
+            // The names come with an Apply of the panel's selection (of live alarms or of
+            // the archive, as the panel shows it); one of History with no system and no data
+            // point is refused, and said so.
+            SourceAndFilter selection(static_cast<const MsgLoggingProducer*>(nullptr), QString());
+            if (SourceAndFiltersUi* panel = panelOf(step.screen))
+                selection = panel->getFilter();
+            // The panel's names say where the alarms come from, live, or in History when no
+            // system is selected.
+            selection.dpNames = step.dataPointList();
+            selection.useDpList = !selection.dpNames.isEmpty() &&
+                                  (selection.sourceMode == Constants::Online || selection.systems.isEmpty());
+            m_refusedSelection = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
+                                 step.dataPointList().isEmpty();
             QString error;
             fixture(step.screen).call(QStringLiteral("setFixedDpNames"), {step.dataPointList()}, error);
+            m_screens.at(step.screen).asked.panelNames = step.dataPointList();
+            askSelection(step.screen, selection);
             if (!error.isEmpty())
                 faults << QStringLiteral("request: screen %1's setFixedDpNames: %2").arg(step.screen).arg(error);
-            expectPanelApplied(step.screen, faults);
             break;
         }
         case Step::History:
             if (step.historyFromPanel()) {
                 applyFromPanel(step.screen, true, faults);
             } else {
+                const QDateTime from = m_runStart.addSecs(-60);
+                const QDateTime to = QDateTime::currentDateTime().addSecs(3600);
                 QString error;
-                const QVariant result = fixture(step.screen).call(
-                    QStringLiteral("queryArchived"),
-                    {m_runStart.addSecs(-60), QDateTime::currentDateTime().addSecs(3600), step.historySystems()}, error);
+                const QVariant result = fixture(step.screen).call(QStringLiteral("queryArchived"),
+                                                                  {from, to, step.historySystems()}, error);
                 if (result != QVariant(QString()) || !error.isEmpty())
                     faults << QStringLiteral("request: screen %1's queryArchived answered \"%2\" (%3)")
                                   .arg(step.screen).arg(result.toString(), error);
+                // The systems say where the archived alarms come from.
+                askHistory(step.screen, QStringList(), step.historySystems(), from, to);
             }
-            // A selection of no system and no data point is refused, and said so.
-            if (claimOf(step.screen).mode != Constants::ArchiveValarch && !m_refusedSelection)
-                faults << QStringLiteral("request: screen %1 is not in History after a History query").arg(step.screen);
             break;
         case Step::Embedded: {
             const int threshold = step.embeddedThreshold();
@@ -749,11 +839,22 @@ private:
         case Step::Deactivate:
         case Step::Activate: {
             const bool active = step.kind == Step::Activate;
+            Asked& asked = m_screens.at(step.screen).asked;
             QString error;
             fixture(step.screen).call(QStringLiteral("setActivated"), {active}, error);
             if (!error.isEmpty())
                 faults << QStringLiteral("request: screen %1's setActivated: %2").arg(step.screen).arg(error);
-            m_screens.at(step.screen).active = active;
+            if (!active && asked.active && asked.live && asked.list.isEmpty())
+                asked.remembered = true;
+            // Activated with systems to connect, a screen on a list leaves it for them, and
+            // its panel lets the list go.
+            if (active && !asked.active && asked.live && !asked.list.isEmpty() && asked.remembered) {
+                askLive(asked, QStringList());
+                asked.panelNames.clear();
+            }
+            if (active)
+                asked.remembered = false;
+            asked.active = active;
             break;
         }
         case Step::Deliver:
@@ -767,8 +868,7 @@ private:
         // A screen whose archive query was made anew shows the history of that moment.
         const QStringList texts = sim::queryTexts();
         for (int index = queries; index < texts.size() && step.screen < int(m_screens.size()); ++index) {
-            if (texts.at(index).contains(QLatin1String("TIMERANGE")) &&
-                claimOf(step.screen).mode == Constants::ArchiveValarch) {
+            if (texts.at(index).contains(QLatin1String("TIMERANGE")) && !m_screens.at(step.screen).asked.live) {
                 takeHistory(step.screen);
                 break;
             }
@@ -779,22 +879,12 @@ private:
     {
         Screen& screen = m_screens.at(index);
         ++screen.queries;
-        // A query made while another screen is in History runs on the archive model both
-        // share: what either shows from then on is the other's as well.
-        screen.historyShared = false;
-        for (int other = 0; other < int(m_screens.size()); ++other) {
-            if (other != index && claimOf(other).mode == Constants::ArchiveValarch)
-                m_screens.at(other).historyShared = screen.historyShared = true;
-        }
         // The archive of a lost system is not reached.
         screen.history.clear();
         for (const Half& half : halvesOf(sim::alertHistory())) {
             if (reachable(half.system))
                 screen.history << half;
         }
-        const SourceAndFilter stored = claimOf(index).stored;
-        screen.historyFrom = stored.timeRange.getStartTime();
-        screen.historyTo = stored.timeRange.getEndTime();
     }
 
     // The operator picks Live (or History) on the panel's source selector, when it
@@ -811,28 +901,17 @@ private:
             QTest::keyClick(mode, history ? Qt::Key_Down : Qt::Key_Up);
         const SourceAndFilter selection = panelOf(screen)->getFilter();
         m_refusedSelection = selection.systems.isEmpty() && (!selection.useDpList || selection.dpNames.isEmpty());
-        QTest::mouseClick(apply, Qt::LeftButton);
-        if (!history)
-            expectPanelApplied(screen, faults);
-    }
-
-    // After the panel applied its live selection, the screen shows what it selects: its
-    // data point list, or whole systems without one.
-    void expectPanelApplied(int screen, QStringList& faults)
-    {
-        SourceAndFiltersUi* panel = panelOf(screen);
-        if (!panel)
-            return;
-        const SourceAndFilter selection = panel->getFilter();
-        if (selection.sourceMode != Constants::Online)
-            return;
-        const bool withList = selection.useDpList && !selection.dpNames.isEmpty();
-        const Claim claim = claimOf(screen);
-        if (claim.onList != withList || (withList && fullNames(claim.stored.dpNames) != fullNames(selection.dpNames)))
-            faults << QStringLiteral("request: screen %1 applied the live selection [%2] of its panel and shows the list [%3]")
+        // The panel's selection carries the names it was given: live, or in History when
+        // no system is selected.
+        const QStringList& names = m_screens.at(screen).asked.panelNames;
+        const bool withNames = !names.isEmpty() && (selection.sourceMode == Constants::Online || selection.systems.isEmpty());
+        if (selection.useDpList != withNames || (withNames && selection.dpNames != names))
+            faults << QStringLiteral("request: screen %1's panel selects the list [%2], it was given [%3]")
                           .arg(screen)
-                          .arg(withList ? selection.dpNames.join(QLatin1Char(',')) : QString(),
-                               claim.onList ? claim.stored.dpNames.join(QLatin1Char(',')) : QString());
+                          .arg(selection.useDpList ? selection.dpNames.join(QLatin1Char(',')) : QString(),
+                               m_screens.at(screen).asked.panelNames.join(QLatin1Char(',')));
+        QTest::mouseClick(apply, Qt::LeftButton);
+        askSelection(screen, selection);
     }
 
     void pickFromSystemsMenu(int screen, const QString& system, QStringList& faults)
@@ -859,61 +938,32 @@ private:
         QTest::mouseClick(button, Qt::LeftButton);
         if (picked < 0)
             return;
-        if (picked == 0)
-            m_screens.at(screen).unticked.insert(system);
-        else
-            m_screens.at(screen).unticked.remove(system);
-        const Claim claim = claimOf(screen);
-        // Ticked, the system is connected at once (as soon as it is reachable and the
-        // screen is active); unticked, it is not.
-        const bool connected = claim.connected.contains(system);
-        if ((picked == 0 && connected && reachable(systemNumber(system))) ||
-            (picked == 1 && m_screens.at(screen).active && reachable(systemNumber(system)) && !connected))
-            faults << QStringLiteral("request: screen %1 %2 %3 in the Systems menu and counts it as connected: %4")
-                          .arg(screen).arg(picked == 0 ? "unticked" : "ticked", system).arg(connected);
+        Asked& asked = m_screens.at(screen).asked;
+        // The entry is ticked when the screen counts the system as connected (a lost
+        // system, or one whose reconnection delay runs, is not looked at).
+        const bool counted = asked.live && asked.list.isEmpty() && asked.active && !asked.unticked.contains(system);
+        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)) &&
+            !monitor()->isReconnectPending(systemNumber(system)))
+            faults << QStringLiteral("request: screen %1's Systems menu showed %2 %3")
+                          .arg(screen).arg(system, picked == 0 ? "ticked" : "not ticked");
+        if (picked == 0) {
+            asked.unticked.insert(system);
+        } else if (!asked.active) {
+            // Remembered for the activation.
+            asked.unticked.remove(system);
+            asked.remembered = true;
+        } else {
+            // Ticked: wanted from now on; a screen on a list leaves it for the rules, and
+            // its panel lets the list go.
+            if (!asked.list.isEmpty()) {
+                askLive(asked, QStringList());
+                asked.panelNames.clear();
+            }
+            asked.unticked.remove(system);
+        }
     }
 
     // ---- what the screens show ----
-
-    Claim claimOf(int screen) const
-    {
-        Claim claim;
-        claim.proxy = proxyOf(screen);
-        claim.filtering = ProxyAccess::filtering(claim.proxy);
-        if (!claim.proxy)
-            return claim;
-        claim.mode = claim.proxy->getSourceMode();
-        claim.onList = claim.proxy->isConnectedToDps();
-        claim.stored = claim.proxy->getStructuredFilter();
-        claim.connected = fixture(screen).call(QStringLiteral("getConnectedSystems")).toStringList();
-        claim.wanted = claim.filtering->getWantedSystems();
-        const AlarmsModel* model = claim.filtering->getAlarmsModel().data();
-        const AlarmSourceOnline* online = model ? dynamic_cast<const AlarmSourceOnline*>(ModelAccess::source(*model)) : nullptr;
-        if (online) {
-            bool whole = false;
-            bool parts = false;
-            for (const AlarmSourceOnline::Connection& connection : SourceAccess::connections(*online)) {
-                if (connection.m_ended)
-                    continue;
-                (connection.m_dpNames.isEmpty() ? whole : parts) = true;
-                const bool holds = std::any_of(connection.m_holders.begin(), connection.m_holders.end(),
-                                               [model](const QWeakPointer<AlarmsModel>& holder) {
-                                                   return holder.toStrongRef().data() == model;
-                                               });
-                if (!holds)
-                    continue;
-                if (connection.m_dpNames.isEmpty())
-                    claim.servedSystems << connection.m_sysName;
-                for (const QString& dp : connection.m_dpNames)
-                    claim.servedList << connection.m_sysName + QLatin1Char(':') + dp;
-            }
-            claim.sourceOnList = SourceAccess::dpMode(*online);
-            claim.sourceMixes = whole && parts;
-        }
-        claim.servedSystems.sort();
-        claim.servedList = fullNames(claim.servedList);
-        return claim;
-    }
 
     int totalCount(int screen) const { return fixture(screen).widget()->property("totalRowCount").toInt(); }
     int filteredCount(int screen) const { return fixture(screen).widget()->property("filteredRowCount").toInt(); }
@@ -924,44 +974,35 @@ private:
         return state && state->text().startsWith(QLatin1String("PAUSED"));
     }
 
-    // The alarms the screen should show, by its claims and the store, before the quick
-    // filter and the pause (the scope, which the total counts), and the texts whose
+    // The alarms the screen should show, by what it was asked and the store, before the
+    // quick filter and the pause (the scope, which the total counts), and the texts whose
     // place in it cannot be told (archive alarms at the very ends of the range).
-    QList<Half> scopeOf(int index, const Claim& claim, QSet<QString>& unsure) const
+    QList<Half> scopeOf(int index, QSet<QString>& unsure) const
     {
         const Screen& screen = m_screens.at(index);
+        const Asked& asked = screen.asked;
         QList<Half> scope;
-        if (claim.mode == Constants::Online) {
-            const QStringList list = fullNames(claim.stored.dpNames);
+        if (asked.live) {
+            const QStringList wanted = wantedSystems(asked);
             for (const Half& half : halvesOf(sim::alerts())) {
-                if (!half.active || !reachable(half.system))
+                if (!half.active || !reachable(half.system) || half.priority <= screen.embedded)
                     continue;
-                const QString system = systemName(half.system);
-                bool shown = false;
-                if (claim.onList)
-                    shown = list.contains(half.dp);
-                else if (!claim.servedList.isEmpty())
-                    shown = claim.servedList.contains(half.dp) && claim.wanted.contains(system);
-                else
-                    shown = claim.connected.contains(system) &&
-                            (checked("unwanted") || claim.filtering->getAutoConnection(system) == SystemConnectionsControl::Connect);
-                if (shown && half.priority > screen.embedded)
+                if (asked.list.isEmpty() ? wanted.contains(systemName(half.system)) : asked.list.contains(half.dp))
                     scope << half;
             }
-        } else if (claim.mode == Constants::ArchiveValarch) {
-            const bool byList = claim.stored.useDpList && !claim.stored.dpNames.isEmpty();
-            const QStringList list = fullNames(claim.stored.dpNames);
-            for (const Half& half : screen.history) {
-                const bool selected = byList ? list.contains(half.dp) : claim.stored.systems.contains(systemName(half.system));
-                if (!selected || half.priority <= screen.embedded)
-                    continue;
-                const qint64 fromEnd = std::min(qAbs(half.time.msecsTo(screen.historyFrom)), qAbs(half.time.msecsTo(screen.historyTo)));
-                if (fromEnd < 2000)
-                    unsure << half.text;
-                else if (half.time < screen.historyFrom || half.time > screen.historyTo)
-                    continue;
-                scope << half;
-            }
+            return scope;
+        }
+        for (const Half& half : screen.history) {
+            const bool selected = asked.historyList.isEmpty() ? asked.historySystems.contains(systemName(half.system))
+                                                              : asked.historyList.contains(half.dp);
+            if (!selected || half.priority <= screen.embedded)
+                continue;
+            const qint64 fromEnd = std::min(qAbs(half.time.msecsTo(asked.historyFrom)), qAbs(half.time.msecsTo(asked.historyTo)));
+            if (fromEnd < 2000)
+                unsure << half.text;
+            else if (half.time < asked.historyFrom || half.time > asked.historyTo)
+                continue;
+            scope << half;
         }
         return scope;
     }
@@ -975,210 +1016,21 @@ private:
         return texts;
     }
 
-    // Every difference between what the screen shows and claims and the truth, each
-    // fault beginning with the name of its check.
-    QStringList check(int index) const
+    QString describe(int index) const
     {
-        QStringList faults;
-        const Screen& screen = m_screens.at(index);
-        const QString on = QStringLiteral("screen %1: ").arg(index);
-        const Claim claim = claimOf(index);
-        if (!claim.proxy)
-            return {QStringLiteral("rows: ") + on + QStringLiteral("no proxy model")};
-        QSet<QString> unsure;
-        const QList<Half> scope = scopeOf(index, claim, unsure);
-        const bool isPaused = paused(index);
-        QStringList truth;
-        for (const Half& half : scope) {
-            if (!screen.quick.isEmpty() && half.tag != screen.quick)
-                continue;
-            if (isPaused && half.cameTime >= screen.pauseFrom)
-                continue;
-            truth << half.text;
-        }
-        truth.sort();
-        const QStringList rows = rowsOf(index);
-        // Two screens in History share the archive model of their configuration: a fault
-        // of its own, which a campaign may leave out to look further.
-        const char* rowsCheck =
-            claim.mode != Constants::Online && (otherInHistory(index) || screen.historyShared) ? "sharedArchive" : "rows";
-        if (checked(rowsCheck) && without(rows, unsure) != without(truth, unsure)) {
-            QStringList missing = truth;
-            QStringList extra = rows;
-            for (const QString& text : rows)
-                missing.removeOne(text);
-            for (const QString& text : truth)
-                extra.removeOne(text);
-            faults << QStringLiteral("%1: %2shows %3 rows, missing [%4], not expected [%5] (%6)")
-                          .arg(QLatin1String(rowsCheck), on).arg(rows.size())
-                          .arg(missing.join(QLatin1Char(',')), extra.join(QLatin1Char(',')), describe(index, claim));
-        }
-
-        // The footer and the tiles count what the table shows.
-        if (checked("counts")) {
-            const int total = totalCount(index);
-            const int filtered = filteredCount(index);
-            const QString footer = fixture(index).child<QLabel>("lblStatus")->text();
-            const QString expectedFooter = QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
-            const bool eventDiffers = screen.eventTotal >= 0 && (screen.eventTotal != total || screen.eventFiltered != filtered);
-            const bool totalDiffers = unsure.isEmpty() && checked(rowsCheck) && total != scope.size();
-            if (filtered != rows.size() || totalDiffers || footer != expectedFooter ||
-                eventDiffers)
-                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 alarms; footer \"%6\"; last event %7 of %8")
-                              .arg(on).arg(filtered).arg(total).arg(rows.size()).arg(scope.size())
-                              .arg(footer).arg(screen.eventFiltered).arg(screen.eventTotal);
-        }
-        if (checked("tiles") && claim.mode == Constants::Online) {
-            const auto tile = [this, index](const char* id) {
-                return fixture(index).call(QStringLiteral("getFilterStatistics"), {QString::fromLatin1(id)}).toMap()
-                    .value(QStringLiteral("%{total}"), -1).toInt();
-            };
-            const int high = int(std::count_if(scope.begin(), scope.end(), [](const Half& half) { return half.priority > HighPriority; }));
-            if (tile("AllFilter") != scope.size() || tile("HighFilter") != high)
-                faults << QStringLiteral("tiles: %1the tiles count %2 and %3 high, its alarms are %4 and %5 high")
-                              .arg(on).arg(tile("AllFilter")).arg(tile("HighFilter")).arg(scope.size()).arg(high);
-        }
-
-        // The panel marks its selection as applied exactly when it is the stored filter,
-        // and shows no mark but for a list that the screen cannot show.
-        SourceAndFiltersUi* panel = panelOf(index);
-        const QLabel* mark = panelChild<QLabel>(index, "labelFilterModified");
-        if (checked("mark") && panel && mark) {
-            const SourceAndFilter selection = panel->getFilter();
-            const bool marked = !mark->isHidden();
-            const bool equal = selection.isEqual(claim.stored);
-            const bool unshownList = selection.sourceMode == Constants::Online && selection.useDpList &&
-                                     !selection.dpNames.isEmpty() &&
-                                     (!claim.onList || fullNames(selection.dpNames) != fullNames(claim.stored.dpNames));
-            // A History selection of no system and no data point is refused, and the
-            // panel goes on marking it.
-            const bool refused = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
-                                 (!selection.useDpList || selection.dpNames.isEmpty());
-            if (marked == equal || (marked && !unshownList && !refused))
-                faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
-                              .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), claim.stored.toString());
-        }
-
-        // The stored filter is what the source serves.
-        if (checked("stored")) {
-            const QStringList stored = claim.stored.useDpList ? fullNames(claim.stored.dpNames) : QStringList();
-            QStringList reachableList;
-            for (const QString& dp : stored) {
-                if (reachable(systemNumber(dp.section(QLatin1Char(':'), 0, 0))))
-                    reachableList << dp;
-            }
-            QString fault;
-            if (claim.sourceMixes)
-                fault = QStringLiteral("the source serves whole systems and a list at once");
-            else if (claim.mode == Constants::Online && claim.onList != !stored.isEmpty())
-                fault = QStringLiteral("the stored filter %1 a list, the screen is on one: %2")
-                            .arg(stored.isEmpty() ? "holds no" : "holds").arg(claim.onList);
-            else if (claim.mode == Constants::Online && claim.onList && claim.servedList != reachableList)
-                fault = QStringLiteral("the source serves its model [%1] for its list [%2]")
-                            .arg(claim.servedList.join(QLatin1Char(',')), stored.join(QLatin1Char(',')));
-            else if (claim.mode == Constants::Online && !claim.onList && !claim.servedList.isEmpty() &&
-                     !listSharedByOther(index, claim))
-                fault = QStringLiteral("the source serves its model the list [%1], which no screen of the model shows")
-                            .arg(claim.servedList.join(QLatin1Char(',')));
-            else if (claim.mode == Constants::Online && !claim.onList && claim.sourceOnList && !reachableOf(claim.connected).isEmpty())
-                fault = QStringLiteral("it counts %1 as connected while the source serves a list")
-                            .arg(claim.connected.join(QLatin1Char(',')));
-            else if (claim.mode == Constants::Online) {
-                // Nothing is expected of a lost system.
-                for (const QString& system : claim.connected) {
-                    if (reachable(systemNumber(system)) && !claim.servedSystems.contains(system))
-                        fault = QStringLiteral("it counts %1 as connected, which the source does not serve its model")
-                                    .arg(system);
-                }
-            }
-            if (claim.mode != Constants::Online && claim.stored.sourceMode != claim.mode)
-                fault = QStringLiteral("it shows source mode %1 under a stored filter of mode %2")
-                            .arg(int(claim.mode)).arg(int(claim.stored.sourceMode));
-            if (!fault.isEmpty())
-                faults << QStringLiteral("stored: ") + on + fault;
-        }
-
-        // Live, on no list, the rules have decided every system that is up: connected
-        // are the systems the screen wants, and it wants every system but those the
-        // operator unticked. A deactivated screen connects none.
-        if (claim.mode == Constants::Online && !claim.onList && !claim.sourceOnList) {
-            QStringList expected;
-            QStringList undecided;
-            for (int system = 1; system <= 3; ++system) {
-                const QString name = systemName(system);
-                if (!reachable(system))
-                    continue;
-                // The screen decides by its proxy's wishes; a grouping chain's inner proxy,
-                // which filters, follows them.
-                const SystemConnectionsControl::AutoConnection state = claim.proxy->getAutoConnection(name);
-                if (claim.filtering->getAutoConnection(name) != state)
-                    undecided << name + QStringLiteral(" (the rows follow another wish)");
-                if (screen.active && state == SystemConnectionsControl::NotSet)
-                    undecided << name;
-                if (screen.active && state == SystemConnectionsControl::Connect)
-                    expected << name;
-                if (screen.active && state == SystemConnectionsControl::Disconnect && !screen.unticked.contains(name))
-                    undecided << name + QStringLiteral(" (given up)");
-            }
-            const QStringList connected = reachableOf(claim.connected);
-            // A deactivated screen that counts systems is a fault of its own, which a
-            // campaign may leave out to look further.
-            const char* name = screen.active ? "systems" : "deactivated";
-            if (checked(name) && (!undecided.isEmpty() || connected != expected))
-                faults << QStringLiteral("%1: %2connected [%3], expected [%4]; undecided [%5] (%6)")
-                              .arg(QLatin1String(name), on)
-                              .arg(claim.connected.join(QLatin1Char(',')), expected.join(QLatin1Char(',')),
-                                   undecided.join(QLatin1Char(',')), describe(index, claim));
-        }
-        return faults;
-    }
-
-    bool otherInHistory(int index) const
-    {
-        for (int other = 0; other < int(m_screens.size()); ++other) {
-            const AlarmsProxyModel* proxy = proxyOf(other);
-            if (other != index && proxy && proxy->getSourceMode() != Constants::Online)
-                return true;
-        }
-        return false;
-    }
-
-    // Whether another screen of the same alarm model shows the list the source serves it.
-    bool listSharedByOther(int index, const Claim& claim) const
-    {
-        for (int other = 0; other < int(m_screens.size()); ++other) {
-            if (other == index)
-                continue;
-            const Claim theirs = claimOf(other);
-            if (theirs.onList && theirs.filtering &&
-                theirs.filtering->getAlarmsModel() == claim.filtering->getAlarmsModel())
-                return true;
-        }
-        return false;
-    }
-
-    QString describe(int index, const Claim& claim) const
-    {
-        return QStringLiteral("mode %1, %2, connected [%3], wanted [%4], served [%5%6], lost [%7]%8%9")
-            .arg(int(claim.mode))
-            .arg(claim.onList ? QStringLiteral("on the list [%1]").arg(claim.stored.dpNames.join(QLatin1Char(',')))
-                              : QStringLiteral("on no list"))
-            .arg(claim.connected.join(QLatin1Char(',')), claim.wanted.join(QLatin1Char(',')),
-                 claim.servedSystems.join(QLatin1Char(',')),
-                 claim.servedList.isEmpty() ? QString() : QLatin1Char(';') + claim.servedList.join(QLatin1Char(',')),
-                 lostNames().join(QLatin1Char(',')))
-            .arg(m_screens.at(index).active ? QString() : QStringLiteral(", deactivated"))
-            .arg(paused(index) ? QStringLiteral(", paused") : QString());
-    }
-
-    QStringList reachableOf(const QStringList& systems) const
-    {
-        QStringList names;
-        for (const QString& system : systems) {
-            if (reachable(systemNumber(system)))
-                names << system;
-        }
-        return names;
+        const Asked& asked = m_screens.at(index).asked;
+        QStringList unticked = asked.unticked.values();
+        unticked.sort();
+        QString text = asked.live ? (asked.list.isEmpty() ? QStringLiteral("live on the rules, unticked [%1]").arg(unticked.join(QLatin1Char(',')))
+                                                          : QStringLiteral("live on the list [%1]").arg(asked.list.join(QLatin1Char(','))))
+                                  : QStringLiteral("History of [%1]").arg((asked.historyList.isEmpty() ? asked.historySystems : asked.historyList)
+                                                                              .join(QLatin1Char(',')));
+        text += QStringLiteral(", lost [%1]").arg(lostNames().join(QLatin1Char(',')));
+        if (!asked.active)
+            text += QStringLiteral(", deactivated");
+        if (paused(index))
+            text += QStringLiteral(", paused");
+        return text;
     }
 
     QStringList lostNames() const
@@ -1190,18 +1042,158 @@ private:
         return names;
     }
 
+    // Every difference between what the screen shows and says and what it was asked, each
+    // fault beginning with the name of its check.
+    QStringList check(int index) const
+    {
+        QStringList faults;
+        const Screen& screen = m_screens.at(index);
+        const Asked& asked = screen.asked;
+        const QString on = QStringLiteral("screen %1: ").arg(index);
+        const AlarmsProxyModel* proxy = proxyOf(index);
+        if (!proxy)
+            return {QStringLiteral("rows: ") + on + QStringLiteral("no proxy model")};
+        QSet<QString> unsure;
+        const QList<Half> scope = scopeOf(index, unsure);
+        const bool isPaused = paused(index);
+        QStringList truth;
+        for (const Half& half : scope) {
+            if (!screen.quick.isEmpty() && half.tag != screen.quick)
+                continue;
+            if (isPaused && half.cameTime >= screen.pauseFrom)
+                continue;
+            truth << half.text;
+        }
+        truth.sort();
+        const QStringList rows = rowsOf(index);
+        if (checked("rows") && without(rows, unsure) != without(truth, unsure)) {
+            QStringList missing = truth;
+            QStringList extra = rows;
+            for (const QString& text : rows)
+                missing.removeOne(text);
+            for (const QString& text : truth)
+                extra.removeOne(text);
+            faults << QStringLiteral("rows: %1shows %2 rows, missing [%3], not expected [%4] (%5)")
+                          .arg(on).arg(rows.size()).arg(missing.join(QLatin1Char(',')), extra.join(QLatin1Char(',')), describe(index));
+        }
+
+        // The footer and the tiles count what the table shows.
+        if (checked("counts")) {
+            const int total = totalCount(index);
+            const int filtered = filteredCount(index);
+            const QString footer = fixture(index).child<QLabel>("lblStatus")->text();
+            const QString expectedFooter = QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
+            const bool eventDiffers = screen.eventTotal >= 0 && (screen.eventTotal != total || screen.eventFiltered != filtered);
+            const bool totalDiffers = unsure.isEmpty() && total != scope.size();
+            if (filtered != rows.size() || totalDiffers || footer != expectedFooter || eventDiffers)
+                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 alarms; footer \"%6\"; last event %7 of %8")
+                              .arg(on).arg(filtered).arg(total).arg(rows.size()).arg(scope.size())
+                              .arg(footer).arg(screen.eventFiltered).arg(screen.eventTotal);
+        }
+        if (checked("tiles") && asked.live) {
+            const auto tile = [this, index](const char* id) {
+                return fixture(index).call(QStringLiteral("getFilterStatistics"), {QString::fromLatin1(id)}).toMap()
+                    .value(QStringLiteral("%{total}"), -1).toInt();
+            };
+            const int high = int(std::count_if(scope.begin(), scope.end(), [](const Half& half) { return half.priority > HighPriority; }));
+            if (tile("AllFilter") != scope.size() || tile("HighFilter") != high)
+                faults << QStringLiteral("tiles: %1the tiles count %2 and %3 high, its alarms are %4 and %5 high")
+                              .arg(on).arg(tile("AllFilter")).arg(tile("HighFilter")).arg(scope.size()).arg(high);
+        }
+
+        // The screen says what it shows: its mode, its list, its systems and the filter it
+        // applied.
+        const SourceAndFilter stored = proxy->getStructuredFilter();
+        const Constants::SourceMode mode = proxy->getSourceMode();
+        if (checked("claims")) {
+            QString fault;
+            const QStringList storedList = stored.useDpList ? fullNames(stored.dpNames) : QStringList();
+            if (mode != (asked.live ? Constants::Online : Constants::ArchiveValarch)) {
+                fault = QStringLiteral("it shows source mode %1").arg(int(mode));
+            } else if (asked.live) {
+                const bool onList = proxy->isConnectedToDps();
+                if (onList != !asked.list.isEmpty())
+                    fault = QStringLiteral("it says it is on a list: %1").arg(onList);
+                else if (storedList != asked.list)
+                    fault = QStringLiteral("its filter claims the list [%1]").arg(storedList.join(QLatin1Char(',')));
+            } else {
+                QStringList systems = stored.systems;
+                systems.sort();
+                if (stored.sourceMode != Constants::ArchiveValarch || storedList != asked.historyList ||
+                    (asked.historyList.isEmpty() && systems != asked.historySystems))
+                    fault = QStringLiteral("its filter claims History of [%1] and [%2]")
+                                .arg(storedList.join(QLatin1Char(',')), systems.join(QLatin1Char(',')));
+            }
+            if (!fault.isEmpty())
+                faults << QStringLiteral("claims: %1%2 (%3)").arg(on, fault, describe(index));
+        }
+
+        // Live, the screen counts as connected the systems it wants (a reachable one is
+        // counted once served), none on a list or deactivated.
+        if (checked("systems") && asked.live) {
+            const QStringList connected = fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList();
+            const QStringList expected = reachableOf(wantedSystems(asked));
+            if (reachableOf(connected) != expected)
+                faults << QStringLiteral("systems: %1connected [%2], expected [%3] (%4)")
+                              .arg(on).arg(connected.join(QLatin1Char(',')), expected.join(QLatin1Char(',')), describe(index));
+        }
+
+        // The panel marks its selection as applied exactly when it is the stored filter,
+        // and shows no mark but for a list that the screen cannot show.
+        SourceAndFiltersUi* panel = panelOf(index);
+        const QLabel* mark = panelChild<QLabel>(index, "labelFilterModified");
+        if (checked("mark") && panel && mark) {
+            const SourceAndFilter selection = panel->getFilter();
+            const bool marked = !mark->isHidden();
+            const bool equal = selection.isEqual(stored);
+            // A History selection of no system and no data point is refused, and the
+            // panel goes on marking it.
+            const bool refused = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
+                                 (!selection.useDpList || selection.dpNames.isEmpty());
+            if (marked == equal || (marked && !refused))
+                faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
+                              .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), stored.toString());
+        }
+        return faults;
+    }
+
+    // No connection stays open that no screen needs: a live model holds at most one
+    // connection per system its screens want whole or through their lists.
+    QStringList checkConnections() const
+    {
+        QMap<const AlarmsModel*, QSet<QString>> needed;
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            const Asked& asked = m_screens.at(index).asked;
+            const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));
+            if (!asked.live || !filtering)
+                continue;
+            QSet<QString>& systems = needed[filtering->getAlarmsModel().data()];
+            for (const QString& system : wantedSystems(asked))
+                systems.insert(system);
+            for (const QString& dp : asked.list)
+                systems.insert(dp.section(QLatin1Char(':'), 0, 0));
+        }
+        int bound = 0;
+        for (const QSet<QString>& systems : needed)
+            bound += systems.size();
+        if (checked("connections") && sim::queryConnectionCount() > bound)
+            return {QStringLiteral("connections: the platform holds %1 alert query connections, the screens need at most %2")
+                        .arg(sim::queryConnectionCount()).arg(bound)};
+        return QStringList();
+    }
+
     // What a screen's table may show, as far as the announcements care: a change of it
     // lets an alarm come again.
-    QString signatureOf(int screen, const Claim& claim) const
+    QString signatureOf(int screen) const
     {
-        return QStringLiteral("%1|%2|%3|%4|%5|%6")
-            .arg(claim.mode == Constants::Online ? QStringLiteral("live")
-                                                  : QStringLiteral("query %1").arg(m_screens.at(screen).queries))
-            .arg(m_screens.at(screen).active)
-            .arg(claim.onList ? fullNames(claim.stored.dpNames).join(QLatin1Char(',')) : QStringLiteral("-"))
-            .arg(claim.servedList.join(QLatin1Char(',')))
-            .arg(claim.sourceOnList)
-            .arg(m_screens.at(screen).embedded);
+        const Screen& state = m_screens.at(screen);
+        const Asked& asked = state.asked;
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(asked.live ? QStringLiteral("live") : QStringLiteral("query %1").arg(state.queries))
+            .arg(asked.active)
+            .arg(asked.list.join(QLatin1Char(',')))
+            .arg(wantedSystems(asked).join(QLatin1Char(',')))
+            .arg(state.embedded);
     }
 
     // ---- after each step ----
@@ -1212,17 +1204,14 @@ private:
             Screen& screen = m_screens.at(index);
             // An alarm whose place on the screen changed since the last quiet point may
             // come again.
-            const Claim claim = claimOf(index);
-            if (signatureOf(index, claim) != screen.signature)
+            if (signatureOf(index) != screen.signature)
                 screen.stable.clear();
-            const QSet<QString> now(claim.connected.begin(), claim.connected.end());
-            const QSet<QString> before(screen.connected.begin(), screen.connected.end());
-            const QSet<QString> changedSystems = (now - before) + (before - now);
             const bool systemStep = step.kind == Step::Lose || step.kind == Step::Back;
-            const QList<Half> halves = halvesOf(sim::alerts());
-            for (const Half& half : halves) {
-                if (changedSystems.contains(systemName(half.system)) || (systemStep && half.system == step.system))
-                    screen.stable.remove(half.text);
+            if (systemStep) {
+                for (const Half& half : halvesOf(sim::alerts())) {
+                    if (half.system == step.system)
+                        screen.stable.remove(half.text);
+                }
             }
             takeEvents(index, step, faults);
         }
@@ -1237,17 +1226,11 @@ private:
         Screen& screen = m_screens.at(index);
         const QString on = QStringLiteral("screen %1: ").arg(index);
         QList<QPair<int, int>> counts;
-        // Two screens in History share the archive model of their configuration.
-        const AlarmsProxyModel* proxy = proxyOf(index);
-        const bool sharedHistory =
-            proxy && proxy->getSourceMode() != Constants::Online && (otherInHistory(index) || screen.historyShared);
         for (const ScreenFixture::Event& event : screen.fixture->takeEvents()) {
             if (event.name == QLatin1String("newAlarmRaised")) {
                 const QString text = event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
-                const char* name = sharedHistory ? "sharedArchive" : "announce";
-                if (checked(name) && screen.stable.contains(text))
-                    faults << QStringLiteral("%1: %2%3 is announced as new, shown since the last quiet point")
-                                  .arg(QLatin1String(name), on, text);
+                if (checked("announce") && screen.stable.contains(text))
+                    faults << QStringLiteral("announce: %1%2 is announced as new, shown since the last quiet point").arg(on, text);
             } else if (event.name == QLatin1String("rowCountsChanged")) {
                 screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
                 screen.eventFiltered = event.args.value(QStringLiteral("iFiltered")).toInt();
@@ -1302,50 +1285,69 @@ private:
 
     // ---- quiet points ----
 
+    // Whether nothing is on its way: no answer queued or held by the platform, no
+    // system's reconnection delay running, no archive query running, no answer being
+    // decoded or waiting for the GUI thread, no alarm waiting for its model's update
+    // period.
+    bool idle() const
+    {
+        if (sim::pendingCount() > 0 || sim::heldCount() > 0 || reconnectPending())
+            return false;
+        for (const QWeakPointer<AbstractAlarmSource>& entry : AbstractAlarmSource::getAllInstances()) {
+            const QSharedPointer<AbstractAlarmSource> source = entry.toStrongRef();
+            const AlarmSourceProject* project = dynamic_cast<const AlarmSourceProject*>(source.data());
+            if (project && project->resultsOnTheirWay() > 0)
+                return false;
+        }
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));
+            if (filtering && ModelAccess::buffers(*filtering->getAlarmsModel()))
+                return false;
+            const int state = fixture(index).widget()->property("sourceState").toInt();
+            if (filtering && filtering->getSourceMode() != Constants::Online &&
+                (state == Constants::Prepare || state == Constants::Connect || state == Constants::Query ||
+                 state == Constants::QueryResult))
+                return false;
+        }
+        return true;
+    }
+
     void quiet(const Step& step, QStringList& faults)
     {
+        // Idle after a whole turn of the event loop: whatever was posted meanwhile ran.
         const bool settled = ScreenFixture::waitFor([this] {
-            if (sim::pendingCount() > 0 || sim::heldCount() > 0 || reconnectPending())
+            if (!idle())
                 return false;
-            for (int index = 0; index < int(m_screens.size()); ++index) {
-                const int state = fixture(index).widget()->property("sourceState").toInt();
-                if (claimOf(index).mode != Constants::Online &&
-                    (state == Constants::Prepare || state == Constants::Connect || state == Constants::Query ||
-                     state == Constants::QueryResult))
-                    return false;
-            }
-            return true;
-        });
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            return idle();
+        }, 120000);
         if (!settled) {
-            faults << QStringLiteral("quiet: no quiet point within 30 s");
+            faults << QStringLiteral("quiet: nothing settled within two minutes");
             return;
         }
         QStringList found;
-        QElapsedTimer patience;
-        patience.start();
-        for (;;) {
-            found.clear();
-            for (int index = 0; index < int(m_screens.size()); ++index) {
-                // The counts sent meanwhile are the ones the footer must show.
-                takeCountEvents(index);
-                found += check(index);
-            }
-            if (found.isEmpty() || patience.hasExpired(3000))
-                break;
-            QTest::qWait(20);
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            // The counts sent meanwhile are the ones the footer must show.
+            takeCountEvents(index);
+            // A pause that ends by itself while the screen is read is read again.
+            const bool wasPaused = paused(index);
+            QStringList screenFaults = check(index);
+            if (paused(index) != wasPaused)
+                screenFaults = check(index);
+            found += screenFaults;
         }
+        found += checkConnections();
         faults += found;
         for (int index = 0; index < int(m_screens.size()); ++index) {
             Screen& screen = m_screens.at(index);
-            const Claim claim = claimOf(index);
-            if (signatureOf(index, claim) != screen.signature)
+            if (signatureOf(index) != screen.signature)
                 screen.stable.clear();
             // The announcements made while the screen settled, against what it showed before.
             takeEvents(index, step, faults);
             const QStringList rows = rowsOf(index);
             screen.stable = QSet<QString>(rows.begin(), rows.end());
-            screen.signature = signatureOf(index, claim);
-            screen.connected = claim.connected;
+            screen.signature = signatureOf(index);
         }
     }
 
@@ -1361,6 +1363,7 @@ private:
     }
 
     const int m_screenCount;
+    const bool m_twoModels;
     std::vector<Screen> m_screens;
     QSet<int> m_lost;
     QDateTime m_runStart;
@@ -1370,7 +1373,6 @@ private:
     bool m_burstChecked = false;
     // The selection the panel applied last holds no system and no data point.
     bool m_refusedSelection = false;
-    QStringList* m_faults = nullptr;
 };
 
 QString report(const QList<Step>& steps)
@@ -1411,13 +1413,23 @@ void ScreenCampaignTest::cleanupTestCase()
     CampaignSupport::stopCollectingModelTesterFailures();
 }
 
-// Step lists the campaign found, each run as it is.
+// Step lists the campaign found, and the issue's cases, each run as it is.
 void ScreenCampaignTest::sequences_data()
 {
     QTest::addColumn<int>("screens");
+    QTest::addColumn<bool>("twoModels");
     const auto row = [](const char* name, int screens, const QList<Step>& steps) {
-        QTest::newRow(name) << screens;
+        QTest::newRow(name) << screens << false;
         sequenceSteps().insert(QString::fromLatin1(name), steps);
+    };
+    // The same steps on two screens of one configuration and of two configurations whose
+    // models share the live source.
+    const auto bothWays = [](const char* name, const QList<Step>& steps) {
+        for (const bool twoModels : {false, true}) {
+            const QString tag = QString::fromLatin1(name) + (twoModels ? QStringLiteral(", two models") : QString());
+            QTest::newRow(qPrintable(tag)) << 2 << twoModels;
+            sequenceSteps().insert(tag, steps);
+        }
     };
     using S = Step;
     // A system whose return is delayed is undecided again for the screen, also for the
@@ -1440,22 +1452,12 @@ void ScreenCampaignTest::sequences_data()
     // A list taken from History is served and answered as served.
     row("connectDps from History shows the list and says so", 1,
         {makeStep(S::History, 0, 1, 216), makeStep(S::ConnectDps, 0, 2, 114)});
-    // An embedded filter on one screen while another shows a list of their model: the
-    // rules connect the screen's systems, which ends the other screen's list.
-    row("an embedded filter beside another screen's list connects the screen's systems", 2,
-        {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::Embedded, 0, 3, 928)});
-    // A list that ends when another screen or the Systems menu takes whole systems
-    // leaves the screen on no list: the rules decide its systems at once.
+    // A list that ends with the screen's own Systems menu leaves the screen on no list:
+    // the rules decide its systems at once.
     row("the Systems menu ends a list and the rules decide the other systems", 1,
         {makeStep(S::FixedNames, 0, 2, 378), makeStep(S::Menu, 0, 1, 260)});
-    row("another screen's Systems menu ends a list and the rules decide the other systems", 2,
-        {makeStep(S::FixedNames, 0, 2, 593), makeStep(S::Menu, 1, 1, 745)});
-    row("a screen activated beside a list ends it and the rules decide the other systems", 2,
-        {makeStep(S::Deactivate, 0, 3, 505), makeStep(S::FixedNames, 1, 3, 647), makeStep(S::Activate, 0, 1, 130)});
     // A History Apply of no system is refused and the panel goes on marking it; the names
     // then set come with an Apply of that selection, refused as well.
-    row("a refused History selection stays marked beside another screen's list", 2,
-        {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::History, 0, 3, 90)});
     row("fixed names with a refused History selection are refused", 2,
         {makeStep(S::History, 0, 1, 2), makeStep(S::FixedNames, 0, 1, 4)});
     // The same list asked again after the view was rebuilt (an embedded filter, grouping
@@ -1471,40 +1473,91 @@ void ScreenCampaignTest::sequences_data()
     row("a system picked during its reconnection delay goes when the screen is deactivated", 1,
         {makeStep(S::Lose, 0, 3, 895), makeStep(S::Back, 0, 3, 323), makeStep(S::Menu, 0, 3, 495),
          makeStep(S::Deactivate, 0, 3, 793), makeStep(S::Menu, 0, 3, 22)});
-    // Two screens of one configuration share its archive model: a screen in History shows
-    // the last query either screen made (a known limit, left out by default).
-    row("a History query of one screen is shown by the other screen in History", 2,
-        {makeStep(S::History, 1, 1, 963), makeStep(S::Came, 1, 1, 559), makeStep(S::History, 0, 3, 777),
-         makeStep(S::DisconnectDps, 0, 3, 232)});
-    row("a deactivated screen gets no system back when another screen's list ends", 2,
-        {makeStep(S::FixedNames, 1, 3, 353), makeStep(S::Deactivate, 0, 2, 594), makeStep(S::Embedded, 1, 3, 191)});
-    // Screens of two models on one live source: a list that ends for another model's list
-    // leaves the screen waiting, so that the two lists do not end each other in turn.
-    row("a list of another model ends a screen's list and the screen waits", 2,
-        {makeStep(S::Came, 1, 1, 163), makeStep(S::Embedded, 1, 1, 827), makeStep(S::Came, 0, 2, 747),
-         makeStep(S::ConnectDps, 1, 3, 937), makeStep(S::FixedNames, 0, 2, 675), makeStep(S::Embedded, 1, 2, 840),
-         makeStep(S::Embedded, 1, 1, 956)});
     row("a list taken from History, grouped and refiltered leaves the source once", 1,
         {makeStep(S::Embedded, 0, 3, 56), makeStep(S::History, 0, 2, 578), makeStep(S::TimedPause, 0, 2, 327),
          makeStep(S::ConnectDps, 0, 3, 717), makeStep(S::Group, 0, 3, 599), makeStep(S::Embedded, 0, 3, 918)});
-    row("tiles of a screen whose embedded filter gives it a model of its own count its rows", 2,
-        {makeStep(S::Menu, 1, 2, 904), makeStep(S::Came, 0, 2, 525), makeStep(S::Embedded, 0, 2, 370),
-         makeStep(S::Quiet, 0, 1, 869), makeStep(S::Embedded, 1, 2, 199)});
-    row("a History query of one screen announces again what the other screen in History shows", 2,
-        {makeStep(S::Embedded, 1, 3, 74), makeStep(S::Embedded, 0, 3, 875), makeStep(S::History, 0, 2, 168),
-         makeStep(S::History, 1, 2, 599), makeStep(S::Quiet, 0, 2, 56), makeStep(S::FixedNames, 1, 3, 313),
-         makeStep(S::ConnectDps, 1, 2, 855)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});
+
+    // What one screen asks leaves what the other shows as it is: a list beside the rules,
+    // a list beside the rules while a system of the list is lost and back (both ways), two
+    // lists, two History queries.
+    const QList<Step> standing{makeStep(S::Came, 0, 1, 0), makeStep(S::Came, 0, 1, 3), makeStep(S::Came, 0, 2, 1),
+                               makeStep(S::Came, 0, 2, 2), makeStep(S::Came, 0, 3, 0), makeStep(S::Came, 0, 3, 1),
+                               makeStep(S::Quiet)};
+    bothWays("a list beside the rules", standing + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet),
+                                                               makeStep(S::Came, 0, 3, 6), makeStep(S::Came, 0, 2, 4)});
+    bothWays("a list beside the rules while a system of the list is lost and back",
+             standing + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
+                                    makeStep(S::Quiet), makeStep(S::Came, 0, 2, 5), makeStep(S::Back, 0, 2)});
+    bothWays("the rules beside a list while a system of the list is lost and back",
+             standing + QList<Step>{makeStep(S::ConnectDps, 1, 1, 3), makeStep(S::Quiet), makeStep(S::Lose, 0, 3),
+                                    makeStep(S::Quiet), makeStep(S::Back, 0, 3)});
+    bothWays("two lists", standing + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet),
+                                                 makeStep(S::ConnectDps, 1, 1, 3), makeStep(S::Quiet),
+                                                 makeStep(S::DisconnectDps, 1, 1)});
+    bothWays("two screens in History", standing + QList<Step>{makeStep(S::History, 0, 1, 3), makeStep(S::Quiet),
+                                                              makeStep(S::History, 1, 1, 5), makeStep(S::Quiet),
+                                                              makeStep(S::History, 0, 1, 1)});
+    bothWays("a screen leaving the list both screens show keeps the other on it",
+             standing + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::ConnectDps, 1, 1, 0),
+                                    makeStep(S::Quiet), makeStep(S::DisconnectDps, 0, 1)});
+    bothWays("a deactivated screen's list leaves another screen's list alone",
+             standing + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::ConnectDps, 1, 1, 1),
+                                    makeStep(S::Deactivate, 1, 1), makeStep(S::Quiet)});
+    // Found by earlier campaigns.
+    bothWays("an embedded filter beside another screen's list keeps both",
+             {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::Embedded, 0, 3, 928)});
+    bothWays("another screen's Systems menu leaves a screen's list as it is",
+             {makeStep(S::FixedNames, 0, 2, 593), makeStep(S::Menu, 1, 1, 745)});
+    bothWays("a screen activated beside another screen's list leaves it as it is",
+             {makeStep(S::Deactivate, 0, 3, 505), makeStep(S::FixedNames, 1, 3, 647), makeStep(S::Activate, 0, 1, 130)});
+    bothWays("a refused History selection stays marked beside another screen's list",
+             {makeStep(S::ConnectDps, 1, 2, 638), makeStep(S::History, 0, 3, 90)});
+    bothWays("two screens in History show their own queries",
+             {makeStep(S::History, 1, 1, 963), makeStep(S::Came, 1, 1, 559), makeStep(S::History, 0, 3, 777),
+              makeStep(S::DisconnectDps, 0, 3, 232)});
+    bothWays("a deactivated screen gets no system back when another screen's list ends",
+             {makeStep(S::FixedNames, 1, 3, 353), makeStep(S::Deactivate, 0, 2, 594), makeStep(S::Embedded, 1, 3, 191)});
+    bothWays("lists of screens of two models stay with their screens",
+             {makeStep(S::Came, 1, 1, 163), makeStep(S::Embedded, 1, 1, 827), makeStep(S::Came, 0, 2, 747),
+              makeStep(S::ConnectDps, 1, 3, 937), makeStep(S::FixedNames, 0, 2, 675), makeStep(S::Embedded, 1, 2, 840),
+              makeStep(S::Embedded, 1, 1, 956)});
+    bothWays("tiles of a screen whose embedded filter gives it a model of its own count its rows",
+             {makeStep(S::Menu, 1, 2, 904), makeStep(S::Came, 0, 2, 525), makeStep(S::Embedded, 0, 2, 370),
+              makeStep(S::Quiet, 0, 1, 869), makeStep(S::Embedded, 1, 2, 199)});
+    bothWays("a History query of one screen leaves the other screen in History as it is",
+             {makeStep(S::Embedded, 1, 3, 74), makeStep(S::Embedded, 0, 3, 875), makeStep(S::History, 0, 2, 168),
+              makeStep(S::History, 1, 2, 599), makeStep(S::Quiet, 0, 2, 56), makeStep(S::FixedNames, 1, 3, 313),
+              makeStep(S::ConnectDps, 1, 2, 855)});
+    // A screen on a list whose source served its model nothing of it, on a busy machine.
+    bothWays("a list after History, deactivation, embedded filters and a lost system is served",
+             {makeStep(S::History, 1, 2, 439), makeStep(S::Embedded, 0, 1, 624), makeStep(S::Deactivate, 1, 1, 277),
+              makeStep(S::Deliver, 0, 3, 885), makeStep(S::FixedNames, 0, 2, 930), makeStep(S::Went, 0, 1, 937),
+              makeStep(S::Went, 1, 3, 236), makeStep(S::FixedNames, 0, 1, 557), makeStep(S::Deactivate, 0, 1, 970),
+              makeStep(S::Acknowledge, 1, 1, 65), makeStep(S::Came, 0, 1, 525), makeStep(S::Embedded, 1, 1, 205),
+              makeStep(S::Apply, 0, 2, 72), makeStep(S::TimedPause, 1, 2, 488), makeStep(S::Acknowledge, 0, 1, 900),
+              makeStep(S::Pause, 1, 3, 178), makeStep(S::QuickFilter, 1, 2, 639), makeStep(S::Quiet, 1, 2, 905),
+              makeStep(S::Apply, 1, 3, 9), makeStep(S::Quiet, 0, 2, 611), makeStep(S::Resume, 1, 2, 170),
+              makeStep(S::Went, 1, 1, 698), makeStep(S::Deliver, 1, 1, 91), makeStep(S::History, 1, 3, 702),
+              makeStep(S::Acknowledge, 1, 3, 22), makeStep(S::Quiet, 0, 1, 736), makeStep(S::Pause, 1, 3, 332),
+              makeStep(S::Group, 1, 2, 671), makeStep(S::Activate, 0, 3, 549), makeStep(S::Quiet, 1, 2, 490),
+              makeStep(S::Lose, 0, 2, 249), makeStep(S::ConnectDps, 0, 3, 865), makeStep(S::Apply, 0, 2, 773),
+              makeStep(S::Back, 0, 3, 88), makeStep(S::Pause, 1, 2, 992), makeStep(S::Back, 0, 2, 282),
+              makeStep(S::ConnectDps, 1, 2, 183), makeStep(S::Came, 0, 2, 154), makeStep(S::FixedNames, 1, 2, 84),
+              makeStep(S::History, 1, 2, 182), makeStep(S::Came, 1, 3, 50), makeStep(S::Group, 0, 3, 125),
+              makeStep(S::Went, 0, 3, 985), makeStep(S::Went, 1, 1, 879), makeStep(S::Came, 1, 2, 773),
+              makeStep(S::Activate, 1, 3, 795)});
 }
 
 void ScreenCampaignTest::sequences()
 {
     QFETCH(int, screens);
+    QFETCH(bool, twoModels);
     const QList<Step> steps = sequenceSteps().value(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(!steps.isEmpty());
-    Campaign campaign(screens);
+    Campaign campaign(screens, twoModels);
     int failedAt = -1;
     const QStringList faults = campaign.run(steps, failedAt);
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("fails after step %1 of\n%2\nfaults:\n  %3")
@@ -1516,28 +1569,37 @@ void ScreenCampaignTest::campaign_data()
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("steps");
     QTest::addColumn<int>("screens");
+    QTest::addColumn<bool>("twoModels");
     QTest::addColumn<QString>("excluded");
-    const auto row = [](quint32 seed, int steps, int screens, const QString& excluded) {
-        QTest::newRow(qPrintable(QStringLiteral("seed %1, %2 screen%3").arg(seed).arg(screens).arg(screens > 1 ? "s" : "")))
-            << seed << steps << screens << excluded;
+    const auto row = [](quint32 seed, int steps, int screens, bool twoModels, const QString& excluded) {
+        QTest::newRow(qPrintable(QStringLiteral("seed %1, %2 screen%3%4")
+                                     .arg(seed).arg(screens).arg(screens > 1 ? "s" : "")
+                                     .arg(twoModels ? QStringLiteral(", two models") : QString())))
+            << seed << steps << screens << twoModels << excluded;
     };
     if (qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_SEED")) {
         const quint32 first = qEnvironmentVariable("SCREEN_CAMPAIGN_SEED").toUInt();
         const int seeds = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_SEEDS") ? qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_SEEDS") : 1;
         const int steps = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_STEPS") ? qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_STEPS") : 2000;
         const int screens = qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_SCREENS");
+        const int models = qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_MODELS");
         const QString excluded = qEnvironmentVariable("SCREEN_CAMPAIGN_EXCLUDE");
         for (int seed = 0; seed < seeds; ++seed) {
-            for (int count : {1, 2}) {
-                if (screens == 0 || screens == count)
-                    row(first + quint32(seed), steps, count, excluded);
+            if (screens == 0 || screens == 1)
+                row(first + quint32(seed), steps, 1, false, excluded);
+            if (screens == 0 || screens == 2) {
+                for (int count : {1, 2}) {
+                    if (models == 0 || models == count)
+                        row(first + quint32(seed), steps, 2, count == 2, excluded);
+                }
             }
         }
         return;
     }
     const int steps = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_STEPS") ? qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_STEPS") : 250;
-    row(20260301u, steps, 1, QString());
-    row(4242u, steps, 2, QString());
+    row(20260301u, steps, 1, false, QString());
+    row(4242u, steps, 2, false, QString());
+    row(4243u, steps, 2, true, QString());
 }
 
 void ScreenCampaignTest::campaign()
@@ -1545,17 +1607,19 @@ void ScreenCampaignTest::campaign()
     QFETCH(quint32, seed);
     QFETCH(int, steps);
     QFETCH(int, screens);
+    QFETCH(bool, twoModels);
     QFETCH(QString, excluded);
     const QList<Step> list = generate(seed, steps, screens, kindsNamed(excluded));
-    Campaign campaign(screens);
+    Campaign campaign(screens, twoModels);
     int failedAt = -1;
     QStringList faults = campaign.run(list, failedAt);
     if (faults.isEmpty())
         return;
     const int seconds = qEnvironmentVariableIsSet("SCREEN_CAMPAIGN_SHRINK") ? qEnvironmentVariableIntValue("SCREEN_CAMPAIGN_SHRINK") : 120;
     const QList<Step> shortest = CampaignSupport::shrink(campaign, list.mid(0, failedAt + 1), faults, seconds);
-    qWarning().noquote() << QStringLiteral("seed %1 (%2 screens) fails after step %3 of %4; shortest failing list (%5 steps):\n%6\nfaults:\n  %7")
-                                .arg(seed).arg(screens).arg(failedAt).arg(steps).arg(shortest.size())
+    qWarning().noquote() << QStringLiteral("seed %1 (%2 screens%3) fails after step %4 of %5; shortest failing list (%6 steps):\n%7\nfaults:\n  %8")
+                                .arg(seed).arg(screens).arg(twoModels ? QStringLiteral(", two models") : QString())
+                                .arg(failedAt).arg(steps).arg(shortest.size())
                                 .arg(report(shortest), faults.join(QStringLiteral("\n  ")));
     QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(faults.first())));
 }

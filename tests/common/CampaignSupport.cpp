@@ -56,3 +56,12 @@ bool CampaignSupport::hasPartner(const SimAlert& alert)
     const QDateTime partner = alert.attributes.value(QStringLiteral("_partner")).toDateTime();
     return partner.isValid() && partner.toSecsSinceEpoch() > 0;
 }
+
+QString CampaignSupport::faultKind(const QString& fault)
+{
+    const int colon = fault.indexOf(QLatin1Char(':'));
+    const int blank = fault.indexOf(QLatin1Char(' '));
+    if (colon > 0 && (blank < 0 || colon < blank))
+        return fault.left(colon);
+    return fault.section(QLatin1Char(' '), 0, 0);
+}

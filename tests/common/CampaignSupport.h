@@ -28,22 +28,29 @@ QList<SimAlert> storedAlerts(const std::function<bool(const SimAlert&)>& matches
 // Whether the half names its partner: a came half that went, or a went half.
 bool hasPartner(const SimAlert& alert);
 
-// The shortest part of the list found that still fails, by dropping ever smaller chunks
-// of steps while the failure stays; gives up when the time is over. The campaign runs a
-// list with run(steps, failedAt), which answers the faults of the first failing step and
-// sets failedAt to its position.
+// The kind of a fault: the name of the check it begins with ("rows" of "rows: screen 0:
+// ..."), or its first word.
+QString faultKind(const QString& fault);
+
+// The shortest part of the list found that still fails the way it failed first (a fault
+// of the same kind), by dropping ever smaller chunks of steps while that failure stays;
+// gives up when the time is over. The campaign runs a list with run(steps, failedAt),
+// which answers the faults of the first failing step and sets failedAt to its position.
 template <typename Campaign, typename Step>
 QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds)
 {
     QElapsedTimer clock;
     clock.start();
     int failedAt = -1;
+    const QString kind = faults.isEmpty() ? QString() : faultKind(faults.first());
     for (int chunk = steps.size() / 2; chunk >= 1 && !clock.hasExpired(seconds * 1000); chunk /= 2) {
         for (int start = steps.size() - chunk; start >= 0 && !clock.hasExpired(seconds * 1000); start -= chunk) {
             QList<Step> candidate = steps;
             candidate.erase(candidate.begin() + start, candidate.begin() + start + chunk);
             const QStringList candidateFaults = campaign.run(candidate, failedAt);
-            if (candidateFaults.isEmpty())
+            const bool same = std::any_of(candidateFaults.begin(), candidateFaults.end(),
+                                          [&kind](const QString& fault) { return faultKind(fault) == kind; });
+            if (!same)
                 continue;
             steps = candidate.mid(0, std::min(candidate.size(), failedAt + 1));
             faults = candidateFaults;

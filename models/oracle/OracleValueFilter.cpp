@@ -347,8 +347,10 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOra
 const QString OracleValueFilter::buildLikeClause(const QString& column, const QSharedPointer<ValueFilter>& filter,
                                                  WildcardConversionResult& conversion) const
 {
-    const bool matchCase = filter->isMatchCase();
-    if (!matchCase) {
+    // The database takes a collation on character data only and refuses the whole
+    // statement for one on a number; the digits of a number's text have no case.
+    const bool collate = !filter->isMatchCase() && shownAs(filter->getValueId(), column) != Shown::Integer;
+    if (collate) {
         const QString warning = QStringLiteral("case-insensitive string pattern for filter on %1").arg(filter->getValueId());
         if (!conversion.warnings.contains(warning))
             conversion.warnings.append(warning);
@@ -361,7 +363,7 @@ const QString OracleValueFilter::buildLikeClause(const QString& column, const QS
     else
         value = sqlStringLiteral(conversion.pattern);
     QString clause = QLatin1Char('(') + column + QLatin1Char(' ');
-    if (!matchCase)
+    if (collate)
         clause += QStringLiteral("COLLATE BINARY_CI");
     clause += QStringLiteral(" LIKE ") + value;
     if (conversion.needsEscape)

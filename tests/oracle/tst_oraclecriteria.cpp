@@ -255,6 +255,10 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: priority")
         << R"({"filter": {"valueId": "Priority", "pattern": "1*"}})" << true << int(InQuery)
         << "(((ah.prio  LIKE :P1)))" << QStringList{":P1=1%(QString)"} << none << none;
+    // The database takes a collation on character data only; digits have no case.
+    QTest::newRow("pattern: priority, case-insensitive")
+        << R"({"filter": {"valueId": "Priority", "pattern": "1*"}})" << false << int(InQuery)
+        << "(((ah.prio  LIKE :P1)))" << QStringList{":P1=1%(QString)"} << none << none;
 
     QTest::newRow("numbers: comparison and range")
         << R"({"filter": {"valueId": "Priority", "numbers": ">50, 10-20"}})" << true << int(InQuery)

@@ -627,8 +627,9 @@ void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
     QRandomGenerator random(seed);
     const Archive archive = makeArchive(random, 40, &m_log);
     FilterMaker maker(random, archive);
-    const auto check = [&](const QJsonArray& sets) {
-        const bool matchCase = random.bounded(4) != 0;
+    // Mostly matching case; case-insensitive where caseInsensitive says so.
+    const auto check = [&](const QJsonArray& sets, bool caseInsensitive = false) {
+        const bool matchCase = random.bounded(4) != 0 && !caseInsensitive;
         bool rowLimit = false;
         const QString text = QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact));
         // A value that the filter JSON refuses (a blank pattern) makes no case.
@@ -654,6 +655,12 @@ void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
             for (const bool include : {true, false})
                 check(QJsonArray{set(QJsonArray{maker.element(property, kind)}, include)});
         }
+    }
+    // Every property with a pattern that does not heed case: the database takes a
+    // collation on character data only.
+    for (const QString& property : properties) {
+        for (const bool include : {true, false})
+            check(QJsonArray{set(QJsonArray{maker.element(property, Kind::Pattern)}, include)}, true);
     }
     // Several filters in several sets.
     for (int mixed = 0; mixed < 150; ++mixed) {

@@ -81,6 +81,7 @@ private slots:
     void batchesReachTheModelInOrder();
     void emptyResult();
     void rowLimitOfTheSource();
+    void caseInsensitivePatternOnNumbers();
     void abortDuringSlowFetch();
     void newQueryRightAfterAbort();
     void databaseFailures_data();
@@ -307,6 +308,23 @@ void OracleSourceTest::rowLimitOfTheSource()
     QTest::qWait(150);
     QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
     QCOMPARE(alarms->rowCount(), 5);
+}
+
+void OracleSourceTest::caseInsensitivePatternOnNumbers()
+{
+    // A pattern on the priority that does not heed case: the server runs the
+    // statement (it refuses a collation on a number column) and the rows arrive.
+    sim::OracleResult result;
+    result.rows = pumpRows({"Pump 0", "Pump 1"});
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(hourRequest(
+        &m_log, {QStringLiteral("Sys")},
+        '[' + ruleSet({R"({"filter": {"valueId": "Priority", "pattern": "1*"}})"}) + ']', false));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1"}));
+    QVERIFY(sim::oracleStatements().last().text.contains(QStringLiteral("(ah.prio  LIKE :Par_pattern_")));
+    QVERIFY(problems().isEmpty());
 }
 
 void OracleSourceTest::abortDuringSlowFetch()

@@ -344,6 +344,29 @@ QVariant SqlConditionReference::parseOperand()
             fail(QStringLiteral("invalid time %1").arg(text.toString()));
         return time;
     }
+    // LTRIM and RTRIM of a text, by the characters of a set (a blank without one).
+    const bool left = token.text.compare(QLatin1String("LTRIM"), Qt::CaseInsensitive) == 0;
+    if (left || token.text.compare(QLatin1String("RTRIM"), Qt::CaseInsensitive) == 0) {
+        const QVariant text = parseOperand();
+        QString set = QStringLiteral(" ");
+        if (takeSymbol(","))
+            set = parseOperand().toString();
+        if (!takeSymbol(")"))
+            fail(QStringLiteral("%1 not read").arg(token.text));
+        // What the function gives is a text of its own.
+        m_operandColumn.clear();
+        if (isNull(text))
+            return QVariant();
+        QString trimmed = text.toString();
+        if (left) {
+            while (!trimmed.isEmpty() && set.contains(trimmed.at(0)))
+                trimmed.remove(0, 1);
+        } else {
+            while (!trimmed.isEmpty() && set.contains(trimmed.at(trimmed.size() - 1)))
+                trimmed.chop(1);
+        }
+        return trimmed;
+    }
     // A call of columns alone is named by its columns joined with ","; any other
     // call (literals or calls among its arguments) by its text as it stands.
     QStringList arguments;

@@ -17,8 +17,8 @@
 // It reads what the statements hold: AND, OR, NOT, parentheses, IS [NOT] NULL,
 // [COLLATE BINARY_CI] [NOT] LIKE with an optional ESCAPE character, =, !=, <>,
 // <, >, <=, >=, [NOT] BETWEEN ... AND ..., [NOT] IN (list), bind parameters,
-// text literals, numbers and
-// TO_TIMESTAMP(text, format). Every other name is a column, looked up in the
+// text literals, numbers, TO_TIMESTAMP(text, format) and LTRIM and RTRIM of a
+// text with an optional set of characters. Every other name is a column, looked up in the
 // row by its text as the statement writes it, a function call included (e.g.
 // "ls.setAsVarchar2(ah.text)", "to_char(ah.element_id, 'TM9')"); a column
 // missing from the row is NULL. A LIKE on a time column is an error: the

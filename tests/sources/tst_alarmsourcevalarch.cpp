@@ -337,7 +337,11 @@ void AlarmSourceValarchTest::limitTellsWhetherItCut()
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
     source->applyFilter(filter(sets, systems, false));
     QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
-    QCOMPARE(rows(*alarms), expected);
+    // The systems' answers are decoded side by side: their rows come in either order.
+    QStringList found = rows(*alarms);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
     const QMap<QString, QVariant> statistics = source->getStatistics();
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(!limited.isEmpty()));
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitedSystems).toStringList(), limited);

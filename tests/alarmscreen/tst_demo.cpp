@@ -8,18 +8,26 @@
 #include <QtTest>
 
 // The demo of the alarm screen as the README's run command starts it, offscreen: the
-// host program on the demo project, with its script.
+// host program on the demo project, with its script; and the script that shows a
+// History query cut by its limit.
 class DemoTest : public QObject
 {
     Q_OBJECT
 
 private slots:
     void runsOffscreenAndTakesAScreenshot();
+    void queryLimitScriptShowsTheCut();
+
+private:
+    // Runs the host with the demo's script in the folder; its printed lines and its
+    // error output. Fails the test when the host does not end with 0 or reports an
+    // error of the script.
+    static void runDemoScript(const QString& script, const QTemporaryDir& folder, QStringList& lines,
+                              QString& logged);
 };
 
-void DemoTest::runsOffscreenAndTakesAScreenshot()
+void DemoTest::runDemoScript(const QString& script, const QTemporaryDir& folder, QStringList& lines, QString& logged)
 {
-    QTemporaryDir folder;
     QProcess host;
     host.setWorkingDirectory(folder.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -29,16 +37,26 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     host.setProcessEnvironment(environment);
     const QDir demo(QStringLiteral(ALARMSCREEN_DEMO_DIR));
     host.start(QStringLiteral(HOST_PROGRAM), {QStringLiteral("--project"), demo.filePath(QStringLiteral("project.json")),
-                                             QStringLiteral("--script"), demo.filePath(QStringLiteral("demo.script")),
+                                             QStringLiteral("--script"), demo.filePath(script),
                                              QStringLiteral("DRAVIK")});
     QVERIFY(host.waitForFinished(240000));
-    const QStringList lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'));
+    logged = QString::fromUtf8(host.readAllStandardError());
     QCOMPARE(host.exitCode(), 0);
+    QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^error:"))).isEmpty());
+}
+
+void DemoTest::runsOffscreenAndTakesAScreenshot()
+{
+    QTemporaryDir folder;
+    QStringList lines;
+    QString logged;
+    runDemoScript(QStringLiteral("demo.script"), folder, lines, logged);
+    if (QTest::currentTestFailed())
+        return;
     // The screen logs at Warning and above (the script's log severity): the demo ends
     // without a message of the screen.
-    const QString logged = QString::fromUtf8(host.readAllStandardError());
     QVERIFY2(logged.trimmed().isEmpty(), qPrintable(logged));
-    QVERIFY(lines.filter(QRegularExpression(QStringLiteral("^error:"))).isEmpty());
 
     // The screenshot shows the screen once the alarms have arrived.
     const QString picture = folder.filePath(QStringLiteral("alarmscreen.png"));
@@ -71,6 +89,30 @@ void DemoTest::runsOffscreenAndTakesAScreenshot()
     QCOMPARE(handedOver.size(), 2);
     QVERIFY(handedOver.first().contains(QStringLiteral("\"ThisToAck\":true")));
     QCOMPARE(handedOver.last(), QStringLiteral("result getForAcknowledgementAll []"));
+}
+
+void DemoTest::queryLimitScriptShowsTheCut()
+{
+    // The value archive answers two alarms per system, and both systems hold more.
+    QTemporaryDir folder;
+    QStringList lines;
+    QString logged;
+    runDemoScript(QStringLiteral("querylimit.script"), folder, lines, logged);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(logged.trimmed(),
+             QStringLiteral("incomplete answer: limit of 2 alarms per system reached for System1, System2"));
+    QVERIFY(lines.contains(
+        QStringLiteral("result getFooterText \"Displaying 4 of 4 alarms (incomplete: query limit reached)\"")));
+    QString finished;
+    for (const QString& line : lines) {
+        if (line.startsWith(QLatin1String("event sourceStateChanged ")))
+            finished = line;
+    }
+    QVERIFY2(finished.contains(QStringLiteral("\"bLimitReached\":true,\"iState\":7")), qPrintable(finished));
+    const QString picture = folder.filePath(QStringLiteral("querylimit.png"));
+    QVERIFY(lines.contains(QStringLiteral("screenshot ") + picture));
+    QVERIFY(!QImage(picture).isNull());
 }
 
 QTEST_MAIN(DemoTest)

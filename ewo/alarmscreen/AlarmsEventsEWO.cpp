@@ -1,5 +1,6 @@
 #include "AlarmsEventsEWO.h"
 
+#include "AbstractAlarmSource.h"
 #include "AlarmsProxyModel.h"
 #include "AlarmsScreenWidget.h"
 #include "CtrlFunctionSpec.h"
@@ -304,7 +305,11 @@ void AlarmsEventsEWO::customAction(const QString& action, const QPoint& buttonCe
 void AlarmsEventsEWO::sourceStateChanged(Constants::SourceState state)
 {
     static const QString event = QStringLiteral("sourceStateChanged");
-    raiseEvent(event, {{QStringLiteral("iState"), int(state)}});
+    // Whether the row limit cut the answer of the query: the panel's script tells a
+    // complete answer from an incomplete one.
+    const bool limitReached =
+        m_widget->getSourceStatistics().value(AbstractAlarmSource::StatsKeyLimitReached).toBool();
+    raiseEvent(event, {{QStringLiteral("iState"), int(state)}, {QStringLiteral("bLimitReached"), limitReached}});
 }
 
 void AlarmsEventsEWO::sourceCountsChanged(quint32 nArrived, quint32 nProcessed)

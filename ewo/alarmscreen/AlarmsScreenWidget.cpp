@@ -1,5 +1,6 @@
 #include "AlarmsScreenWidget.h"
 
+#include "AbstractAlarmSource.h"
 #include "AlarmsModel.h"
 #include "Color.h"
 #include "ColorEngine.h"
@@ -1811,7 +1812,27 @@ void AlarmsScreenWidget::sourceStateChanged(Constants::SourceState state)
 {
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->displaySourceState(m_proxyModel ? m_proxyModel->getSourceState() : Constants::Invalid);
+    showQueryLimit();
     emit newSourceState(state);
+}
+
+void AlarmsScreenWidget::showQueryLimit()
+{
+    const QString notice = AbstractAlarmSource::describeLimitReached(getSourceStatistics());
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->displayQueryLimit(notice);
+    if (notice == m_queryLimitNotice)
+        return;
+    m_queryLimitNotice = notice;
+    updateFooterText();
+}
+
+QString AlarmsScreenWidget::withQueryLimitMark(const QString& footer) const
+{
+    // Read anew: back on live alarms no query limit applies, whatever was shown before.
+    if (AbstractAlarmSource::describeLimitReached(getSourceStatistics()).isEmpty())
+        return footer;
+    return tr("%1 (incomplete: query limit reached)").arg(footer);
 }
 
 void AlarmsScreenWidget::sourceCountsChanged(uint nArrived, uint nProcessed)
@@ -1869,7 +1890,7 @@ void AlarmsScreenWidget::displayFooterData(QVariantMap footerData)
         withdrawCounts();
         return;
     }
-    m_ui->lblStatus->setText(m_proxyModel ? m_footerParser.format(footerData) : QString());
+    m_ui->lblStatus->setText(m_proxyModel ? withQueryLimitMark(m_footerParser.format(footerData)) : QString());
     emit rowCountsChanged(getTotalRowCount(), getFilteredRowCount());
 }
 

@@ -334,6 +334,10 @@ private:
     // wants, or its data point list; also when another screen's wishes keep more in
     // the shared alarm model.
     void bindFilterStatsToShownSystems();
+    // Tells the panel whether the row limit cut the answer of the query, and marks the
+    // footer's counts as incomplete while it did.
+    void showQueryLimit();
+    QString withQueryLimitMark(const QString& footer) const;
 
     QString m_basicConfigDp;
     QString m_userSettingsDp;
@@ -345,6 +349,8 @@ private:
     QStringList m_filterSetDps;
     QString m_defaultFooterTemplate;
     QString m_footerText;
+    // Why the answer shown is incomplete, as the panel was last told; empty when complete.
+    QString m_queryLimitNotice;
     Ui_AlarmsWidgetUi* m_ui;
     ColoredProxyModel* m_proxyModel;
     MouseEventProcessor m_mouseProcessor;

@@ -188,6 +188,7 @@ bool AlarmSourceArchiveOracle::executeQuery()
     setState(Constants::Prepare);
     setCounts(0, 0);
     m_queryBuilder->m_rowsRead = 0;
+    m_queryBuilder->m_rowsFetched = 0;
     QStringList warnings;
     if (!m_queryBuilder->prepareQuery(m_filter, QString(), warnings)) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "prepare query failed: " << m_queryBuilder->getErrorText();
@@ -245,6 +246,8 @@ void AlarmSourceArchiveOracle::abortQuery()
 
 void AlarmSourceArchiveOracle::endQueryWithoutSuccessor()
 {
+    // The view shows no answer of the query any more.
+    forgetLimitReached();
     // The model has dropped its rows for the new filter: nothing of the earlier
     // query may reach it any more, and nothing may present the empty view as
     // that query's complete result.
@@ -391,8 +394,10 @@ QList<QSharedPointer<AlarmInstance>> AlarmSourceArchiveOracle::getNextBatchOfQue
             m_timer.start(100);
             return batch;
         }
-        setState(m_queryBuilder->m_abort || m_queryBuilder->m_failed ? Constants::QueryAborted
-                                                                     : Constants::QueryFinished);
+        const bool complete = !m_queryBuilder->m_abort && !m_queryBuilder->m_failed;
+        if (complete)
+            checkStatementRowLimit();
+        setState(complete ? Constants::QueryFinished : Constants::QueryAborted);
         setStatisticsTime(StatsKeyQueryFinish);
         return batch;
     }
@@ -414,6 +419,11 @@ bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QShared
     setCounts(m_arrivedCount, m_processedCount + static_cast<unsigned>(passed.size()));
     const int limit = m_queryBuilder->m_clientLimit;
     if (limit != 0 && m_processedCount > static_cast<unsigned>(limit)) {
+        // Rows the query has not handed over yet are left behind. The finished flag
+        // first: a runnable that has finished has queued its last batch before.
+        const bool finished = m_queryBuilder->m_finished;
+        if (!finished || m_queryBuilder->getQueueSize() > 0 || !m_pendingAlarms.isEmpty())
+            noteLimitReached(static_cast<unsigned>(limit));
         abortQuery();
         setState(Constants::QueryFinished);
         setStatisticsTime(StatsKeyQueryFinish);
@@ -421,6 +431,18 @@ bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QShared
         return true;
     }
     return false;
+}
+
+void AlarmSourceArchiveOracle::checkStatementRowLimit()
+{
+    // The statement stops at its row limit, and the server does not tell whether
+    // more rows waited: a result that fills it counts as cut.
+    if (m_queryBuilder->m_clientLimit != 0)
+        return;
+    const QVariant bound = m_queryBuilder->getBindParams().value(QStringLiteral(":rowLimit"));
+    const unsigned rowLimit = bound.toUInt();
+    if (bound.isValid() && rowLimit > 0 && static_cast<unsigned>(m_queryBuilder->m_rowsFetched.load()) >= rowLimit)
+        noteLimitReached(rowLimit);
 }
 
 void AlarmSourceArchiveOracle::applyExtendedProperties(const QList<AlarmIdent>& alarmIds,

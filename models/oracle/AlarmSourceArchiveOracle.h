@@ -71,6 +71,9 @@ private:
     // Every batch still queued is dropped (the abort flag must be set).
     void dropQueuedBatches();
     void setStatisticsTime(const QString& key);
+    // A finished query whose statement limits its rows: noted as cut when the
+    // rows filled the limit.
+    void checkStatementRowLimit();
 
     QStringList m_connectedSystems;
     SourceAndFilter m_filter;

@@ -218,6 +218,8 @@ bool OracleQueryRunnable::prepareAndExecuteQuery()
             abortQuery();
             return false;
         }
+        // The runnable is the only writer while it runs.
+        m_builder->m_rowsFetched.store(m_builder->m_rowsFetched.load() + 1);
         const QSharedPointer<AlarmInstance> alarm = m_builder->parseSqlQueryRow(query);
         if (alarm.isNull())
             continue;

@@ -235,6 +235,27 @@ bool OracleValueFilter::isMultiLanguageColumn(const QString& column)
     return column.contains(QLatin1String("ls.setAsVarchar2"), Qt::CaseInsensitive);
 }
 
+QString OracleValueFilter::withoutTrimmedEnds(const QString& column, QMap<QString, QVariant>& binds)
+{
+    const QString characters = newParameterName(QStringLiteral("trimmed"));
+    binds.insert(characters, trimmedCharacters());
+    return QStringLiteral("LTRIM(RTRIM(%1, %2), %2)").arg(column, characters);
+}
+
+const QString& OracleValueFilter::trimmedCharacters()
+{
+    static const QString characters = [] {
+        QString text;
+        for (uint code = 0; code <= 0xFFFF; ++code) {
+            const QChar character(static_cast<ushort>(code));
+            if (character.isSpace())
+                text.append(character);
+        }
+        return text;
+    }();
+    return characters;
+}
+
 bool OracleValueFilter::shownValue(const QString& propertyId, const QString& column, const QVariant& raw,
                                    QVariant& shown) const
 {
@@ -277,7 +298,7 @@ OracleValueFilter::Shown OracleValueFilter::shownAs(const QString& propertyId, c
 }
 
 QString OracleValueFilter::decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column,
-                                          const QString& condition, bool include) const
+                                          const QString& condition, bool include, const QString& tested) const
 {
     // Every condition here is unknown for NULL in the column. An include set
     // selects no row whose condition is unknown, as if the filter did not pass
@@ -286,7 +307,7 @@ QString OracleValueFilter::decideNullRows(const QSharedPointer<ValueFilter>& fil
     QVariant shown;
     if (!shownValue(filter->getValueId(), column, QVariant(), shown))
         return condition;
-    return decideNullRows(column, condition, include, filter->isValueMatch(shown));
+    return decideNullRows(tested.isEmpty() ? column : tested, condition, include, filter->isValueMatch(shown));
 }
 
 QString OracleValueFilter::decideNullRows(const QString& column, const QString& condition, bool include,
@@ -347,8 +368,10 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildCardToOra
 const QString OracleValueFilter::buildLikeClause(const QString& column, const QSharedPointer<ValueFilter>& filter,
                                                  WildcardConversionResult& conversion) const
 {
-    const bool matchCase = filter->isMatchCase();
-    if (!matchCase) {
+    // The database takes a collation on character data only and refuses the whole
+    // statement for one on a number; the digits of a number's text have no case.
+    const bool collate = !filter->isMatchCase() && shownAs(filter->getValueId(), column) != Shown::Integer;
+    if (collate) {
         const QString warning = QStringLiteral("case-insensitive string pattern for filter on %1").arg(filter->getValueId());
         if (!conversion.warnings.contains(warning))
             conversion.warnings.append(warning);
@@ -361,7 +384,7 @@ const QString OracleValueFilter::buildLikeClause(const QString& column, const QS
     else
         value = sqlStringLiteral(conversion.pattern);
     QString clause = QLatin1Char('(') + column + QLatin1Char(' ');
-    if (!matchCase)
+    if (collate)
         clause += QStringLiteral("COLLATE BINARY_CI");
     clause += QStringLiteral(" LIKE ") + value;
     if (conversion.needsEscape)
@@ -520,6 +543,12 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     if (std::any_of(read.begin(), read.end(), passesEveryText))
         return Converted;
     const bool multiLanguage = isMultiLanguageColumn(column);
+    QStringList alternatives;
+    QMap<QString, QVariant> binds;
+    // The screen shows the first language of a text of several languages once
+    // it has trimmed the stored text: the LIKE compares the trimmed text, so that
+    // a text stored with blanks around it is selected as the filter passes it.
+    const QString compared = multiLanguage ? withoutTrimmedEnds(column, binds) : column;
     // The archive's texts for no value are shown as no value: a LIKE must not
     // select them unless the filter passes that. A LIKE reads the texts of
     // several languages between their outer quotes.
@@ -533,8 +562,6 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     }
     // Nothing is kept unless every pattern goes into the query, each selecting
     // exactly what it passes: the statement's row limit counts on that.
-    QStringList alternatives;
-    QMap<QString, QVariant> binds;
     QStringList patternWarnings;
     for (const QString& pattern : read) {
         WildcardConversionResult result = unixWildCardToOracleLike(column, pattern);
@@ -545,16 +572,17 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
                 return NotHandled;
             result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
             binds.insert(result.parameterName, QVariant(result.pattern));
-            alternatives << buildLikeClause(column, filter, result);
+            alternatives << buildLikeClause(compared, filter, result);
         }
         addQueryWarning(result.warnings, patternWarnings);
     }
+    // Without a condition the statement binds nothing of the filter either.
     if (!alternatives.isEmpty()) {
         m_positiveParts << decideNullRows(
-            filter, column, QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR "))), include);
+            filter, column, QStringLiteral("(%1)").arg(alternatives.join(QStringLiteral(" OR "))), include, compared);
+        for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
+            m_bindParameters.insert(it.key(), it.value());
     }
-    for (auto it = binds.constBegin(); it != binds.constEnd(); ++it)
-        m_bindParameters.insert(it.key(), it.value());
     addQueryWarning(patternWarnings, warnings);
     return Converted;
 }

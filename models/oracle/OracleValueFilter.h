@@ -4,6 +4,7 @@
 #include "OracleCriteriaData.h"
 
 #include <QChar>
+#include <QMap>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -90,6 +91,13 @@ protected:
     // Columns of texts in several languages ("'text1','text2'"), read through the
     // archive's PL/SQL function.
     static bool isMultiLanguageColumn(const QString& column);
+    // The column's text without what the screen trims off it before it shows the
+    // first language: the characters of trimmedCharacters, bound to a new
+    // parameter that binds receives.
+    static QString withoutTrimmedEnds(const QString& column, QMap<QString, QVariant>& binds);
+    // The characters that a trim takes off the ends of a text (QString::trimmed):
+    // every character of the Basic Multilingual Plane that QChar::isSpace names.
+    static const QString& trimmedCharacters();
 
     // What the alarm shows of the property that the column fills, read from the
     // column's converter.
@@ -120,8 +128,10 @@ protected:
     // include set they are selected when the filter passes that value; in an
     // exclude set the condition is false for them when the filter does not pass
     // it, so that the set's NOT passes them.
+    // The rows are told by whether tested is NULL: the column itself when it is
+    // empty, else an expression that the condition reads the column through.
     QString decideNullRows(const QSharedPointer<ValueFilter>& filter, const QString& column, const QString& condition,
-                           bool include) const;
+                           bool include, const QString& tested = QString()) const;
     // The same for a condition whose NULL rows the caller has decided: nullRowsPass
     // tells whether the in-memory filter passes the alarms whose column is NULL
     // (a property that a translator computes from the column in its own way).

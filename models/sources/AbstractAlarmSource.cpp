@@ -17,6 +17,9 @@ const QString AbstractAlarmSource::StatsKeyInFilters = QStringLiteral("inFilters
 const QString AbstractAlarmSource::StatsKeyQueryFilters = QStringLiteral("queryFilters");
 const QString AbstractAlarmSource::StatsKeyDelayedFiltering = QStringLiteral("delayedFiltering");
 const QString AbstractAlarmSource::StatsKeyOutOfQueryLimit = QStringLiteral("outOfQueryLimit");
+const QString AbstractAlarmSource::StatsKeyLimitReached = QStringLiteral("limitReached");
+const QString AbstractAlarmSource::StatsKeyQueryLimit = QStringLiteral("queryLimit");
+const QString AbstractAlarmSource::StatsKeyLimitedSystems = QStringLiteral("limitedSystems");
 
 AbstractAlarmSource::AbstractAlarmSource(const AlarmSourceConfiguration& configuration,
                                          const QueryFilterParams& queryFilterParams, Constants::SourceMode mode)
@@ -26,6 +29,7 @@ AbstractAlarmSource::AbstractAlarmSource(const AlarmSourceConfiguration& configu
     , m_state(Constants::Idle)
     , m_arrivedCount(0)
     , m_processedCount(0)
+    , m_limitWarned(false)
 {
     if (m_queryBuilder) {
         // The configuration handed in may be a caller's temporary: the source logs
@@ -212,6 +216,8 @@ QSharedPointer<AlarmsModel> AbstractAlarmSource::findLiveTarget(
 void AbstractAlarmSource::setState(Constants::SourceState state)
 {
     m_state = state;
+    if (state == Constants::QueryFinished || state == Constants::QueryFailed)
+        warnOfLimitReached();
     // A view may answer the state with a request: it hears of it once the request
     // under way has been served.
     SystemConnectionsControl::sendNotice(this, [this, state] {
@@ -240,6 +246,43 @@ void AbstractAlarmSource::resetStatistics()
     m_statistics.insert(StatsKeyQueryFilters, 0);
     m_statistics.insert(StatsKeyDelayedFiltering, false);
     m_statistics.insert(StatsKeyOutOfQueryLimit, 0);
+    forgetLimitReached();
+}
+
+void AbstractAlarmSource::forgetLimitReached()
+{
+    m_statistics.insert(StatsKeyLimitReached, false);
+    m_statistics.insert(StatsKeyQueryLimit, 0u);
+    m_statistics.insert(StatsKeyLimitedSystems, QStringList());
+    m_limitWarned = false;
+}
+
+void AbstractAlarmSource::noteLimitReached(unsigned limit, const QStringList& systems)
+{
+    m_statistics.insert(StatsKeyLimitReached, true);
+    m_statistics.insert(StatsKeyQueryLimit, limit);
+    m_statistics.insert(StatsKeyLimitedSystems, systems);
+}
+
+void AbstractAlarmSource::warnOfLimitReached()
+{
+    if (m_limitWarned || !m_statistics.value(StatsKeyLimitReached).toBool())
+        return;
+    m_limitWarned = true;
+    MSG_LOG(this, MsgLoggerEnums::Warning) << "incomplete answer: " << describeLimitReached(m_statistics);
+}
+
+QString AbstractAlarmSource::describeLimitReached(const QMap<QString, QVariant>& statistics)
+{
+    if (!statistics.value(StatsKeyLimitReached).toBool())
+        return QString();
+    const uint limit = statistics.value(StatsKeyQueryLimit).toUInt();
+    const QStringList systems = statistics.value(StatsKeyLimitedSystems).toStringList();
+    if (systems.isEmpty())
+        return QStringLiteral("limit of %1 alarms reached").arg(limit);
+    return QStringLiteral("limit of %1 alarms per system reached for %2")
+        .arg(limit)
+        .arg(systems.join(QStringLiteral(", ")));
 }
 
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms)

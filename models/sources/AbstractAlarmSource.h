@@ -43,6 +43,12 @@ public:
     static const QString StatsKeyQueryFilters;
     static const QString StatsKeyDelayedFiltering;
     static const QString StatsKeyOutOfQueryLimit;
+    // How a row limit cut the answer of the current query: whether it did (bool),
+    // the limit (unsigned; of each system in the value archive, of the whole query
+    // in the relational one) and the systems it cut in the value archive.
+    static const QString StatsKeyLimitReached;
+    static const QString StatsKeyQueryLimit;
+    static const QString StatsKeyLimitedSystems;
 
     AbstractAlarmSource(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams,
                         Constants::SourceMode mode);
@@ -96,6 +102,11 @@ public:
     // first answer, the system's whole state; none by default.
     virtual bool awaitsFirstAnswer(const AlarmsModel* model, const QString& sysName) const;
 
+    // The texts that tell of a cut answer, read from a source's statistics:
+    // "limit of 1000 alarms per system reached for System1, System2" or "limit of
+    // 50000 alarms reached"; empty for a complete answer.
+    static QString describeLimitReached(const QMap<QString, QVariant>& statistics);
+
     void setState(Constants::SourceState state);
     void setCounts(unsigned arrived, unsigned processed);
     void resetStatistics();
@@ -145,6 +156,12 @@ protected:
     // Called by removeTarget once the model is no target any more and has given up its
     // systems: what the source still keeps for the model alone goes. Nothing by default.
     virtual void targetRemoved(const QSharedPointer<AlarmsModel>& model);
+    // The row limit cut the answer of the current query: of the systems named
+    // (each limited on its own), or of the whole query when none is named. Kept in
+    // the statistics until the next query; the Warning follows with the query's end.
+    void noteLimitReached(unsigned limit, const QStringList& systems = QStringList());
+    // The view no longer shows the answer of a query: nothing of it was cut.
+    void forgetLimitReached();
 
     QSharedPointer<QueryBuilder> m_queryBuilder;
     // Weak, so that a source never keeps a model alive; mutable because every walk,
@@ -157,6 +174,12 @@ protected:
     quint32 m_processedCount;
 
 private:
+    // Once a query that a row limit cut has ended: one Warning for the query.
+    void warnOfLimitReached();
+
+    // The Warning of the current query's cut answer has been logged.
+    bool m_limitWarned;
+
     // A new source of the mode, or null with a Critical message for a mode without one.
     static AbstractAlarmSource* createByMode(Constants::SourceMode mode, const AlarmModelConfiguration& configuration,
                                              const QueryFilterParams& queryFilterParams);

@@ -210,6 +210,8 @@ bool AlarmSourceValarch::executeQuery()
 
 void AlarmSourceValarch::endQueryWithoutSuccessor()
 {
+    // The view shows no answer of the query any more.
+    forgetLimitReached();
     // A system that has answered is done after each block, and further blocks of its
     // answer may still come: the query is retired whatever its records say.
     const bool inProgress = findOverallState() == Constants::Query || m_waitTimer.isActive();
@@ -376,8 +378,12 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     if (!known->needMoreAlarms() || known->m_state == SysResultFailed) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "processNewAlarms(): " << alarms.size() << " alarms of system "
                                              << system << " dropped, its query has ended";
+        if (!known->needMoreAlarms())
+            blockBeyondLimit(system, alarms);
         return;
     }
+    // The rows the archive answered, as its FIRST clause counts them.
+    const quint32 answered = static_cast<quint32>(alarms.size());
     dropAlarmsOutsideRange(alarms);
     const quint32 queryId = currentQueryId();
     setSysQueryState(system, SysProcessing, true);
@@ -391,7 +397,11 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     }
     const quint32 total = m_arrivedCount + static_cast<quint32>(alarms.size());
     SystemQueryInfo* record = &m_systemQueries[system];
+    record->m_rowsReceived += answered;
     const bool delayed = m_queryBuilder->m_delayedPostFiltering;
+    // The query's text carries the limit: a full answer may have left rows behind.
+    const int firstClause = record->m_limit == 0 ? m_queryBuilder->m_maxValarchValues : 0;
+    bool limitReached = firstClause > 0 && record->m_rowsReceived >= static_cast<quint32>(firstClause);
     AlarmMap passed;
     AlarmMap held;
     for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
@@ -402,9 +412,13 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
             held.insert(it.key(), alarm);
             continue;
         }
-        if (applyFinalFilter(alarm, passed) && !record->addPassedAlarms(1))
+        if (applyFinalFilter(alarm, passed) && !record->addPassedAlarms(1)) {
+            limitReached = limitReached || mayAnyPass(std::next(it), alarms.constEnd(), true);
             break;
+        }
     }
+    if (limitReached)
+        noteSystemLimitReached(system);
     const quint32 passedTotal = m_processedCount + static_cast<quint32>(passed.size());
     if (!passed.isEmpty())
         target->updateAlarmsBypassAnalyze(passed);
@@ -439,8 +453,12 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         for (auto it = held.constBegin(); it != held.constEnd(); ++it)
             record->m_waitingAlarms.remove(it.key());
         for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
-            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1))
+            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
+                // Alarms of earlier blocks that still wait are dropped undecided.
+                if (!record->m_waitingAlarms.isEmpty() || mayAnyPass(std::next(it), held.constEnd(), false))
+                    noteSystemLimitReached(system);
                 break;
+            }
         }
         if (record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty())
             newState = SysWaitingExtended;
@@ -449,6 +467,13 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         for (auto it = ready.constBegin(); it != ready.constEnd(); ++it) {
             if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
                 newState = SysDone;
+                // The alarms still waiting for properties are dropped undecided.
+                bool heldBack = mayAnyPass(std::next(it), ready.constEnd(), false);
+                for (auto waiting = record->m_waitingAlarms.constBegin();
+                     !heldBack && waiting != record->m_waitingAlarms.constEnd(); ++waiting)
+                    heldBack = waiting.key() != it.key() && !ready.contains(waiting.key());
+                if (heldBack)
+                    noteSystemLimitReached(system);
                 break;
             }
             held.remove(it.key());
@@ -474,6 +499,45 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
             return;
     }
     setSysQueryState(system, newState, true);
+}
+
+void AlarmSourceValarch::noteSystemLimitReached(const QString& system)
+{
+    m_systemQueries[system].m_limitReached = true;
+    QStringList systems;
+    for (auto it = m_systemQueries.constBegin(); it != m_systemQueries.constEnd(); ++it) {
+        if (it->m_limitReached)
+            systems << it.key();
+    }
+    noteLimitReached(static_cast<unsigned>(qMax(0, m_queryBuilder->m_maxValarchValues)), systems);
+}
+
+bool AlarmSourceValarch::mayAnyPass(AlarmMap::const_iterator first, AlarmMap::const_iterator last, bool raw)
+{
+    if (raw && m_queryBuilder->m_delayedPostFiltering)
+        return first != last;
+    AlarmMap passing;
+    for (auto it = first; it != last; ++it) {
+        if (raw) {
+            it.value()->postProcess(Constants::ArchiveValarch);
+            m_queryBuilder->extendAlarm(*it.value());
+        }
+        if (applyFinalFilter(it.value(), passing))
+            return true;
+    }
+    return false;
+}
+
+void AlarmSourceValarch::blockBeyondLimit(const QString& system, AlarmMap& alarms)
+{
+    if (m_systemQueries.value(system).m_limitReached)
+        return;
+    dropAlarmsOutsideRange(alarms);
+    if (!mayAnyPass(alarms.constBegin(), alarms.constEnd(), true))
+        return;
+    noteSystemLimitReached(system);
+    // The query has been reported already: once more, as cut.
+    setState(findOverallState());
 }
 
 void AlarmSourceValarch::dropAlarmsOutsideRange(AlarmMap& alarms) const
@@ -529,10 +593,15 @@ void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmI
         const QSharedPointer<AlarmInstance> alarm = waiting.value();
         alarm->copyProperties(alarmValues);
         const bool passes = applyFinalFilter(alarm, passed);
+        const int waitingBefore = record->m_waitingAlarms.size();
         // A system that is done waits for nothing more; the identities of other
         // systems in the list still count.
-        if (!record->removeRawAlarm(id, passes))
+        if (!record->removeRawAlarm(id, passes)) {
+            // The limit drops the other alarms that wait, undecided.
+            if (!record->needMoreAlarms() && waitingBefore > 1)
+                noteSystemLimitReached(system);
             setSysQueryState(system, SysDone, false);
+        }
     }
     if (!passed.isEmpty()) {
         setCounts(m_arrivedCount, m_processedCount + static_cast<quint32>(passed.size()));

@@ -59,6 +59,13 @@ public:
         AlarmMap m_waitingAlarms;
         // When the current wait for plug-in properties began; null before.
         QDateTime m_waitStart;
+        // The rows the archive answered for the system, before any filtering: a
+        // query that carries the limit in its FIRST clause is full at the limit.
+        quint32 m_rowsReceived = 0;
+        // The limit held back alarms of the system that its filter passes, or may
+        // pass; also set when the FIRST clause is full, since the archive does not
+        // tell whether more rows waited.
+        bool m_limitReached = false;
     };
 
     AlarmSourceValarch(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -112,6 +119,15 @@ private:
     // The query's text may cover more than its range (a local time that names two
     // instants): the rows outside the exact range are dropped.
     void dropAlarmsOutsideRange(AlarmMap& alarms) const;
+    // The limit of the system held back alarms: the statistics name every system
+    // of the query whose limit did.
+    void noteSystemLimitReached(const QString& system);
+    // Whether an alarm from first to last may pass the source's filter: what a
+    // reached limit held back. The alarms of an answer (raw) are completed first,
+    // and where their filtering waits for plug-in properties, any of them may pass.
+    bool mayAnyPass(AlarmMap::const_iterator first, AlarmMap::const_iterator last, bool raw);
+    // A block of the answer of a system whose limit was reached before it.
+    void blockBeyondLimit(const QString& system, AlarmMap& alarms);
     quint32 currentQueryId() const;
     // Whether the query is still the current one and has the system.
     bool isCurrent(quint32 queryId, const QString& system) const;

@@ -189,6 +189,7 @@ QueryBuilder::QueryBuilder(const AlarmSourceConfiguration& configuration, const 
     , m_queryFilterCount(0)
     , m_delayedPostFiltering(false)
     , m_rowsRead(0)
+    , m_rowsFetched(0)
     , m_running(false)
     , m_abort(false)
     , m_finished(false)

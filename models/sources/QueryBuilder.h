@@ -123,6 +123,9 @@ public:
     // Some filter must be applied in memory after the extended properties have arrived.
     bool m_delayedPostFiltering;
     std::atomic<int> m_rowsRead;
+    // The rows the database returned, those that gave no alarm included: a
+    // statement that carries a row limit is full at that many.
+    std::atomic<int> m_rowsFetched;
     std::atomic<bool> m_running;
     std::atomic<bool> m_abort;
     std::atomic<bool> m_finished;

@@ -211,6 +211,10 @@ void setProjectPaths(const QStringList& projectPaths, const QString& installatio
 // The relational archive behind the Qt SQL driver "QOCI", which the platform library
 // registers when the application starts. Statements are recorded as text with their
 // bind values and never executed: each execution serves the next scripted result.
+// Two checks stand for the server's own: an execution whose statement puts COLLATE
+// on an expression without character data (a number or time column of the archive's
+// tables, a number, TO_NUMBER, TO_TIMESTAMP or TO_DATE) fails as the server refuses
+// it, and a statement with "rownum <= :name" serves at most the bound number of rows.
 // Every function may be called from any thread; reset() forgets the script, the
 // faults, the account and the records.
 struct OracleResult

@@ -1,6 +1,98 @@
 #include "SimOracle.h"
 
 #include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace
+{
+// The columns of the archive's tables that hold no characters: numbers and time
+// stamps. The server knows every column's type; the statements name them after an
+// alias ("ah.prio").
+const QSet<QString>& nonCharacterColumns()
+{
+    static const QSet<QString> columns{
+        // alerthistory
+        QStringLiteral("element_id"), QStringLiteral("ts"), QStringLiteral("detail"), QStringLiteral("value_number"),
+        QStringLiteral("value_timestamp"), QStringLiteral("dest"), QStringLiteral("direction"),
+        QStringLiteral("partner"), QStringLiteral("partn_idx"), QStringLiteral("ack_state"), QStringLiteral("ack_time"),
+        QStringLiteral("prio"),
+        // elements_all, dpt and systems
+        QStringLiteral("sys_id"), QStringLiteral("type_"), QStringLiteral("valid_since"), QStringLiteral("valid_till"),
+        QStringLiteral("dpt_id")};
+    return columns;
+}
+
+// The text with its literals blanked, so that nothing within them is read as code.
+QString withoutLiterals(const QString& text)
+{
+    QString code = text;
+    bool inLiteral = false;
+    for (int i = 0; i < code.size(); ++i) {
+        if (code.at(i) == QLatin1Char('\'')) {
+            inLiteral = !inLiteral;
+            continue;
+        }
+        if (inLiteral)
+            code[i] = QLatin1Char(' ');
+    }
+    return code;
+}
+
+// What the server answers for a collation on an expression that holds no
+// characters (a column of numbers or times, a number, a conversion to either);
+// empty when every collation stands on characters.
+QString collationRefusal(const QString& text)
+{
+    static const QRegularExpression collate(QStringLiteral("\\bCOLLATE\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression name(QStringLiteral("([A-Za-z_][A-Za-z0-9_$#.]*|[0-9][0-9.]*)\\s*$"));
+    static const QRegularExpression conversion(QStringLiteral("(^|\\.)(TO_NUMBER|TO_TIMESTAMP|TO_DATE)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    const QString code = withoutLiterals(text);
+    QRegularExpressionMatchIterator found = collate.globalMatch(code);
+    while (found.hasNext()) {
+        QString before = code.left(found.next().capturedStart()).trimmed();
+        // A call: the function's name decides what it gives.
+        bool call = false;
+        if (before.endsWith(QLatin1Char(')'))) {
+            int depth = 0;
+            int open = before.size() - 1;
+            for (; open >= 0; --open) {
+                if (before.at(open) == QLatin1Char(')'))
+                    ++depth;
+                else if (before.at(open) == QLatin1Char('(') && --depth == 0)
+                    break;
+            }
+            before = before.left(qMax(0, open));
+            call = true;
+        }
+        const QRegularExpressionMatch operand = name.match(before);
+        if (!operand.hasMatch())
+            continue;
+        const QString word = operand.captured(1);
+        const QString column = word.section(QLatin1Char('.'), -1).toLower();
+        const bool refused = call ? conversion.match(word).hasMatch()
+                                  : (word.at(0).isDigit() || nonCharacterColumns().contains(column));
+        if (refused)
+            return QStringLiteral("COLLATE on %1, which holds no character data").arg(word);
+    }
+    return QString();
+}
+
+// The rows that "rownum <= :name" lets through, the bound value of the name.
+void applyRowLimit(const QString& text, const QMap<QString, QVariant>& binds, sim::OracleResult& result)
+{
+    static const QRegularExpression rowLimit(QStringLiteral("\\brownum\\s*<=\\s*(:[A-Za-z0-9_]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch limit = rowLimit.match(withoutLiterals(text));
+    if (!limit.hasMatch() || !binds.contains(limit.captured(1)))
+        return;
+    const int rows = qMax(0, binds.value(limit.captured(1)).toInt());
+    if (result.rows.size() > rows)
+        result.rows = result.rows.mid(0, rows);
+}
+}
 
 SimOracle& SimOracle::instance()
 {
@@ -116,9 +208,19 @@ sim::OracleResult SimOracle::executeStatement(int statement, const QMap<QString,
         m_statements[statement].binds = binds;
         m_statements[statement].executed = true;
     }
-    if (m_results.isEmpty())
-        return sim::OracleResult();
-    return m_results.takeFirst();
+    sim::OracleResult result = m_results.isEmpty() ? sim::OracleResult() : m_results.takeFirst();
+    if (statement < 0 || statement >= m_statements.size())
+        return result;
+    // The server reads the statement before it runs it: one it refuses gives no rows.
+    const QString& text = m_statements.at(statement).text;
+    const QString refusal = collationRefusal(text);
+    if (!refusal.isEmpty()) {
+        sim::OracleResult refused;
+        refused.execError = refusal;
+        return refused;
+    }
+    applyRowLimit(text, binds, result);
+    return result;
 }
 
 void SimOracle::countBreak(bool interrupted)

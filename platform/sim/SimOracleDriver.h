@@ -13,7 +13,7 @@
 // The Qt SQL driver "QOCI" of the simulated relational archive. It logs in
 // against the account of the simulation, records every prepared statement with
 // its bind values (the text is never executed) and serves the scripted rows,
-// forward only. cmdBreak, callable from any thread, interrupts the call in
+// forward only, with the server's checks of SimOracle. cmdBreak, callable from any thread, interrupts the call in
 // progress on the connection, as the archive's client library does.
 class SimOracleDriver : public QSqlDriver
 {

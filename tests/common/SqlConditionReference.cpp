@@ -50,9 +50,11 @@ bool isWordCharacter(QChar c)
 }
 }
 
-SqlConditionReference::SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row)
+SqlConditionReference::SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row,
+                                             const QSet<QString>& nonCharacterColumns)
     : m_binds(binds)
     , m_row(row)
+    , m_nonCharacterColumns(nonCharacterColumns)
 {
 }
 
@@ -83,9 +85,18 @@ QString SqlConditionReference::alertConditions(const QString& statement)
 QList<int> SqlConditionReference::selectedRows(const QString& condition, const QMap<QString, QVariant>& binds,
                                                const QVector<QMap<QString, QVariant>>& rows, QString& error)
 {
+    // The type of a column shows in the rows where it holds a value.
+    QSet<QString> nonCharacterColumns;
+    for (const QMap<QString, QVariant>& row : rows) {
+        for (auto column = row.constBegin(); column != row.constEnd(); ++column) {
+            if (isNumeric(column.value()) || column.value().type() == QVariant::DateTime)
+                nonCharacterColumns.insert(column.key());
+        }
+    }
     QList<int> selected;
     for (int index = 0; index < rows.size(); ++index) {
-        const Truth truth = SqlConditionReference(binds, rows.at(index)).evaluate(condition, error);
+        const Truth truth =
+            SqlConditionReference(binds, rows.at(index), nonCharacterColumns).evaluate(condition, error);
         if (!error.isEmpty())
             break;
         if (truth == True)
@@ -233,7 +244,9 @@ SqlConditionReference::Truth SqlConditionReference::parseNot()
 
 SqlConditionReference::Truth SqlConditionReference::parsePredicate()
 {
+    m_operandColumn.clear();
     const QVariant left = parseOperand();
+    const QString leftColumn = m_operandColumn;
     if (takeWord("IS")) {
         const bool negate = takeWord("NOT");
         if (!takeWord("NULL"))
@@ -243,6 +256,9 @@ SqlConditionReference::Truth SqlConditionReference::parsePredicate()
     const bool caseInsensitive = takeWord("COLLATE");
     if (caseInsensitive && !takeWord("BINARY_CI"))
         fail(QStringLiteral("unknown collation"));
+    if (caseInsensitive && !holdsCharacters(left, leftColumn))
+        fail(QStringLiteral("COLLATE on %1, which holds no character data")
+                 .arg(leftColumn.isEmpty() ? left.toString() : leftColumn));
     // "x NOT LIKE p" is "NOT (x LIKE p)", and so for IN and BETWEEN.
     const bool inverted = takeWord("NOT");
     const auto result = [inverted](Truth value) { return inverted ? negated(value) : value; };
@@ -306,8 +322,10 @@ QVariant SqlConditionReference::parseOperand()
         fail(QStringLiteral("no operand at '%1'").arg(token.text));
         return QVariant();
     }
-    if (!takeSymbol("("))
+    if (!takeSymbol("(")) {
+        m_operandColumn = token.text;
         return m_row.value(token.text);
+    }
     // A function call: TO_TIMESTAMP of a text, or a column read through a function.
     if (token.text.compare(QLatin1String("TO_TIMESTAMP"), Qt::CaseInsensitive) == 0) {
         const QVariant text = parseOperand();
@@ -326,6 +344,29 @@ QVariant SqlConditionReference::parseOperand()
             fail(QStringLiteral("invalid time %1").arg(text.toString()));
         return time;
     }
+    // LTRIM and RTRIM of a text, by the characters of a set (a blank without one).
+    const bool left = token.text.compare(QLatin1String("LTRIM"), Qt::CaseInsensitive) == 0;
+    if (left || token.text.compare(QLatin1String("RTRIM"), Qt::CaseInsensitive) == 0) {
+        const QVariant text = parseOperand();
+        QString set = QStringLiteral(" ");
+        if (takeSymbol(","))
+            set = parseOperand().toString();
+        if (!takeSymbol(")"))
+            fail(QStringLiteral("%1 not read").arg(token.text));
+        // What the function gives is a text of its own.
+        m_operandColumn.clear();
+        if (isNull(text))
+            return QVariant();
+        QString trimmed = text.toString();
+        if (left) {
+            while (!trimmed.isEmpty() && set.contains(trimmed.at(0)))
+                trimmed.remove(0, 1);
+        } else {
+            while (!trimmed.isEmpty() && set.contains(trimmed.at(trimmed.size() - 1)))
+                trimmed.chop(1);
+        }
+        return trimmed;
+    }
     // A call of columns alone is named by its columns joined with ","; any other
     // call (literals or calls among its arguments) by its text as it stands.
     QStringList arguments;
@@ -339,10 +380,14 @@ QVariant SqlConditionReference::parseOperand()
             ++depth;
             onlyColumns = false;
         } else if (argument.kind == Token::Symbol && argument.text == QLatin1String(")")) {
-            if (--depth == 0 && onlyColumns)
-                return m_row.value(QStringLiteral("%1(%2)").arg(token.text, arguments.join(QLatin1Char(','))));
-            if (depth == 0)
-                return m_row.value(m_condition.mid(token.start, argument.end - token.start));
+            if (depth > 1) {
+                --depth;
+                continue;
+            }
+            m_operandColumn = onlyColumns
+                                  ? QStringLiteral("%1(%2)").arg(token.text, arguments.join(QLatin1Char(',')))
+                                  : m_condition.mid(token.start, argument.end - token.start);
+            return m_row.value(m_operandColumn);
         } else if (argument.kind == Token::Word && depth == 1) {
             arguments << argument.text;
         } else if (!(argument.kind == Token::Symbol && argument.text == QLatin1String(","))) {
@@ -449,6 +494,11 @@ SqlConditionReference::Truth SqlConditionReference::like(const QVariant& value, 
         matches = next;
     }
     return truth(matches.last());
+}
+
+bool SqlConditionReference::holdsCharacters(const QVariant& value, const QString& column) const
+{
+    return !isNumeric(value) && value.type() != QVariant::DateTime && !m_nonCharacterColumns.contains(column);
 }
 
 bool SqlConditionReference::isNull(const QVariant& value)

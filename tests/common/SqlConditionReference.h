@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -16,12 +17,15 @@
 // It reads what the statements hold: AND, OR, NOT, parentheses, IS [NOT] NULL,
 // [COLLATE BINARY_CI] [NOT] LIKE with an optional ESCAPE character, =, !=, <>,
 // <, >, <=, >=, [NOT] BETWEEN ... AND ..., [NOT] IN (list), bind parameters,
-// text literals, numbers and
-// TO_TIMESTAMP(text, format). Every other name is a column, looked up in the
+// text literals, numbers, TO_TIMESTAMP(text, format) and LTRIM and RTRIM of a
+// text with an optional set of characters. Every other name is a column, looked up in the
 // row by its text as the statement writes it, a function call included (e.g.
 // "ls.setAsVarchar2(ah.text)", "to_char(ah.element_id, 'TM9')"); a column
 // missing from the row is NULL. A LIKE on a time column is an error: the
-// database would match the session's own text of the time.
+// database would match the session's own text of the time. So is COLLATE on an
+// operand without character data, which the database refuses: a number, or a
+// column that holds numbers or times (in the row, or in any of the rows that
+// selectedRows reads).
 class SqlConditionReference
 {
 public:
@@ -32,7 +36,10 @@ public:
         Unknown
     };
 
-    SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row);
+    // nonCharacterColumns: columns known to hold numbers or times, also where the
+    // row holds NULL.
+    SqlConditionReference(const QMap<QString, QVariant>& binds, const QMap<QString, QVariant>& row,
+                          const QSet<QString>& nonCharacterColumns = QSet<QString>());
 
     // The truth of the condition for the row; on an error (a text that is not
     // read, a bind without value, a text compared with a number that it does not
@@ -83,9 +90,15 @@ private:
     Truth compare(const QVariant& left, const QString& op, const QVariant& right);
     Truth like(const QVariant& value, const QVariant& pattern, const QString& escape, bool caseInsensitive);
     static bool isNull(const QVariant& value);
+    // Whether the operand holds characters: neither a number nor a time, nor read
+    // from a column of them.
+    bool holdsCharacters(const QVariant& value, const QString& column) const;
 
     QMap<QString, QVariant> m_binds;
     QMap<QString, QVariant> m_row;
+    QSet<QString> m_nonCharacterColumns;
+    // The column that the last operand was read from; empty for anything else.
+    QString m_operandColumn;
     QString m_condition;
     QList<Token> m_tokens;
     int m_next = 0;

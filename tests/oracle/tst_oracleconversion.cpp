@@ -11,6 +11,7 @@
 #include "converterOracle.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -25,7 +26,8 @@ const QDateTime noon = QDateTime(QDate(2024, 3, 1), QTime(12, 0, 0, 123), Qt::UT
 // Result rows of the relational archive served by the stand-in driver, turned
 // into alarms: the row time and identity, the value by the element's value type,
 // the converters of the columns, and the completion of the identity on the GUI
-// thread by element identifier or by names.
+// thread by element identifier or by names; and what the stand-in refuses or
+// limits as the server does.
 class OracleConversionTest : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,8 @@ private slots:
     void identity();
     void pendingColumnsOfPlugins();
     void alarmWithoutPendingValues();
+    void serverChecksOfTheStandIn_data();
+    void serverChecksOfTheStandIn();
 
 private:
     // The alarm of the row, read through the driver; null when the row gives none.
@@ -358,6 +362,55 @@ void OracleConversionTest::alarmWithoutPendingValues()
     // Completed once: a second completion has nothing to work with.
     QVERIFY(!converterOracle::finalizeAlarm(QueryBuilderOracle::getBasicQueryItems(), alarm));
     QCOMPARE(m_log.messages(), QStringList{"3|finalizeAlarm(): alarm has no pending values!!!"});
+}
+
+void OracleConversionTest::serverChecksOfTheStandIn_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("rows");
+
+    // The server takes a collation on character data only.
+    QTest::newRow("collation on a text column") << "ah.panel COLLATE BINARY_CI LIKE :p" << QString() << 3;
+    QTest::newRow("collation on a text read through functions")
+        << "LTRIM(RTRIM(ls.setAsVarchar2(ah.text), :s), :s) COLLATE BINARY_CI LIKE :p" << QString() << 3;
+    QTest::newRow("collation on a number column")
+        << "ah.prio COLLATE BINARY_CI LIKE :p" << "COLLATE on ah.prio, which holds no character data" << 0;
+    QTest::newRow("collation on a time column")
+        << "ah.ts collate BINARY_CI LIKE :p" << "COLLATE on ah.ts, which holds no character data" << 0;
+    QTest::newRow("collation on a number")
+        << "12 COLLATE BINARY_CI LIKE :p" << "COLLATE on 12, which holds no character data" << 0;
+    QTest::newRow("collation on a conversion to a number")
+        << "TO_NUMBER(ah.value_string) COLLATE BINARY_CI LIKE :p"
+        << "COLLATE on TO_NUMBER, which holds no character data" << 0;
+    QTest::newRow("collation within a literal") << "ah.panel = 'ah.prio COLLATE BINARY_CI'" << QString() << 3;
+    // A row limit in the statement lets the bound number of rows through.
+    QTest::newRow("row limit") << "rownum <= :rowLimit" << QString() << 2;
+}
+
+void OracleConversionTest::serverChecksOfTheStandIn()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, error);
+    QFETCH(int, rows);
+    sim::OracleResult result;
+    result.rows << pumpRow() << pumpRow() << pumpRow();
+    sim::addOracleResult(result);
+    QSqlQuery query(m_db);
+    query.setForwardOnly(true);
+    QVERIFY(query.prepare(QStringLiteral("SELECT * FROM alerthistory ah WHERE ") + condition));
+    for (const QString& name : {QStringLiteral(":p"), QStringLiteral(":s")}) {
+        if (condition.contains(name))
+            query.bindValue(name, QStringLiteral("x"));
+    }
+    if (condition.contains(QStringLiteral(":rowLimit")))
+        query.bindValue(QStringLiteral(":rowLimit"), 2u);
+    QCOMPARE(query.exec(), error.isEmpty());
+    QCOMPARE(query.lastError().driverText(), error);
+    int served = 0;
+    while (query.next())
+        ++served;
+    QCOMPARE(served, rows);
 }
 
 QTEST_GUILESS_MAIN(OracleConversionTest)

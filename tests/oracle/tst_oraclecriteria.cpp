@@ -29,6 +29,18 @@ enum Outcome
     InMemory
 };
 
+// The characters that a trim takes off either end of a text, as the screen trims
+// the stored text of several languages.
+QString trimmedCharacters()
+{
+    QString characters;
+    for (uint code = 0; code <= 0xFFFF; ++code) {
+        if (QString(QChar(static_cast<ushort>(code))).trimmed().isEmpty())
+            characters.append(QChar(static_cast<ushort>(code)));
+    }
+    return characters;
+}
+
 QString utcText(const QString& localText)
 {
     return QDateTime::fromString(localText, QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"))
@@ -228,9 +240,11 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: closing bracket first in a bracket expression")
         << R"({"filter": {"valueId": "Panel", "pattern": "x[]a]*"}})" << true << int(InMemory) << QString() << none
         << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: x[]a]*"};
+    // The text is compared as the screen reads it: without the blanks around it.
     QTest::newRow("pattern: text of several languages")
         << R"({"filter": {"valueId": "Text", "pattern": "Al*"}})" << true << int(InQuery)
-        << "(((ls.setAsVarchar2(ah.text)  LIKE :P1)))" << QStringList{":P1='Al%'(QString)"} << none << none;
+        << "(((LTRIM(RTRIM(ls.setAsVarchar2(ah.text), :P1), :P1)  LIKE :P2)))"
+        << QStringList{":P1=" + trimmedCharacters() + "(QString)", ":P2='Al%'(QString)"} << none << none;
     QTest::newRow("pattern: text of several languages without final wildcard")
         << R"({"filter": {"valueId": "Text", "pattern": "Al*; *arm"}})" << true << int(InMemory) << QString()
         << none << none << none;
@@ -254,6 +268,10 @@ void OracleCriteriaTest::valueFilters_data()
         << none << none << none;
     QTest::newRow("pattern: priority")
         << R"({"filter": {"valueId": "Priority", "pattern": "1*"}})" << true << int(InQuery)
+        << "(((ah.prio  LIKE :P1)))" << QStringList{":P1=1%(QString)"} << none << none;
+    // The database takes a collation on character data only; digits have no case.
+    QTest::newRow("pattern: priority, case-insensitive")
+        << R"({"filter": {"valueId": "Priority", "pattern": "1*"}})" << false << int(InQuery)
         << "(((ah.prio  LIKE :P1)))" << QStringList{":P1=1%(QString)"} << none << none;
 
     QTest::newRow("numbers: comparison and range")

@@ -117,14 +117,15 @@ const QVector<Column>& archiveColumns()
 }
 
 // Texts that stand for themselves, for numbers, truth values, the screen's own
-// texts, times, the archive's texts for no value, and the wildcard, LIKE and
-// quoting characters.
+// texts, times, the archive's texts for no value, the wildcard, LIKE and
+// quoting characters, and texts with blanks at either end.
 const QStringList& textPool()
 {
     static const QStringList texts{
         "ok",    "Ok later", "ok fine", "OK",  "12",   " 12",   "12.0", "012",   "-3",   "1e1",   "0",     "1",
         "Yes",   "No",       "CAME",    "WENT", "true", "false", "''",   "'<null>'", "'x",  "x'",   "it's", "a%b",
         "a_b",   "x\\y",     "*",       "?",   "[a]",  "P1",    "P2",   "Tank",  "Pump high", "é-É", "a,b",  "a;b",
+        " Pump 1", "Tank ", " ok ",
         "2024.05.01 10:30:00.000", "2024-05-01T10:30:00", "1970.01.01 01:00:00.000"};
     return texts;
 }
@@ -188,15 +189,22 @@ QVariant columnValue(QRandomGenerator& random, Holds holds, const QVector<QDateT
     case Holds::Text:
         return random.bounded(3) == 0 ? randomWord(random) : oneOf(random, textPool());
     case Holds::MultiLanguage: {
+        QString text;
         switch (random.bounded(5)) {
         case 0:
-            return oneOf(random, {"''", "'<null>'", "'','Pumpe'", "'P','xmp'", "'Pump high','Pumpe hoch'", "'12'",
-                                  "'Yes'", "'a','b','c'"});
+            text = oneOf(random, {"''", "'<null>'", "'','Pumpe'", "'P','xmp'", "'Pump high','Pumpe hoch'", "'12'",
+                                  "'Yes'", "'a','b','c'", "' Pump 1'", "'Pump 1 '"});
+            break;
         case 1:
-            return QStringLiteral("'%1'").arg(oneOf(random, textPool()));
+            text = QStringLiteral("'%1'").arg(oneOf(random, textPool()));
+            break;
         default:
-            return QStringLiteral("'%1','%2'").arg(randomWord(random), oneOf(random, textPool()));
+            text = QStringLiteral("'%1','%2'").arg(randomWord(random), oneOf(random, textPool()));
         }
+        // Now and then stored with blanks around it, which the screen does not show.
+        if (random.bounded(4) == 0)
+            text = oneOf(random, {" ", "\t", ""}) + text + oneOf(random, {" ", "\n ", ""});
+        return text;
     }
     case Holds::NumberText:
         return oneOf(random, {"0", "1.5", "-2", ".5", "12", "100000"});
@@ -627,8 +635,9 @@ void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
     QRandomGenerator random(seed);
     const Archive archive = makeArchive(random, 40, &m_log);
     FilterMaker maker(random, archive);
-    const auto check = [&](const QJsonArray& sets) {
-        const bool matchCase = random.bounded(4) != 0;
+    // Mostly matching case; case-insensitive where caseInsensitive says so.
+    const auto check = [&](const QJsonArray& sets, bool caseInsensitive = false) {
+        const bool matchCase = random.bounded(4) != 0 && !caseInsensitive;
         bool rowLimit = false;
         const QString text = QString::fromUtf8(QJsonDocument(sets).toJson(QJsonDocument::Compact));
         // A value that the filter JSON refuses (a blank pattern) makes no case.
@@ -654,6 +663,12 @@ void OracleGeneratedFiltersTest::statementsSelectWhatTheFilterPasses()
             for (const bool include : {true, false})
                 check(QJsonArray{set(QJsonArray{maker.element(property, kind)}, include)});
         }
+    }
+    // Every property with a pattern that does not heed case: the database takes a
+    // collation on character data only.
+    for (const QString& property : properties) {
+        for (const bool include : {true, false})
+            check(QJsonArray{set(QJsonArray{maker.element(property, Kind::Pattern)}, include)}, true);
     }
     // Several filters in several sets.
     for (int mixed = 0; mixed < 150; ++mixed) {

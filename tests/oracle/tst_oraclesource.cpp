@@ -81,6 +81,9 @@ private slots:
     void batchesReachTheModelInOrder();
     void emptyResult();
     void rowLimitOfTheSource();
+    void caseInsensitivePatternOnNumbers();
+    void limitTellsWhetherItCut_data();
+    void limitTellsWhetherItCut();
     void abortDuringSlowFetch();
     void newQueryRightAfterAbort();
     void databaseFailures_data();
@@ -307,6 +310,76 @@ void OracleSourceTest::rowLimitOfTheSource()
     QTest::qWait(150);
     QCOMPARE(alarms->getSourceState(), Constants::QueryFinished);
     QCOMPARE(alarms->rowCount(), 5);
+}
+
+void OracleSourceTest::caseInsensitivePatternOnNumbers()
+{
+    // A pattern on the priority that does not heed case: the server runs the
+    // statement (it refuses a collation on a number column) and the rows arrive.
+    sim::OracleResult result;
+    result.rows = pumpRows({"Pump 0", "Pump 1"});
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(hourRequest(
+        &m_log, {QStringLiteral("Sys")},
+        '[' + ruleSet({R"({"filter": {"valueId": "Priority", "pattern": "1*"}})"}) + ']', false));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1"}));
+    QVERIFY(sim::oracleStatements().last().text.contains(QStringLiteral("(ah.prio  LIKE :Par_pattern_")));
+    QVERIFY(problems().isEmpty());
+}
+
+void OracleSourceTest::limitTellsWhetherItCut_data()
+{
+    QTest::addColumn<bool>("inMemory");
+    QTest::addColumn<QStringList>("archived");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("cut");
+
+    const QStringList six{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 4", "Pump 5"};
+    // The statement stops at the limit of four rows, and the server does not tell
+    // whether more waited.
+    QTest::newRow("in the statement, over the limit") << false << six << QStringList(six.mid(0, 4)) << true;
+    QTest::newRow("in the statement, at the limit") << false << QStringList(six.mid(0, 4))
+                                                    << QStringList(six.mid(0, 4)) << true;
+    QTest::newRow("in the statement, below the limit") << false << QStringList(six.mid(0, 3))
+                                                       << QStringList(six.mid(0, 3)) << false;
+    // The source counts what passes, in batches of three: more than four passed ends
+    // the query while rows wait.
+    QTest::newRow("in memory, over the limit") << true << (six + QStringList{"Pump 6", "Pump 7"})
+                                               << QStringList(six.mid(0, 6)) << true;
+    QTest::newRow("in memory, at the limit") << true << QStringList{"Pump 0", "Pump 1", "Valve 2", "Pump 3", "Pump 4"}
+                                             << QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4"} << false;
+    QTest::newRow("in memory, below the limit") << true << QStringList(six.mid(0, 3))
+                                                << QStringList(six.mid(0, 3)) << false;
+}
+
+void OracleSourceTest::limitTellsWhetherItCut()
+{
+    QFETCH(bool, inMemory);
+    QFETCH(QStringList, archived);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, cut);
+    setAccess(4, 3, 2);
+    sim::OracleResult result;
+    result.rows = pumpRows(archived);
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    m_log.clear();
+    const QString inMemoryFilter =
+        '[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) +
+        ']';
+    alarms->applySourceAndFilter(request(inMemory ? inMemoryFilter : QString()));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(texts(*alarms), expected);
+    const QMap<QString, QVariant> statistics = alarms->getSourceStatistics();
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(cut));
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitedSystems).toStringList(), QStringList());
+    QCOMPARE(AbstractAlarmSource::describeLimitReached(statistics),
+             cut ? QStringLiteral("limit of 4 alarms reached") : QString());
+    QStringList warnings = problems();
+    warnings.removeAll(QStringLiteral("2|unexpected value filter type for query: textRules"));
+    QCOMPARE(warnings, cut ? QStringList{"2|incomplete answer: limit of 4 alarms reached"} : QStringList());
 }
 
 void OracleSourceTest::abortDuringSlowFetch()
@@ -618,7 +691,7 @@ void OracleSourceTest::delayedFilteringLimitedInMemory()
     QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyOutOfQueryLimit).toUInt(), 2u);
     // The first batch that takes the passed count over the limit goes on, the rest is dropped.
     QCOMPARE(texts(*alarms), (QStringList{"waits 3", "waits 4", "waits 5"}));
-    QVERIFY2(problems().isEmpty(), qPrintable(problems().join('\n')));
+    QCOMPARE(problems(), QStringList{"2|incomplete answer: limit of 2 alarms reached"});
 }
 
 void OracleSourceTest::unattendedQueryEnds_data()

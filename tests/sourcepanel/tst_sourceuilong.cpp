@@ -48,6 +48,7 @@ private slots:
     void sourceStates_data();
     void sourceStates();
     void elapsedQueryTime();
+    void queryCutByItsLimit();
     void countsAndMarker();
     void prepareArchiveMode_data();
     void prepareArchiveMode();
@@ -290,6 +291,30 @@ void tst_SourceUiLong::elapsedQueryTime()
     QTest::qWait(20);
     m_strip->displaySourceState(Constants::Query);
     QVERIFY(m_strip->queryStart() > start);
+}
+
+void tst_SourceUiLong::queryCutByItsLimit()
+{
+    m_strip->prepareArchiveMode(QDateTime::currentDateTime().addDays(-1), QDateTime::currentDateTime(), {});
+    auto* label = child<QLabel>("labelQueryState");
+    const QString notice = QStringLiteral("limit of 4 alarms per system reached for North, South");
+    const QString cut = QStringLiteral("Query completed: %1 — narrow the time range or the filter").arg(notice);
+    // A completed query that its limit cut says so and what to do, whichever comes first.
+    m_strip->displaySourceState(Constants::Query);
+    m_strip->displayQueryLimit(notice);
+    QCOMPARE(label->text(), QStringLiteral("Query running"));
+    m_strip->displaySourceState(Constants::QueryFinished);
+    QCOMPARE(label->text(), cut);
+    m_strip->displayQueryLimit(QString());
+    QCOMPARE(label->text(), QStringLiteral("Query completed"));
+    m_strip->displayQueryLimit(notice);
+    QCOMPARE(label->text(), cut);
+    // Other states show their names only.
+    m_strip->displaySourceState(Constants::QueryFailed);
+    QCOMPARE(label->text(), QStringLiteral("Query failed"));
+    m_strip->displayQueryLimit(QString());
+    m_strip->displaySourceState(Constants::QueryFinished);
+    QCOMPARE(label->text(), QStringLiteral("Query completed"));
 }
 
 void tst_SourceUiLong::countsAndMarker()

@@ -103,8 +103,11 @@ void AlarmSourcesTest::constructionAndStatistics()
     QCOMPARE(src->getSourceMode(), Constants::Online);
     src->resetStatistics();
     const QMap<QString, QVariant> statistics = src->getStatistics();
-    QCOMPARE(statistics.keys(), (QStringList{"delayedFiltering", "inFilters", "outOfQueryLimit", "queryFilters",
-                                             "timeQueryData", "timeQueryFinish", "timeQueryPrepare", "timeQueryStart"}));
+    QCOMPARE(statistics.keys(),
+             (QStringList{"delayedFiltering", "inFilters", "limitReached", "limitedSystems", "outOfQueryLimit",
+                          "queryFilters", "queryLimit", "timeQueryData", "timeQueryFinish", "timeQueryPrepare",
+                          "timeQueryStart"}));
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(false));
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyDelayedFiltering), QVariant(false));
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyOutOfQueryLimit), QVariant(0));
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyQueryStart), QVariant(QDateTime()));

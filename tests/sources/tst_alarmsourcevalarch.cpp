@@ -48,6 +48,8 @@ private slots:
     void everyQueryTakesItsOwnLimit();
     void resultsReachTheModel();
     void limitStopsTheSystem();
+    void limitTellsWhetherItCut_data();
+    void limitTellsWhetherItCut();
     void pluginPropertiesArriveLater();
     void pluginThatNeverAnswers();
     void propertiesForSeveralSystems();
@@ -283,6 +285,79 @@ void AlarmSourceValarchTest::limitStopsTheSystem()
     QCOMPARE(counts.last(), (QList<QVariant>{4u, 3u}));
     QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, 3u);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
+}
+
+void AlarmSourceValarchTest::limitTellsWhetherItCut_data()
+{
+    QTest::addColumn<QString>("sets");
+    QTest::addColumn<QStringList>("systems");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("limited");
+
+    // In the time range: pump.a@10, pump.b@20, pump.b@40, pump.a@50 and a valve at
+    // pump.a@60 of Sys, pump2.a@30 of Sys2; "pump*" passes all but the valve.
+    const QStringList all{"pump.a@10", "pump.b@20", "pump.b@40", "pump.a@50", "pump.a@60"};
+    // The query carries the limit (FIRST): an answer that fills it may have left rows
+    // behind, the archive does not tell.
+    QTest::newRow("in the query, over the limit") << "[]" << QStringList{"Sys"} << 3 << QStringList(all.mid(0, 3))
+                                                  << QStringList{"Sys"};
+    QTest::newRow("in the query, at the limit") << "[]" << QStringList{"Sys"} << 5 << all << QStringList{"Sys"};
+    QTest::newRow("in the query, below the limit") << "[]" << QStringList{"Sys"} << 6 << all << QStringList();
+    QTest::newRow("in the query, two systems over the limit")
+        << "[]" << QStringList{"Sys", "Sys2"} << 1 << QStringList{"pump.a@10", "pump2.a@30"}
+        << QStringList{"Sys", "Sys2"};
+    // The source counts what passes in memory: it knows whether a passing alarm was left.
+    QTest::newRow("in memory, over the limit") << pumpText << QStringList{"Sys"} << 3 << QStringList(all.mid(0, 3))
+                                               << QStringList{"Sys"};
+    QTest::newRow("in memory, at the limit, a row left that does not pass")
+        << pumpText << QStringList{"Sys"} << 4 << QStringList(all.mid(0, 4)) << QStringList();
+    QTest::newRow("in memory, below the limit") << pumpText << QStringList{"Sys"} << 5 << QStringList(all.mid(0, 4))
+                                                << QStringList();
+    // Alarms that wait for the plug-in's properties when the limit is reached are
+    // dropped undecided.
+    QTest::newRow("plug-in properties, over the limit")
+        << laterAbove10 << QStringList{"Sys"} << 2 << QStringList{"pump.a@10", "pump.a@50"} << QStringList{"Sys"};
+    QTest::newRow("plug-in properties, below the limit")
+        << laterAbove10 << QStringList{"Sys"} << 1000 << QStringList{"pump.a@10", "pump.a@50", "pump.a@60"}
+        << QStringList();
+}
+
+void AlarmSourceValarchTest::limitTellsWhetherItCut()
+{
+    QFETCH(QString, sets);
+    QFETCH(QStringList, systems);
+    QFETCH(int, limit);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, limited);
+    QVERIFY(sim::archiveAlerts({alert(QStringLiteral("pump.b"), 40, 1, QStringLiteral("pump again")),
+                                alert(QStringLiteral("pump.a"), 50, 1, QStringLiteral("pump more")),
+                                alert(QStringLiteral("pump.a"), 60, 1, QStringLiteral("valve"))}));
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    source->applyFilter(filter(sets, systems, false));
+    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    // The systems' answers are decoded side by side: their rows come in either order.
+    QStringList found = rows(*alarms);
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(found, expected);
+    const QMap<QString, QVariant> statistics = source->getStatistics();
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(!limited.isEmpty()));
+    QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitedSystems).toStringList(), limited);
+    // One Warning for the query, naming the systems that the limit cut.
+    const QStringList warnings = messages(QStringLiteral("2|incomplete answer: "));
+    if (limited.isEmpty()) {
+        QCOMPARE(warnings, QStringList());
+    } else {
+        QCOMPARE(warnings, QStringList{QStringLiteral("2|incomplete answer: limit of %1 alarms per system reached "
+                                                      "for %2")
+                                           .arg(limit)
+                                           .arg(limited.join(QStringLiteral(", ")))});
+    }
+    // The next query starts complete.
+    source->applyFilter(filter(sets, QStringList(), false));
+    QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(false));
 }
 
 void AlarmSourceValarchTest::pluginPropertiesArriveLater()
@@ -679,6 +754,9 @@ void AlarmSourceValarchTest::answersInBlocks()
                       QStringLiteral("pump %1").arg(second));
     QVERIFY(sim::archiveAlerts(more));
     sim::setArchiveBlockRows(blockRows);
+    // The blocks log much at Debug: the buffer keeps the messages that matter here.
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    const auto debugAgain = qScopeGuard([this] { m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug); });
     const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
     QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -710,6 +788,12 @@ void AlarmSourceValarchTest::answersInBlocks()
     QCOMPARE(counts.last(), (QList<QVariant>{uint(sysArrived + 1), uint(sysPassed + sys2Passed)}));
     QCOMPARE(source->getSystemQueries().value("Sys").m_passedCount, uint(sysPassed));
     QCOMPARE(alarms->rowCount(), sysPassed + sys2Passed);
+
+    // The limit cut Sys, also where a block ended right at it and the next block
+    // held what was left: one Warning for the query.
+    const QStringList limited = limit < 7 ? QStringList{"Sys"} : QStringList();
+    QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyLimitedSystems).toStringList(), limited);
+    QCOMPARE(messages(QStringLiteral("2|incomplete answer: ")).size(), limited.size());
 }
 
 void AlarmSourceValarchTest::blocksWaitingForPluginProperties()

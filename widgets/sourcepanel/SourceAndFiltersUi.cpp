@@ -48,6 +48,12 @@ void SourceAndFiltersUi::displaySourceCounts(unsigned int arrived, unsigned int 
         m_sourceUi->displaySourceCounts(arrived, processed);
 }
 
+void SourceAndFiltersUi::displayQueryLimit(const QString& notice)
+{
+    if (!m_sourceUi.isNull())
+        m_sourceUi->displayQueryLimit(notice);
+}
+
 Qt::TimeSpec SourceAndFiltersUi::getTimeSpec() const
 {
     return m_timeSpec;

@@ -43,6 +43,8 @@ public:
     virtual void prepareOnlineMode();
     virtual void displaySourceState(Constants::SourceState state);
     virtual void displaySourceCounts(unsigned int arrived, unsigned int processed);
+    // Why the answer of the query is incomplete; empty for a complete one.
+    virtual void displayQueryLimit(const QString& notice);
     virtual Qt::TimeSpec getTimeSpec() const;
     virtual void setTimeSpec(Qt::TimeSpec spec);
     virtual void connectedSystemsChanged(const QStringList& systems);

@@ -52,6 +52,11 @@ QString SourceUi::prepareArchiveMode(const QDateTime& from, const QDateTime& to,
     return QString();
 }
 
+void SourceUi::displayQueryLimit(const QString& notice)
+{
+    Q_UNUSED(notice)
+}
+
 bool SourceUi::mayApplySettings() const
 {
     return m_mayApplySettings;

@@ -40,6 +40,9 @@ public:
     virtual void displayFilterModified(bool equal) = 0;
     virtual void displaySourceState(Constants::SourceState state) = 0;
     virtual void displaySourceCounts(unsigned int arrived, unsigned int processed) = 0;
+    // Why the answer of the query is incomplete ("limit of 1000 alarms reached"),
+    // empty for a complete one; shown with the state. Nothing by default.
+    virtual void displayQueryLimit(const QString& notice);
     virtual bool mayApplySettings() const;
     virtual void setMayApplySettings(bool may);
 

@@ -232,7 +232,7 @@ void SourceUiLong::displaySourceState(Constants::SourceState state)
         m_queryStart = QDateTime();
     }
 
-    m_ui->labelQueryState->setText(Constants::getSourceStateVisibleName(state));
+    showStateText();
     const QColor color = findStateColor(state);
     if (!color.isValid())
     {
@@ -243,6 +243,22 @@ void SourceUiLong::displaySourceState(Constants::SourceState state)
     colored.setColor(backgroundRole(), color);
     m_ui->labelQueryState->setPalette(colored);
     m_ui->labelQueryState->setAutoFillBackground(true);
+}
+
+void SourceUiLong::displayQueryLimit(const QString& notice)
+{
+    if (notice == m_limitNotice)
+        return;
+    m_limitNotice = notice;
+    showStateText();
+}
+
+void SourceUiLong::showStateText()
+{
+    QString text = Constants::getSourceStateVisibleName(m_sourceState);
+    if (m_sourceState == Constants::QueryFinished && !m_limitNotice.isEmpty())
+        text = tr("%1: %2 \u2014 narrow the time range or the filter").arg(text, m_limitNotice);
+    m_ui->labelQueryState->setText(text);
 }
 
 void SourceUiLong::stateTimerTick()

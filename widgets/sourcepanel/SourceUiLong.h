@@ -29,6 +29,7 @@ public:
     void displayFilterModified(bool equal) override;
     void displaySourceState(Constants::SourceState state) override;
     void displaySourceCounts(unsigned int arrived, unsigned int processed) override;
+    void displayQueryLimit(const QString& notice) override;
     void setMayApplySettings(bool may) override;
 
     void setNewMode(Constants::SourceMode mode);
@@ -43,9 +44,14 @@ private slots:
     void stateTimerTick();
 
 private:
+    // The state's name; a completed query that its limit cut says so and what to do.
+    void showStateText();
+
     Ui_SourceUiLong* m_ui;
     SystemSelectionTable* m_systemSelection;
     TimeRangeEditor m_timeRangeEditor;
+    // Why the answer of the query is incomplete; empty for a complete one.
+    QString m_limitNotice;
 };
 
 #endif // SOURCEUILONG_H

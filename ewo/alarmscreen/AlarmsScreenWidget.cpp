@@ -1070,8 +1070,10 @@ void AlarmsScreenWidget::adjustForSourceMode(Constants::SourceMode filterMode)
         m_sourceAndFiltersUi->adjustForMode(filterMode);
     // Back to live alarms, the rules decide about what changed meanwhile (a system lost
     // or back, the screen deactivated).
-    if (mode == Constants::Online)
+    if (mode == Constants::Online) {
         processAutoConnection();
+        giveUpWhileDeactivated();
+    }
 }
 
 bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter& filter)
@@ -1631,16 +1633,7 @@ void AlarmsScreenWidget::setActivated(bool activated)
     m_activated = activated;
     if (!activated) {
         processAutoConnection();
-        // A deactivated screen connects no system: also one that the rules left alone
-        // (picked in the Systems menu while its reconnection delay ran) goes, and comes
-        // back on activation.
-        if (m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online && !m_proxyModel->isConnectedToDps()) {
-            const QStringList connected = m_proxyModel->getConnectedSystems();
-            for (const QString& system : connected) {
-                m_systemsToReconnect.insert(system, true);
-                m_proxyModel->disconnectFromSystem(system);
-            }
-        }
+        giveUpWhileDeactivated();
         return;
     }
     if (m_proxyModel) {
@@ -1654,6 +1647,21 @@ void AlarmsScreenWidget::setActivated(bool activated)
         rulesDecideAfterList(wasOnList);
     }
     m_systemsToReconnect.clear();
+}
+
+void AlarmsScreenWidget::giveUpWhileDeactivated()
+{
+    // A deactivated screen connects no system: also one that the rules left alone (picked
+    // in the Systems menu while its reconnection delay ran, or lost and still counted)
+    // goes, and comes back on activation.
+    if (m_activated || !m_proxyModel || m_proxyModel->getSourceMode() != Constants::Online ||
+        m_proxyModel->isConnectedToDps())
+        return;
+    const QStringList connected = m_proxyModel->getConnectedSystems();
+    for (const QString& system : connected) {
+        m_systemsToReconnect.insert(system, true);
+        m_proxyModel->disconnectFromSystem(system);
+    }
 }
 
 QStringList AlarmsScreenWidget::getAllSystems() const

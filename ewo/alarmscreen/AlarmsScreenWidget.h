@@ -418,6 +418,9 @@ private:
     // The view leaves its list for whole systems asked for (a system picked, systems to
     // connect on activation): the panel lets the list go, the rules decide first.
     void leaveListForSystems();
+    // A deactivated screen live on the rules gives up every system it counts as
+    // connected, and remembers it for its activation.
+    void giveUpWhileDeactivated();
     // Whether the rules connect the system.
     bool rulesConnect(const QString& system) const;
     // The systems of the data point list shown that were lost or wait for their

@@ -1200,6 +1200,17 @@ private:
 
     void afterStep(const Step& step, QStringList& faults)
     {
+        // The rules give up a system whose reconnection delay runs and decide it anew: a
+        // screen that follows them (live, on no list) while the delay runs wants the system
+        // again, also one that the operator unticked before.
+        for (int system = 1; system <= 3; ++system) {
+            if (!monitor()->isReconnectPending(system))
+                continue;
+            for (Screen& screen : m_screens) {
+                if (screen.asked.live && screen.asked.list.isEmpty())
+                    screen.asked.unticked.remove(systemName(system));
+            }
+        }
         for (int index = 0; index < int(m_screens.size()); ++index) {
             Screen& screen = m_screens.at(index);
             // An alarm whose place on the screen changed since the last quiet point may
@@ -1476,6 +1487,15 @@ void ScreenCampaignTest::sequences_data()
     row("a list taken from History, grouped and refiltered leaves the source once", 1,
         {makeStep(S::Embedded, 0, 3, 56), makeStep(S::History, 0, 2, 578), makeStep(S::TimedPause, 0, 2, 327),
          makeStep(S::ConnectDps, 0, 3, 717), makeStep(S::Group, 0, 3, 599), makeStep(S::Embedded, 0, 3, 918)});
+    // A system unticked and lost while the screen shows History comes back: the screen that
+    // goes live while the system's reconnection delay runs decides it anew.
+    row("a system that comes back while the screen goes live is decided anew", 1,
+        {makeStep(S::Menu, 0, 2, 380), makeStep(S::Lose, 0, 2, 150), makeStep(S::History, 0, 3, 316),
+         makeStep(S::Came, 0, 2, 689), makeStep(S::Back, 0, 2, 877), makeStep(S::DisconnectDps, 0, 1, 109)});
+    // A deactivated screen that goes live from History keeps no system, also a lost one.
+    row("a deactivated screen back from History keeps no lost system", 2,
+        {makeStep(S::Lose, 1, 2, 63), makeStep(S::History, 0, 3, 233), makeStep(S::Deactivate, 0, 1, 90),
+         makeStep(S::Deactivate, 1, 1, 395), makeStep(S::DisconnectDps, 0, 3, 780)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

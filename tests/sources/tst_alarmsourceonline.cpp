@@ -40,6 +40,7 @@ private slots:
     void openConnectionIsClosedBeforeItIsReplaced();
     void emptyListLeavesOnlyTheModelsOwnList();
     void takenOverAlarmsAwaitTheirState();
+    void modelsKeepTheirOwnScopes();
 
 private:
     // With a condition template, whose parameter is "0" at first; a source of such a
@@ -569,6 +570,65 @@ void AlarmSourceOnlineTest::takenOverAlarmsAwaitTheirState()
     QCOMPARE(rows(*taking), QStringList{"pump2@100"});
     QCOMPARE(inserted.size(), 0);
     QCOMPARE(removed.size(), 1);
+}
+
+void AlarmSourceOnlineTest::modelsKeepTheirOwnScopes()
+{
+    const QSharedPointer<AlarmsModel> whole = model();
+    const QSharedPointer<AlarmsModel> listing = model(50);
+    const QSharedPointer<AlarmSourceOnline> source = sourceOf(whole);
+    QCOMPARE(sourceOf(listing), source);
+    QVERIFY(source->connectToSystem(whole.data(), QStringLiteral("Sys")));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*whole), QStringList{"pump@100"}, 30000);
+    QSignalSpy wholeRemoved(whole.data(), &QAbstractItemModel::rowsRemoved);
+
+    // A list of one model beside another model's whole system: a connection of its own,
+    // and the other model keeps what it holds.
+    QVERIFY(source->connectToDps(listing.data(), QStringList{"pump.a"}));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), QStringList{"pump@100"}, 30000);
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(!listing->isSystemConnected(QStringLiteral("Sys")));
+
+    // A wider list asks only for the part it does not have.
+    int sent = sim::queryTexts().size();
+    QVERIFY(source->connectToDps(listing.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
+    QCOMPARE(sim::queryTexts().mid(sent), QStringList{liveQuery("Sys2", QString(), "\"pump2\"")});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), (QStringList{"pump2@100", "pump@100"}), 30000);
+
+    // The whole system given up leaves the list alone.
+    QVERIFY(source->disconnectFromSystem(whole.data(), QStringLiteral("Sys")));
+    QCOMPARE(whole->rowCount(), 0);
+    QCOMPARE(rows(*listing), (QStringList{"pump2@100", "pump@100"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+
+    // A part of the list on a lost system ends; once the system is back, the list asked
+    // again asks only for that part, and its alarms come back.
+    QVERIFY(sim::disconnectSystem(2));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), QStringList{"pump@100"}, 30000);
+    QVERIFY(sim::reconnectSystem(2));
+    sent = sim::queryTexts().size();
+    QVERIFY(source->connectToDps(listing.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
+    QCOMPARE(sim::queryTexts().mid(sent), QStringList{liveQuery("Sys2", QString(), "\"pump2\"")});
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), (QStringList{"pump2@100", "pump@100"}), 30000);
+
+    // A third model takes the same list: it shares the connections and takes a copy of
+    // what the list's model holds; nothing is asked of the platform.
+    const QSharedPointer<AlarmsModel> sharing = model(70);
+    sent = sim::queryTexts().size();
+    QVERIFY(source->connectToDps(sharing.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
+    QCOMPARE(sim::queryTexts().size(), sent);
+    QCOMPARE(rows(*sharing), (QStringList{"pump2@100", "pump@100"}));
+    QVERIFY(sim::setAlert(waiting(QStringLiteral("Sys2:pump2.b"), 200)));
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*sharing), (QStringList{"pump2@100", "pump2@200", "pump@100"}), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(rows(*listing), (QStringList{"pump2@100", "pump2@200", "pump@100"}), 30000);
+
+    // The first model leaves its list: the other keeps it, and nothing closes.
+    QVERIFY(source->disconnectFromDps(listing.data()));
+    QCOMPARE(listing->rowCount(), 0);
+    QCOMPARE(rows(*sharing), (QStringList{"pump2@100", "pump2@200", "pump@100"}));
+    QCOMPARE(sim::queryConnectionCount(), 2);
+    QVERIFY(wholeRemoved.size() == 1);
+    QCOMPARE(messages("3|"), QStringList());
 }
 
 QTEST_GUILESS_MAIN(AlarmSourceOnlineTest)

@@ -779,3 +779,8 @@ void AlarmSourceOnline::processRequestError(quint32 number, const QString& syste
     for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value()))
         holder->removeSystem(system, false);
 }
+
+void AlarmSourceOnline::connectionFailed(quint32 number, const QString& system)
+{
+    processRequestError(number, system);
+}

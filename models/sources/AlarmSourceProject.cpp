@@ -3,6 +3,10 @@
 #include "HotLinkProcessorRunnable.h"
 #include "MsgLoggingMessage.h"
 
+#include <AnswerGroup.h>
+#include <DpHLGroup.h>
+#include <DpMsgAnswer.h>
+
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQueue>
@@ -117,6 +121,11 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     if (isCurrent(*source, "DpMsgAnswer")) {
         startProcessing(source,
                         new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
+        bool failed = false;
+        for (AnswerGroup* group = answer.getFirstGroup(); group && !failed; group = answer.getNextGroup())
+            failed = group->getError() != nullptr;
+        if (failed)
+            source->connectionFailed(m_connection, m_sysName);
     }
     // The changes that came early follow the state they change.
     m_answered = true;
@@ -139,6 +148,10 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
             m_waitingForAnswer.append(runnable);
         else
             startProcessing(source, runnable);
+        // A connection whose system is lost is known to be so from now on: a request made
+        // before the error is decoded finds it ended.
+        if (group.getError())
+            source->connectionFailed(m_connection, m_sysName);
     }
 }
 
@@ -281,6 +294,12 @@ void AlarmSourceProject::processNewAlarms(quint32 connection, const QString& sys
 {
     Q_UNUSED(connection)
     processNewAlarms(sysName, alarms);
+}
+
+void AlarmSourceProject::connectionFailed(quint32 connection, const QString& sysName)
+{
+    Q_UNUSED(connection)
+    Q_UNUSED(sysName)
 }
 
 void AlarmSourceProject::processRequestError(quint32 connection, const QString& sysName)

@@ -87,6 +87,9 @@ public:
     // the connection is not looked at.
     virtual void processNewAlarms(quint32 connection, const QString& sysName, AlarmMap& alarms);
     virtual void processRequestError(quint32 connection, const QString& sysName);
+    // A message of the connection carries an error: called at once, as the message
+    // arrives, before it is decoded (the decoded error follows). Nothing by default.
+    virtual void connectionFailed(quint32 connection, const QString& sysName);
 
     // The system has no open connection any more: results of its connections that are
     // still on their way are dropped.

@@ -31,7 +31,7 @@
 #include "ScreenFixture.h"
 
 #include "AbstractAlarmSource.h"
-#include "AlarmSourceProject.h"
+#include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "CampaignSupport.h"
@@ -374,8 +374,17 @@ struct ProxyAccess : AlarmsProxyModel
     }
 };
 
+struct SourceAccess : AlarmSourceOnline
+{
+    static const QMap<QString, Connection>& connections(const AlarmSourceOnline& source)
+    {
+        return source.*(&SourceAccess::m_connections);
+    }
+};
+
 struct ModelAccess : AlarmsModel
 {
+    static const AbstractAlarmSource* source(const AlarmsModel& model) { return (model.*(&ModelAccess::m_source)).data(); }
     // Alarms that wait for the model's update period.
     static bool buffers(const AlarmsModel& model)
     {
@@ -917,7 +926,9 @@ private:
     void pickFromSystemsMenu(int screen, const QString& system, QStringList& faults)
     {
         QPushButton* button = fixture(screen).child<QPushButton>("systemsButton");
-        if (!button || !button->isEnabled())
+        // The operator waits for a system whose reconnection delay runs: the rules decide it
+        // when the delay ends.
+        if (!button || !button->isEnabled() || monitor()->isReconnectPending(systemNumber(system)))
             return;
         int picked = -1;
         ScreenFixture::whenMenu(fixture(screen).widget(), [system, &picked](QMenu* menu) {
@@ -942,8 +953,7 @@ private:
         // The entry is ticked when the screen counts the system as connected (a lost
         // system, or one whose reconnection delay runs, is not looked at).
         const bool counted = asked.live && asked.list.isEmpty() && asked.active && !asked.unticked.contains(system);
-        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)) &&
-            !monitor()->isReconnectPending(systemNumber(system)))
+        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)))
             faults << QStringLiteral("request: screen %1's Systems menu showed %2 %3")
                           .arg(screen).arg(system, picked == 0 ? "ticked" : "not ticked");
         if (picked == 0) {
@@ -1042,6 +1052,39 @@ private:
         return names;
     }
 
+    // What the screen's model and source hold, to tell where a fault comes from (not
+    // compared with anything).
+    QString diagnosis(int index) const
+    {
+        const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));
+        if (!filtering)
+            return QString();
+        const AlarmsModel* model = filtering->getAlarmsModel().data();
+        QStringList wishes;
+        for (int system = 1; system <= 3; ++system)
+            wishes << QStringLiteral("%1=%2").arg(systemName(system)).arg(int(filtering->getAutoConnection(systemName(system))));
+        QString text = QStringLiteral("[model %1: %2 rows, connected (%3); view wishes (%4)")
+                           .arg(quintptr(model), 0, 16).arg(model->rowCount())
+                           .arg(model->getConnectedSystems().join(QLatin1Char(',')), wishes.join(QLatin1Char(',')));
+        const AlarmSourceOnline* source = dynamic_cast<const AlarmSourceOnline*>(ModelAccess::source(*model));
+        if (source) {
+            for (const AlarmSourceOnline::Connection& connection : SourceAccess::connections(*source)) {
+                QStringList holders;
+                for (const QWeakPointer<AlarmsModel>& holder : connection.m_holders) {
+                    const QSharedPointer<AlarmsModel> held = holder.toStrongRef();
+                    holders << (held ? QString::number(quintptr(held.data()), 16) : QStringLiteral("gone"));
+                }
+                text += QStringLiteral("; %1%2%3%4 held by %5")
+                            .arg(connection.m_sysName)
+                            .arg(connection.m_dpNames.isEmpty() ? QString() : QLatin1Char('[') + connection.m_dpNames.join(QLatin1Char(',')) + QLatin1Char(']'))
+                            .arg(connection.m_answered ? QString() : QStringLiteral(" (unanswered)"))
+                            .arg(connection.m_ended ? QStringLiteral(" (ended)") : QString())
+                            .arg(holders.join(QLatin1Char(',')));
+            }
+        }
+        return text + QLatin1Char(']');
+    }
+
     // Every difference between what the screen shows and says and what it was asked, each
     // fault beginning with the name of its check.
     QStringList check(int index) const
@@ -1073,8 +1116,15 @@ private:
                 missing.removeOne(text);
             for (const QString& text : truth)
                 extra.removeOne(text);
-            faults << QStringLiteral("rows: %1shows %2 rows, missing [%3], not expected [%4] (%5)")
-                          .arg(on).arg(rows.size()).arg(missing.join(QLatin1Char(',')), extra.join(QLatin1Char(',')), describe(index));
+            // Each missing alarm with its data point.
+            QMap<QString, QString> places;
+            for (const Half& half : scope)
+                places.insert(half.text, half.dp);
+            for (QString& text : missing)
+                text += QLatin1Char('@') + places.value(text);
+            faults << QStringLiteral("rows: %1shows %2 rows, missing [%3], not expected [%4] (%5) %6")
+                          .arg(on).arg(rows.size()).arg(missing.join(QLatin1Char(',')), extra.join(QLatin1Char(',')), describe(index),
+                               diagnosis(index));
         }
 
         // The footer and the tiles count what the table shows.
@@ -1496,6 +1546,10 @@ void ScreenCampaignTest::sequences_data()
     row("a deactivated screen back from History keeps no lost system", 2,
         {makeStep(S::Lose, 1, 2, 63), makeStep(S::History, 0, 3, 233), makeStep(S::Deactivate, 0, 1, 90),
          makeStep(S::Deactivate, 1, 1, 395), makeStep(S::DisconnectDps, 0, 3, 780)});
+    // A list taken while a system of it is lost is served once the system is back.
+    row("a list taken while a system of it is lost is served once it is back", 1,
+        {makeStep(S::Came, 0, 3, 1), makeStep(S::Came, 0, 2, 1), makeStep(S::Quiet), makeStep(S::Lose, 0, 3),
+         makeStep(S::ConnectDps, 0, 2, 3), makeStep(S::Quiet), makeStep(S::Back, 0, 3)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "ListPlant.h"
+#include "TableWatch.h"
 
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -9,7 +10,6 @@
 #include "QuickFilterEditor.h"
 #include "Sim.h"
 #include "SourceAndFiltersUi.h"
-#include "SysConnectMonitor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,55 +26,6 @@ const QStringList List = ListPlant::dataPointList();
 const QStringList OnList{"p1 a", "p1 b", "q2 a", "q2 b"};
 const QStringList All{"p1 a", "p1 b", "p2 a", "q2 a", "q2 b", "r3 a"};
 const QStringList AllSystems{"Sys1", "Sys2", "Sys3"};
-
-// What a screen's table loses and what it announces while it is watched.
-class Watch
-{
-public:
-    // What was announced before is not watched.
-    explicit Watch(ScreenFixture& screen) : m_screen(screen)
-    {
-        m_screen.takeEvents(QStringLiteral("newAlarmRaised"));
-        follow();
-    }
-    ~Watch() { QObject::disconnect(m_connection); }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    // The texts of the rows that left the table, sorted.
-    QStringList removed() const
-    {
-        QStringList texts = m_removed;
-        texts.sort();
-        return texts;
-    }
-    // The texts of the alarms announced with newAlarmRaised, sorted.
-    QStringList announced()
-    {
-        for (const ScreenFixture::Event& event : m_screen.takeEvents(QStringLiteral("newAlarmRaised")))
-            m_announced << event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
-        QStringList texts = m_announced;
-        texts.sort();
-        return texts;
-    }
-    // Follows the table's model again (after the screen replaced it).
-    void follow()
-    {
-        QObject::disconnect(m_connection);
-        QAbstractItemModel* model = m_screen.model();
-        m_connection = QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, model,
-                                        [this, model](const QModelIndex& parent, int first, int last) {
-                                            for (int row = first; row <= last; ++row)
-                                                m_removed << model->index(row, 0, parent).data().toString();
-                                        });
-    }
-
-private:
-    ScreenFixture& m_screen;
-    QMetaObject::Connection m_connection;
-    QStringList m_removed;
-    QStringList m_announced;
-};
 } // namespace
 
 // The screen on data point lists, as the panel's script and the operator use it: the
@@ -143,15 +94,8 @@ void ScreenListsTest::initTestCase()
 void ScreenListsTest::cleanup()
 {
     // A test that stopped half-way leaves no system lost for the next one.
-    if (m_screen) {
-        const SysConnectMonitor* monitor =
-            SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-        for (unsigned int number = 2; number <= 3; ++number) {
-            QString ignored;
-            if (!monitor->m_systems.value(number).connected)
-                m_screen->host().setSystemConnected(QStringLiteral("Sys%1").arg(number), true, ignored);
-        }
-    }
+    if (m_screen)
+        m_screen->reconnectLostSystems(3);
     m_second.reset();
     m_screen.reset();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
@@ -160,14 +104,7 @@ void ScreenListsTest::cleanup()
 
 std::unique_ptr<ScreenFixture> ScreenListsTest::place()
 {
-    auto screen = std::make_unique<ScreenFixture>();
-    QString error;
-    if (!screen->place(error) || !screen->showAlarms(QStringLiteral("LiveCfg"), All.size())) {
-        qWarning() << "screen not placed:" << error;
-        return nullptr;
-    }
-    SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(screen->widget()))->setReconnectDelay(100);
-    return screen;
+    return ScreenFixture::placeShowing(QStringLiteral("LiveCfg"), All.size(), 100);
 }
 
 QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expected, bool onList, const QStringList& list)
@@ -199,17 +136,7 @@ QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expecte
 
 QString ScreenListsTest::change(const QString& system, unsigned int number, bool connected)
 {
-    SysConnectMonitor* monitor =
-        SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-    QString failure;
-    if (!m_screen->host().setSystemConnected(system, connected, failure))
-        return failure;
-    if (!ScreenFixture::waitFor([&] {
-            return monitor->m_systems.value(number).connected == connected && !monitor->isReconnectPending(number);
-        }) ||
-        !sim::waitForIdle())
-        return QStringLiteral("%1 does not settle").arg(system);
-    return QString();
+    return ScreenFixture::changeSystem({m_screen.get()}, system, number, connected);
 }
 
 void ScreenListsTest::fixedNamesCleared()
@@ -334,8 +261,8 @@ void ScreenListsTest::renewalServesTheReturningPart()
         QCOMPARE(shows(*m_second, OnList, true), QString());
         QCOMPARE(shows(*m_screen, OnList, true), QString());
     }
-    Watch first(*m_screen);
-    std::unique_ptr<Watch> second(twoScreens ? new Watch(*m_second) : nullptr);
+    TableWatch first(*m_screen);
+    std::unique_ptr<TableWatch> second(twoScreens ? new TableWatch(*m_second) : nullptr);
 
     QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
     QVERIFY(ScreenFixture::waitFor([this] { return texts(*m_screen) == QStringList({"p1 a", "p1 b"}); }));
@@ -363,7 +290,7 @@ void ScreenListsTest::sameListTakenBySecondScreen()
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
     // The second screen's systems leave the first one's list as it is.
-    Watch first(*m_screen);
+    TableWatch first(*m_screen);
     m_second = place();
     QVERIFY(m_second);
     QCOMPARE(shows(*m_second, All, false), QString());
@@ -391,7 +318,7 @@ void ScreenListsTest::refusedListKeepsTheTable()
     const QStringList before{"Sys3:r3"};
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {before}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, {"r3 a"}, true, before), QString());
-    Watch table(*m_screen);
+    TableWatch table(*m_screen);
     // The new list's first system is asked for, its second refused: nothing of it is
     // served, and the table keeps what it showed.
     const int mark = sim::queryTexts().size();
@@ -431,7 +358,7 @@ void ScreenListsTest::embeddedFilterKeepsRowsAndCounts()
         QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     const QStringList before = onList ? OnList : All;
     QCOMPARE(shows(*m_screen, before, onList), QString());
-    Watch table(*m_screen);
+    TableWatch table(*m_screen);
     m_screen->takeEvents();
 
     // The new filter passes every alarm with a priority above 25.

@@ -53,6 +53,7 @@ private slots:
     void refusedListKeepsTheTable();
     void embeddedFilterKeepsRowsAndCounts_data();
     void embeddedFilterKeepsRowsAndCounts();
+    void quickFilterReportsCountsOnce_data();
     void quickFilterReportsCountsOnce();
 
 private:
@@ -381,10 +382,31 @@ void ScreenListsTest::embeddedFilterKeepsRowsAndCounts()
         QCOMPARE(event.args.value(QStringLiteral("iTotal")).toInt(), after.size());
 }
 
+void ScreenListsTest::quickFilterReportsCountsOnce_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("plain table") << false;
+    // The rows change in the inner proxy of the grouping chain and in the view's proxy
+    // above the groups; a grouping table reports no positions.
+    QTest::newRow("grouped by system") << true;
+}
+
 void ScreenListsTest::quickFilterReportsCountsOnce()
 {
+    QFETCH(bool, grouped);
     m_screen = place();
     QVERIFY(m_screen);
+    if (grouped) {
+        QString error;
+        QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"),
+                                {QStringLiteral(R"({"Version": 1,
+                                    "visibleColumns": [{"columnTitle": "Text", "width": 80, "visible": "always"},
+                                                       {"columnTitle": "System", "width": 60, "visible": "always"}],
+                                    "GroupingConfiguration": {"groupHeader": "Groups", "columnWidth": 60,
+                                                              "groupingRules": [{"alarmPropId": "SystemName"}]}})")},
+                                error),
+                 QVariant(QString()));
+    }
     QCOMPARE(shows(*m_screen, All, false), QString());
     QuickFilterEditor* editor = m_screen->widget()->findChild<QuickFilterEditor*>();
     QVERIFY(editor);
@@ -392,15 +414,17 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
     editor->setFocus();
     QVERIFY(ScreenFixture::waitFor([editor] { return QApplication::focusWidget() == editor; }));
 
-    // Each change: one report of the counts and one of the rows and positions, once the
-    // rows are whole.
-    const auto reports = [this](const QStringList& expected, int& counts, int& positions) {
+    // Each change: one report of the counts and, on a plain table, one of the rows and
+    // positions, once the rows are whole.
+    const int positionReports = grouped ? 0 : 1;
+    const auto reports = [this, positionReports](const QStringList& expected, int& counts, int& positions) {
         QList<ScreenFixture::Event> countEvents;
         QList<ScreenFixture::Event> positionEvents;
         const bool settled = ScreenFixture::waitFor([&] {
             countEvents += m_screen->takeEvents(QStringLiteral("rowCountsChanged"));
             positionEvents += m_screen->takeEvents(QStringLiteral("countPosChanged"));
-            return texts(*m_screen) == expected && !countEvents.isEmpty() && !positionEvents.isEmpty();
+            return texts(*m_screen) == expected && !countEvents.isEmpty() &&
+                   positionEvents.size() >= positionReports;
         });
         // Whatever would still follow comes from the event loop.
         for (int turn = 0; turn < 10; ++turn)
@@ -410,7 +434,9 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
         counts = countEvents.size();
         positions = positionEvents.size();
         return settled && countEvents.last().args.value(QStringLiteral("iFiltered")).toInt() == expected.size() &&
-               positionEvents.last().args.value(QStringLiteral("iTotal")).toInt() == expected.size();
+               countEvents.last().args.value(QStringLiteral("iTotal")).toInt() == All.size() &&
+               (positionEvents.isEmpty() ||
+                positionEvents.last().args.value(QStringLiteral("iTotal")).toInt() == expected.size());
     };
     m_screen->takeEvents();
     int counts = 0;
@@ -420,14 +446,14 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(reports({"p1 b", "q2 b"}, counts, positions));
     QCOMPARE(counts, 1);
-    QCOMPARE(positions, 1);
+    QCOMPARE(positions, positionReports);
 
     // "*" passes every row again.
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(reports(All, counts, positions));
     QCOMPARE(counts, 1);
-    QCOMPARE(positions, 1);
+    QCOMPARE(positions, positionReports);
 }
 
 QTEST_MAIN(ScreenListsTest)

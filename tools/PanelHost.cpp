@@ -81,7 +81,9 @@ bool PanelHost::place(EwoLibrary& library, QString& error, int count)
         // Events are taken before anything else reaches the object.
         screen.object = object;
         connect(object, &BaseExternWidget::eventRaised, this,
-                [this, index](const QString& name, const QList<QVariant>& values) { eventRaised(index, name, values); });
+                [this, index](const QString& name, const QList<QVariant>& values) {
+                    eventRaised(index, name, values);
+                });
         QWidget* widget = object->widget();
         m_screens.push_back(std::move(screen));
         if (!widget) {

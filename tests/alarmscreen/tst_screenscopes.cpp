@@ -7,12 +7,11 @@
 #include "AlertPlayer.h"
 #include "Constants.h"
 #include "Sim.h"
-#include "SourceAndFiltersUi.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QThreadPool>
-#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -297,8 +296,8 @@ void ScreenScopesTest::listBesideRules()
         ScreenFixture::closeAlert(QStringLiteral("Sys3:r2.b"), ignored);
         ScreenFixture::closeAlert(QStringLiteral("p2.b"), ignored);
     });
-    QCOMPARE(shows(*m_second, rules({"p1 a", "p1 b", "p2 a", "p2 new", "q1 a", "q1 b", "q2 a", "r1 a", "r2 a", "r2 new"})),
-             QString());
+    const QStringList withNew{"p1 a", "p1 b", "p2 a", "p2 new", "q1 a", "q1 b", "q2 a", "r1 a", "r2 a", "r2 new"};
+    QCOMPARE(shows(*m_second, rules(withNew)), QString());
     QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b", "q1 a", "q1 b"})), QString());
     QCOMPARE(second.announced(), QStringList({"p2 new", "r2 new"}));
 }

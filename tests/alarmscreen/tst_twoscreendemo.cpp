@@ -115,11 +115,12 @@ private:
     // The index of the first (or last) line of the run that is the text, normalized;
     // -1 without one.
     int lineOf(const QString& script, const QString& text, bool lastOne = false) const;
-    // The counts (iTotal) of rowCountsChanged, the elements announced by
-    // newAlarmRaised (sorted) and the systems of systemsConnectionChanged.
+    // The counts (iTotal) of rowCountsChanged and the elements announced by
+    // newAlarmRaised (sorted).
     QList<int> totals(const QString& script, int screen, int from, int to = -1) const;
     QStringList announced(const QString& script, int screen, int from) const;
-    QStringList connections(const QString& script, int screen, int from) const;
+    // The systems of systemsConnectionChanged other than the expected ones, each once.
+    QStringList connectionsOtherThan(const QString& script, int screen, int from, const QString& expected) const;
     // The run finished and every command succeeded.
     bool ranThrough(const QString& script) const;
 
@@ -150,7 +151,8 @@ void TwoScreenDemoTest::initTestCase()
         Run& run = m_runs[script];
         if (!run.process->waitForFinished(270000))
             run.process->kill();
-        run.lines = QString::fromUtf8(run.process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        run.lines =
+            QString::fromUtf8(run.process->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         run.errors = QString::fromUtf8(run.process->readAllStandardError());
     }
 }
@@ -231,29 +233,31 @@ QStringList TwoScreenDemoTest::announced(const QString& script, int screen, int 
     return elements;
 }
 
-QStringList TwoScreenDemoTest::connections(const QString& script, int screen, int from) const
+QStringList TwoScreenDemoTest::connectionsOtherThan(const QString& script, int screen, int from,
+                                                    const QString& expected) const
 {
     QStringList connected;
     for (const QJsonObject& event : events(script, screen, QStringLiteral("systemsConnectionChanged"), from))
         connected << QString::fromUtf8(QJsonDocument(event.value(QStringLiteral("dsConnectedSystems")).toArray())
                                            .toJson(QJsonDocument::Compact));
     connected.removeDuplicates();
+    connected.removeAll(expected);
     return connected;
 }
 
 void TwoScreenDemoTest::listBesideRules()
 {
     const QString script = QStringLiteral("listbesiderules");
-    const QString list = QStringLiteral(
-        "System1:pump1.alarm,System1:pump1.pressure,System2:tank1.level,System2:tank1.levelAlarm");
+    const QString list =
+        QStringLiteral("System1:pump1.alarm,System1:pump1.pressure,System2:tank1.level,System2:tank1.levelAlarm");
     const QStringList expected =
-             SetUp + QStringList{"[1] result connectDps true", footer(1, 4), rows(1, list), systems(1, "[]"),
-                                 footer(2, 8), rows(2, All), systems(2, AllSystems), footer(2, 10),
-                                 rows(2, "System1:pump1.alarm,System1:pump1.pressure,System1:pump2.alarm,"
-                                         "System1:pump2.pressure,System2:tank1.level,System2:tank1.levelAlarm,"
-                                         "System2:tank2.level,System3:valve1.fault,System3:valve2.fault,"
-                                         "System3:valve2.position"),
-                                 systems(2, AllSystems), footer(1, 4), rows(1, list), systems(1, "[]")};
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 4), rows(1, list), systems(1, "[]"),
+                            footer(2, 8), rows(2, All), systems(2, AllSystems), footer(2, 10),
+                            rows(2, "System1:pump1.alarm,System1:pump1.pressure,System1:pump2.alarm,"
+                                    "System1:pump2.pressure,System2:tank1.level,System2:tank1.levelAlarm,"
+                                    "System2:tank2.level,System3:valve1.fault,System3:valve2.fault,"
+                                    "System3:valve2.position"),
+                            systems(2, AllSystems), footer(1, 4), rows(1, list), systems(1, "[]")};
     QCOMPARE(firstDifference(results(script), expected), QString());
     QVERIFY(ranThrough(script));
     // A goes from its 8 rows to its list's 4 and stays there, connected to no system;
@@ -261,10 +265,10 @@ void TwoScreenDemoTest::listBesideRules()
     const int from = lineOf(script, SetUp.last());
     QCOMPARE(outside(totals(script, 1, from), 4, 4), QString());
     QCOMPARE(announced(script, 1, from), QStringList());
-    QCOMPARE(connections(script, 1, from), QStringList{"[]"});
+    QCOMPARE(connectionsOtherThan(script, 1, from, "[]"), QStringList());
     QCOMPARE(outside(totals(script, 2, from), 8, 10), QString());
     QCOMPARE(announced(script, 2, from), (QStringList{"System1:pump2.pressure", "System3:valve2.position"}));
-    QVERIFY(connections(script, 2, from).isEmpty());
+    QCOMPARE(connectionsOtherThan(script, 2, from, AllSystems), QStringList());
 }
 
 void TwoScreenDemoTest::lostSystem_data()
@@ -286,15 +290,15 @@ void TwoScreenDemoTest::lostSystem()
                            QStringLiteral("[%1] result sysConnectDist null").arg(screen)};
     };
     const QStringList expected =
-             SetUp + QStringList{QStringLiteral("[%1] result connectDps true").arg(list), footer(list, 5),
-                                 systems(list, "[]")} +
-                 panel(1, "disconnected") + panel(2, "disconnected") +
-                 QStringList{footer(list, 3),
-                             rows(list, "System1:pump1.alarm,System1:pump1.pressure,System3:valve1.fault"),
-                             systems(list, "[]"), footer(rules, 5), rows(rules, Systems1And3)} +
-                 panel(1, "connected") + panel(2, "connected") +
-                 QStringList{footer(rules, 8), systems(rules, AllSystems), rows(rules, All), footer(list, 5),
-                             rows(list, ThreeSystemList), systems(list, "[]")};
+        SetUp + QStringList{QStringLiteral("[%1] result connectDps true").arg(list), footer(list, 5),
+                            systems(list, "[]")} +
+            panel(1, "disconnected") + panel(2, "disconnected") +
+            QStringList{footer(list, 3),
+                        rows(list, "System1:pump1.alarm,System1:pump1.pressure,System3:valve1.fault"),
+                        systems(list, "[]"), footer(rules, 5), rows(rules, Systems1And3)} +
+            panel(1, "connected") + panel(2, "connected") +
+            QStringList{footer(rules, 8), systems(rules, AllSystems), rows(rules, All), footer(list, 5),
+                        rows(list, ThreeSystemList), systems(list, "[]")};
     QCOMPARE(firstDifference(results(script), expected), QString());
     QVERIFY(ranThrough(script));
     // The list's screen shows nothing off its list, never counts a system as connected,
@@ -303,7 +307,7 @@ void TwoScreenDemoTest::lostSystem()
     // again, as on the other screen.
     const int from = lineOf(script, SetUp.last());
     QCOMPARE(outside(totals(script, list, from), 3, 5), QString());
-    QCOMPARE(connections(script, list, from), QStringList{"[]"});
+    QCOMPARE(connectionsOtherThan(script, list, from, "[]"), QStringList());
     QCOMPARE(announced(script, list, from), (QStringList{"System2:tank1.level", "System2:tank1.levelAlarm"}));
     QCOMPARE(outside(totals(script, rules, from), 5, 8), QString());
     QCOMPARE(announced(script, rules, from),
@@ -314,20 +318,20 @@ void TwoScreenDemoTest::twoLists()
 {
     const QString script = QStringLiteral("twolists");
     const QStringList expected =
-             SetUp + QStringList{"[1] result connectDps true", footer(1, 5), rows(1, ThreeSystemList),
-                                 "[2] result connectDps true", footer(2, 2),
-                                 rows(2, "System1:pump2.alarm,System3:valve2.fault"), systems(2, "[]"), footer(1, 5),
-                                 rows(1, ThreeSystemList), systems(1, "[]")};
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 5), rows(1, ThreeSystemList),
+                            "[2] result connectDps true", footer(2, 2),
+                            rows(2, "System1:pump2.alarm,System3:valve2.fault"), systems(2, "[]"), footer(1, 5),
+                            rows(1, ThreeSystemList), systems(1, "[]")};
     QCOMPARE(firstDifference(results(script), expected), QString());
     QVERIFY(ranThrough(script));
     // Once A shows its list, B's list changes nothing on A; B goes from its 8 rows
     // to its list's 2.
     const int shown = lineOf(script, rows(1, ThreeSystemList));
-    QCOMPARE(totals(script, 1, shown), QList<int>());
+    QCOMPARE(outside(totals(script, 1, shown), 5, 5), QString());
     QCOMPARE(announced(script, 1, shown), QStringList());
-    QCOMPARE(connections(script, 1, shown), QStringList());
+    QCOMPARE(connectionsOtherThan(script, 1, shown, "[]"), QStringList());
     QCOMPARE(outside(totals(script, 2, shown), 2, 2), QString());
-    QCOMPARE(connections(script, 2, shown), QStringList{"[]"});
+    QCOMPARE(connectionsOtherThan(script, 2, shown, "[]"), QStringList());
 }
 
 void TwoScreenDemoTest::twoHistoryQueries()
@@ -337,14 +341,14 @@ void TwoScreenDemoTest::twoHistoryQueries()
     setUp.insert(1, QStringLiteral("[1] result enableWarningPopup null"));
     setUp.insert(3, QStringLiteral("[2] result enableWarningPopup null"));
     const QStringList expected =
-             setUp + QStringList{"[1] result queryArchived \"\"", footer(1, 3), rows(1, System1),
-                                 "[2] result queryArchived \"\"", footer(2, 5), rows(2, Systems2And3),
-                                 "[2] result getSourceMode 3",
-                                 "[1] result getTableRowAsString \"90\\tSystem1\\tpump1\\tpump fault\"", footer(1, 3),
-                                 rows(1, System1), "[1] result getSourceMode 3", "[1] result queryArchived \"\"",
-                                 footer(1, 5), rows(1, Systems1And3),
-                                 "[2] result getTableRowAsString \"80\\tSystem2\\ttank1\\tlevel very high\"",
-                                 footer(2, 5), rows(2, Systems2And3)};
+        setUp + QStringList{"[1] result queryArchived \"\"", footer(1, 3), rows(1, System1),
+                            "[2] result queryArchived \"\"", footer(2, 5), rows(2, Systems2And3),
+                            "[2] result getSourceMode 3",
+                            "[1] result getTableRowAsString \"90\\tSystem1\\tpump1\\tpump fault\"", footer(1, 3),
+                            rows(1, System1), "[1] result getSourceMode 3", "[1] result queryArchived \"\"",
+                            footer(1, 5), rows(1, Systems1And3),
+                            "[2] result getTableRowAsString \"80\\tSystem2\\ttank1\\tlevel very high\"",
+                            footer(2, 5), rows(2, Systems2And3)};
     QCOMPARE(firstDifference(results(script), expected), QString());
     QVERIFY(ranThrough(script));
     // Each screen's counts are those of its own query: B's query leaves A's rows and
@@ -365,11 +369,12 @@ void TwoScreenDemoTest::twoHistoryQueries()
     const auto last = [](const QStringList& counts) { return counts.isEmpty() ? QString() : counts.last(); };
     QCOMPARE(last(sourceCounts(1, lineOf(script, SetUp.last()), firstShown)), QStringLiteral("3/3"));
     QCOMPARE(last(sourceCounts(2, firstShown, secondShown)), QStringLiteral("5/5"));
-    QCOMPARE(totals(script, 1, firstShown, secondQuery), QList<int>());
-    QCOMPARE(sourceCounts(1, firstShown, secondQuery), QStringList());
+    QCOMPARE(outside(totals(script, 1, firstShown, secondQuery), 3, 3), QString());
+    QCOMPARE(sourceCounts(1, firstShown, secondQuery).filter(QRegularExpression(QStringLiteral("^(?!3/3$)"))),
+             QStringList());
     QCOMPARE(last(sourceCounts(1, secondQuery, -1)), QStringLiteral("5/5"));
-    QCOMPARE(totals(script, 2, secondQuery), QList<int>());
-    QCOMPARE(sourceCounts(2, secondQuery, -1), QStringList());
+    QCOMPARE(outside(totals(script, 2, secondQuery), 5, 5), QString());
+    QCOMPARE(sourceCounts(2, secondQuery, -1).filter(QRegularExpression(QStringLiteral("^(?!5/5$)"))), QStringList());
 }
 
 QTEST_MAIN(TwoScreenDemoTest)

@@ -67,16 +67,18 @@ struct Scope
     QStringList list;
     // The systems counted as connected.
     QStringList systems;
+    // The screen's label of the systems it is connected to.
+    QString label;
 };
 
-Scope rules(const QStringList& rows = All, const QStringList& systems = AllSystems)
+Scope rules(const QStringList& rows = All, const QString& label = QStringLiteral("Connected to 3 systems"))
 {
-    return Scope{rows, QStringList(), systems};
+    return Scope{rows, QStringList(), AllSystems, label};
 }
 
 Scope onList(const QStringList& list, const QStringList& rows)
 {
-    return Scope{rows, list, QStringList()};
+    return Scope{rows, list, QStringList(), QStringLiteral("Not connected")};
 }
 
 // Read access to the live source of a model.
@@ -135,9 +137,9 @@ private:
     }
     static QStringList texts(const ScreenFixture& screen) { return screen.alarmTexts(QStringLiteral("Text")); }
     // Waits until the screen shows the scope's rows, counts them in its footer and its
-    // connected systems; then the list it is on, the filter it stored and the panel's
-    // mark must agree with the scope, and the platform be idle. An empty text when all
-    // holds.
+    // connected systems; then the list it is on, the filter it stored, the panel's mark
+    // and the screen's label of its systems must agree with the scope, and the platform
+    // be idle. An empty text when all holds.
     static QString shows(ScreenFixture& screen, const Scope& scope);
     // Waits until the screen shows the rows of its History query; then the stored
     // filter, the panel's texts and the footer must be those of the query.
@@ -225,6 +227,9 @@ QString ScreenScopesTest::shows(ScreenFixture& screen, const Scope& scope)
                       .arg(stored.useDpList);
     if (marked(screen))
         faults << QStringLiteral("the panel marks its selection not applied");
+    const QString label = screen.child<QLabel>("connectedSystemsLabel")->text();
+    if (label != scope.label)
+        faults << QStringLiteral("the screen says \"%1\"").arg(label);
     return faults.join(QLatin1String("; "));
 }
 
@@ -325,10 +330,12 @@ void ScreenScopesTest::lostSystemBesideList()
     TableWatch otherTable(other);
 
     // Sys2 lost: each screen keeps what it shows of the other systems, the list's screen
-    // nothing off its list; the screen on the rules still wants Sys2.
+    // nothing off its list; the screen on the rules still wants Sys2, which it cannot
+    // reach.
     QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
     QCOMPARE(shows(list, onList(ThreeSystemList, {"p1 a", "p1 b", "r1 a"})), QString());
-    QCOMPARE(shows(other, rules({"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"})), QString());
+    QCOMPARE(shows(other, rules({"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"}, QStringLiteral("Connected to 2 systems"))),
+             QString());
 
     // Sys2 back: the list's part of Sys2 is asked again, the other screen takes Sys2
     // whole; only the alarms of Sys2 come again.

@@ -22,6 +22,7 @@
 //   disconnect <system>              the system's connection breaks, and the panel hears of it
 //   resize <width> <height>          resizes the panel
 //   screenshot <file>                writes a PNG picture of the panel
+//   screen <number>                  the screen the next commands address (from 1)
 //   quit [<exit code>]               ends the host
 class HostScript
 {
@@ -40,7 +41,8 @@ public:
         Resize,
         Screenshot,
         Quit,
-        Until
+        Until,
+        Screen
     };
 
     struct Command
@@ -55,7 +57,8 @@ public:
         QVariant value;
         // The arguments of method and until.
         QList<QVariant> arguments;
-        // The time of wait, width and height of resize, the exit code of quit.
+        // The time of wait, width and height of resize, the exit code of quit, the
+        // number of screen.
         QList<int> numbers;
     };
 

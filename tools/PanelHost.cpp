@@ -48,49 +48,89 @@ PanelHost::PanelHost(QTextStream& out, QObject* parent) : QObject(parent), m_out
 
 PanelHost::~PanelHost()
 {
-    // The object goes with the panel; what it raises while it goes is not printed.
-    if (m_object)
-        disconnect(m_object, nullptr, this, nullptr);
-    m_panel.reset();
+    // The objects go with the panels; what they raise while they go is not printed.
+    for (Screen& screen : m_screens) {
+        if (screen.object)
+            disconnect(screen.object, nullptr, this, nullptr);
+    }
+    m_screens.clear();
 }
 
-bool PanelHost::place(EwoLibrary& library, QString& error)
+bool PanelHost::place(EwoLibrary& library, QString& error, int count)
 {
-    if (m_panel) {
+    if (!m_screens.empty()) {
         error = QStringLiteral("the panel holds a widget already");
         return false;
     }
-    m_panel = std::make_unique<QWidget>();
-    m_panel->setWindowTitle(QFileInfo(library.fileName()).fileName());
-    QVBoxLayout* layout = new QVBoxLayout(m_panel.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    BaseExternWidget* object = library.create(m_panel.get(), error);
-    if (!object) {
-        m_panel.reset();
+    if (count < 1 || count > maxScreens) {
+        error = QStringLiteral("the host places 1 or %1 screens, not %2").arg(maxScreens).arg(count);
         return false;
     }
-    // Events are taken before anything else reaches the object.
-    m_object = object;
-    connect(object, &BaseExternWidget::eventRaised, this, &PanelHost::eventRaised);
-    QWidget* widget = object->widget();
-    if (!widget) {
-        error = QStringLiteral("widget plug-in %1 gave no widget").arg(library.fileName());
+    const QString title = QFileInfo(library.fileName()).fileName();
+    for (int index = 0; index < count; ++index) {
+        Screen screen;
+        screen.panel = std::make_unique<QWidget>();
+        screen.panel->setWindowTitle(count == 1 ? title : QStringLiteral("%1 [%2]").arg(title).arg(index + 1));
+        QVBoxLayout* layout = new QVBoxLayout(screen.panel.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        BaseExternWidget* object = library.create(screen.panel.get(), error);
+        if (!object) {
+            m_screens.clear();
+            return false;
+        }
+        // Events are taken before anything else reaches the object.
+        screen.object = object;
+        connect(object, &BaseExternWidget::eventRaised, this,
+                [this, index](const QString& name, const QList<QVariant>& values) {
+                    eventRaised(index, name, values);
+                });
+        QWidget* widget = object->widget();
+        m_screens.push_back(std::move(screen));
+        if (!widget) {
+            error = QStringLiteral("widget plug-in %1 gave no widget").arg(library.fileName());
+            return false;
+        }
+        QWidget* panel = m_screens.back().panel.get();
+        layout->addWidget(widget);
+        panel->resize(1280, 720);
+        panel->show();
+    }
+    m_current = 0;
+    return true;
+}
+
+QWidget* PanelHost::panel() const
+{
+    return m_screens.empty() ? nullptr : m_screens.at(m_current).panel.get();
+}
+
+BaseExternWidget* PanelHost::object() const
+{
+    return m_screens.empty() ? nullptr : m_screens.at(m_current).object.data();
+}
+
+bool PanelHost::selectScreen(int number, QString& error)
+{
+    if (number < 1 || number > screenCount()) {
+        error = screenCount() == 1 ? QStringLiteral("there is no screen %1: the host places one screen").arg(number)
+                                   : QStringLiteral("there is no screen %1: the host places screens 1 to %2")
+                                         .arg(number)
+                                         .arg(screenCount());
         return false;
     }
-    layout->addWidget(widget);
-    m_panel->resize(1280, 720);
-    m_panel->show();
+    m_current = number - 1;
     return true;
 }
 
 bool PanelHost::setWidgetProperty(const QString& name, const QVariant& value, QString& error)
 {
-    if (!m_object) {
+    BaseExternWidget* current = object();
+    if (!current) {
         error = QStringLiteral("no widget is placed");
         return false;
     }
     const QByteArray propertyName = name.toUtf8();
-    for (QObject* target : {static_cast<QObject*>(m_object->widget()), static_cast<QObject*>(m_object.data())}) {
+    for (QObject* target : {static_cast<QObject*>(current->widget()), static_cast<QObject*>(current)}) {
         const int index = target ? target->metaObject()->indexOfProperty(propertyName.constData()) : -1;
         if (index < 0)
             continue;
@@ -111,13 +151,19 @@ bool PanelHost::setWidgetProperty(const QString& name, const QVariant& value, QS
 
 QVariant PanelHost::callMethod(const QString& name, QList<QVariant> arguments, QString& error)
 {
+    return callMethodOf(m_current, name, arguments, error);
+}
+
+QVariant PanelHost::callMethodOf(int screen, const QString& name, QList<QVariant> arguments, QString& error)
+{
     error.clear();
-    if (!m_object) {
+    BaseExternWidget* target = screen < screenCount() ? m_screens.at(screen).object.data() : nullptr;
+    if (!target) {
         error = QStringLiteral("no widget is placed");
         return QVariant();
     }
-    const QVariant result = m_object->invokeMethod(name, arguments, error);
-    print(resultLine(name, HostValues::toText(result), error));
+    const QVariant result = target->invokeMethod(name, arguments, error);
+    print(screen, resultLine(name, HostValues::toText(result), error));
     return result;
 }
 
@@ -133,26 +179,29 @@ bool PanelHost::setSystemConnected(const QString& systemName, bool connected, QS
         return false;
     }
     const QString reason = connected ? QStringLiteral("connected") : QStringLiteral("disconnected");
-    print(QStringLiteral("panel: system %1 %2").arg(systemName, reason));
     const QVariantMap event{{QStringLiteral("reason"), reason},
                             {QStringLiteral("systemName"), systemName},
                             {QStringLiteral("system"), number}};
-    QString methodError;
-    callMethod(QStringLiteral("sysConnectDist"), {event}, methodError);
+    // Every panel's script hears of the change and passes it on to its screen.
+    for (int screen = 0; screen < screenCount(); ++screen) {
+        print(screen, QStringLiteral("panel: system %1 %2").arg(systemName, reason));
+        QString methodError;
+        callMethodOf(screen, QStringLiteral("sysConnectDist"), {event}, methodError);
+    }
     return true;
 }
 
 bool PanelHost::screenshot(const QString& fileName, QString& error)
 {
-    if (!m_panel) {
+    if (!panel()) {
         error = QStringLiteral("no widget is placed");
         return false;
     }
-    if (!m_panel->grab().save(fileName, "PNG")) {
+    if (!panel()->grab().save(fileName, "PNG")) {
         error = QStringLiteral("cannot write the screenshot %1").arg(fileName);
         return false;
     }
-    print(QStringLiteral("screenshot %1").arg(QFileInfo(fileName).absoluteFilePath()));
+    print(m_current, QStringLiteral("screenshot %1").arg(QFileInfo(fileName).absoluteFilePath()));
     return true;
 }
 
@@ -164,7 +213,7 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
     switch (command.kind) {
     case HostScript::Property: return setWidgetProperty(target, command.value, error);
     case HostScript::Method: {
-        if (!m_object) {
+        if (!object()) {
             error = QStringLiteral("no widget is placed");
             return false;
         }
@@ -180,7 +229,7 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
         return true;
     }
     case HostScript::Until: {
-        if (!m_object) {
+        if (!object()) {
             error = QStringLiteral("no widget is placed");
             return false;
         }
@@ -196,7 +245,7 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
             QTimer::singleShot(untilPollMs, &loop, &QEventLoop::quit);
             loop.exec();
         }
-        print(line);
+        print(m_current, line);
         return true;
     }
     case HostScript::Alert:
@@ -220,12 +269,13 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
     case HostScript::Connect: return setSystemConnected(target, true, error);
     case HostScript::Disconnect: return setSystemConnected(target, false, error);
     case HostScript::Resize:
-        if (!m_panel) {
+        if (!panel()) {
             error = QStringLiteral("no widget is placed");
             return false;
         }
-        m_panel->resize(command.numbers.value(0), command.numbers.value(1));
+        panel()->resize(command.numbers.value(0), command.numbers.value(1));
         return true;
+    case HostScript::Screen: return selectScreen(command.numbers.value(0), error);
     case HostScript::Screenshot: return screenshot(target, error);
     case HostScript::Quit:
         m_quitRequested = true;
@@ -258,7 +308,7 @@ void PanelHost::runNext()
         QTimer::singleShot(command.numbers.value(0), this, &PanelHost::runNext);
         return;
     }
-    if (command.kind == HostScript::Until && m_object) {
+    if (command.kind == HostScript::Until && object()) {
         pollUntil(command, QDeadlineTimer(m_untilLimit));
         return;
     }
@@ -274,7 +324,8 @@ bool PanelHost::untilHolds(const HostScript::Command& command, QString& text, QS
     QString error;
     // Each call gets the arguments as written: a method may change what it is given.
     QList<QVariant> arguments = command.arguments;
-    const QVariant result = m_object ? m_object->invokeMethod(command.target, arguments, error) : QVariant();
+    BaseExternWidget* current = object();
+    const QVariant result = current ? current->invokeMethod(command.target, arguments, error) : QVariant();
     text = HostValues::toText(result);
     line = resultLine(command.target, text, error);
     return text == HostValues::toText(command.value);
@@ -287,8 +338,8 @@ void PanelHost::pollUntil(const HostScript::Command& command, const QDeadlineTim
     QString text;
     QString line;
     if (untilHolds(command, text, line)) {
-        print(line);
-    } else if (!m_object || deadline.hasExpired()) {
+        print(m_current, line);
+    } else if (!object() || deadline.hasExpired()) {
         reportError(QStringLiteral("line %1: %2").arg(command.line).arg(untilFailure(command, text)));
     } else {
         QTimer::singleShot(untilPollMs, this, [this, command, deadline] { pollUntil(command, deadline); });
@@ -311,9 +362,9 @@ void PanelHost::reportError(const QString& error)
     print(QStringLiteral("error: ") + error);
 }
 
-void PanelHost::eventRaised(const QString& name, const QList<QVariant>& values)
+void PanelHost::eventRaised(int screen, const QString& name, const QList<QVariant>& values)
 {
-    print(QStringLiteral("event %1 %2").arg(name, HostValues::toText(values)));
+    print(screen, QStringLiteral("event %1 %2").arg(name, HostValues::toText(values)));
     if (name != ctrlActionRequested || values.size() != 1)
         return;
     // The script's part runs after the event, as a script does, not inside the code
@@ -321,22 +372,23 @@ void PanelHost::eventRaised(const QString& name, const QList<QVariant>& values)
     const QVariantMap arguments = values.at(0).toMap();
     const QString action = arguments.value(QStringLiteral("sAction")).toString();
     if (acknowledgementMethods().contains(action))
-        QTimer::singleShot(0, this, [this, action] { acknowledge(action); });
+        QTimer::singleShot(0, this, [this, screen, action] { acknowledge(screen, action); });
     else if (action == oraclePassRequest)
-        QTimer::singleShot(0, this, [this, arguments] { passPassword(arguments); });
+        QTimer::singleShot(0, this, [this, screen, arguments] { passPassword(screen, arguments); });
 }
 
-void PanelHost::acknowledge(const QString& action)
+void PanelHost::acknowledge(int screen, const QString& action)
 {
-    if (!m_object)
+    BaseExternWidget* target = m_screens.at(screen).object;
+    if (!target)
         return;
     const QString method = acknowledgementMethods().value(action);
     QList<QVariant> none;
     QString error;
-    const QVariant rows = m_object->invokeMethod(method, none, error);
+    const QVariant rows = target->invokeMethod(method, none, error);
     if (!error.isEmpty() || rows.type() != QVariant::List) {
-        print(QStringLiteral("panel: %1: %2 gave no rows%3")
-                  .arg(action, method, error.isEmpty() ? QString() : QStringLiteral(": ") + error));
+        print(screen, QStringLiteral("panel: %1: %2 gave no rows%3")
+                          .arg(action, method, error.isEmpty() ? QString() : QStringLiteral(": ") + error));
         return;
     }
     int toAcknowledge = 0;
@@ -352,31 +404,33 @@ void PanelHost::acknowledge(const QString& action)
                                      alarm.value(QStringLiteral("Index")).toInt(), problem))
             ++acknowledged;
         else
-            print(QStringLiteral("panel: %1: %2").arg(action, problem));
+            print(screen, QStringLiteral("panel: %1: %2").arg(action, problem));
     }
-    print(QStringLiteral("panel: %1: %2 of %3 alarms acknowledged").arg(action).arg(acknowledged).arg(toAcknowledge));
+    print(screen,
+          QStringLiteral("panel: %1: %2 of %3 alarms acknowledged").arg(action).arg(acknowledged).arg(toAcknowledge));
 }
 
-void PanelHost::passPassword(const QVariantMap& arguments)
+void PanelHost::passPassword(int screen, const QVariantMap& arguments)
 {
-    if (!m_object)
+    BaseExternWidget* target = m_screens.at(screen).object;
+    if (!target)
         return;
     const QString encodedKey = HostValues::maskedKey;
     if (!arguments.contains(encodedKey)) {
-        print(QStringLiteral("panel: %1: the request holds no %2").arg(oraclePassRequest, encodedKey));
+        print(screen, QStringLiteral("panel: %1: the request holds no %2").arg(oraclePassRequest, encodedKey));
         return;
     }
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         arguments.value(encodedKey).toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
-        print(QStringLiteral("panel: %1: the password cannot be decoded").arg(oraclePassRequest));
+        print(screen, QStringLiteral("panel: %1: the password cannot be decoded").arg(oraclePassRequest));
         return;
     }
     QList<QVariant> password{QString::fromUtf8(decoded.decoded)};
     QString error;
-    m_object->invokeMethod(QStringLiteral("setOracleRdbPass"), password, error);
-    print(QStringLiteral("panel: %1: password passed on%2")
-              .arg(oraclePassRequest, error.isEmpty() ? QString() : QStringLiteral(" | error: ") + error));
+    target->invokeMethod(QStringLiteral("setOracleRdbPass"), password, error);
+    print(screen, QStringLiteral("panel: %1: password passed on%2")
+                      .arg(oraclePassRequest, error.isEmpty() ? QString() : QStringLiteral(" | error: ") + error));
 }
 
 void PanelHost::printPlatformErrors()
@@ -394,4 +448,9 @@ void PanelHost::print(const QString& line)
 {
     m_out << line << '\n';
     m_out.flush();
+}
+
+void PanelHost::print(int screen, const QString& line)
+{
+    print(screenCount() > 1 ? QStringLiteral("[%1] %2").arg(screen + 1).arg(line) : line);
 }

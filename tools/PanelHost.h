@@ -12,19 +12,23 @@
 #include <QVariant>
 
 #include <memory>
+#include <vector>
 
 class EwoLibrary;
 class QTextStream;
 class QWidget;
 
-// The panel that hosts one widget plug-in object, as the user-interface manager and
-// the panel's script do: it places the object's widget, sets properties, calls
-// methods and prints every event. It plays the script's part in answer to events:
+// The panels that host widget plug-in objects, as the user-interface manager and the
+// panels' scripts do: one screen (an object of the plug-in on a panel of its own) or
+// two of the same plug-in file. It places each object's widget, sets properties, calls
+// methods and prints every event. Properties, methods, until, resize and screenshot
+// address the current screen, the first one unless a screen command picks another.
+// Each panel plays its script's part in answer to its own object's events:
 // "ctrlActionRequested" with "ackSelected", "ackGone" or "ackAll" acknowledges, in
 // the simulated platform, each row of the matching getForAcknowledgement method whose
 // "ThisToAck" is true; "oraclePassRequest" decodes "sPassEncoded" (base64 of the
 // UTF-8 password) and hands the password to setOracleRdbPass. Connection changes of
-// the platform that it makes are passed on with sysConnectDist.
+// the platform that it makes are passed on to every screen with sysConnectDist.
 //
 // Output lines:
 //   event <name> <values as JSON array>         ("sPassEncoded" shown as "***")
@@ -33,6 +37,8 @@ class QWidget;
 //   screenshot <file>
 //   platform error: <error handed to the platform's error handler>
 //   error: line <n>: <problem of a script command>
+// With two screens, the lines of a screen (events, results, panel and screenshot
+// lines) begin with its number in brackets: "[2] event ...".
 class PanelHost : public QObject
 {
     Q_OBJECT
@@ -41,12 +47,23 @@ public:
     explicit PanelHost(QTextStream& out, QObject* parent = nullptr);
     ~PanelHost() override;
 
-    // Creates the object of a loaded plug-in file under the panel, takes its events,
-    // lays its widget out in the panel and shows the panel.
-    bool place(EwoLibrary& library, QString& error);
+    // The most screens the host places.
+    static constexpr int maxScreens = 2;
 
-    QWidget* panel() const { return m_panel.get(); }
-    BaseExternWidget* object() const { return m_object; }
+    // Places count screens (1 or 2): for each, creates the object of a loaded plug-in
+    // file under a panel of its own, takes its events, lays its widget out in the
+    // panel and shows the panel. The first screen is the current one.
+    bool place(EwoLibrary& library, QString& error, int count = 1);
+
+    // The panel and the object of the current screen.
+    QWidget* panel() const;
+    BaseExternWidget* object() const;
+    int screenCount() const { return int(m_screens.size()); }
+    // The number of the current screen, from 1.
+    int currentScreen() const { return m_current + 1; }
+    // Makes the screen of that number, from 1, the current one; false with the error
+    // when there is none of that number.
+    bool selectScreen(int number, QString& error);
 
     // Sets a Qt property of the widget or, when the widget has none of that name, of
     // the object.
@@ -55,7 +72,7 @@ public:
     // goes to error.
     QVariant callMethod(const QString& name, QList<QVariant> arguments, QString& error);
     // Breaks or restores the connection of a system of the simulated platform and
-    // passes the change on with sysConnectDist.
+    // passes the change on to every screen with sysConnectDist.
     bool setSystemConnected(const QString& systemName, bool connected, QString& error);
     bool screenshot(const QString& fileName, QString& error);
 
@@ -79,12 +96,21 @@ signals:
     // that quit gave.
     void finished(int exitCode);
 
-private slots:
-    void eventRaised(const QString& name, const QList<QVariant>& values);
-
 private:
-    void acknowledge(const QString& action);
-    void passPassword(const QVariantMap& arguments);
+    // A plug-in object on a panel of its own.
+    struct Screen
+    {
+        std::unique_ptr<QWidget> panel;
+        QPointer<BaseExternWidget> object;
+    };
+
+    void eventRaised(int screen, const QString& name, const QList<QVariant>& values);
+    // The part of the panel script of the screen of that index.
+    void acknowledge(int screen, const QString& action);
+    void passPassword(int screen, const QVariantMap& arguments);
+    // Calls a method of the object of the screen of that index and prints its result
+    // and error text.
+    QVariant callMethodOf(int screen, const QString& name, QList<QVariant> arguments, QString& error);
     void runNext();
     // Calls the method of an until command without printing; true when it gives the
     // command's result. The result's text and the line a method call prints go to text
@@ -94,11 +120,16 @@ private:
     void pollUntil(const HostScript::Command& command, const QDeadlineTimer& deadline);
     QString untilFailure(const HostScript::Command& command, const QString& text) const;
     void printPlatformErrors();
+    // Prints a line of no screen.
     void print(const QString& line);
+    // Prints a line of the screen of that index, marked with its number when there
+    // are two.
+    void print(int screen, const QString& line);
 
     QTextStream& m_out;
-    std::unique_ptr<QWidget> m_panel;
-    QPointer<BaseExternWidget> m_object;
+    std::vector<Screen> m_screens;
+    // The index of the current screen.
+    int m_current = 0;
     QList<HostScript::Command> m_commands;
     int m_next = 0;
     bool m_failed = false;

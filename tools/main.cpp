@@ -1,5 +1,5 @@
-// The host program: runs one widget plug-in on the simulated platform, as the
-// platform's user-interface manager and a panel script would.
+// The host program: runs a widget plug-in on the simulated platform, as the
+// platform's user-interface manager and a panel script would, on one panel or on two.
 
 #include "EwoLibrary.h"
 #include "HostScript.h"
@@ -35,8 +35,13 @@ int main(int argc, char* argv[])
                                            QStringLiteral("The project description (JSON)."), QStringLiteral("file"));
     const QCommandLineOption scriptOption({QStringLiteral("s"), QStringLiteral("script")},
                                           QStringLiteral("The command script."), QStringLiteral("file"));
+    const QCommandLineOption screensOption(
+        QStringLiteral("screens"),
+        QStringLiteral("How many screens of the plug-in to place, each on a panel of its own: 1 (default) or 2."),
+        QStringLiteral("count"), QStringLiteral("1"));
     parser.addOption(projectOption);
     parser.addOption(scriptOption);
+    parser.addOption(screensOption);
     parser.addPositionalArgument(QStringLiteral("widget"),
                                  QStringLiteral("The widget plug-in: a file of the widgets folder beside the host "
                                                 "(DRAVIK.ewo, Hovrin.ewo) or a path."));
@@ -46,6 +51,13 @@ int main(int argc, char* argv[])
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
         err << "ewohost: name one widget plug-in\n" << parser.helpText();
+        return 2;
+    }
+    bool screensRead = false;
+    const int screens = parser.value(screensOption).toInt(&screensRead);
+    if (!screensRead || screens < 1 || screens > PanelHost::maxScreens) {
+        err << "ewohost: --screens takes 1 or " << PanelHost::maxScreens << ", not \"" << parser.value(screensOption)
+            << "\"\n";
         return 2;
     }
 
@@ -62,7 +74,7 @@ int main(int argc, char* argv[])
     EwoLibrary library(EwoLibrary::resolve(parser.positionalArguments().at(0),
                                            binDir.absoluteFilePath(QStringLiteral("widgets"))));
     PanelHost host(out);
-    if (!ready || !library.load(error) || !host.place(library, error)) {
+    if (!ready || !library.load(error) || !host.place(library, error, screens)) {
         err << "ewohost: " << error << '\n';
         return 2;
     }

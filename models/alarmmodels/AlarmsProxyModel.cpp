@@ -1485,7 +1485,10 @@ void AlarmsProxyModel::applyUserSettingWithGrouping(const UserSettings& settings
 
     connect(inner, &AlarmsProxyModel::connectedSystemsChanged, this, &AlarmsProxyModel::connectedSystemsChanged);
     connect(inner, &AlarmsProxyModel::statsChanged, this, &AlarmsProxyModel::statsChanged);
-    connect(inner, &AlarmsProxyModel::footerDataChanged, this, &AlarmsProxyModel::footerDataChanged);
+    // A change of the inner proxy's rows is a change of this proxy's footer too: it is
+    // held with this proxy's own, so that one change of the chain (a quick filter, whose
+    // rows change in the inner proxy and then in the groups above it) goes out once.
+    connect(inner, &AlarmsProxyModel::footerDataChanged, this, [this] { emitFooter(); });
     connect(inner, &AlarmsProxyModel::sourceStateChanged, this, &AlarmsProxyModel::sourceStateChanged);
     connect(inner, &AlarmsProxyModel::sourceCountsChanged, this, &AlarmsProxyModel::sourceCountsChanged);
 

@@ -5,7 +5,9 @@
 #include "AlertPlayer.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
+#include "Sim.h"
 #include "SimProject.h"
+#include "SysConnectMonitor.h"
 #include "TestAnimationDriver.h"
 
 #include <QAbstractItemModel>
@@ -199,6 +201,53 @@ bool ScreenFixture::showAlarms(const QString& configDp, int rows)
 {
     return setProperty("basicConfigDp", configDp) &&
            waitFor([this, rows] { return model() && model()->rowCount() == rows; }, 30000);
+}
+
+std::unique_ptr<ScreenFixture> ScreenFixture::placeShowing(const QString& configDp, int rows, int reconnectDelayMs)
+{
+    auto screen = std::make_unique<ScreenFixture>();
+    QString error;
+    if (!screen->place(error) || !screen->showAlarms(configDp, rows)) {
+        qWarning() << "screen not placed:" << error;
+        return nullptr;
+    }
+    SysConnectMonitor::getInstance(loggerOf(screen->widget()))->setReconnectDelay(reconnectDelayMs);
+    return screen;
+}
+
+QString ScreenFixture::changeSystem(const QList<ScreenFixture*>& screens, const QString& system, unsigned int number,
+                                    bool connected)
+{
+    if (screens.isEmpty())
+        return QStringLiteral("no screen");
+    QString failure;
+    if (!screens.first()->host().setSystemConnected(system, connected, failure))
+        return failure;
+    const QVariantMap event{{QStringLiteral("reason"), connected ? "connected" : "disconnected"},
+                            {QStringLiteral("systemName"), system},
+                            {QStringLiteral("system"), number}};
+    for (ScreenFixture* screen : screens.mid(1)) {
+        screen->call(QStringLiteral("sysConnectDist"), {event}, failure);
+        if (!failure.isEmpty())
+            return failure;
+    }
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(loggerOf(screens.first()->widget()));
+    if (!waitFor([&] {
+            return monitor->m_systems.value(number).connected == connected && !monitor->isReconnectPending(number);
+        }) ||
+        !sim::waitForIdle())
+        return QStringLiteral("%1 does not settle").arg(system);
+    return QString();
+}
+
+void ScreenFixture::reconnectLostSystems(unsigned int last)
+{
+    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(loggerOf(widget()));
+    for (unsigned int number = 2; number <= last; ++number) {
+        QString ignored;
+        if (!monitor->m_systems.value(number).connected)
+            host().setSystemConnected(QStringLiteral("Sys%1").arg(number), true, ignored);
+    }
 }
 
 QString ScreenFixture::priorityFilter(const QString& numbers)

@@ -80,6 +80,19 @@ public:
     bool setProperty(const char* name, const QVariant& value);
     // Sets the basic configuration data point and waits until the table shows the rows.
     bool showAlarms(const QString& configDp, int rows);
+    // A new screen placed on the configuration that shows that many rows, whose system
+    // monitor connects a returning system again after the delay; null (with a warning)
+    // when it is not placed or does not show them.
+    static std::unique_ptr<ScreenFixture> placeShowing(const QString& configDp, int rows, int reconnectDelayMs);
+    // A system lost or back, as the panels pass it on: the host of the first screen
+    // changes the platform and passes it on, the panels of the others pass it on too.
+    // Settled once the system monitor shows the system as it is now, its reconnection
+    // delay over, and the platform's answers are in. An empty text, or the problem.
+    static QString changeSystem(const QList<ScreenFixture*>& screens, const QString& system, unsigned int number,
+                                bool connected);
+    // Brings back the systems numbered 2 to last that the system monitor holds lost, as
+    // a test that stopped half-way leaves them.
+    void reconnectLostSystems(unsigned int last);
     // A filter that passes the priorities of numbers (such as ">25"), as the panel's
     // script writes it.
     static QString priorityFilter(const QString& numbers);

@@ -1,6 +1,7 @@
 #include "ScreenFixture.h"
 
 #include "ListPlant.h"
+#include "TableWatch.h"
 
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
@@ -9,7 +10,6 @@
 #include "QuickFilterEditor.h"
 #include "Sim.h"
 #include "SourceAndFiltersUi.h"
-#include "SysConnectMonitor.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -26,55 +26,6 @@ const QStringList List = ListPlant::dataPointList();
 const QStringList OnList{"p1 a", "p1 b", "q2 a", "q2 b"};
 const QStringList All{"p1 a", "p1 b", "p2 a", "q2 a", "q2 b", "r3 a"};
 const QStringList AllSystems{"Sys1", "Sys2", "Sys3"};
-
-// What a screen's table loses and what it announces while it is watched.
-class Watch
-{
-public:
-    // What was announced before is not watched.
-    explicit Watch(ScreenFixture& screen) : m_screen(screen)
-    {
-        m_screen.takeEvents(QStringLiteral("newAlarmRaised"));
-        follow();
-    }
-    ~Watch() { QObject::disconnect(m_connection); }
-    Watch(const Watch&) = delete;
-    Watch& operator=(const Watch&) = delete;
-
-    // The texts of the rows that left the table, sorted.
-    QStringList removed() const
-    {
-        QStringList texts = m_removed;
-        texts.sort();
-        return texts;
-    }
-    // The texts of the alarms announced with newAlarmRaised, sorted.
-    QStringList announced()
-    {
-        for (const ScreenFixture::Event& event : m_screen.takeEvents(QStringLiteral("newAlarmRaised")))
-            m_announced << event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
-        QStringList texts = m_announced;
-        texts.sort();
-        return texts;
-    }
-    // Follows the table's model again (after the screen replaced it).
-    void follow()
-    {
-        QObject::disconnect(m_connection);
-        QAbstractItemModel* model = m_screen.model();
-        m_connection = QObject::connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, model,
-                                        [this, model](const QModelIndex& parent, int first, int last) {
-                                            for (int row = first; row <= last; ++row)
-                                                m_removed << model->index(row, 0, parent).data().toString();
-                                        });
-    }
-
-private:
-    ScreenFixture& m_screen;
-    QMetaObject::Connection m_connection;
-    QStringList m_removed;
-    QStringList m_announced;
-};
 } // namespace
 
 // The screen on data point lists, as the panel's script and the operator use it: the
@@ -102,6 +53,7 @@ private slots:
     void refusedListKeepsTheTable();
     void embeddedFilterKeepsRowsAndCounts_data();
     void embeddedFilterKeepsRowsAndCounts();
+    void quickFilterReportsCountsOnce_data();
     void quickFilterReportsCountsOnce();
 
 private:
@@ -143,15 +95,8 @@ void ScreenListsTest::initTestCase()
 void ScreenListsTest::cleanup()
 {
     // A test that stopped half-way leaves no system lost for the next one.
-    if (m_screen) {
-        const SysConnectMonitor* monitor =
-            SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-        for (unsigned int number = 2; number <= 3; ++number) {
-            QString ignored;
-            if (!monitor->m_systems.value(number).connected)
-                m_screen->host().setSystemConnected(QStringLiteral("Sys%1").arg(number), true, ignored);
-        }
-    }
+    if (m_screen)
+        m_screen->reconnectLostSystems(3);
     m_second.reset();
     m_screen.reset();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
@@ -160,14 +105,7 @@ void ScreenListsTest::cleanup()
 
 std::unique_ptr<ScreenFixture> ScreenListsTest::place()
 {
-    auto screen = std::make_unique<ScreenFixture>();
-    QString error;
-    if (!screen->place(error) || !screen->showAlarms(QStringLiteral("LiveCfg"), All.size())) {
-        qWarning() << "screen not placed:" << error;
-        return nullptr;
-    }
-    SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(screen->widget()))->setReconnectDelay(100);
-    return screen;
+    return ScreenFixture::placeShowing(QStringLiteral("LiveCfg"), All.size(), 100);
 }
 
 QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expected, bool onList, const QStringList& list)
@@ -199,17 +137,7 @@ QString ScreenListsTest::shows(ScreenFixture& screen, const QStringList& expecte
 
 QString ScreenListsTest::change(const QString& system, unsigned int number, bool connected)
 {
-    SysConnectMonitor* monitor =
-        SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_screen->widget()));
-    QString failure;
-    if (!m_screen->host().setSystemConnected(system, connected, failure))
-        return failure;
-    if (!ScreenFixture::waitFor([&] {
-            return monitor->m_systems.value(number).connected == connected && !monitor->isReconnectPending(number);
-        }) ||
-        !sim::waitForIdle())
-        return QStringLiteral("%1 does not settle").arg(system);
-    return QString();
+    return ScreenFixture::changeSystem({m_screen.get()}, system, number, connected);
 }
 
 void ScreenListsTest::fixedNamesCleared()
@@ -334,8 +262,8 @@ void ScreenListsTest::renewalServesTheReturningPart()
         QCOMPARE(shows(*m_second, OnList, true), QString());
         QCOMPARE(shows(*m_screen, OnList, true), QString());
     }
-    Watch first(*m_screen);
-    std::unique_ptr<Watch> second(twoScreens ? new Watch(*m_second) : nullptr);
+    TableWatch first(*m_screen);
+    std::unique_ptr<TableWatch> second(twoScreens ? new TableWatch(*m_second) : nullptr);
 
     QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
     QVERIFY(ScreenFixture::waitFor([this] { return texts(*m_screen) == QStringList({"p1 a", "p1 b"}); }));
@@ -363,7 +291,7 @@ void ScreenListsTest::sameListTakenBySecondScreen()
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, OnList, true), QString());
     // The second screen's systems leave the first one's list as it is.
-    Watch first(*m_screen);
+    TableWatch first(*m_screen);
     m_second = place();
     QVERIFY(m_second);
     QCOMPARE(shows(*m_second, All, false), QString());
@@ -391,7 +319,7 @@ void ScreenListsTest::refusedListKeepsTheTable()
     const QStringList before{"Sys3:r3"};
     QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {before}, error), QVariant(true));
     QCOMPARE(shows(*m_screen, {"r3 a"}, true, before), QString());
-    Watch table(*m_screen);
+    TableWatch table(*m_screen);
     // The new list's first system is asked for, its second refused: nothing of it is
     // served, and the table keeps what it showed.
     const int mark = sim::queryTexts().size();
@@ -431,7 +359,7 @@ void ScreenListsTest::embeddedFilterKeepsRowsAndCounts()
         QCOMPARE(m_screen->call(QStringLiteral("connectDps"), {List}, error), QVariant(true));
     const QStringList before = onList ? OnList : All;
     QCOMPARE(shows(*m_screen, before, onList), QString());
-    Watch table(*m_screen);
+    TableWatch table(*m_screen);
     m_screen->takeEvents();
 
     // The new filter passes every alarm with a priority above 25.
@@ -454,10 +382,31 @@ void ScreenListsTest::embeddedFilterKeepsRowsAndCounts()
         QCOMPARE(event.args.value(QStringLiteral("iTotal")).toInt(), after.size());
 }
 
+void ScreenListsTest::quickFilterReportsCountsOnce_data()
+{
+    QTest::addColumn<bool>("grouped");
+    QTest::newRow("plain table") << false;
+    // The rows change in the inner proxy of the grouping chain and in the view's proxy
+    // above the groups; a grouping table reports no positions.
+    QTest::newRow("grouped by system") << true;
+}
+
 void ScreenListsTest::quickFilterReportsCountsOnce()
 {
+    QFETCH(bool, grouped);
     m_screen = place();
     QVERIFY(m_screen);
+    if (grouped) {
+        QString error;
+        QCOMPARE(m_screen->call(QStringLiteral("applyUserSettings"),
+                                {QStringLiteral(R"({"Version": 1,
+                                    "visibleColumns": [{"columnTitle": "Text", "width": 80, "visible": "always"},
+                                                       {"columnTitle": "System", "width": 60, "visible": "always"}],
+                                    "GroupingConfiguration": {"groupHeader": "Groups", "columnWidth": 60,
+                                                              "groupingRules": [{"alarmPropId": "SystemName"}]}})")},
+                                error),
+                 QVariant(QString()));
+    }
     QCOMPARE(shows(*m_screen, All, false), QString());
     QuickFilterEditor* editor = m_screen->widget()->findChild<QuickFilterEditor*>();
     QVERIFY(editor);
@@ -465,15 +414,17 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
     editor->setFocus();
     QVERIFY(ScreenFixture::waitFor([editor] { return QApplication::focusWidget() == editor; }));
 
-    // Each change: one report of the counts and one of the rows and positions, once the
-    // rows are whole.
-    const auto reports = [this](const QStringList& expected, int& counts, int& positions) {
+    // Each change: one report of the counts and, on a plain table, one of the rows and
+    // positions, once the rows are whole.
+    const int positionReports = grouped ? 0 : 1;
+    const auto reports = [this, positionReports](const QStringList& expected, int& counts, int& positions) {
         QList<ScreenFixture::Event> countEvents;
         QList<ScreenFixture::Event> positionEvents;
         const bool settled = ScreenFixture::waitFor([&] {
             countEvents += m_screen->takeEvents(QStringLiteral("rowCountsChanged"));
             positionEvents += m_screen->takeEvents(QStringLiteral("countPosChanged"));
-            return texts(*m_screen) == expected && !countEvents.isEmpty() && !positionEvents.isEmpty();
+            return texts(*m_screen) == expected && !countEvents.isEmpty() &&
+                   positionEvents.size() >= positionReports;
         });
         // Whatever would still follow comes from the event loop.
         for (int turn = 0; turn < 10; ++turn)
@@ -483,7 +434,9 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
         counts = countEvents.size();
         positions = positionEvents.size();
         return settled && countEvents.last().args.value(QStringLiteral("iFiltered")).toInt() == expected.size() &&
-               positionEvents.last().args.value(QStringLiteral("iTotal")).toInt() == expected.size();
+               countEvents.last().args.value(QStringLiteral("iTotal")).toInt() == All.size() &&
+               (positionEvents.isEmpty() ||
+                positionEvents.last().args.value(QStringLiteral("iTotal")).toInt() == expected.size());
     };
     m_screen->takeEvents();
     int counts = 0;
@@ -493,14 +446,14 @@ void ScreenListsTest::quickFilterReportsCountsOnce()
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(reports({"p1 b", "q2 b"}, counts, positions));
     QCOMPARE(counts, 1);
-    QCOMPARE(positions, 1);
+    QCOMPARE(positions, positionReports);
 
     // "*" passes every row again.
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClick(editor, Qt::Key_Return);
     QVERIFY(reports(All, counts, positions));
     QCOMPARE(counts, 1);
-    QCOMPARE(positions, 1);
+    QCOMPARE(positions, positionReports);
 }
 
 QTEST_MAIN(ScreenListsTest)

@@ -45,10 +45,10 @@ QByteArray HostFixture::project()
                "dps": [{"name": "pump", "type": "T"}, {"name": "pump2", "type": "T", "system": "Sys2"}]})";
 }
 
-bool HostFixture::setUp(QString& error)
+bool HostFixture::setUp(QString& error, int screens)
 {
     return m_project.read(project(), QDir::currentPath(), error) && m_project.setUp(error) && m_library.load(error) &&
-           m_host.place(m_library, error);
+           m_host.place(m_library, error, screens);
 }
 
 QStringList HostFixture::takeLines()

@@ -24,8 +24,9 @@ public:
     // The description of the small project.
     static QByteArray project();
 
-    // Sets up the project and places the plug-in; false with the error.
-    bool setUp(QString& error);
+    // Sets up the project and places the plug-in on that many screens; false with the
+    // error.
+    bool setUp(QString& error, int screens = 1);
 
     PanelHost& host() { return m_host; }
     // The output lines printed since the last call.

@@ -80,6 +80,8 @@ void HostProgramTest::stops_data()
     QTest::newRow("bad script line")
         << QStringList{QStringLiteral("--script"), script, widget} << "wait 1\nbogus 2" << 2
         << QStringLiteral("ewohost: %1: line 2: unknown command \"bogus\"").arg(script);
+    QTest::newRow("three screens") << QStringList{QStringLiteral("--screens"), QStringLiteral("3"), widget} << "" << 2
+                                   << "ewohost: --screens takes 1 or 2, not \"3\"";
     QTest::newRow("missing project")
         << QStringList{QStringLiteral("--project"), m_dir.filePath(QStringLiteral("none.json")), widget} << "" << 2
         << QStringLiteral("ewohost: cannot read the project %1: No such file or directory")

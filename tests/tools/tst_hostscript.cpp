@@ -60,6 +60,7 @@ void HostScriptTest::commands_data()
                                            << "out/alarm screen.png" << "null" << QList<int>();
     QTest::newRow("quit") << "quit" << HostScript::Quit << "" << "null" << QList<int>();
     QTest::newRow("quit with code") << "quit 3" << HostScript::Quit << "" << "null" << QList<int>{3};
+    QTest::newRow("screen") << "screen 2" << HostScript::Screen << "" << "null" << QList<int>{2};
 }
 
 void HostScriptTest::commands()
@@ -111,6 +112,8 @@ void HostScriptTest::badLines_data()
     QTest::newRow("ack with more") << "ack pump.alarm now" << "line 1: ack takes a name only";
     QTest::newRow("screenshot without file") << "screenshot" << "line 1: the file name is missing";
     QTest::newRow("quit with text") << "quit soon" << "line 1: not a whole number of 0 or more: soon";
+    QTest::newRow("screen without number") << "screen" << "line 1: one number expected";
+    QTest::newRow("screen by name") << "screen B" << "line 1: not a whole number of 0 or more: B";
 }
 
 void HostScriptTest::badLines()

@@ -10,7 +10,8 @@
 #include <memory>
 
 // The host's panel with the test widget plug-in: properties, methods, printed events
-// and the script's part it plays (acknowledgement, password, connection changes).
+// and the script's part it plays (acknowledgement, password, connection changes), on
+// one screen and on two.
 class PanelHostTest : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,9 @@ private slots:
     void runScript();
     void untilWaitsForTheResult();
     void screenshot();
+    // Two screens of the plug-in, each on its own panel with its own script part.
+    void twoScreens();
+    void screenCommandErrors();
 
 private:
     QString run(const QString& line);
@@ -332,6 +336,84 @@ void PanelHostTest::screenshot()
     const QString unwritable = dir.filePath(QStringLiteral("missing/panel.png"));
     QCOMPARE(run(QStringLiteral("screenshot ") + unwritable),
              QStringLiteral("cannot write the screenshot ") + unwritable);
+}
+
+void PanelHostTest::twoScreens()
+{
+    m_fixture.reset();
+    sim::reset();
+    m_fixture = std::make_unique<HostFixture>();
+    QString error;
+    QVERIFY2(m_fixture->setUp(error, 2), qPrintable(error));
+    PanelHost& host = m_fixture->host();
+    QCOMPARE(host.screenCount(), 2);
+    QCOMPARE(host.currentScreen(), 1);
+    BaseExternWidget* first = host.object();
+    QVERIFY(run(QStringLiteral("screen 2")).isEmpty());
+    BaseExternWidget* second = host.object();
+    QVERIFY(first && second && first->widget()->window() != second->widget()->window());
+
+    // Properties and methods address the current screen; each line says its screen.
+    QCOMPARE(run(QStringLiteral("property text \"B\"")), QString());
+    QCOMPARE(second->widget()->property("text").toString(), QStringLiteral("B"));
+    QVERIFY(first->widget()->property("text").toString() != QLatin1String("B"));
+    QCOMPARE(run(QStringLiteral("method echo [\"two\"]")), QString());
+    QCOMPARE(run(QStringLiteral("screen 1")), QString());
+    QCOMPARE(run(QStringLiteral("method raiseValue [5, \"five\"]")), QString());
+    QCOMPARE(m_fixture->takeLines(), (QStringList{"[2] result echo \"two\"", "[1] event valueChanged [5,\"five\"]",
+                                                  "[1] result raiseValue null"}));
+
+    // Each panel's script part answers its own screen, whichever is current.
+    second->setProperty("ackRows", QVariantList());
+    QMetaObject::invokeMethod(second, [second] {
+        QList<QVariant> arguments{QStringLiteral("ackGone")};
+        QString ignored;
+        second->invokeMethod(QStringLiteral("requestAction"), arguments, ignored);
+    });
+    QStringList lines;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(lines += m_fixture->takeLines()).isEmpty() && lines.last().contains(QLatin1String("acknowledged")), 30000);
+    QCOMPARE(lines, (QStringList{"[2] event ctrlActionRequested [{\"sAction\":\"ackGone\"}]",
+                                 "[2] panel: ackGone: 0 of 0 alarms acknowledged"}));
+    QCOMPARE(second->property("lastAckRequest").toString(), QStringLiteral("getForAcknowledgementAllGone"));
+    QCOMPARE(first->property("lastAckRequest").toString(), QString());
+
+    // A connection change of the platform reaches every screen.
+    QCOMPARE(run(QStringLiteral("disconnect Sys2")), QString());
+    QCOMPARE(m_fixture->takeLines(),
+             (QStringList{"[1] panel: system Sys2 disconnected", "[1] result sysConnectDist null",
+                          "[2] panel: system Sys2 disconnected", "[2] result sysConnectDist null"}));
+    for (BaseExternWidget* object : {first, second})
+        QCOMPARE(object->property("lastSysConnect").toMap().value("reason"), QVariant("disconnected"));
+}
+
+void PanelHostTest::screenCommandErrors()
+{
+    // One screen: its output stays unmarked, and only screen 1 exists.
+    QCOMPARE(run(QStringLiteral("screen 1")), QString());
+    QCOMPARE(run(QStringLiteral("screen 2")), QStringLiteral("there is no screen 2: the host places one screen"));
+    QCOMPARE(m_fixture->host().currentScreen(), 1);
+
+    m_fixture.reset();
+    sim::reset();
+    m_fixture = std::make_unique<HostFixture>();
+    QString error;
+    QVERIFY2(m_fixture->setUp(error, 2), qPrintable(error));
+    QCOMPARE(run(QStringLiteral("screen 2")), QString());
+    for (const char* line : {"screen 3", "screen 0"}) {
+        QCOMPARE(run(QString::fromLatin1(line)),
+                 QStringLiteral("there is no screen %1: the host places screens 1 to 2").arg(line[7]));
+        QCOMPARE(m_fixture->host().currentScreen(), 2);
+    }
+    QVERIFY(m_fixture->takeLines().isEmpty());
+
+    // The host places one or two screens.
+    m_fixture.reset();
+    sim::reset();
+    m_fixture = std::make_unique<HostFixture>();
+    QVERIFY(!m_fixture->setUp(error, 3));
+    QCOMPARE(error, QStringLiteral("the host places 1 or 2 screens, not 3"));
+    QCOMPARE(m_fixture->host().screenCount(), 0);
 }
 
 QTEST_MAIN(PanelHostTest)

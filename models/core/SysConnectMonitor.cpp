@@ -139,9 +139,12 @@ void SysConnectMonitor::updateSystems(unsigned int id, const QString& name, bool
 void SysConnectMonitor::finishSystemListUpdate()
 {
     bool changed = m_systems.size() != m_previousSystems.size();
-    for (auto it = m_systems.constBegin(); !changed && it != m_systems.constEnd(); ++it) {
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
         const auto previous = m_previousSystems.constFind(it.key());
-        changed = previous == m_previousSystems.constEnd() || previous->id != it->id || previous->name != it->name ||
+        const bool known = previous != m_previousSystems.constEnd();
+        if (known && previous->connected != it->connected)
+            ++m_changeCounts[it->name];
+        changed = changed || !known || previous->id != it->id || previous->name != it->name ||
                   previous->connected != it->connected;
     }
     if (changed)

@@ -28,6 +28,8 @@ class SysConnectMonitor : public QObject, public HotLinkWaitForAnswer, public Ms
 public:
     static SysConnectMonitor* getInstance(const MsgLoggingProducer* consumer);
     static void removeConsumer(const MsgLoggingProducer* consumer);
+    // The monitor once a screen or widget has made it; null before.
+    static const SysConnectMonitor* getRunningInstance() { return m_instance; }
 
     bool isSystemKnown(const QString& name) const;
     CharString getThisSystemName();
@@ -54,6 +56,9 @@ public:
     void setReconnectDelay(int msec);
     // Whether the system's reconnection is still being delayed.
     bool isReconnectPending(unsigned int id) const;
+    // How often the system was seen lost or connected again so far: what was asked of it
+    // before a change may have ended with its connection.
+    quint32 getChangeCount(const QString& name) const { return m_changeCounts.value(name); }
 
     // The current record by system number.
     QMap<unsigned int, SystemInfo> m_systems;
@@ -71,6 +76,8 @@ private:
     QMap<unsigned int, QSharedPointer<QTimer>> m_reconnectTimers;
     QString m_lastError;
     int m_reconnectDelay;
+    // By system name: how often the system was seen lost or connected again.
+    QMap<QString, quint32> m_changeCounts;
 
     static SysConnectMonitor* m_instance;
 };

@@ -2,6 +2,7 @@
 
 #include "AlarmsModel.h"
 #include "MsgLoggingMessage.h"
+#include "SysConnectMonitor.h"
 
 #include <Manager.h>
 
@@ -129,9 +130,20 @@ QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString
     return needsSystem ? dps.value() : QStringList();
 }
 
-bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps)
+quint32 AlarmSourceOnline::systemChanges(const QString& system)
 {
-    if (connection.m_ended)
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    return monitor ? monitor->getChangeCount(system) : 0;
+}
+
+bool AlarmSourceOnline::isOutdated(const Connection& connection) const
+{
+    return connection.m_ended || connection.m_systemChanges != systemChanges(connection.m_sysName);
+}
+
+bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps) const
+{
+    if (isOutdated(connection))
         return false;
     if (connection.m_dpNames.isEmpty())
         return true;
@@ -269,6 +281,7 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     connection.m_connectionId = connectionId;
     connection.m_hotLink = hotLink;
     connection.m_dpNames = dps;
+    connection.m_systemChanges = systemChanges(system);
     addHolder(connection, findTarget(model));
     for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
         addHolder(connection, holder);
@@ -374,8 +387,8 @@ bool AlarmSourceOnline::serveSystem(const QSharedPointer<AlarmsModel>& model, co
         bool needsSystem = false;
         if (!addConnectionToSystem(model.data(), system, neededDps(model.data(), system, needsSystem)))
             return false;
-    } else if (existing->m_ended || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
-        // Nothing to copy from: a new connection brings the state to every holder.
+    } else if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
+        // Ended, or nothing to copy from: a new connection brings the state to every holder.
         if (!renewConnection(key))
             return false;
     }
@@ -494,7 +507,7 @@ bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList
                 opened.append(key);
             else
                 refused = true;
-        } else if (existing->m_ended || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
+        } else if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
             refused = !renewConnection(key);
         }
     }
@@ -554,7 +567,7 @@ bool AlarmSourceOnline::copySystemAlarms(const QSharedPointer<AlarmsModel>& mode
     NoticeHold hold;
     const auto connection = m_connections.constFind(system);
     QSharedPointer<AlarmsModel> donor;
-    if (connection != m_connections.constEnd() && connection->m_answered && !connection->m_ended) {
+    if (connection != m_connections.constEnd() && connection->m_answered && !isOutdated(connection.value())) {
         for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value())) {
             if (holder != model) {
                 donor = holder;

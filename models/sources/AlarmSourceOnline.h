@@ -48,6 +48,9 @@ public:
         // Its answers reported errors (its system was lost): every holder dropped the
         // system's alarms, and nothing more comes through it until it is asked for again.
         bool m_ended = false;
+        // How often the system had been seen lost or connected again when the connection
+        // was asked for: after another change it may have ended unseen.
+        quint32 m_systemChanges = 0;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -145,7 +148,12 @@ private:
     // system whole or needs nothing of it (needsSystem tells which).
     QStringList neededDps(const AlarmsModel* model, const QString& system, bool& needsSystem) const;
     // Whether the connection serves what the model needs of its system.
-    static bool covers(const Connection& connection, const QStringList& dps);
+    bool covers(const Connection& connection, const QStringList& dps) const;
+    // Whether the connection's system was lost or came back since it was asked for (the
+    // connection's end may not have arrived yet), or it ended.
+    bool isOutdated(const Connection& connection) const;
+    // How often the system was seen lost or connected again; 0 without the monitor.
+    static quint32 systemChanges(const QString& system);
     // The key of the connection that serves the model what it needs of the system, when
     // its own does not: a connection to ask for, join or renew. Empty when its own serves.
     QString wantedConnection(const AlarmsModel* model, const QString& system) const;

@@ -1550,6 +1550,13 @@ void ScreenCampaignTest::sequences_data()
     row("a list taken while a system of it is lost is served once it is back", 1,
         {makeStep(S::Came, 0, 3, 1), makeStep(S::Came, 0, 2, 1), makeStep(S::Quiet), makeStep(S::Lose, 0, 3),
          makeStep(S::ConnectDps, 0, 2, 3), makeStep(S::Quiet), makeStep(S::Back, 0, 3)});
+    // A list taken while a system of it is lost, and the system back at once: the list's
+    // part asked for while the system was away is asked for again, whenever its error comes.
+    row("a list taken while its system is lost and asked again when the system is back", 2,
+        {makeStep(S::Came, 0, 2, 907), makeStep(S::Quiet, 0, 1, 743), makeStep(S::Apply, 0, 3, 801),
+         makeStep(S::ConnectDps, 0, 2, 818), makeStep(S::Menu, 1, 3, 712), makeStep(S::FixedNames, 1, 1, 195),
+         makeStep(S::Lose, 0, 2, 140), makeStep(S::ConnectDps, 1, 3, 321), makeStep(S::Back, 1, 2, 639),
+         makeStep(S::Acknowledge, 0, 2, 221), makeStep(S::DisconnectDps, 0, 2, 359)});
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

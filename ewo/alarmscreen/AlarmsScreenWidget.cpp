@@ -1241,8 +1241,9 @@ void AlarmsScreenWidget::processAutoConnection()
         const QString& name = system.name;
         if (!isSystemAvailable(it.key())) {
             // Connected again, but still waiting for its reconnection delay: given up
-            // until the delay ends, and decided anew then.
-            if (system.connected) {
+            // until the delay ends, and decided anew then (also while a list of connected
+            // systems shows it not connected yet, which the delay's end corrects).
+            if (monitor->isReconnectPending(it.key())) {
                 m_proxyModel->disconnectFromSystem(name);
                 m_proxyModel->setAutoConnection(name, SystemConnectionsControl::NotSet);
             }

@@ -147,8 +147,12 @@ void SysConnectMonitor::finishSystemListUpdate()
         changed = changed || !known || previous->id != it->id || previous->name != it->name ||
                   previous->connected != it->connected;
     }
-    if (changed)
+    // A reconnection delay that began is announced also when the record shows the system
+    // connected already (the list of connected systems said so first): listeners give the
+    // system up until the delay ends.
+    if (changed || m_delayBegun)
         emit systemListChanged();
+    m_delayBegun = false;
 }
 
 void SysConnectMonitor::buildInitialSystems()
@@ -266,6 +270,7 @@ void SysConnectMonitor::setupReconnection(unsigned int id, const QString& name)
         connect(timer.data(), &QTimer::timeout, this, [this, id, name] { reconnectSystem(id, name); });
     }
     timer->start();
+    m_delayBegun = true;
 }
 
 void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)

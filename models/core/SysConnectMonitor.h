@@ -78,6 +78,8 @@ private:
     int m_reconnectDelay;
     // By system name: how often the system was seen lost or connected again.
     QMap<QString, quint32> m_changeCounts;
+    // A reconnection delay began within the update under way.
+    bool m_delayBegun = false;
 
     static SysConnectMonitor* m_instance;
 };

@@ -283,8 +283,12 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     connection.m_dpNames = dps;
     connection.m_systemChanges = systemChanges(system);
     addHolder(connection, findTarget(model));
-    for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
+    // What the holders of a replaced connection still hold of the system (its end may not
+    // have arrived) is replaced by the new connection's first answer.
+    for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders)) {
         addHolder(connection, holder);
+        holder->awaitSystemState(system);
+    }
     m_connections.insert(key, connection);
     MSG_LOG(model, MsgLoggerEnums::Debug) << "AlarmSource::addConnectionToSystem(): connected to " << system;
     setState(Constants::Connect);

@@ -26,6 +26,7 @@ private slots:
     void eventAboutOneSystemLeavesTheOthers();
     void reconnectionIsConfirmedAfterTheDelay();
     void repeatedConnectedEventRestartsTheDelay();
+    void delayOfSystemShownConnectedIsAnnounced();
     void disconnection();
     void connectedEventForUnknownSystem();
     void malformedEventsChangeNothing();
@@ -187,6 +188,26 @@ void SysConnectMonitorTest::repeatedConnectedEventRestartsTheDelay()
     QTRY_COMPARE_WITH_TIMEOUT(connectedState(), QStringLiteral("1=A+* 2=B+ 3=C+"), 30000);
     QCOMPARE(m_log.messages().count(QStringLiteral("1|reconnectSystem: System 'B' reconnection successful.")), 1);
     m_monitor->setReconnectDelay(300);
+}
+
+void SysConnectMonitorTest::delayOfSystemShownConnectedIsAnnounced()
+{
+    // The list of connected systems says B is back before B's own event does: the delay
+    // that the event begins is announced all the same, and counts as a change of B.
+    listValue({1, 2});
+    const int changed = m_changed->count();
+    const quint32 changes = m_monitor->getChangeCount(QStringLiteral("B"));
+    event(QStringLiteral("connected"), QStringLiteral("B"), 2);
+    QVERIFY(m_monitor->isReconnectPending(2));
+    QCOMPARE(m_changed->count(), changed + 1);
+    QCOMPARE(m_monitor->getChangeCount(QStringLiteral("B")), changes);
+    // Lost and back: two changes.
+    event(QStringLiteral("disconnected"), QStringLiteral("B"), 2);
+    event(QStringLiteral("connected"), QStringLiteral("B"), 2);
+    QCOMPARE(m_monitor->getChangeCount(QStringLiteral("B")), changes + 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_monitor->isReconnectPending(2), 30000);
+    // The systems as the tests after this one find them.
+    listValue({1, 2, 3});
 }
 
 void SysConnectMonitorTest::disconnection()

@@ -249,6 +249,8 @@ void AlarmSourceOnlineTest::requestsThatFail()
     QCOMPARE(sim::queryTexts().size(), 2);
     QCOMPARE(messages("3|AlarmSource::addConnectionToSystem(): query not prepared for Sys3: data point name").size(),
              1);
+    // The attempt was prepared, and made no connection.
+    QCOMPARE(source->getState(), Constants::Prepare);
     // A list refused changes nothing: the connection open before stays.
     QCOMPARE(source->getConnectedSystems(), QStringList{"Sys2"});
 

@@ -779,3 +779,12 @@ void AlarmSourceOnline::processRequestError(quint32 number, const QString& syste
     for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value()))
         holder->removeSystem(system, false);
 }
+
+void AlarmSourceOnline::processErrorOnArrival(quint32 number, const QString& system)
+{
+    // On a busy machine the decoding may lag behind: a request made after the platform
+    // told of the system's return would otherwise find the connection still serving, and
+    // never renew it. Its decoded error, and what was decoded of it before, are dropped:
+    // the connection is closed for results.
+    processRequestError(number, system);
+}

@@ -91,6 +91,9 @@ public:
     void processRequestError(const QString& system) override;
     void processNewAlarms(quint32 connection, const QString& system, AlarmMap& alarms) override;
     void processRequestError(quint32 connection, const QString& system) override;
+    // The connection ends as soon as an error of it arrives (a lost system), not once it
+    // is decoded: a request that needs the system from then on renews it.
+    void processErrorOnArrival(quint32 connection, const QString& system) override;
 
     // Opens a new connection of the system (for its data points, or whole) held by the
     // model; false when the platform or the query builder refuses it.

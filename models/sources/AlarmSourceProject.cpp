@@ -114,7 +114,8 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     if (!source)
         return;
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving DpMsgAnswer from " << m_sysName;
-    if (isCurrent(*source, "DpMsgAnswer")) {
+    const bool current = isCurrent(*source, "DpMsgAnswer");
+    if (current) {
         startProcessing(source,
                         new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
     }
@@ -124,6 +125,12 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     m_waitingForAnswer.clear();
     for (HotLinkProcessorRunnable* runnable : waiting)
         startProcessing(source, runnable);
+    bool error = false;
+    for (AnswerGroup* group = answer.getFirstGroup(); group && !error; group = answer.getNextGroup())
+        error = group->getError() != nullptr;
+    // Last, with copies: the source may close the connection, and delete this object.
+    if (current && error)
+        source->processErrorOnArrival(quint32(m_connection), QString(m_sysName));
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
@@ -132,14 +139,17 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
     if (!source)
         return;
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving  DpHLGroup from " << m_sysName;
-    if (isCurrent(*source, "DpHLGroup")) {
-        HotLinkProcessorRunnable* runnable =
-            new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr);
-        if (m_holdChanges && !m_answered)
-            m_waitingForAnswer.append(runnable);
-        else
-            startProcessing(source, runnable);
-    }
+    if (!isCurrent(*source, "DpHLGroup"))
+        return;
+    HotLinkProcessorRunnable* runnable =
+        new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr);
+    if (m_holdChanges && !m_answered)
+        m_waitingForAnswer.append(runnable);
+    else
+        startProcessing(source, runnable);
+    // Last, with copies: the source may close the connection, and delete this object.
+    if (group.getError())
+        source->processErrorOnArrival(quint32(m_connection), QString(m_sysName));
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::holdChangesUntilAnswered()
@@ -287,4 +297,10 @@ void AlarmSourceProject::processRequestError(quint32 connection, const QString& 
 {
     Q_UNUSED(connection)
     processRequestError(sysName);
+}
+
+void AlarmSourceProject::processErrorOnArrival(quint32 connection, const QString& sysName)
+{
+    Q_UNUSED(connection)
+    Q_UNUSED(sysName)
 }

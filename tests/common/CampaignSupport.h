@@ -31,9 +31,11 @@ bool hasPartner(const SimAlert& alert);
 // The shortest part of the list found that still fails, by dropping ever smaller chunks
 // of steps while the failure stays; gives up when the time is over. The campaign runs a
 // list with run(steps, failedAt), which answers the faults of the first failing step and
-// sets failedAt to its position.
+// sets failedAt to its position. A shorter list counts only when keeps accepts its
+// faults (the same fault as the first, say); without it any fault does.
 template <typename Campaign, typename Step>
-QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds)
+QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds,
+                   const std::function<bool(const QStringList&)>& keeps = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -43,7 +45,7 @@ QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, i
             QList<Step> candidate = steps;
             candidate.erase(candidate.begin() + start, candidate.begin() + start + chunk);
             const QStringList candidateFaults = campaign.run(candidate, failedAt);
-            if (candidateFaults.isEmpty())
+            if (candidateFaults.isEmpty() || (keeps && !keeps(candidateFaults)))
                 continue;
             steps = candidate.mid(0, std::min(candidate.size(), failedAt + 1));
             faults = candidateFaults;

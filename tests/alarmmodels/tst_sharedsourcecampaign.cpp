@@ -651,6 +651,10 @@ void SharedSourceCampaignTest::sequences_data()
     // The list [pump] stays when [Sys3:pump3] is refused.
     row("a refused list leaves the view on its previous list",
         {makeStep(S::Came, 1), makeStep(S::TakeDps, 1), makeStep(S::TakeDps, 3, 0, 0, true)}, true);
+    // View 4, on the list [Sys3:pump3], asks for the whole of Sys3 and is refused: it stays
+    // on its list, rows and all.
+    row("a list view whose request for a system is refused keeps its list",
+        {makeStep(S::Came, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 3, 4, 0, true)}, true);
     // Element b of Sys comes for view 0 only; view 1, grouped again, never asked for it.
     row("grouping on takes over no other view's system",
         {makeStep(S::Group), makeStep(S::Connect, 1, 0), makeStep(S::Came, 1, 0, 1), makeStep(S::Group)});

@@ -222,15 +222,14 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     if (!self)
         return false;
     const QString key = keyOf(system, dps);
-    // One connection per key: one still open is closed before it is replaced, and its
-    // holders hold the new one (their alarms stay until its first answer replaces them).
+    // One connection per key: the new one replaces the one of the key (an ended one that
+    // is renewed), whose holders hold the new one (their alarms stay until its first
+    // answer replaces them). The old one closes only once the platform accepted the new
+    // one: a renewal that is refused changes nothing.
     QVector<QSharedPointer<AlarmsModel>> holders;
     const auto replaced = m_connections.constFind(key);
-    if (replaced != m_connections.constEnd()) {
+    if (replaced != m_connections.constEnd())
         holders = liveHolders(replaced.value());
-        MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
-        closeAndForget(key);
-    }
     setState(Constants::Prepare);
     setCounts(m_arrivedCount, m_processedCount);
     const QString text = getQueryText(system, dps);
@@ -256,12 +255,11 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
             delete hotLink;
         }
     }
-    if (!made) {
-        // Nothing serves the system to the holders of a replaced connection: they hold
-        // nothing of it, and one that wanted it whole does not count it as connected.
-        for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
-            holder->removeSystem(system, dps.isEmpty());
+    if (!made)
         return false;
+    if (m_connections.contains(key)) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
+        closeAndForget(key);
     }
     Connection connection;
     connection.m_sysName = system;

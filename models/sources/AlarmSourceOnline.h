@@ -170,7 +170,7 @@ private:
     void leaveConnection(const AlarmsModel* model, const QString& key);
     // Replaces the connection of the key by a new one for its holders (an answered one
     // without a holder to copy from, or one that ended). False when it is refused: the
-    // connection is gone, its holders drop the system's alarms.
+    // connection stays as it was.
     bool renewConnection(const QString& key);
     // Closes the platform connection and forgets the record: results still on their way
     // are dropped and its answer object is deleted.

@@ -131,8 +131,6 @@ QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString
 
 bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps)
 {
-    if (connection.m_ended)
-        return false;
     if (connection.m_dpNames.isEmpty())
         return true;
     if (dps.isEmpty())
@@ -148,8 +146,15 @@ QString AlarmSourceOnline::wantedConnection(const AlarmsModel* model, const QStr
     if (!needsSystem)
         return QString();
     const QString own = connectionOf(model, system);
-    if (!own.isEmpty() && covers(m_connections.value(own), dps))
-        return QString();
+    if (!own.isEmpty()) {
+        const Connection& connection = m_connections.constFind(own).value();
+        // An own connection that ended and would serve the model is renewed as it was,
+        // for every holder, rather than replaced by one of only what the model needs now:
+        // a request never narrows a connection. (The key then does not depend on whether
+        // the error that ended it has arrived yet.)
+        if (covers(connection, dps))
+            return connection.m_ended ? own : QString();
+    }
     return keyOf(system, dps);
 }
 

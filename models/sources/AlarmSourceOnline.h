@@ -144,10 +144,11 @@ private:
     // The data points of the system that the model needs: empty when it wants the
     // system whole or needs nothing of it (needsSystem tells which).
     QStringList neededDps(const AlarmsModel* model, const QString& system, bool& needsSystem) const;
-    // Whether the connection serves what the model needs of its system.
+    // Whether the connection serves what the model needs of its system, unless it ended.
     static bool covers(const Connection& connection, const QStringList& dps);
     // The key of the connection that serves the model what it needs of the system, when
-    // its own does not: a connection to ask for, join or renew. Empty when its own serves.
+    // its own does not: a connection to ask for, join or renew (its own when it ended).
+    // Empty when its own serves.
     QString wantedConnection(const AlarmsModel* model, const QString& system) const;
     // This source as the registry holds it; null (logged) when it is not registered.
     QSharedPointer<AlarmSourceOnline> registeredSelf(const QString& system) const;

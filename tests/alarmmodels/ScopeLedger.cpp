@@ -100,10 +100,13 @@ bool ScopeLedger::asksPlatform(int model, int system, Key& key) const
     if (!needs(model, system, dps))
         return false;
     const Model& served = m_models.at(model);
-    const auto own = served.connections.constFind(system);
-    if (own != served.connections.constEnd() && !own->ended && covers(own.value(), dps))
-        return false;
     key.system = system;
+    // The model's own connection serves, or is renewed as it was when it ended.
+    const auto own = served.connections.constFind(system);
+    if (own != served.connections.constEnd() && covers(own.value(), dps)) {
+        key.dps = own->dps;
+        return own->ended;
+    }
     key.dps = dps;
     // Another model's connection of that key that has not ended is joined.
     for (const Model& other : m_models) {
@@ -126,24 +129,19 @@ bool ScopeLedger::serve(int model, int system, const Answers& answers)
         return false;
     Model& served = m_models[model];
     const auto own = served.connections.constFind(system);
-    if (!asks && own != served.connections.constEnd() && !own->ended && covers(own.value(), dps))
+    if (!asks && own != served.connections.constEnd() && own->dps == key.dps)
         return true;
-    // A whole-system connection the source may not have known to be ended stays perhaps.
-    const auto previous = served.connections.constFind(system);
-    const bool wide = !dps.isEmpty() && previous != served.connections.constEnd() &&
-                      (previous->wide || (previous->dps.isEmpty() && previous->ended && m_lost.contains(system)));
     // Joined, opened, or renewed for every model that holds it: a connection to a lost
     // system ends with its first answer.
     const bool ended = m_lost.contains(system);
     for (Model& other : m_models) {
         auto connection = other.connections.find(system);
-        if (other.source == served.source && connection != other.connections.end() && connection->dps == dps)
+        if (other.source == served.source && connection != other.connections.end() && connection->dps == key.dps)
             connection->ended = ended;
     }
     Connection connection;
-    connection.dps = dps;
+    connection.dps = key.dps;
     connection.ended = ended;
-    connection.wide = wide;
     served.connections.insert(system, connection);
     return true;
 }
@@ -342,15 +340,6 @@ bool ScopeLedger::holds(int index, const DataPoint& dp) const
            (connection->dps.isEmpty() || connection->dps.contains(dp.second));
 }
 
-bool ScopeLedger::mayHold(int index, const DataPoint& dp) const
-{
-    if (holds(index, dp))
-        return true;
-    const Model& model = m_models.at(index);
-    const auto connection = model.connections.constFind(dp.first);
-    return !m_lost.contains(dp.first) && connection != model.connections.constEnd() && connection->wide;
-}
-
 bool ScopeLedger::shows(int index, const DataPoint& dp) const
 {
     const View& view = m_views.at(index);
@@ -400,16 +389,6 @@ ScopeLedger::Claim ScopeLedger::viewCountsConnected(int index, int system) const
     return view.wanted.contains(system) ? model : Claim::Either;
 }
 
-int ScopeLedger::uncertainConnectionCount() const
-{
-    int uncertain = 0;
-    for (const Model& model : m_models) {
-        for (const Connection& connection : model.connections)
-            uncertain += connection.ended || connection.wide ? 1 : 0;
-    }
-    return uncertain;
-}
-
 int ScopeLedger::connectionCount() const
 {
     QSet<QString> keys;
@@ -425,11 +404,10 @@ QString ScopeLedger::describe(int index) const
     QStringList parts;
     const Model& model = m_models.at(index);
     for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection) {
-        parts << QStringLiteral("%1 [%2]%3%4%5")
+        parts << QStringLiteral("%1 [%2]%3%4")
                      .arg(connection.key())
                      .arg(connection->dps.join(','))
                      .arg(connection->ended ? QStringLiteral(" ended") : QString())
-                     .arg(connection->wide ? QStringLiteral(" perhaps whole") : QString())
                      .arg(model.whole.contains(connection.key()) ? QStringLiteral(" wanted whole") : QString());
     }
     return parts.join(QStringLiteral("; "));

@@ -20,8 +20,8 @@
 //   need the system) or of the data points its views' lists name there; models of one
 //   source whose connections of a system serve the same share one;
 // - a request serves what it needs until the system is lost: then the system's
-//   connections end, and only a request that needs one again renews it, for every model
-//   that shares it;
+//   connections end, and only a request that needs one again renews it as it was, for
+//   every model that shares it;
 // - a refused request changes nothing: it serves nothing new and leaves every scope as
 //   it was; a renewal the platform accepted on its way stands.
 // Systems and data points are numbered as the rig numbers them (Sys is system 1).
@@ -91,17 +91,8 @@ public:
     Claim modelCountsConnected(int model, int system) const;
     // A view on no list counts what its model counts of the systems it wants.
     Claim viewCountsConnected(int view, int system) const;
-    // Whether the model may hold an active alarm of the data point besides those it is to
-    // hold: a request made while a system is lost, before the platform told the source,
-    // finds the model's whole-system connection serving still; one that needs only data
-    // points of the system keeps it, as the source keeps a connection that is no longer
-    // needed whole, where the ledger, which knows it ended, has a connection of the data
-    // points in its place.
-    bool mayHold(int model, const DataPoint& dp) const;
-    // The connections the platform is to hold for every source, and how many of them the
-    // rules leave open (ended, or perhaps whole): their models may share them otherwise.
+    // The connections the platform is to hold for every source.
     int connectionCount() const;
-    int uncertainConnectionCount() const;
     // "Sys2 [pump2] ended" of every connection of the model, for fault reports.
     QString describe(int model) const;
 
@@ -110,8 +101,6 @@ private:
     {
         QStringList dps;
         bool ended = false;
-        // See mayHold.
-        bool wide = false;
     };
     struct Model
     {
@@ -143,8 +132,8 @@ private:
     // Whether a present view of the model other than except, on no list, wants the system.
     bool wantedWhole(int model, int system, int except) const;
     // The connection the model's need of the system asks of the platform (a new one, or
-    // a renewal); false when it asks nothing: the model's own connection serves it, or
-    // another model's that it joins.
+    // its own renewed); false when it asks nothing: the model's own connection serves
+    // it, or another model's that it joins.
     bool asksPlatform(int model, int system, Key& key) const;
     // Serves the model's need of the system: its own connection, one it joins, a new one
     // or a renewal for every holder; false (nothing changed) when the platform refused it.

@@ -206,11 +206,10 @@ QMap<AlarmIdent, StoredHalf> readStore()
     return store;
 }
 
-// The differences of the alarms shown (or held) and the halves expected, "<what> <where>: <alarm>";
-// an alarm that is allowed without being expected is no fault.
+// The differences of the alarms shown (or held) and the halves expected, "<what> <where>: <alarm>".
 void compare(const QString& where, const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& shown,
              const QMap<AlarmIdent, StoredHalf>& store, const std::function<bool(const StoredHalf&)>& expected,
-             QStringList& faults, const std::function<bool(const StoredHalf&)>& allowed = nullptr)
+             QStringList& faults)
 {
     for (auto it = store.constBegin(); it != store.constEnd(); ++it) {
         if (expected(it.value()) && !shown.contains(it.key()))
@@ -218,7 +217,7 @@ void compare(const QString& where, const QMap<AlarmIdent, QSharedPointer<AlarmIn
     }
     for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
         const auto half = store.constFind(it.key());
-        if (half == store.constEnd() || !(expected(half.value()) || (allowed && allowed(half.value())))) {
+        if (half == store.constEnd() || !expected(half.value())) {
             faults << QStringLiteral("GHOST %1: %2").arg(where, nameOf(it.value()));
             continue;
         }
@@ -737,11 +736,7 @@ QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHand
 
 bool SharedSourceRig::connectionsMatchThePlatform() const
 {
-    const int held = sim::queryConnectionCount();
-    const int needed = m_ledger.connectionCount();
-    // A connection the rules leave open may be shared otherwise, or not.
-    const int open = m_ledger.uncertainConnectionCount();
-    return held <= needed + open && held + open >= needed;
+    return sim::queryConnectionCount() == m_ledger.connectionCount();
 }
 
 // ---- quiet points -----------------------------------------------------------------------------
@@ -816,8 +811,7 @@ QStringList SharedSourceRig::compareWithStore() const
                               .arg(index).arg(row).arg(model.getAlarmAtRow(row)->getRow());
         }
         const int before = faults.size();
-        const auto allowed = [this, index](const StoredHalf& half) { return half.active && m_ledger.mayHold(index, half.dp); };
-        compare(QStringLiteral("model %1").arg(index), rows, store, expected, faults, allowed);
+        compare(QStringLiteral("model %1").arg(index), rows, store, expected, faults);
         if (faults.size() != before)
             faults << QStringLiteral("LEDGER model %1: %2").arg(index).arg(m_ledger.describe(index));
         if (model.getAlarmMap().size() != rows.size())
@@ -890,10 +884,9 @@ QStringList SharedSourceRig::checkClaims() const
         }
     }
     if (!connectionsMatchThePlatform())
-        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2 (%3 of them left open)")
+        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2")
                       .arg(sim::queryConnectionCount())
-                      .arg(m_ledger.connectionCount())
-                      .arg(m_ledger.uncertainConnectionCount());
+                      .arg(m_ledger.connectionCount());
     return faults;
 }
 

@@ -655,6 +655,21 @@ void SharedSourceCampaignTest::sequences_data()
     // on its list, rows and all.
     row("a list view whose request for a system is refused keeps its list",
         {makeStep(S::Came, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 3, 4, 0, true)}, true);
+    // Model 0 keeps its whole connection of Sys2 for view 1's list [Sys2:pump2] once view
+    // 0 gave Sys2 up; after Sys2's return the list asked again renews it as it was, whole.
+    row("a list asked for again after its system's return renews the connection as it was",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::TakeDps, 2, 1),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Lose, 2), makeStep(S::Back, 2)});
+    // View 1's trip back to live alarms renews Sys2's ended connection, which view 3's
+    // model holds as well; the platform refuses: view 3's model keeps it as it was.
+    row("a refused renewal leaves the connection to the other models that hold it",
+        {makeStep(S::Connect, 2, 1, 540), makeStep(S::Connect, 2, 3, 59, true), makeStep(S::Lose, 2, 4, 43),
+         makeStep(S::Archive, 3, 2, 16, true)});
+    // View 4's new list renews its ended Sys2 part; the platform refuses: the list and its
+    // connections stay as they were.
+    row("a list refused in its renewal keeps the list's connections",
+        {makeStep(S::TakeDps, 2, 4, 193), makeStep(S::Lose, 2, 1, 299), makeStep(S::Arrive, 4, 0, 377),
+         makeStep(S::TakeDps, 2, 2, 163, true)});
     // Element b of Sys comes for view 0 only; view 1, grouped again, never asked for it.
     row("grouping on takes over no other view's system",
         {makeStep(S::Group), makeStep(S::Connect, 1, 0), makeStep(S::Came, 1, 0, 1), makeStep(S::Group)});

@@ -660,6 +660,11 @@ void SharedSourceCampaignTest::sequences_data()
     row("a list asked for again after its system's return renews the connection as it was",
         {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::TakeDps, 2, 1),
          makeStep(S::Disconnect, 2, 0), makeStep(S::Lose, 2), makeStep(S::Back, 2)});
+    // Back from the archive, view 1 asks for Sys3, which its model kept whole for view 0's
+    // list, and for Sys4, which the platform refuses: Sys3 is served, and counted.
+    row("a system served on the way back from the archive is counted beside a refused one",
+        {makeStep(S::ShareDps, 3, 3, 962, true), makeStep(S::Connect, 4, 1, 984), makeStep(S::Connect, 3, 1, 741),
+         makeStep(S::Archive, 2, 3, 936, true)});
     // View 1's trip back to live alarms renews Sys2's ended connection, which view 3's
     // model holds as well; the platform refuses: view 3's model keeps it as it was.
     row("a refused renewal leaves the connection to the other models that hold it",

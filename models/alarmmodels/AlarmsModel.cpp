@@ -1114,10 +1114,14 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     }
     if (collected.isEmpty())
         return true;
-    const bool connected = m_source && m_source->connectToSystems(this, collected);
-    if (connected) {
-        for (const QString& system : qAsConst(collected))
+    // Each system the source serves is counted, whatever it answers for the others: one
+    // request refused among them leaves the others served (and counted) all the same.
+    bool connected = m_source != nullptr;
+    for (const QString& system : qAsConst(collected)) {
+        if (m_source && m_source->connectToSystem(this, system))
             addConnectedSystem(system);
+        else
+            connected = false;
     }
     return connected;
 }

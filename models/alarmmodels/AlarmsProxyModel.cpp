@@ -348,15 +348,32 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     NoticeHold hold;
     if (m_innerProxy) {
         // The view decides its systems by the wishes of the proxy it holds: an outer
-        // proxy keeps them as its inner proxy does, which records its own as it connects.
-        SystemConnectionsControl::setAutoConnection(system, Connect);
+        // proxy keeps them as its inner proxy does, which records its own as it connects
+        // (a view on a list whose request is refused records none).
+        const bool onList = m_innerProxy->isConnectedToDps();
         // The groups follow the inner proxy's rows range by range: the footer goes out
         // once they all show the change.
         const auto countsHeld = holdCountsInScope();
-        return m_innerProxy->connectToSystem(system);
+        const bool connected = m_innerProxy->connectToSystem(system);
+        if (connected || !onList)
+            SystemConnectionsControl::setAutoConnection(system, Connect);
+        return connected;
     }
-    if (m_connectedToDps)
+    if (m_connectedToDps) {
+        // The view leaves its list only once the system is served: a refused request
+        // leaves it on its list, as it was.
+        const auto countsHeld = holdCountsInScope();
+        if (!m_alarmsModel->connectToSystem(this, system))
+            return false;
         disconnectFromDps();
+        setAutoConnection(system, Connect);
+        // Off its list, the view counts what its model counts (a list view counts nothing).
+        if (!m_alarmsModel->isSystemConnected(system) || !addConnectedSystem(system)) {
+            m_statistics.connectedSystemsChanged();
+            invalidateFilter();
+        }
+        return true;
+    }
     if (isSystemConnected(system)) {
         // Connected for another view only: this view wants it from now on. The model
         // makes sure that the source still serves the whole system; the request's result

@@ -141,10 +141,8 @@ bool AlarmSourceOnline::isOutdated(const Connection& connection) const
     return connection.m_ended || connection.m_systemChanges != systemChanges(connection.m_sysName);
 }
 
-bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps) const
+bool AlarmSourceOnline::covers(const Connection& connection, const QStringList& dps)
 {
-    if (isOutdated(connection))
-        return false;
     if (connection.m_dpNames.isEmpty())
         return true;
     if (dps.isEmpty())
@@ -160,8 +158,15 @@ QString AlarmSourceOnline::wantedConnection(const AlarmsModel* model, const QStr
     if (!needsSystem)
         return QString();
     const QString own = connectionOf(model, system);
-    if (!own.isEmpty() && covers(m_connections.value(own), dps))
-        return QString();
+    if (!own.isEmpty()) {
+        const Connection& connection = m_connections.constFind(own).value();
+        // An own connection that ended and would serve the model is renewed as it was,
+        // for every holder, rather than replaced by one of only what the model needs now:
+        // a request never narrows a connection. (The key then does not depend on whether
+        // the error that ended it has arrived yet.)
+        if (covers(connection, dps))
+            return isOutdated(connection) ? own : QString();
+    }
     return keyOf(system, dps);
 }
 
@@ -234,15 +239,14 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     if (!self)
         return false;
     const QString key = keyOf(system, dps);
-    // One connection per key: one still open is closed before it is replaced, and its
-    // holders hold the new one (their alarms stay until its first answer replaces them).
+    // One connection per key: the new one replaces the one of the key (an ended one that
+    // is renewed), whose holders hold the new one (their alarms stay until its first
+    // answer replaces them). The old one closes only once the platform accepted the new
+    // one: a renewal that is refused changes nothing.
     QVector<QSharedPointer<AlarmsModel>> holders;
     const auto replaced = m_connections.constFind(key);
-    if (replaced != m_connections.constEnd()) {
+    if (replaced != m_connections.constEnd())
         holders = liveHolders(replaced.value());
-        MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
-        closeAndForget(key);
-    }
     setState(Constants::Prepare);
     setCounts(m_arrivedCount, m_processedCount);
     const QString text = getQueryText(system, dps);
@@ -268,12 +272,11 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
             delete hotLink;
         }
     }
-    if (!made) {
-        // Nothing serves the system to the holders of a replaced connection: they hold
-        // nothing of it, and one that wanted it whole does not count it as connected.
-        for (const QSharedPointer<AlarmsModel>& holder : qAsConst(holders))
-            holder->removeSystem(system, dps.isEmpty());
+    if (!made)
         return false;
+    if (m_connections.contains(key)) {
+        MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
+        closeAndForget(key);
     }
     Connection connection;
     connection.m_sysName = system;
@@ -797,7 +800,11 @@ void AlarmSourceOnline::processRequestError(quint32 number, const QString& syste
         holder->removeSystem(system, false);
 }
 
-void AlarmSourceOnline::connectionFailed(quint32 number, const QString& system)
+void AlarmSourceOnline::processErrorOnArrival(quint32 number, const QString& system)
 {
+    // On a busy machine the decoding may lag behind: a request made after the platform
+    // told of the system's return would otherwise find the connection still serving, and
+    // never renew it. Its decoded error, and what was decoded of it before, are dropped:
+    // the connection is closed for results.
     processRequestError(number, system);
 }

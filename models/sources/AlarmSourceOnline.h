@@ -94,9 +94,9 @@ public:
     void processRequestError(const QString& system) override;
     void processNewAlarms(quint32 connection, const QString& system, AlarmMap& alarms) override;
     void processRequestError(quint32 connection, const QString& system) override;
-    // The connection ends as its error arrives, so that a request made meanwhile asks for
-    // it again rather than counting on it.
-    void connectionFailed(quint32 connection, const QString& system) override;
+    // The connection ends as soon as an error of it arrives (a lost system), not once it
+    // is decoded: a request that needs the system from then on renews it.
+    void processErrorOnArrival(quint32 connection, const QString& system) override;
 
     // Opens a new connection of the system (for its data points, or whole) held by the
     // model; false when the platform or the query builder refuses it.
@@ -147,15 +147,16 @@ private:
     // The data points of the system that the model needs: empty when it wants the
     // system whole or needs nothing of it (needsSystem tells which).
     QStringList neededDps(const AlarmsModel* model, const QString& system, bool& needsSystem) const;
-    // Whether the connection serves what the model needs of its system.
-    bool covers(const Connection& connection, const QStringList& dps) const;
-    // Whether the connection's system was lost or came back since it was asked for (the
-    // connection's end may not have arrived yet), or it ended.
+    // Whether the connection serves what the model needs of its system, unless it ended.
+    static bool covers(const Connection& connection, const QStringList& dps);
+    // Whether the connection ended, or its system was lost or came back since it was asked
+    // for (its end may not have arrived yet).
     bool isOutdated(const Connection& connection) const;
     // How often the system was seen lost or connected again; 0 without the monitor.
     static quint32 systemChanges(const QString& system);
     // The key of the connection that serves the model what it needs of the system, when
-    // its own does not: a connection to ask for, join or renew. Empty when its own serves.
+    // its own does not: a connection to ask for, join or renew (its own when it ended).
+    // Empty when its own serves.
     QString wantedConnection(const AlarmsModel* model, const QString& system) const;
     // This source as the registry holds it; null (logged) when it is not registered.
     QSharedPointer<AlarmSourceOnline> registeredSelf(const QString& system) const;
@@ -178,7 +179,7 @@ private:
     void leaveConnection(const AlarmsModel* model, const QString& key);
     // Replaces the connection of the key by a new one for its holders (an answered one
     // without a holder to copy from, or one that ended). False when it is refused: the
-    // connection is gone, its holders drop the system's alarms.
+    // connection stays as it was.
     bool renewConnection(const QString& key);
     // Closes the platform connection and forgets the record: results still on their way
     // are dropped and its answer object is deleted.

@@ -118,14 +118,10 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     if (!source)
         return;
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving DpMsgAnswer from " << m_sysName;
-    if (isCurrent(*source, "DpMsgAnswer")) {
+    const bool current = isCurrent(*source, "DpMsgAnswer");
+    if (current) {
         startProcessing(source,
                         new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
-        bool failed = false;
-        for (AnswerGroup* group = answer.getFirstGroup(); group && !failed; group = answer.getNextGroup())
-            failed = group->getError() != nullptr;
-        if (failed)
-            source->connectionFailed(m_connection, m_sysName);
     }
     // The changes that came early follow the state they change.
     m_answered = true;
@@ -133,6 +129,12 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     m_waitingForAnswer.clear();
     for (HotLinkProcessorRunnable* runnable : waiting)
         startProcessing(source, runnable);
+    bool error = false;
+    for (AnswerGroup* group = answer.getFirstGroup(); group && !error; group = answer.getNextGroup())
+        error = group->getError() != nullptr;
+    // Last, with copies: the source may close the connection, and delete this object.
+    if (current && error)
+        source->processErrorOnArrival(quint32(m_connection), QString(m_sysName));
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
@@ -141,18 +143,17 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
     if (!source)
         return;
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving  DpHLGroup from " << m_sysName;
-    if (isCurrent(*source, "DpHLGroup")) {
-        HotLinkProcessorRunnable* runnable =
-            new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr);
-        if (m_holdChanges && !m_answered)
-            m_waitingForAnswer.append(runnable);
-        else
-            startProcessing(source, runnable);
-        // A connection whose system is lost is known to be so from now on: a request made
-        // before the error is decoded finds it ended.
-        if (group.getError())
-            source->connectionFailed(m_connection, m_sysName);
-    }
+    if (!isCurrent(*source, "DpHLGroup"))
+        return;
+    HotLinkProcessorRunnable* runnable =
+        new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), group, m_sysName, nullptr);
+    if (m_holdChanges && !m_answered)
+        m_waitingForAnswer.append(runnable);
+    else
+        startProcessing(source, runnable);
+    // Last, with copies: the source may close the connection, and delete this object.
+    if (group.getError())
+        source->processErrorOnArrival(quint32(m_connection), QString(m_sysName));
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::holdChangesUntilAnswered()
@@ -296,14 +297,14 @@ void AlarmSourceProject::processNewAlarms(quint32 connection, const QString& sys
     processNewAlarms(sysName, alarms);
 }
 
-void AlarmSourceProject::connectionFailed(quint32 connection, const QString& sysName)
-{
-    Q_UNUSED(connection)
-    Q_UNUSED(sysName)
-}
-
 void AlarmSourceProject::processRequestError(quint32 connection, const QString& sysName)
 {
     Q_UNUSED(connection)
     processRequestError(sysName);
+}
+
+void AlarmSourceProject::processErrorOnArrival(quint32 connection, const QString& sysName)
+{
+    Q_UNUSED(connection)
+    Q_UNUSED(sysName)
 }

@@ -87,9 +87,11 @@ public:
     // the connection is not looked at.
     virtual void processNewAlarms(quint32 connection, const QString& sysName, AlarmMap& alarms);
     virtual void processRequestError(quint32 connection, const QString& sysName);
-    // A message of the connection carries an error: called at once, as the message
-    // arrives, before it is decoded (the decoded error follows). Nothing by default.
-    virtual void connectionFailed(quint32 connection, const QString& sysName);
+    // An answer or change of the connection reports an error, on its arrival, before it
+    // is decoded (its decoded error follows): a source that serves several models may
+    // take the connection as ended at once, so that a request made while the decoding is
+    // still under way (a busy machine) asks for it again. By default nothing.
+    virtual void processErrorOnArrival(quint32 connection, const QString& sysName);
 
     // The system has no open connection any more: results of its connections that are
     // still on their way are dropped.

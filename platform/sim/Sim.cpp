@@ -214,6 +214,11 @@ QStringList queryTexts()
     return SimState::instance().queryTexts();
 }
 
+QStringList refusedQueryTexts()
+{
+    return SimState::instance().refusedQueryTexts();
+}
+
 int queryConnectionCount()
 {
     return SimState::instance().queryConnectionCount();

@@ -113,6 +113,8 @@ const int systemLostError = 144;
 // Every alert query text received since the last reset (live and value-archive), in
 // order, refused ones included.
 QStringList queryTexts();
+// Those of them that were refused (or could not be read), in order.
+QStringList refusedQueryTexts();
 int queryConnectionCount();
 
 // Delivery of answers. Answers and changes are queued and delivered in order, on the

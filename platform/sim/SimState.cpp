@@ -727,6 +727,7 @@ void SimState::reset()
         m_nextQueryConnection = 1;
         m_nextSubscription = 1;
         m_queryTexts.clear();
+        m_refusedQueryTexts.clear();
         queued.swap(m_queue);
         held.swap(m_held);
         m_answerDelay = 0;
@@ -1233,6 +1234,7 @@ bool SimState::requestQueryConnect(const QString& query, unsigned int& connectio
     QueryConnection connection{0, answer, dynamic_cast<HotLinkWaitForAnswer*>(answer), SimAlertQuery(), 0, false};
     // A live query has no time range: that belongs to the archive.
     if (takeRefusal(target, answer) || !readQuery(query, connection) || connection.query.hasTimeRange()) {
+        m_refusedQueryTexts.append(query);
         lock.unlock();
         if (owned)
             delete answer;
@@ -1263,6 +1265,7 @@ bool SimState::requestQuery(const QString& query, const ManagerIdentifier& targe
     m_queryTexts.append(query);
     QueryConnection connection{0, answer, nullptr, SimAlertQuery(), 0, false};
     if (takeRefusal(target, answer) || !readQuery(query, connection)) {
+        m_refusedQueryTexts.append(query);
         lock.unlock();
         if (owned)
             delete answer;
@@ -1473,6 +1476,12 @@ QStringList SimState::queryTexts()
 {
     QMutexLocker lock(&m_mutex);
     return m_queryTexts;
+}
+
+QStringList SimState::refusedQueryTexts()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusedQueryTexts;
 }
 
 int SimState::queryConnectionCount()

@@ -112,6 +112,7 @@ public:
     // A system whose connection breaks or comes back (see sim::disconnectSystem).
     bool setSystemReachable(SystemNumType system, bool reachable, const ErrClass& error);
     QStringList queryTexts();
+    QStringList refusedQueryTexts();
     int queryConnectionCount();
     void setAnswerDelay(int msec);
     // Value-archive answers in blocks of at most this many rows; 0: one answer.
@@ -290,6 +291,7 @@ private:
     unsigned int m_nextQueryConnection = 1;
     unsigned int m_nextSubscription = 1;
     QStringList m_queryTexts;
+    QStringList m_refusedQueryTexts;
     std::deque<Delivery> m_queue;
     QList<Delivery> m_held;
     QSet<WaitForAnswer*> m_owned;

@@ -1,7 +1,6 @@
 #include "SharedSourceRig.h"
 
 #include "EmptyPluginProject.h"
-#include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 
 #include "../core/LogCapture.h"
@@ -10,129 +9,17 @@
 #include "PropertyId.h"
 #include "Sim.h"
 
+#include <Manager.h>
+
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutexLocker>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
 
 #include <algorithm>
-
-// The live source, with a look at its decoding and at the data point list it is to
-// serve and to which models: from a list taken with success until a request for a whole
-// system, another list taken, or the last of its models leaving it or giving up one of
-// its systems. The same list taken by another model is served to both. A list refused
-// leaves everything as it was, unless the refusal was of a part asked for again (the
-// list then ends). Giving up a system or leaving a list (an empty list leaves it too)
-// does not end the list for another model. The look is kept up to date before a view
-// hears of a request.
-class SharedSourceRig::Source : public AlarmSourceOnline
-{
-public:
-    using AlarmSourceOnline::AlarmSourceOnline;
-
-    bool decoding() { return m_threadPool.activeThreadCount() > 0; }
-    bool servesDps() const { return !m_dps.isEmpty(); }
-    QStringList dpsServedTo(const AlarmsModel* model) const
-    {
-        return m_dpsModels.contains(model) ? m_dps : QStringList();
-    }
-
-    bool connectToSystem(const AlarmsModel* model, const QString& system) override
-    {
-        NoticeHold hold;
-        endList();
-        return AlarmSourceOnline::connectToSystem(model, system);
-    }
-    bool connectToDps(const AlarmsModel* model, const QStringList& dps) override
-    {
-        NoticeHold hold;
-        if (dps.isEmpty())
-            return AlarmSourceOnline::connectToDps(model, dps);
-        const bool connected = AlarmSourceOnline::connectToDps(model, dps);
-        if (connected) {
-            QStringList asked = dps;
-            QStringList served = m_dps;
-            asked.sort();
-            served.sort();
-            if (asked != served)
-                endList();
-            m_dps = dps;
-            m_dpsModels.insert(model);
-        } else if (!m_dpMode) {
-            endList();
-        }
-        return connected;
-    }
-    bool disconnectFromDps(const AlarmsModel* model) override
-    {
-        NoticeHold hold;
-        modelReleased(model);
-        return AlarmSourceOnline::disconnectFromDps(model);
-    }
-    // A renewal that the platform refused a part of ends the list.
-    void reconnect(const QStringList& systems) override
-    {
-        NoticeHold hold;
-        AlarmSourceOnline::reconnect(systems);
-        if (!m_dpMode)
-            endList();
-    }
-    // The model leaves the list, or went: the list goes with its last model.
-    void modelReleased(const AlarmsModel* model)
-    {
-        if (m_dpsModels.remove(model) && m_dpsModels.isEmpty())
-            endList();
-    }
-
-    // What the source serves, as its connections say: whether a connection serves the
-    // model the whole system, and the data points (as the store names them) of the list
-    // it serves the model.
-    bool servesWhole(const AlarmsModel* model, const QString& system) const
-    {
-        const auto connection = m_connections.constFind(system);
-        return connection != m_connections.constEnd() && connection->m_dpNames.isEmpty() && !connection->m_ended &&
-               holds(*connection, model);
-    }
-    // Whole systems and a data point list are never served at once.
-    bool servesListAndWholeSystems() const
-    {
-        const auto isList = [](const Connection& connection) { return !connection.m_dpNames.isEmpty(); };
-        return std::any_of(m_connections.begin(), m_connections.end(), isList) &&
-               !std::all_of(m_connections.begin(), m_connections.end(), isList);
-    }
-    QStringList listServedTo(const AlarmsModel* model) const
-    {
-        QStringList dps;
-        if (!m_dpMode)
-            return dps;
-        for (const Connection& connection : m_connections) {
-            if (connection.m_dpNames.isEmpty() || !holds(connection, model))
-                continue;
-            for (const QString& dp : connection.m_dpNames)
-                dps << (connection.m_sysName == QLatin1String("Sys") ? dp : connection.m_sysName + QLatin1Char(':') + dp);
-        }
-        dps.sort();
-        return dps;
-    }
-
-private:
-    static bool holds(const Connection& connection, const AlarmsModel* model)
-    {
-        return std::any_of(connection.m_holders.begin(), connection.m_holders.end(),
-                           [model](const QWeakPointer<AlarmsModel>& holder) { return holder.toStrongRef().data() == model; });
-    }
-
-    void endList()
-    {
-        m_dps.clear();
-        m_dpsModels.clear();
-    }
-
-    QStringList m_dps;
-    QSet<const AlarmsModel*> m_dpsModels;
-};
 
 // An alarm model of the source, with a look at its update buffer.
 class SharedSourceRig::Model : public AlarmsModel
@@ -160,32 +47,109 @@ private:
 };
 
 namespace {
+// The connection an alert query text asks for, as the ledger keys it; false for a text
+// that is no live query of a system.
+bool keyOfQuery(const QString& text, ScopeLedger::Key& key)
+{
+    static const QRegularExpression remote(QStringLiteral("REMOTE '([^']*)'"));
+    static const QRegularExpression dps(QStringLiteral("_DP IN \\(([^)]*)\\)"));
+    const QRegularExpressionMatch system = remote.match(text);
+    if (text.contains(QLatin1String("TIMERANGE")) || !system.hasMatch())
+        return false;
+    key.system = SharedSourceRig::systemNumber(system.captured(1));
+    key.dps.clear();
+    const QRegularExpressionMatch listed = dps.match(text);
+    if (listed.hasMatch()) {
+        for (QString name : listed.captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            name = name.trimmed();
+            key.dps << name.mid(1, name.size() - 2);
+        }
+        key.dps.sort();
+    }
+    return key.system > 0;
+}
+
+QString textOf(const ScopeLedger::Key& key)
+{
+    return SharedSourceRig::systemName(key.system) + (key.dps.isEmpty() ? QString() : QLatin1Char('[') + key.dps.join(',') + QLatin1Char(']'));
+}
+} // namespace
+
+// A request of the rig to a view, entered in the ledger with the answers the platform
+// gave it: when the request returns, or when a handler makes a request of its own
+// meanwhile, before that one (handlers run once the request under way is served whole).
+class SharedSourceRig::Request
+{
+public:
+    using Entry = std::function<bool(const ScopeLedger::Answers&)>;
+
+    Request(const QString& what, const Entry& entry)
+        : m_what(what), m_entry(entry), m_textsFrom(sim::queryTexts().size()),
+          m_refusedFrom(sim::refusedQueryTexts().size())
+    {
+    }
+
+    const QString& what() const { return m_what; }
+
+    // Enters the request once; the result it is to give.
+    bool enter()
+    {
+        if (m_entered)
+            return m_expected;
+        m_entered = true;
+        const QStringList texts = sim::queryTexts().mid(m_textsFrom);
+        QStringList refused = sim::refusedQueryTexts().mid(m_refusedFrom);
+        ScopeLedger::Answers answers;
+        for (const QString& text : texts) {
+            ScopeLedger::Key key;
+            const bool wasRefused = refused.removeOne(text);
+            if (!keyOfQuery(text, key))
+                continue;
+            (wasRefused ? answers.refused : answers.accepted) << key;
+            m_answers << textOf(key) + (wasRefused ? QStringLiteral(" refused") : QString());
+        }
+        m_expected = m_entry(answers);
+        return m_expected;
+    }
+    // What the platform was asked, for fault reports.
+    QString answers() const { return m_answers.isEmpty() ? QStringLiteral("nothing") : m_answers.join(QStringLiteral(", ")); }
+
+private:
+    QString m_what;
+    Entry m_entry;
+    int m_textsFrom;
+    int m_refusedFrom;
+    bool m_entered = false;
+    bool m_expected = false;
+    QStringList m_answers;
+};
+
+namespace {
 // One half of an alert of the store, as the models should show it.
 struct StoredHalf
 {
     AlarmIdent ident;
-    int system = 0;
-    // The data point as a list names it.
-    QString dp;
+    ScopeLedger::DataPoint dp;
     QString name;
     bool came = true;
     bool acknowledged = false;
     bool active = true;
+    // A came half whose alert went: a view with one row per pair hides it.
+    bool went = false;
 };
 
 // The store names elements with their system, the own one included.
 int systemOf(const QString& dpe)
 {
     const int colon = dpe.indexOf(QLatin1Char(':'));
-    const QString system = colon < 0 ? QStringLiteral("Sys") : dpe.left(colon);
-    return system == QLatin1String("Sys") ? 1 : system.mid(3).toInt();
+    return colon < 0 ? 1 : SharedSourceRig::systemNumber(dpe.left(colon));
 }
 
-// The data point of an element as a list names it: without the own system's name.
-QString dpOf(const QString& dpe)
+ScopeLedger::DataPoint dataPointOf(const QString& dpe)
 {
-    const QString element = dpe.startsWith(QLatin1String("Sys:")) ? dpe.mid(4) : dpe;
-    return element.left(element.indexOf(QLatin1Char('.')));
+    const int colon = dpe.indexOf(QLatin1Char(':'));
+    const QString element = colon < 0 ? dpe : dpe.mid(colon + 1);
+    return qMakePair(systemOf(dpe), element.left(element.indexOf(QLatin1Char('.'))));
 }
 
 // Elements of the own system without the system's name.
@@ -220,8 +184,7 @@ QMap<AlarmIdent, StoredHalf> readStore()
     for (const SimAlert& alert : alerts) {
         StoredHalf half;
         half.ident = identOf(alert.dpe, alert.time, alert.index);
-        half.system = systemOf(alert.dpe);
-        half.dp = dpOf(alert.dpe);
+        half.dp = dataPointOf(alert.dpe);
         half.name = nameOf(alert.dpe, alert.time);
         half.came = alert.attributes.value(QStringLiteral("_direction")).toBool();
         half.acknowledged = alert.attributes.value(QStringLiteral("_ack_state")).toInt() > 0;
@@ -233,8 +196,12 @@ QMap<AlarmIdent, StoredHalf> readStore()
     }
     for (auto it = partners.constBegin(); it != partners.constEnd(); ++it) {
         const auto partner = store.constFind(it.value());
-        if (partner != store.constEnd() && partner->acknowledged && store[it.key()].acknowledged)
+        if (partner == store.constEnd())
+            continue;
+        if (partner->acknowledged && store[it.key()].acknowledged)
             store[it.key()].active = false;
+        if (store[it.key()].came)
+            store[it.key()].went = true;
     }
     return store;
 }
@@ -310,29 +277,25 @@ QStringList names(const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& alarms)
     return result;
 }
 
-const QStringList FooterNames{QStringLiteral("total_alarms_count"), QStringLiteral("filtered_alarms_count")};
-
-// Whether the view shows the alarm of the model: in live mode only of a system it
-// wants unless it shows a data point list, and with one row per pair not the came half
-// whose went half the model holds.
-bool showsAlarm(const AlarmsProxyModel& proxy, const AlarmsModel& model, const QSharedPointer<AlarmInstance>& alarm)
-{
-    if (proxy.isSingleRowPerPair() && model.isHiddenPartOfPair(alarm))
-        return false;
-    if (proxy.isConnectedToDps() || proxy.getSourceMode() != Constants::Online)
-        return true;
-    const QString system = alarm->getIdent().getSystemName(Qt::DisplayRole).toString();
-    return proxy.getAutoConnection(system) == SystemConnectionsControl::Connect;
-}
-
-// The data points of a list as the store names them ("Sys2:pump2", "pump" of the own system).
-QStringList listedDps(const QStringList& dps)
+// The data points of a ledger's list as a list names them.
+QStringList listNames(const QList<ScopeLedger::DataPoint>& dps)
 {
     QStringList listed;
-    for (const QString& dp : dps)
-        listed << (dp.startsWith(QLatin1String("Sys:")) ? dp.mid(4) : dp);
+    for (const ScopeLedger::DataPoint& dp : dps)
+        listed << (dp.first == 1 ? dp.second : SharedSourceRig::systemName(dp.first) + QLatin1Char(':') + dp.second);
+    listed.sort();
     return listed;
 }
+
+QList<ScopeLedger::DataPoint> ledgerList(const QStringList& dps)
+{
+    QList<ScopeLedger::DataPoint> list;
+    for (const QString& dp : dps)
+        list << SharedSourceRig::ledgerDataPoint(dp);
+    return list;
+}
+
+const QStringList FooterNames{QStringLiteral("total_alarms_count"), QStringLiteral("filtered_alarms_count")};
 } // namespace
 
 SharedSourceRig::SharedSourceRig(LogCapture& log) : m_log(log) {}
@@ -347,6 +310,13 @@ QString SharedSourceRig::systemName(int system)
     return system == 1 ? QStringLiteral("Sys") : QStringLiteral("Sys%1").arg(system);
 }
 
+int SharedSourceRig::systemNumber(const QString& name)
+{
+    if (name == QLatin1String("Sys"))
+        return 1;
+    return name.startsWith(QLatin1String("Sys")) ? name.mid(3).toInt() : 0;
+}
+
 QString SharedSourceRig::dataPoint(int system, int dataPoint)
 {
     const QString name = dataPoint == 0 ? QStringLiteral("pump") : QStringLiteral("valve");
@@ -358,6 +328,14 @@ QString SharedSourceRig::dataPoint(int system, int dataPoint)
 QString SharedSourceRig::element(int system, const QString& name, int dataPoint)
 {
     return SharedSourceRig::dataPoint(system, dataPoint) + QLatin1Char('.') + name;
+}
+
+ScopeLedger::DataPoint SharedSourceRig::ledgerDataPoint(const QString& name)
+{
+    const int colon = name.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return qMakePair(1, name);
+    return qMakePair(systemNumber(name.left(colon)), name.mid(colon + 1));
 }
 
 bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
@@ -383,7 +361,7 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
         return false;
     }
 
-    // One source, registered as the registry would, so that every view binds its model.
+    // The sources, registered as the registry would, so that every view binds its model.
     QList<ProxyModelConfiguration> configurations;
     for (int index = 0; index < blockingTimes.size(); ++index) {
         ProxyModelConfiguration configuration = ProxyTestSupport::standardConfiguration(&m_log);
@@ -395,21 +373,26 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
                 << QRegExp(QStringLiteral("NoSuchSystem"), Qt::CaseInsensitive, QRegExp::Wildcard);
         configurations << configuration;
     }
-    m_source.reset(new Source(configurations.first().m_modelConfig.m_sourceConfig, QueryFilterParams()));
+    m_source.reset(new AlarmSourceOnline(configurations.first().m_modelConfig.m_sourceConfig, QueryFilterParams()));
     AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_source).toWeakRef());
     if (secondSourceFrom >= 0) {
         m_secondSource.reset(
-            new Source(configurations.at(secondSourceFrom).m_modelConfig.m_sourceConfig, QueryFilterParams()));
+            new AlarmSourceOnline(configurations.at(secondSourceFrom).m_modelConfig.m_sourceConfig, QueryFilterParams()));
         AbstractAlarmSource::getAllInstances().append(qSharedPointerCast<AbstractAlarmSource>(m_secondSource).toWeakRef());
     }
     m_configurations = configurations;
     m_secondSourceFrom = secondSourceFrom;
     m_testModels = testModels;
     m_reporting = reporting;
-    for (int index = 0; index < configurations.size(); ++index)
+    QList<int> sources;
+    for (int index = 0; index < configurations.size(); ++index) {
         m_models << createModel(index);
+        sources << sourceIndexOf(index);
+    }
     m_viewSetups = views;
+    QList<int> modelOfViews;
     for (int index = 0; index < views.size(); ++index) {
+        modelOfViews << views.at(index).model;
         ChainProxy* view = new ChainProxy(configurations.at(views.at(index).model), nullptr);
         m_views << view;
         new QAbstractItemModelTester(view, reporting, view);
@@ -428,14 +411,21 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
         }
         watchCounts(index);
     }
+    m_ledger.reset(sources, modelOfViews);
     m_countFaults.clear();
+    m_requestFaults.clear();
     m_checkedMessages = m_log.messages().size();
     return true;
 }
 
-QSharedPointer<SharedSourceRig::Source> SharedSourceRig::sourceOfModel(int index) const
+int SharedSourceRig::sourceIndexOf(int model) const
 {
-    return m_secondSourceFrom >= 0 && index >= m_secondSourceFrom ? m_secondSource : m_source;
+    return m_secondSourceFrom >= 0 && model >= m_secondSourceFrom ? 1 : 0;
+}
+
+QSharedPointer<AlarmSourceOnline> SharedSourceRig::sourceOfModel(int index) const
+{
+    return sourceIndexOf(index) == 1 ? m_secondSource : m_source;
 }
 
 QSharedPointer<SharedSourceRig::Model> SharedSourceRig::createModel(int index)
@@ -456,13 +446,13 @@ void SharedSourceRig::watchCounts(int index)
         const int total = footer.value(FooterNames.at(0)).toInt();
         const int filtered = footer.value(FooterNames.at(1)).toInt();
         if (filtered > total)
-            m_countFaults << QStringLiteral("view %1 footer: %2 filtered of %3").arg(index).arg(filtered).arg(total);
+            m_countFaults << QStringLiteral("COUNT view %1: the footer says %2 filtered of %3").arg(index).arg(filtered).arg(total);
     });
     QObject::connect(view, &AlarmsProxyModel::statsChanged, view, [this, index, view] {
         const int total = view->getTotalAlarmsCount();
         const int filtered = view->getAlarmsCount();
         if (filtered > total)
-            m_countFaults << QStringLiteral("view %1 statistics: %2 filtered of %3").arg(index).arg(filtered).arg(total);
+            m_countFaults << QStringLiteral("COUNT view %1: the statistics say %2 filtered of %3").arg(index).arg(filtered).arg(total);
     });
     view->viewFooterUpdated(FooterNames);
 }
@@ -509,74 +499,118 @@ AlarmSourceOnline& SharedSourceRig::sourceOf(int model) const
     return m_models.at(model)->source();
 }
 
-bool SharedSourceRig::servesDps() const
+// ---- requests ---------------------------------------------------------------------------------
+
+template <typename Call>
+bool SharedSourceRig::run(Request& request, bool hasResult, const Call& call)
 {
-    return m_source->servesDps();
+    // A request made by a handler: the one under way was served whole before.
+    if (!m_requests.isEmpty())
+        m_requests.last()->enter();
+    m_requests << &request;
+    const bool result = call();
+    m_requests.removeOne(&request);
+    const bool expected = request.enter();
+    if (hasResult && result != expected)
+        m_requestFaults << QStringLiteral("RESULT %1 answered %2; the platform's answers (%3) make it %4")
+                               .arg(request.what()).arg(result).arg(request.answers()).arg(expected);
+    return result;
 }
 
-QStringList SharedSourceRig::dpsServedTo(int model) const
+bool SharedSourceRig::askSystem(int index, int system)
 {
-    const Model* served = m_models.at(model).data();
-    const QStringList dps = m_source->dpsServedTo(served);
-    if (!dps.isEmpty() || !m_secondSource)
-        return dps;
-    return m_secondSource->dpsServedTo(served);
+    Request request(QStringLiteral("view %1's request for %2").arg(index).arg(systemName(system)),
+                    [this, index, system](const ScopeLedger::Answers& answers) {
+                        return m_ledger.askSystem(index, system, answers);
+                    });
+    return run(request, true,
+               [this, index, system] { return view(index).connectToSystem(systemName(system)); });
 }
 
-QStringList SharedSourceRig::listServedTo(int model) const
+bool SharedSourceRig::giveUpSystem(int index, int system)
 {
-    return sourceOfModel(model)->listServedTo(m_models.at(model).data());
+    Request request(QStringLiteral("view %1 giving %2 up").arg(index).arg(systemName(system)),
+                    [this, index, system](const ScopeLedger::Answers&) {
+                        m_ledger.giveUpSystem(index, system);
+                        return true;
+                    });
+    const bool result = run(request, false,
+                            [this, index, system] { return view(index).disconnectFromSystem(systemName(system)); });
+    // Unless a handler asked for it again meanwhile, a system given up is not counted.
+    if (!m_ledger.wanted(index).contains(system) && view(index).isSystemConnected(systemName(system)))
+        m_requestFaults << QStringLiteral("RESULT view %1 gave %2 up and counts it as connected").arg(index).arg(systemName(system));
+    return result;
 }
 
-QStringList SharedSourceRig::storeNames(const QStringList& dps)
+bool SharedSourceRig::askList(int index, const QStringList& dps)
 {
-    return listedDps(dps);
+    Request request(QStringLiteral("view %1's request for the list [%2]").arg(index).arg(dps.join(QLatin1Char(','))),
+                    [this, index, dps](const ScopeLedger::Answers& answers) {
+                        return m_ledger.askList(index, ledgerList(dps), answers);
+                    });
+    return run(request, true, [this, index, dps] { return view(index).connectToDps(dps); });
 }
 
-bool SharedSourceRig::waitQuiet(int timeoutMs)
+bool SharedSourceRig::leaveList(int index)
 {
-    sim::holdAnswers(false);
-    sim::releaseHeldAnswers();
-    const auto quiet = [this] {
-        if (sim::pendingCount() > 0 || sim::heldCount() > 0 || decoding())
-            return false;
-        // The results of finished decoding, and what the views follow up later.
-        QCoreApplication::sendPostedEvents();
-        if (sim::pendingCount() > 0 || decoding())
-            return false;
-        for (const QSharedPointer<Model>& model : qAsConst(m_models)) {
-            if (!model->bufferEmpty())
-                return false;
-        }
+    Request request(QStringLiteral("view %1 leaving its list").arg(index), [this, index](const ScopeLedger::Answers&) {
+        m_ledger.leaveList(index);
         return true;
+    });
+    return run(request, true, [this, index] { return view(index).disconnectFromDps(); });
+}
+
+void SharedSourceRig::renew(int index)
+{
+    static int renewals = 0;
+    const int source = sourceIndexOf(modelOfView(index));
+    Request request(QStringLiteral("the renewal of view %1's source").arg(index),
+                    [this, source](const ScopeLedger::Answers& answers) {
+                        m_ledger.renew(source, answers);
+                        return true;
+                    });
+    run(request, false, [this, index] {
+        view(index).setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++renewals)});
+        return true;
+    });
+}
+
+bool SharedSourceRig::lose(int system)
+{
+    m_ledger.lose(system);
+    return sim::disconnectSystem(static_cast<SystemNumType>(system));
+}
+
+bool SharedSourceRig::back(int system)
+{
+    m_ledger.back(system);
+    // The platform tells of the return after everything it sent before, answers held
+    // back included (the loss's errors, the errors of what was asked meanwhile): those
+    // arrive before anybody hears of it, and are decoded when they are decoded.
+    sim::releaseHeldAnswers();
+    const bool back = sim::reconnectSystem(static_cast<SystemNumType>(system));
+    Manager::dispatch(0);
+    return back;
+}
+
+void SharedSourceRig::reconnectViews(int system, const QList<int>& views, bool allFirst)
+{
+    const QString name = systemName(system);
+    // The screen gives the system up, forgets its wish and then decides it anew.
+    const auto giveUp = [this, &name, system](int index) {
+        giveUpSystem(index, system);
+        filtering(index).setAutoConnection(name, SystemConnectionsControl::NotSet);
     };
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!quiet()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(2);
+    if (allFirst) {
+        for (int index : views)
+            giveUp(index);
+        for (int index : views)
+            askSystem(index, system);
+        return;
     }
-    return true;
-}
-
-bool SharedSourceRig::decoding() const
-{
-    return m_source->decoding() || (m_secondSource && m_secondSource->decoding());
-}
-
-bool SharedSourceRig::waitDelivered(int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    for (;;) {
-        QCoreApplication::sendPostedEvents();
-        if (sim::pendingCount() == 0 && !decoding()) {
-            QCoreApplication::sendPostedEvents();
-            if (sim::pendingCount() == 0 && !decoding())
-                return true;
-        }
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(2);
+    for (int index : views) {
+        giveUp(index);
+        askSystem(index, system);
     }
 }
 
@@ -587,6 +621,7 @@ bool SharedSourceRig::applySettings(int index, bool grouped, bool singleRowPerPa
     const QStringList rules = grouped ? QStringList{QStringLiteral("Priority")} : QStringList();
     if (!proxy.applyUserSettings(GroupingTestSupport::groupedSettings(&m_log, rules, singleRowPerPair), error))
         return false;
+    m_ledger.setPairs(index, singleRowPerPair);
     GroupingAlarmsProxyModel* after = proxy.groupingModel();
     if (after && after != before)
         new QAbstractItemModelTester(after, m_reporting, after);
@@ -606,15 +641,19 @@ bool SharedSourceRig::replaceView(int index, QString& error)
 {
     const int modelIndex = modelOfView(index);
     const bool alone = aloneOnModel(index);
-    delete m_views.at(index);
-    m_views[index] = nullptr;
-    if (alone) {
-        QSharedPointer<Model> live = m_models.at(modelIndex);
-        sourceOfModel(modelIndex)->modelReleased(live.data());
-        m_models[modelIndex].reset();
-        live.reset();
-        m_models[modelIndex] = createModel(modelIndex);
-    }
+    Request request(QStringLiteral("view %1 closing").arg(index), [this, index](const ScopeLedger::Answers&) {
+        m_ledger.replaceView(index);
+        return true;
+    });
+    run(request, false, [this, index, alone, modelIndex] {
+        delete m_views.at(index);
+        m_views[index] = nullptr;
+        if (alone) {
+            m_models[modelIndex].reset();
+            m_models[modelIndex] = createModel(modelIndex);
+        }
+        return true;
+    });
     ChainProxy* view = new ChainProxy(m_configurations.at(modelIndex), nullptr);
     m_views[index] = view;
     new QAbstractItemModelTester(view, m_reporting, view);
@@ -633,46 +672,60 @@ bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int 
     // A view alone on its model releases the model: it goes, and the view comes back to
     // a new model of the same configuration.
     const bool alone = aloneOnModel(index);
-    QSharedPointer<Model> live = m_models.at(modelIndex);
-    proxy.setSourceMode(Constants::ArchiveValarch);
+    Request away(QStringLiteral("view %1 going to the value archive").arg(index), [this, index](const ScopeLedger::Answers&) {
+        m_ledger.leaveModel(index);
+        return true;
+    });
+    run(away, false, [&proxy, alone, modelIndex, this] {
+        proxy.setSourceMode(Constants::ArchiveValarch);
+        if (alone)
+            m_models[modelIndex].reset();
+        return true;
+    });
     if (proxy.getSourceMode() != Constants::ArchiveValarch) {
         error = QStringLiteral("view %1 did not go to the value archive").arg(index);
         return false;
-    }
-    if (alone) {
-        sourceOfModel(modelIndex)->modelReleased(live.data());
-        m_models[modelIndex].reset();
-        live.reset();
     }
     // Answers come for the live models while the view is away.
     const bool delivered = waitDelivered();
     if (alone)
         m_models[modelIndex] = createModel(modelIndex);
     if (!delivered) {
-        error = QStringLiteral("the answers were not delivered within 30 s");
+        error = QStringLiteral("the answers were not delivered");
         return false;
     }
-    if (refused > 0)
-        sim::refuseRequests(refused, refusedAfter);
-    proxy.setSourceMode(Constants::Online);
-    sim::refuseRequests(0);
-    const QSharedPointer<AlarmsModel> back = m_models.at(modelIndex);
-    if (proxy.getAlarmsModel() != back || filtering(index).getAlarmsModel() != back) {
+    Request back(QStringLiteral("view %1 coming back to live alarms").arg(index),
+                 [this, index](const ScopeLedger::Answers& answers) {
+                     m_ledger.returnToModel(index, answers);
+                     return true;
+                 });
+    run(back, false, [&proxy, refused, refusedAfter] {
+        if (refused > 0)
+            sim::refuseRequests(refused, refusedAfter);
+        proxy.setSourceMode(Constants::Online);
+        sim::refuseRequests(0);
+        return true;
+    });
+    const QSharedPointer<AlarmsModel> live = m_models.at(modelIndex);
+    if (proxy.getAlarmsModel() != live || filtering(index).getAlarmsModel() != live) {
         error = QStringLiteral("view %1 came back to another model").arg(index);
         return false;
     }
     return true;
 }
 
-QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHandler(
-    int index, bool onSourceState, const std::function<bool()>& request, const QSet<int>& lostSystems)
+QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHandler(int index, bool onSourceState,
+                                                                                   const std::function<bool()>& request)
 {
     const QSharedPointer<HandlerRequest> made(new HandlerRequest);
     const QSharedPointer<QMetaObject::Connection> connection(new QMetaObject::Connection);
-    const auto handler = [this, made, connection, request, lostSystems] {
+    const auto handler = [this, made, connection, request] {
         QObject::disconnect(*connection);
         made->made = true;
-        made->claimsOnEntry = checkClaims(lostSystems);
+        // The request under way was served whole: it is entered before the claims are read.
+        if (!m_requests.isEmpty())
+            m_requests.last()->enter();
+        made->claimsOnEntry = checkClaims();
         made->result = request();
     };
     ChainProxy* proxy = m_views.at(index);
@@ -683,188 +736,189 @@ QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHand
 
 bool SharedSourceRig::connectionsMatchThePlatform() const
 {
-    int known = m_source->getConnectedSystems().size();
-    if (m_secondSource)
-        known += m_secondSource->getConnectedSystems().size();
-    return sim::queryConnectionCount() == known;
+    return sim::queryConnectionCount() == m_ledger.connectionCount();
 }
 
-QStringList SharedSourceRig::compareWithStore(const QSet<int>& lostSystems) const
+// ---- quiet points -----------------------------------------------------------------------------
+
+bool SharedSourceRig::decodingDone()
+{
+    for (const QWeakPointer<AbstractAlarmSource>& instance : AbstractAlarmSource::getAllInstances()) {
+        const QSharedPointer<AbstractAlarmSource> source = instance.toStrongRef();
+        const auto* project = dynamic_cast<const AlarmSourceProject*>(source.data());
+        if (project && project->resultsOnTheirWay() > 0)
+            return false;
+    }
+    return true;
+}
+
+bool SharedSourceRig::waitQuiet(int timeoutMs)
+{
+    sim::holdAnswers(false);
+    sim::releaseHeldAnswers();
+    const auto idle = [] { return sim::pendingCount() == 0 && sim::heldCount() == 0 && decodingDone(); };
+    const auto quiet = [this, &idle] {
+        if (!idle())
+            return false;
+        // What the views follow up later.
+        QCoreApplication::sendPostedEvents();
+        if (!idle())
+            return false;
+        for (const QSharedPointer<Model>& model : qAsConst(m_models)) {
+            if (!model->bufferEmpty())
+                return false;
+        }
+        return true;
+    };
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!quiet()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+    return true;
+}
+
+bool SharedSourceRig::waitDelivered(int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        if (sim::pendingCount() == 0 && decodingDone()) {
+            QCoreApplication::sendPostedEvents();
+            if (sim::pendingCount() == 0 && decodingDone())
+                return true;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(2);
+    }
+}
+
+// ---- comparisons ------------------------------------------------------------------------------
+
+QStringList SharedSourceRig::compareWithStore() const
 {
     const QMap<AlarmIdent, StoredHalf> store = readStore();
     QStringList faults;
     for (int index = 0; index < m_models.size(); ++index) {
         const Model& model = *m_models.at(index);
-        const QStringList connected = model.getConnectedSystems();
-        // A model on a data point list holds the alarms of the list's data points, and no other.
-        const QStringList served = listedDps(dpsServedTo(index));
-        const auto expected = [&connected, &lostSystems, &served](const StoredHalf& half) {
-            if (!half.active || lostSystems.contains(half.system))
-                return false;
-            return served.isEmpty() ? connected.contains(systemName(half.system)) : served.contains(half.dp);
-        };
+        const auto expected = [this, index](const StoredHalf& half) { return half.active && m_ledger.holds(index, half.dp); };
         const QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows = rowsOf(model);
         for (int row = 0; row < model.rowCount(); ++row) {
             if (model.getAlarmAtRow(row)->getRow() != row)
-                faults << QStringLiteral("model %1: the alarm of row %2 has row number %3")
+                faults << QStringLiteral("ROWS model %1: the alarm of row %2 has row number %3")
                               .arg(index).arg(row).arg(model.getAlarmAtRow(row)->getRow());
         }
+        const int before = faults.size();
         compare(QStringLiteral("model %1").arg(index), rows, store, expected, faults);
+        if (faults.size() != before)
+            faults << QStringLiteral("LEDGER model %1: %2").arg(index).arg(m_ledger.describe(index));
         if (model.getAlarmMap().size() != rows.size())
-            faults << QStringLiteral("model %1 holds %2 alarms in %3 rows")
+            faults << QStringLiteral("ROWS model %1: %2 alarms held in %3 rows")
                           .arg(index).arg(model.getAlarmMap().size()).arg(rows.size());
     }
     for (int index = 0; index < m_views.size(); ++index) {
         const AlarmsProxyModel& proxy = filtering(index);
-        const AlarmsModel& model = *m_models.at(modelOfView(index));
-        const QStringList connected = model.getConnectedSystems();
-        // A view on a data point list shows alarms of the list's data points alone, and
-        // of those only what its model holds.
-        const QStringList listed = listedDps(proxy.getStructuredFilter().dpNames);
-        const QStringList served = listedDps(dpsServedTo(modelOfView(index)));
-        const auto expected = [&connected, &lostSystems, &proxy, &model, &listed, &served](const StoredHalf& half) {
-            if (!half.active || lostSystems.contains(half.system))
-                return false;
-            if (served.isEmpty() ? !connected.contains(systemName(half.system)) : !served.contains(half.dp))
-                return false;
-            if (proxy.isConnectedToDps() && !listed.contains(half.dp))
-                return false;
-            const QSharedPointer<AlarmInstance> alarm = model.getAlarmByIdent(half.ident);
-            // An alarm the model misses is expected of the view as of the model.
-            return alarm ? showsAlarm(proxy, model, alarm)
-                         : proxy.isConnectedToDps() ||
-                               proxy.getAutoConnection(systemName(half.system)) == SystemConnectionsControl::Connect;
+        const auto expected = [this, index](const StoredHalf& half) {
+            return half.active && m_ledger.shows(index, half.dp) && !(m_ledger.pairs(index) && half.went);
         };
         compare(QStringLiteral("view %1").arg(index), rowsOf(proxy), store, expected, faults);
-        for (const QString& system : proxy.getConnectedSystems()) {
-            if (!connected.contains(system))
-                faults << QStringLiteral("view %1 counts %2 as connected, its model does not").arg(index).arg(system);
-        }
-        // A system its model holds through a list is not served whole: the view does not
-        // count it.
-        for (const QString& system : connected) {
-            if (!proxy.isConnectedToDps() && served.isEmpty() &&
-                proxy.getAutoConnection(system) == SystemConnectionsControl::Connect && !proxy.isSystemConnected(system))
-                faults << QStringLiteral("view %1 wants %2, its model holds it, and it does not count it as connected")
-                              .arg(index).arg(system);
-        }
         const ChainProxy& view = *m_views.at(index);
         if (view.groupingModel()) {
             // The groups hold the alarms the inner proxy shows.
             const QStringList grouped = names(leavesOf(view, QModelIndex()));
             if (grouped != names(rowsOf(proxy)))
-                faults << QStringLiteral("view %1 groups %2 and shows %3")
+                faults << QStringLiteral("GROUPS view %1: groups %2 and shows %3")
                               .arg(index).arg(grouped.join(' '), names(rowsOf(proxy)).join(' '));
             // A grouping built afresh makes the same groups.
             const QString tree = GroupingTestSupport::tree(view, true);
             const QString fresh = GroupingTestSupport::freshTree(view);
             if (tree != fresh)
-                faults << QStringLiteral("view %1 groups %2, its alarms group %3").arg(index).arg(tree, fresh);
+                faults << QStringLiteral("GROUPS view %1: groups %2, its alarms group %3").arg(index).arg(tree, fresh);
         }
     }
-    faults += checkClaims(lostSystems);
+    faults += checkClaims();
     return faults;
 }
 
-QStringList SharedSourceRig::checkClaims(const QSet<int>& lostSystems) const
+QStringList SharedSourceRig::checkClaims() const
 {
     QStringList faults;
-    const auto lost = [&lostSystems](const QString& system) {
-        for (int number : lostSystems) {
-            if (systemName(number) == system)
-                return true;
-        }
-        return false;
+    const auto differs = [](ScopeLedger::Claim claim, bool claimed) {
+        return (claim == ScopeLedger::Claim::Yes && !claimed) || (claim == ScopeLedger::Claim::No && claimed);
     };
-    // The systems of the data points of a list, as the store names them.
-    const auto systemsOf = [](const QStringList& dps) {
-        QStringList systems;
-        for (const QString& dp : dps) {
-            const int colon = dp.indexOf(QLatin1Char(':'));
-            systems << (colon < 0 ? QStringLiteral("Sys") : dp.left(colon));
-        }
-        return systems;
-    };
-    const auto sorted = [](QStringList list) {
-        list.sort();
-        list.removeDuplicates();
-        return list;
-    };
-    for (int index = 0; index < m_models.size(); ++index) {
-        const Model* model = m_models.at(index).data();
-        const Source& source = *sourceOfModel(index);
-        const QStringList list = source.listServedTo(model);
-        const QStringList asked = sorted(listedDps(dpsServedTo(index)));
-        if (sorted(list) != asked)
-            faults << QStringLiteral("model %1 is served the list [%2], the requests left it [%3]")
-                          .arg(index).arg(list.join(QLatin1Char(',')), asked.join(QLatin1Char(',')));
-        for (const QString& system : model->getConnectedSystems()) {
-            if (lost(system))
-                continue;
-            if (list.isEmpty() ? !source.servesWhole(model, system) : !systemsOf(list).contains(system))
-                faults << QStringLiteral("model %1 counts %2 as connected, and its source does not serve it")
-                              .arg(index).arg(system);
-        }
-    }
     for (int index = 0; index < m_views.size(); ++index) {
         const AlarmsProxyModel& proxy = filtering(index);
-        const int modelIndex = modelOfView(index);
-        const Model* model = m_models.at(modelIndex).data();
-        const Source& source = *sourceOfModel(modelIndex);
         if (view(index).isConnectedToDps() != proxy.isConnectedToDps())
-            faults << QStringLiteral("view %1 and its inner proxy disagree about the data point list").arg(index);
-        if (proxy.isConnectedToDps()) {
-            const QStringList list = sorted(listedDps(proxy.getStructuredFilter().dpNames));
-            const QStringList served = sorted(source.listServedTo(model));
-            if (served != list)
-                faults << QStringLiteral("view %1 is on the list [%2], its model is served [%3]")
-                              .arg(index).arg(list.join(QLatin1Char(',')), served.join(QLatin1Char(',')));
-        }
-        // A system a view counts as connected comes whole.
-        for (const QString& system : proxy.getConnectedSystems()) {
-            if (!lost(system) && !source.servesWhole(model, system))
-                faults << QStringLiteral("view %1 counts %2 as connected, and it is not served whole").arg(index).arg(system);
+            faults << QStringLiteral("CLAIM view %1: the view and its inner proxy disagree about the data point list").arg(index);
+        const QStringList list = listNames(m_ledger.list(index));
+        QStringList claimed = proxy.getConnectedDpNames();
+        claimed.sort();
+        if (proxy.isConnectedToDps() != m_ledger.isOnList(index) || claimed != list)
+            faults << QStringLiteral("CLAIM view %1: it is on the list [%2], it asked for [%3]")
+                          .arg(index)
+                          .arg(proxy.isConnectedToDps() ? claimed.join(QLatin1Char(',')) : QStringLiteral("none"),
+                               m_ledger.isOnList(index) ? list.join(QLatin1Char(',')) : QStringLiteral("none"));
+        QStringList wanted;
+        for (int system : m_ledger.wanted(index))
+            wanted << systemName(system);
+        wanted.sort();
+        if (proxy.getWantedSystems() != wanted)
+            faults << QStringLiteral("CLAIM view %1: it wants [%2], it asked for [%3]")
+                          .arg(index).arg(proxy.getWantedSystems().join(' '), wanted.join(' '));
+        for (int system = 1; system <= systemCount(); ++system) {
+            const bool counted = proxy.isSystemConnected(systemName(system));
+            if (differs(m_ledger.viewCountsConnected(index, system), counted))
+                faults << QStringLiteral("CLAIM view %1: it %2 %3 as connected")
+                              .arg(index).arg(counted ? "counts" : "does not count", systemName(system));
         }
     }
-    for (const Source* source : {m_source.data(), m_secondSource.data()}) {
-        if (source && source->servesListAndWholeSystems())
-            faults << QStringLiteral("a source serves a data point list and whole systems at once: %1")
-                          .arg(source->getConnectedSystems().join(QLatin1Char(' ')));
-    }
-    // A list is served for a view that shows it: one that no view shows keeps the
-    // systems the views want from coming back.
     for (int index = 0; index < m_models.size(); ++index) {
-        const QStringList list = sourceOfModel(index)->listServedTo(m_models.at(index).data());
-        bool shown = false;
-        for (int other = 0; other < m_views.size(); ++other)
-            shown = shown || (modelOfView(other) == index && filtering(other).isConnectedToDps());
-        if (!list.isEmpty() && !shown)
-            faults << QStringLiteral("model %1 is served the list [%2], and none of its views shows it")
-                          .arg(index).arg(list.join(QLatin1Char(',')));
+        for (int system = 1; system <= systemCount(); ++system) {
+            const bool counted = m_models.at(index)->isSystemConnected(systemName(system));
+            if (differs(m_ledger.modelCountsConnected(index, system), counted))
+                faults << QStringLiteral("CLAIM model %1: it %2 %3 as connected (%4)")
+                              .arg(index)
+                              .arg(counted ? "counts" : "does not count", systemName(system), m_ledger.describe(index));
+        }
     }
+    if (!connectionsMatchThePlatform())
+        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2")
+                      .arg(sim::queryConnectionCount())
+                      .arg(m_ledger.connectionCount());
     return faults;
 }
 
-QStringList SharedSourceRig::checkCounts() const
+QStringList SharedSourceRig::checkCounts(bool quiet) const
 {
+    const QMap<AlarmIdent, StoredHalf> store = quiet ? readStore() : QMap<AlarmIdent, StoredHalf>();
     QStringList faults;
     for (int index = 0; index < m_views.size(); ++index) {
         const ChainProxy& view = *m_views.at(index);
-        const AlarmsProxyModel& proxy = filtering(index);
-        const AlarmsModel& model = *m_models.at(modelOfView(index));
-        int wanted = 0;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            if (showsAlarm(proxy, model, model.getAlarmAtRow(row)))
-                ++wanted;
-        }
         const int total = view.getTotalAlarmsCount();
         const int filtered = view.getAlarmsCount();
-        // Without any filter the view shows every alarm of the systems it asked for.
-        if (total != wanted || filtered != wanted || proxy.rowCount() != filtered) {
-            faults << QStringLiteral("view %1 counts %2 filtered of %3 and shows %4 rows; its model holds %5 for it")
-                          .arg(index).arg(filtered).arg(total).arg(proxy.rowCount()).arg(wanted);
+        const int rows = filtering(index).rowCount();
+        // Without any filter the view shows every alarm of its scope.
+        int expected = rows;
+        if (quiet) {
+            expected = 0;
+            for (const StoredHalf& half : store) {
+                if (half.active && m_ledger.shows(index, half.dp) && !(m_ledger.pairs(index) && half.went))
+                    ++expected;
+            }
         }
+        if (total != expected || filtered != expected || rows != filtered)
+            faults << QStringLiteral("COUNT view %1: %2 filtered of %3 in %4 rows; it is to show %5")
+                          .arg(index).arg(filtered).arg(total).arg(rows).arg(expected);
     }
+    return faults;
+}
+
+QStringList SharedSourceRig::takeRequestFaults()
+{
+    const QStringList faults = m_requestFaults;
+    m_requestFaults.clear();
     return faults;
 }
 
@@ -888,10 +942,15 @@ QStringList SharedSourceRig::takeUnexpectedCriticals()
             message.contains(QLatin1String("dpQueryDisconnect() failed for system ")) ||
             message.contains(QLatin1String("Errors reported in an answer received from the Event Manager")))
             continue;
-        unexpected << message.mid(2);
+        unexpected << QStringLiteral("CRITICAL: ") + message.mid(2);
     }
     m_checkedMessages = messages.size();
     return unexpected;
+}
+
+QStringList SharedSourceRig::faults()
+{
+    return compareWithStore() + checkCounts(true) + takeRequestFaults() + takeUnexpectedCriticals();
 }
 
 QStringList SharedSourceRig::shown(int view) const
@@ -909,7 +968,7 @@ QStringList SharedSourceRig::activeInStore(int system)
     QStringList result;
     const QMap<AlarmIdent, StoredHalf> store = readStore();
     for (const StoredHalf& half : store) {
-        if (half.active && half.system == system)
+        if (half.active && half.dp.first == system)
             result << half.name;
     }
     result.sort();
@@ -933,25 +992,4 @@ bool SharedSourceRig::went(int system, const QString& name, int cameSecond, int 
 bool SharedSourceRig::acknowledge(int system, const QString& name, int second)
 {
     return sim::acknowledgeAlert(element(system, name), QDateTime::fromSecsSinceEpoch(second), 0);
-}
-
-void SharedSourceRig::reconnectViews(int system, const QList<int>& views, bool allFirst)
-{
-    const QString name = systemName(system);
-    // The screen gives the system up, forgets its wish and then decides it anew.
-    const auto giveUp = [this, &name](int index) {
-        view(index).disconnectFromSystem(name);
-        filtering(index).setAutoConnection(name, SystemConnectionsControl::NotSet);
-    };
-    if (allFirst) {
-        for (int index : views)
-            giveUp(index);
-        for (int index : views)
-            view(index).connectToSystem(name);
-        return;
-    }
-    for (int index : views) {
-        giveUp(index);
-        view(index).connectToSystem(name);
-    }
 }

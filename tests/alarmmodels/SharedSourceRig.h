@@ -4,6 +4,7 @@
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "GroupingTestSupport.h"
+#include "ScopeLedger.h"
 
 #include <QAbstractItemModelTester>
 #include <QList>
@@ -19,13 +20,15 @@
 
 class LogCapture;
 
-// Alarm models of different update periods sharing one live source, each shown by
-// views, over the simulated systems Sys (the own one), Sys2, Sys3 and Sys4. System n
-// holds the data points pump<n> and valve<n> ("pump" and "valve" in Sys) of a type with
-// the elements a, b and c.
-// The rig compares every model and view with the platform's alert store and checks
-// the counts of every view. A view may be grouped or not, show one row per pair, show
-// a data point list, or go to the value archive and back.
+// Alarm models of different update periods sharing one live source (or two), each
+// shown by views, over the simulated systems Sys (the own one), Sys2, Sys3 and Sys4.
+// System n holds the data points pump<n> and valve<n> ("pump" and "valve" in Sys) of a
+// type with the elements a, b and c.
+// The views are asked through the rig, which keeps a ScopeLedger of what each was asked
+// and of the platform's answers (the requests it refused, the systems it lost): what
+// every view and model is to show and claim follows from that alone, and is compared
+// with the platform's alert store. A view may be grouped or not, show one row per pair,
+// show a data point list, or go to the value archive and back.
 class SharedSourceRig
 {
 public:
@@ -58,16 +61,20 @@ public:
                QAbstractItemModelTester::FailureReportingMode reporting =
                    QAbstractItemModelTester::FailureReportingMode::QtTest,
                bool testModels = true, int secondSourceFrom = -1);
-    // Releases the views, the models and the source.
+    // Releases the views, the models and the sources.
     void tearDown();
 
     static int systemCount() { return 4; }
     static QString systemName(int system);
+    // The system's number of its name; 0 for none.
+    static int systemNumber(const QString& name);
     // The system's data point (0 pump, 1 valve) as a data point list names it: "pump"
     // in the own system, "Sys2:pump2" in another.
     static QString dataPoint(int system, int dataPoint = 0);
     // The element of the system's data point as the platform names it.
     static QString element(int system, const QString& name, int dataPoint = 0);
+    // A data point of a list as the ledger knows it.
+    static ScopeLedger::DataPoint ledgerDataPoint(const QString& name);
 
     int viewCount() const { return m_views.size(); }
     int modelCount() const { return m_models.size(); }
@@ -80,26 +87,21 @@ public:
     AlarmSourceOnline& source() const;
     // The source of the model.
     AlarmSourceOnline& sourceOf(int model) const;
-    // Whether the (first) source serves a data point list rather than whole systems.
-    bool servesDps() const;
-    // The data points of the list the model's source serves to the model; empty when
-    // it serves the model whole systems.
-    QStringList dpsServedTo(int model) const;
-    // The data points of the list the model's source serves the model as its
-    // connections say, as the store names them, sorted; empty without a list.
-    QStringList listServedTo(int model) const;
-    // The data points of a list as the store names them ("pump" in the own system).
-    static QStringList storeNames(const QStringList& dps);
+    const ScopeLedger& ledger() const { return m_ledger; }
 
-    // Waits until no answer is held or queued, no answer is being decoded and every
-    // model has processed its update buffer.
-    bool waitQuiet(int timeoutMs = 30000);
-    // Waits until every answer that is not held back has been decoded and handed on.
-    bool waitDelivered(int timeoutMs = 30000);
-
-    // Applies user settings to the view as a screen does: grouped by priority or not,
-    // one row per pair or not; false with the reason when they are refused.
-    bool applySettings(int view, bool grouped, bool singleRowPerPair, QString& error);
+    // ---- requests, as a screen makes them; each is entered in the ledger with the
+    // platform's answers, and a result that disagrees with them is a fault ----
+    bool askSystem(int view, int system);
+    bool giveUpSystem(int view, int system);
+    bool askList(int view, const QStringList& dps);
+    bool leaveList(int view);
+    // New query filter parameters for the source of the view's model.
+    void renew(int view);
+    // The platform loses the system, or has it back: what it sent before it tells of the
+    // return (the loss's errors, answers held back) has arrived then, though perhaps not
+    // been decoded yet.
+    bool lose(int system);
+    bool back(int system);
     // Takes the view to the value archive and, once what the platform sent meanwhile
     // has arrived, back to live, the platform refusing refused requests after
     // refusedAfter on the way back; false with the reason when it does not come back
@@ -111,37 +113,48 @@ public:
     // model: the new view binds a new model of the same configuration. False with the
     // reason when the new view is not bound to its model.
     bool replaceView(int view, QString& error);
+    // What a screen does when a lost system is back: every view that wants it gives it
+    // up and asks for it again (each view at once, or all first giving it up).
+    void reconnectViews(int system, const QList<int>& views, bool allFirst);
+
+    // Applies user settings to the view as a screen does: grouped by priority or not,
+    // one row per pair or not; false with the reason when they are refused.
+    bool applySettings(int view, bool grouped, bool singleRowPerPair, QString& error);
+
+    // Waits until the platform has nothing queued or held back, no source has a
+    // decoded result on its way and every model has processed its update buffer.
+    bool waitQuiet(int timeoutMs = 300000);
+    // Waits until every answer that is not held back has been decoded and handed on.
+    bool waitDelivered(int timeoutMs = 300000);
 
     // Makes the request once, from the handler of the view's next connectedSystemsChanged
     // (with onSourceState, of its next sourceStateChanged).
-    QSharedPointer<HandlerRequest> requestFromHandler(int view, bool onSourceState, const std::function<bool()>& request,
-                                                      const QSet<int>& lostSystems = {});
-    // Whether the platform holds as many alert query connections as the sources know.
+    QSharedPointer<HandlerRequest> requestFromHandler(int view, bool onSourceState, const std::function<bool()>& request);
+    // Whether the platform holds as many alert query connections as the ledger's models need.
     bool connectionsMatchThePlatform() const;
 
-    // Every difference between the models and views and the alert store, one a line:
-    // an alarm missing (LOST), one the store does not hold active for a system the
-    // model holds (GHOST), or one with another direction or acknowledgement (STALE).
-    // Nothing is expected of a lost system. A view on a data point list shows what its
-    // model holds; one with one row per pair hides the came halves whose went half the
-    // model holds. A view counts as connected the systems it wants that its model holds.
-    QStringList compareWithStore(const QSet<int>& lostSystems) const;
-    // Every claim that nothing serves, with its reason: a model counting a system as
-    // connected that its source serves it neither whole nor through its list, a model
-    // served another list than its requests left it, a view on a list its model is not
-    // served whole, a view counting a system as connected that its model is not
-    // served whole, a model served a list that none of its views shows, and a source
-    // serving a list and whole systems at once. Nothing is expected of a lost system.
-    // Part of compareWithStore.
-    QStringList checkClaims(const QSet<int>& lostSystems) const;
+    // Every difference of the models and views with what the ledger and the alert store
+    // say they are to show, one a line: an alarm missing (LOST), one they are not to
+    // show (GHOST), or one with another direction or acknowledgement (STALE); the
+    // claims and counts besides.
+    QStringList compareWithStore() const;
+    // Every claim that differs from the ledger: the list a view is on, the systems it
+    // wants and counts as connected, the systems its model counts, and the platform's
+    // connections. Part of compareWithStore.
+    QStringList checkClaims() const;
     // The counts of every view against its rows: the total counts every alarm of the
-    // systems it asked for, the filtered count is what it shows, and neither more.
-    QStringList checkCounts() const;
+    // view's scope, the filtered count is what it shows. With quiet, both are compared
+    // with what the ledger says the view shows.
+    QStringList checkCounts(bool quiet = false) const;
+    // Results of requests that disagreed with the platform's answers, since the last call.
+    QStringList takeRequestFaults();
     // Counts that the views sent out (footer and statistics) where more alarms were
     // filtered than counted in all, since the last call.
     QStringList takeCountEmissionFaults();
     // Critical messages other than the refusals of the platform, since the last call.
     QStringList takeUnexpectedCriticals();
+    // Everything of the above at a quiet point.
+    QStringList faults();
 
     // "<element>@<second>" of every alarm the view shows (through its filtering
     // proxy), sorted.
@@ -155,27 +168,30 @@ public:
     static bool came(int system, const QString& element, int second, int priority = 10, int dataPoint = 0);
     static bool went(int system, const QString& element, int cameSecond, int wentSecond);
     static bool acknowledge(int system, const QString& element, int second);
-    // What a screen does when a lost system is back: every view that wants it gives it
-    // up and asks for it again (each view at once, or all first giving it up).
-    void reconnectViews(int system, const QList<int>& views, bool allFirst);
 
 private:
-    class Source;
     class Model;
+    class Request;
 
+    // Makes the call and enters the request in the ledger; with hasResult, a result
+    // that disagrees with what the ledger says it is to be is a fault.
+    template <typename Call>
+    bool run(Request& request, bool hasResult, const Call& call);
     void watchCounts(int view);
     // Whether no other view shows the view's model.
     bool aloneOnModel(int view) const;
-    QSharedPointer<Source> sourceOfModel(int model) const;
+    QSharedPointer<AlarmSourceOnline> sourceOfModel(int model) const;
+    int sourceIndexOf(int model) const;
     // A new model of the configuration of that index on its source, with a model tester
     // when the models are tested.
     QSharedPointer<Model> createModel(int model);
-    // Whether either source decodes an answer.
-    bool decoding() const;
+    // Whether no registered source has a decoded result on its way.
+    static bool decodingDone();
 
     LogCapture& m_log;
-    QSharedPointer<Source> m_source;
-    QSharedPointer<Source> m_secondSource;
+    ScopeLedger m_ledger;
+    QSharedPointer<AlarmSourceOnline> m_source;
+    QSharedPointer<AlarmSourceOnline> m_secondSource;
     QVector<QSharedPointer<Model>> m_models;
     QVector<ChainProxy*> m_views;
     QList<ViewSetup> m_viewSetups;
@@ -184,7 +200,10 @@ private:
     bool m_testModels = true;
     QAbstractItemModelTester::FailureReportingMode m_reporting = QAbstractItemModelTester::FailureReportingMode::QtTest;
     QStringList m_countFaults;
+    QStringList m_requestFaults;
     int m_checkedMessages = 0;
+    // The requests under way, outermost first.
+    QList<Request*> m_requests;
 };
 
 #endif // SHAREDSOURCERIG_H

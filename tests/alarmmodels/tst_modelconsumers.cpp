@@ -155,9 +155,9 @@ void ModelConsumersTest::severalSystemsAndFailures()
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"A", "B"}));
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"A", "C"}));
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"C"}));
-    // One request per call, for the systems the model does not have yet.
-    QCOMPARE(m_source->m_calls.filter(QStringLiteral("connectToSystems:")),
-             (QStringList{"connectToSystems:A,B", "connectToSystems:C"}));
+    // One request per system the model does not have yet, so that each is counted as
+    // the source answers for it.
+    QCOMPARE(m_source->m_calls, (QStringList{"connectToSystem:A", "connectToSystem:B", "connectToSystem:C"}));
     QCOMPARE(consumer.m_told, (QStringList{"+A", "+B", "+A", "+C", "+C"}));
     QCOMPARE(alarms->getAutoConnection(QStringLiteral("C")), SystemConnectionsControl::Connect);
 

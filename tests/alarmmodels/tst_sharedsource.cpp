@@ -10,17 +10,19 @@
 
 using Rig = SharedSourceRig;
 
-// Every model and view agrees with the store, and every view's counts with its rows.
+// Every model and view agrees with what the ledger says it is to show and claim, and
+// every view's counts with its rows.
 #define VERIFY_NO_FAULTS()                                                                                             \
     do {                                                                                                               \
-        const QStringList found = faults();                                                                            \
+        const QStringList found = m_rig.faults();                                                                      \
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));                                         \
     } while (false)
 
 // Several views on alarm models of different update periods that share the live
 // source, while systems are lost and come back, requests are refused and alarms come,
-// go and are acknowledged: no view loses an alarm for good or keeps a closed one, and
-// the counts of a view agree with its rows.
+// go and are acknowledged: each view shows its own scope, whatever the others ask; no
+// view loses an alarm for good or keeps a closed one, and the counts of a view agree
+// with its rows.
 class SharedSourceTest : public QObject
 {
     Q_OBJECT
@@ -36,21 +38,22 @@ private slots:
     void lateFirstAnswerComesBeforeTheChanges();
     void groupedDataPointViewCountsItsTotal();
     void wholeSystemBesideAListIsServedWhole();
-    void listEndedByAnotherRequestIsToldToItsView_data();
-    void listEndedByAnotherRequestIsToldToItsView();
-    void wishBesideAListIsNotCountedUntilServedWhole();
+    void listStaysWhenAnotherViewAsksForASystem_data();
+    void listStaysWhenAnotherViewAsksForASystem();
+    void wishBesideAListStaysServedWhole();
+    void returnFromArchiveRefusedClaimsNothing_data();
     void returnFromArchiveRefusedClaimsNothing();
     void secondListRefusedInPartKeepsTheFirst();
     void listViewGivingASystemUpKeepsItsList();
-    void renewedListRefusedInPartEnds();
+    void renewedListRefusedInPartKeepsTheList();
     void noModelKeepsASystemNobodyWants_data();
     void noModelKeepsASystemNobodyWants();
     void sameListStaysWithEveryView_data();
     void sameListStaysWithEveryView();
     void emptyListLeavesOnlyTheAskingViewsList_data();
     void emptyListLeavesOnlyTheAskingViewsList();
-    void requestFromAHandlerWhileAListEndsIsServed_data();
-    void requestFromAHandlerWhileAListEndsIsServed();
+    void requestFromAHandlerWhileAListChangesIsServed_data();
+    void requestFromAHandlerWhileAListChangesIsServed();
     void requestFromAHandlerDuringARenewalIsServed();
     void requestFromAHandlerWhileASystemIsGivenUpIsServed_data();
     void requestFromAHandlerWhileASystemIsGivenUpIsServed();
@@ -65,7 +68,6 @@ private:
             qWarning() << error;
         return built;
     }
-    QStringList faults() { return m_rig.compareWithStore({}) + m_rig.checkCounts() + m_rig.takeUnexpectedCriticals(); }
 
     LogCapture m_log;
     SharedSourceRig m_rig{m_log};
@@ -106,16 +108,17 @@ void SharedSourceTest::refusedRequestAndLostSystemRecover()
     // The platform refuses view 0's request; then the system is lost, an alert comes,
     // and view 2's request is accepted but its connection ends at once.
     sim::refuseRequests(1);
-    QVERIFY(!m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
-    QVERIFY(sim::disconnectSystem(3));
+    QVERIFY(!m_rig.askSystem(0, 3));
+    QVERIFY(m_rig.lose(3));
     QVERIFY(Rig::came(3, "b", 110));
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.askSystem(2, 3));
     QVERIFY(m_rig.waitQuiet());
     QVERIFY(m_rig.shown(2).isEmpty());
-    QCOMPARE(m_rig.compareWithStore({3}), QStringList());
+    VERIFY_NO_FAULTS();
 
-    // Back again: both views that want it show every active alarm of it.
-    QVERIFY(sim::reconnectSystem(3));
+    // Back again: both views that want it show every active alarm of it, through one
+    // connection.
+    QVERIFY(m_rig.back(3));
     m_rig.reconnectViews(3, order, allFirst);
     QVERIFY(m_rig.waitQuiet());
     const QStringList all{"Sys3:pump3.a@100", "Sys3:pump3.b@110"};
@@ -136,8 +139,8 @@ void SharedSourceTest::refusedRequestAndLostSystemRecover()
 void SharedSourceTest::givenUpSystemTakesNoAnswers()
 {
     QVERIFY(build());
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys")));
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.askSystem(0, 1));
+    QVERIFY(m_rig.askSystem(2, 1));
     // C comes, D comes, C goes (its went half W), W is acknowledged.
     QVERIFY(Rig::came(1, "a", 100));
     QVERIFY(Rig::came(1, "b", 110));
@@ -147,7 +150,7 @@ void SharedSourceTest::givenUpSystemTakesNoAnswers()
     QCOMPARE(m_rig.shown(2), (QStringList{"pump.a@100", "pump.a@120", "pump.b@110"}));
 
     // View 2 gives the system up; view 0 keeps it. Acknowledging C closes the pair.
-    QVERIFY(m_rig.view(2).disconnectFromSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.giveUpSystem(2, 1));
     QVERIFY(m_rig.held(1).isEmpty());
     QVERIFY(Rig::acknowledge(1, "a", 100));
     QVERIFY(m_rig.waitQuiet());
@@ -155,7 +158,7 @@ void SharedSourceTest::givenUpSystemTakesNoAnswers()
     QVERIFY(m_rig.held(1).isEmpty());
 
     // Asked for again, the system comes back without the closed pair.
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.askSystem(2, 1));
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.shown(2), QStringList{"pump.b@110"});
     QCOMPARE(m_rig.shown(0), QStringList{"pump.b@110"});
@@ -167,8 +170,8 @@ void SharedSourceTest::copyReplacesWhatTheModelHeldOfTheSystem()
     QVERIFY(build());
     QVERIFY(Rig::came(1, "a", 100));
     QVERIFY(Rig::came(2, "a", 100));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys")));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.askSystem(0, 1));
+    QVERIFY(m_rig.askSystem(0, 2));
     // Model 1 still holds an alarm of Sys that the platform no longer has.
     m_rig.model(1).updateAlarms(
         ModelTestAlarms::batch(&m_log, {AlarmSpec().of(QStringLiteral("pump.c")).at(50)}), false);
@@ -177,7 +180,7 @@ void SharedSourceTest::copyReplacesWhatTheModelHeldOfTheSystem()
 
     // The copy of model 0's alarms of Sys replaces it; Sys2, which model 1 does not
     // hold, stays out.
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys")));
+    QVERIFY(m_rig.askSystem(2, 1));
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.held(1), QStringList{"pump.a@100"});
     QCOMPARE(m_rig.held(0), (QStringList{"Sys2:pump2.a@100", "pump.a@100"}));
@@ -192,7 +195,7 @@ void SharedSourceTest::lateFirstAnswerComesBeforeTheChanges()
     // The first answer holds the state of the moment of the request; the changes that
     // follow it arrive first.
     sim::holdAnswers(true);
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.askSystem(2, 2));
     QVERIFY(Rig::acknowledge(2, "a", 100));
     QVERIFY(Rig::went(2, "b", 110, 120));
     QVERIFY(Rig::acknowledge(2, "b", 110));
@@ -208,7 +211,7 @@ void SharedSourceTest::groupedDataPointViewCountsItsTotal()
     QVERIFY(build());
     ChainProxy& view = m_rig.view(0);
     // A plain view on a data point list of Sys2, whose model holds the system for view 1.
-    QVERIFY(m_rig.view(1).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.askSystem(1, 2));
     view.setConnectedToDps({Rig::element(2, "a"), Rig::element(2, "b"), Rig::element(2, "c")}, true);
     QVERIFY(Rig::came(2, "a", 100, 10));
     QVERIFY(Rig::came(2, "b", 110, 20));
@@ -236,108 +239,136 @@ void SharedSourceTest::groupedDataPointViewCountsItsTotal()
 void SharedSourceTest::wholeSystemBesideAListIsServedWhole()
 {
     QVERIFY(build());
-    // View 1 shows the list [Sys2:pump2]; its model counts Sys2 as connected for view 0 too.
-    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
+    // View 1 shows the list [Sys2:pump2].
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     QVERIFY(Rig::came(2, "a", 110, 10, 1));
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
     VERIFY_NO_FAULTS();
 
-    // View 0's request for the whole of Sys2 ends the list: Sys2 comes whole. (View 1,
-    // still on its list, shows what the model holds.)
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    // View 0 of the same model asks for the whole of Sys2: it is served whole, and view
+    // 1 keeps its list and its rows.
+    QSignalSpy removed(&m_rig.filtering(1), &QAbstractItemModel::rowsRemoved);
+    QVERIFY(m_rig.askSystem(0, 2));
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(!m_rig.servesDps());
     const QStringList whole{"Sys2:pump2.a@100", "Sys2:valve2.a@110"};
     QCOMPARE(m_rig.held(0), whole);
     QCOMPARE(m_rig.shown(0), whole);
-    QCOMPARE(m_rig.checkCounts(), QStringList());
-    QCOMPARE(m_rig.takeUnexpectedCriticals(), QStringList());
+    QVERIFY(m_rig.view(1).isConnectedToDps());
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
+    QVERIFY(removed.isEmpty());
+    VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::listEndedByAnotherRequestIsToldToItsView_data()
+void SharedSourceTest::listStaysWhenAnotherViewAsksForASystem_data()
 {
     QTest::addColumn<int>("requester");
     QTest::addColumn<bool>("refused");
     QTest::newRow("a view of the same model") << 0 << false;
     QTest::newRow("a view of another model") << 2 << false;
-    // The list's connection closes, then every connect is refused.
     QTest::newRow("a view of the same model, the platform refusing") << 0 << true;
+    QTest::newRow("a view of another model, the platform refusing") << 2 << true;
 }
 
-void SharedSourceTest::listEndedByAnotherRequestIsToldToItsView()
+void SharedSourceTest::listStaysWhenAnotherViewAsksForASystem()
 {
     QFETCH(int, requester);
     QFETCH(bool, refused);
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(2, "a", 105, 10, 1));
     QVERIFY(Rig::came(3, "a", 110));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(m_rig.waitQuiet());
-    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
+    const QStringList listed{"Sys2:pump2.a@100"};
+    QCOMPARE(m_rig.shown(1), listed);
     VERIFY_NO_FAULTS();
 
-    // Another view's request for a whole system ends the list; the list's view is told.
+    // Another view asks for a whole system, the list's own or another: the list's view
+    // does not notice, whatever the platform answers.
     QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
-    const QString system = requester == 0 ? QStringLiteral("Sys2") : QStringLiteral("Sys3");
+    QSignalSpy removed(&m_rig.filtering(1), &QAbstractItemModel::rowsRemoved);
+    const int system = requester == 0 ? 2 : 3;
     if (refused)
-        sim::refuseRequests(100, 1);
-    const bool connected = m_rig.view(requester).connectToSystem(system);
+        sim::refuseRequests(100);
+    const bool connected = m_rig.askSystem(requester, system);
     sim::refuseRequests(0);
     QCOMPARE(connected, !refused);
-    QCOMPARE(m_rig.view(requester).isSystemConnected(system), !refused);
-    QVERIFY(!listing.isConnectedToDps());
-    QVERIFY(!told.isEmpty());
+    QCOMPARE(m_rig.view(requester).isSystemConnected(Rig::systemName(system)), !refused);
+    QVERIFY(listing.isConnectedToDps());
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(m_rig.shown(1).isEmpty());
-    QCOMPARE(m_rig.shown(requester).size(), refused ? 0 : 1);
+    QVERIFY(told.isEmpty());
+    QVERIFY(removed.isEmpty());
+    QCOMPARE(m_rig.shown(1), listed);
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::wishBesideAListIsNotCountedUntilServedWhole()
+void SharedSourceTest::wishBesideAListStaysServedWhole()
 {
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     QVERIFY(Rig::came(2, "a", 110, 10, 1));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.askSystem(0, 2));
     QVERIFY(m_rig.waitQuiet());
     const QStringList whole{"Sys2:pump2.a@100", "Sys2:valve2.a@110"};
     QCOMPARE(m_rig.shown(0), whole);
 
-    // View 1 of the same model takes a list of Sys2's pump: view 0 keeps its wish, but
-    // no longer counts the system as connected.
-    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
-    QVERIFY(m_rig.waitQuiet());
-    QVERIFY(!m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
-    QCOMPARE(m_rig.view(0).getWantedSystems(), QStringList{"Sys2"});
-    VERIFY_NO_FAULTS();
-
-    // When the list ends, Sys2 comes back whole.
-    QVERIFY(m_rig.view(1).disconnectFromDps());
+    // View 1 of the same model takes a list of Sys2's pump, and leaves it: view 0 keeps
+    // the whole system, counted as connected, and its rows; nothing is asked of the
+    // platform.
+    QSignalSpy told(&m_rig.view(0), &AlarmsProxyModel::connectedSystemsChanged);
+    QSignalSpy removed(&m_rig.filtering(0), &QAbstractItemModel::rowsRemoved);
+    const int requests = sim::requestCount();
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(m_rig.waitQuiet());
     QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
     QCOMPARE(m_rig.shown(0), whole);
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
     VERIFY_NO_FAULTS();
+
+    QVERIFY(m_rig.leaveList(1));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.shown(0), whole);
+    QCOMPARE(sim::requestCount(), requests);
+    QVERIFY(told.isEmpty());
+    QVERIFY(removed.isEmpty());
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::returnFromArchiveRefusedClaimsNothing_data()
+{
+    QTest::addColumn<int>("traveller");
+    QTest::addColumn<bool>("served");
+    // View 2, alone on model 1, releases it: back live, a new model asks for Sys2.
+    QTest::newRow("a view alone on its model") << 2 << false;
+    // Model 0 keeps Sys2 whole for view 1's list while view 0 is away: back live, view 0
+    // is served without asking the platform.
+    QTest::newRow("a view beside a list view of its model") << 0 << true;
 }
 
 void SharedSourceTest::returnFromArchiveRefusedClaimsNothing()
 {
+    QFETCH(int, traveller);
+    QFETCH(bool, served);
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
-    QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(Rig::came(2, "a", 110, 10, 1));
+    QVERIFY(m_rig.askSystem(traveller, 2));
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(m_rig.waitQuiet());
 
-    // View 0 comes back from the archive: the list closes, every connect is refused.
+    // The view comes back from the archive; the platform refuses every request.
     QString error;
-    QVERIFY2(m_rig.tripToArchive(0, error, 100, 1), qPrintable(error));
-    QVERIFY(!m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
-    QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
-    QVERIFY(!m_rig.view(1).isConnectedToDps());
-    QCOMPARE(sim::queryConnectionCount(), 0);
+    QVERIFY2(m_rig.tripToArchive(traveller, error, 100, 0), qPrintable(error));
+    QCOMPARE(m_rig.view(traveller).isSystemConnected(QStringLiteral("Sys2")), served);
+    QCOMPARE(m_rig.view(traveller).getWantedSystems(), QStringList{"Sys2"});
+    QVERIFY(m_rig.view(1).isConnectedToDps());
     QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(traveller).size(), served ? 2 : 0);
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys2:pump2.a@100"});
     VERIFY_NO_FAULTS();
 }
 
@@ -348,7 +379,7 @@ void SharedSourceTest::secondListRefusedInPartKeepsTheFirst()
     QVERIFY(Rig::came(3, "a", 110, 10, 0));
     ChainProxy& listing = m_rig.view(1);
     const QStringList first{Rig::dataPoint(2, 0)};
-    QVERIFY(listing.connectToDps(first));
+    QVERIFY(m_rig.askList(1, first));
     QVERIFY(m_rig.waitQuiet());
     const QStringList shown{"Sys2:pump2.a@100"};
     QCOMPARE(m_rig.shown(1), shown);
@@ -359,7 +390,7 @@ void SharedSourceTest::secondListRefusedInPartKeepsTheFirst()
     QSignalSpy removed(&m_rig.model(m_rig.modelOfView(1)), &QAbstractItemModel::rowsRemoved);
     const int requests = sim::requestCount();
     sim::refuseRequests(1, 1);
-    QVERIFY(!listing.connectToDps({Rig::dataPoint(3, 0), Rig::dataPoint(4, 0)}));
+    QVERIFY(!m_rig.askList(1, {Rig::dataPoint(3, 0), Rig::dataPoint(4, 0)}));
     sim::refuseRequests(0);
     // Two connections asked for, and the first of them closed again.
     QCOMPARE(sim::requestCount() - requests, 3);
@@ -378,7 +409,7 @@ void SharedSourceTest::listViewGivingASystemUpKeepsItsList()
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(m_rig.waitQuiet());
     const QStringList shown{"Sys2:pump2.a@100"};
     QCOMPARE(m_rig.shown(1), shown);
@@ -386,7 +417,7 @@ void SharedSourceTest::listViewGivingASystemUpKeepsItsList()
     // Giving up a system of its own list is no request to leave the list: the list and
     // its rows stay, and nothing is asked of the platform.
     const int requests = sim::requestCount();
-    listing.disconnectFromSystem(QStringLiteral("Sys2"));
+    m_rig.giveUpSystem(1, 2);
     QVERIFY(listing.isConnectedToDps());
     QCOMPARE(sim::requestCount(), requests);
     QVERIFY(m_rig.waitQuiet());
@@ -394,29 +425,37 @@ void SharedSourceTest::listViewGivingASystemUpKeepsItsList()
     VERIFY_NO_FAULTS();
 }
 
-void SharedSourceTest::renewedListRefusedInPartEnds()
+void SharedSourceTest::renewedListRefusedInPartKeepsTheList()
 {
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100, 10, 0));
     QVERIFY(Rig::came(3, "a", 110, 10, 0));
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys4")));
+    QVERIFY(Rig::came(4, "a", 120, 10, 0));
+    QVERIFY(m_rig.askSystem(2, 4));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0), Rig::dataPoint(3, 0)}));
+    const QStringList list{Rig::dataPoint(2, 0), Rig::dataPoint(3, 0)};
+    QVERIFY(m_rig.askList(1, list));
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.shown(1), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
 
-    // New query filter parameters close both connections and open them again; the
-    // platform refuses the Sys3 part. The list ends, and view 2's Sys4 comes back.
+    // New query filter parameters close the three connections and open them again; the
+    // platform refuses the list's Sys2 part. The view stays on its list, which serves
+    // its Sys3 part; view 2's Sys4 comes back.
     QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
     sim::refuseRequests(1, 3);
-    listing.setQueryFilterParams(QStringLiteral("renewal"), {QStringLiteral("1")});
+    m_rig.renew(1);
     sim::refuseRequests(0);
-    QVERIFY(!listing.isConnectedToDps());
-    QVERIFY(!told.isEmpty());
-    QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys3")));
+    QVERIFY(listing.isConnectedToDps());
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(m_rig.shown(1).isEmpty());
-    QVERIFY(m_rig.view(2).isSystemConnected(QStringLiteral("Sys4")));
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys3:pump3.a@110"});
+    QCOMPARE(m_rig.shown(2), QStringList{"Sys4:pump4.a@120"});
+    QVERIFY(told.isEmpty());
+    VERIFY_NO_FAULTS();
+
+    // The list asked for again brings its Sys2 part back.
+    QVERIFY(m_rig.askList(1, list));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(1), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
     VERIFY_NO_FAULTS();
 }
 
@@ -445,45 +484,43 @@ void SharedSourceTest::sameListStaysWithEveryView()
     QVERIFY(Rig::came(2, "a", 110, 10, 1));
     QVERIFY(Rig::came(3, "a", 120));
     const QStringList list{Rig::dataPoint(1, 0), Rig::dataPoint(2, 1)};
-    QVERIFY(m_rig.view(first).connectToDps(list));
+    QVERIFY(m_rig.askList(first, list));
     QVERIFY(m_rig.waitQuiet());
 
     // Views asking for the same list both show it; the first loses no row.
     QSignalSpy firstTold(&m_rig.view(first), &AlarmsProxyModel::connectedSystemsChanged);
     QSignalSpy firstRemoved(&m_rig.filtering(first), &QAbstractItemModel::rowsRemoved);
     const int requests = sim::requestCount();
-    QVERIFY(m_rig.view(second).connectToDps(list));
+    QVERIFY(m_rig.askList(second, list));
     QCOMPARE(sim::requestCount(), requests);
     QVERIFY(m_rig.view(first).isConnectedToDps());
     QVERIFY(m_rig.view(second).isConnectedToDps());
-    QVERIFY(firstTold.isEmpty());
     QVERIFY(m_rig.waitQuiet());
     const QStringList shown{"Sys2:valve2.a@110", "pump.a@100"};
     QCOMPARE(m_rig.shown(first), shown);
     QCOMPARE(m_rig.shown(second), shown);
-    QVERIFY(firstRemoved.isEmpty());
     VERIFY_NO_FAULTS();
 
     // The second leaves the list: the first keeps it.
-    QVERIFY(m_rig.view(second).disconnectFromDps());
+    QVERIFY(m_rig.leaveList(second));
     QVERIFY(m_rig.view(first).isConnectedToDps());
     QVERIFY(!m_rig.view(second).isConnectedToDps());
-    QVERIFY(firstTold.isEmpty());
     QVERIFY(m_rig.shown(second).isEmpty());
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.shown(first), shown);
     VERIFY_NO_FAULTS();
-    QVERIFY(m_rig.view(second).connectToDps(list));
+    QVERIFY(m_rig.askList(second, list));
     QVERIFY(m_rig.waitQuiet());
     QCOMPARE(m_rig.shown(second), shown);
 
-    // Another list ends it for the first, which is told.
-    QVERIFY(m_rig.view(second).connectToDps({Rig::dataPoint(3, 0)}));
-    QVERIFY(!m_rig.view(first).isConnectedToDps());
-    QVERIFY(!firstTold.isEmpty());
+    // Another list of the second leaves the first's as it is.
+    QVERIFY(m_rig.askList(second, {Rig::dataPoint(3, 0)}));
+    QVERIFY(m_rig.view(first).isConnectedToDps());
     QVERIFY(m_rig.waitQuiet());
-    QVERIFY(m_rig.shown(first).isEmpty());
+    QCOMPARE(m_rig.shown(first), shown);
     QCOMPARE(m_rig.shown(second), QStringList{"Sys3:pump3.a@120"});
+    QVERIFY(firstTold.isEmpty());
+    QVERIFY(firstRemoved.isEmpty());
     VERIFY_NO_FAULTS();
 }
 
@@ -507,30 +544,29 @@ void SharedSourceTest::emptyListLeavesOnlyTheAskingViewsList()
     QVERIFY(Rig::came(3, "a", 110));
     QVERIFY(Rig::came(4, "a", 120));
     // View 0 shows Sys2 and view 2 (another model) Sys3; view 1 perhaps a list.
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
-    QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 3));
     if (listBefore)
-        QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(4, 0)}));
+        QVERIFY(m_rig.askList(1, {Rig::dataPoint(4, 0)}));
     QVERIFY(m_rig.waitQuiet());
 
-    QVERIFY(m_rig.view(asking).connectToDps({}));
+    QVERIFY(m_rig.askList(asking, {}));
     QVERIFY(!m_rig.view(asking).isConnectedToDps());
     QVERIFY(m_rig.connectionsMatchThePlatform());
     QVERIFY(m_rig.waitQuiet());
-    // A list that another view shows stays; without it the others have what they want.
+    // Only the asking view's own list goes.
     const bool listStays = listBefore && asking != 1;
     QCOMPARE(m_rig.view(1).isConnectedToDps(), listStays);
     QCOMPARE(m_rig.shown(1), listStays ? QStringList{"Sys4:pump4.a@120"} : QStringList());
-    QCOMPARE(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")), !listStays);
-    QCOMPARE(m_rig.shown(0), listStays ? QStringList() : QStringList{"Sys2:pump2.a@100"});
-    QCOMPARE(m_rig.shown(2), listStays ? QStringList() : QStringList{"Sys3:pump3.a@110"});
+    QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.shown(0), QStringList{"Sys2:pump2.a@100"});
+    QCOMPARE(m_rig.shown(2), QStringList{"Sys3:pump3.a@110"});
     QCOMPARE(m_rig.view(0).getWantedSystems(), QStringList{"Sys2"});
     QCOMPARE(m_rig.view(2).getWantedSystems(), QStringList{"Sys3"});
     VERIFY_NO_FAULTS();
-    QVERIFY(m_rig.connectionsMatchThePlatform());
 }
 
-void SharedSourceTest::requestFromAHandlerWhileAListEndsIsServed_data()
+void SharedSourceTest::requestFromAHandlerWhileAListChangesIsServed_data()
 {
     QTest::addColumn<int>("requesting");
     QTest::addColumn<bool>("listGrouped");
@@ -540,36 +576,32 @@ void SharedSourceTest::requestFromAHandlerWhileAListEndsIsServed_data()
     QTest::newRow("a view of another model, the list view grouped") << 2 << true;
 }
 
-void SharedSourceTest::requestFromAHandlerWhileAListEndsIsServed()
+void SharedSourceTest::requestFromAHandlerWhileAListChangesIsServed()
 {
     QFETCH(int, requesting);
     QFETCH(bool, listGrouped);
     QVERIFY(build({{0, false}, {0, listGrouped}, {1, false}, {1, true}}));
     QVERIFY(Rig::came(2, "a", 100));
     QVERIFY(Rig::came(3, "a", 110));
+    QVERIFY(Rig::came(3, "a", 115, 10, 1));
     ChainProxy& listing = m_rig.view(1);
-    QVERIFY(listing.connectToDps({Rig::dataPoint(2, 0)}));
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 0)}));
     QVERIFY(m_rig.waitQuiet());
 
-    // View 1 takes another list: its first one ends, and a handler of its signal asks
-    // another view for the system of the new list.
-    const auto request = m_rig.requestFromHandler(1, false, [this, requesting] {
-        return m_rig.view(requesting).connectToSystem(QStringLiteral("Sys3"));
-    });
-    QVERIFY(listing.connectToDps({Rig::dataPoint(3, 0)}));
+    // View 1 takes another list, and a handler of its signal asks another view for the
+    // system of the new list: the handler finds every party settled, and both are served.
+    const auto request = m_rig.requestFromHandler(1, false, [this, requesting] { return m_rig.askSystem(requesting, 3); });
+    QVERIFY(m_rig.askList(1, {Rig::dataPoint(3, 0)}));
     QVERIFY(request->made);
     QCOMPARE(request->claimsOnEntry, QStringList());
     QVERIFY(request->result);
     QVERIFY(m_rig.view(requesting).isSystemConnected(QStringLiteral("Sys3")));
-    // The request for the whole system came last: it ended the new list, and the view
-    // on it was told.
-    QVERIFY(!listing.isConnectedToDps());
+    QVERIFY(listing.isConnectedToDps());
     QVERIFY(m_rig.connectionsMatchThePlatform());
     QVERIFY(m_rig.waitQuiet());
-    QCOMPARE(m_rig.shown(requesting), QStringList{"Sys3:pump3.a@110"});
-    QVERIFY(m_rig.shown(1).isEmpty());
+    QCOMPARE(m_rig.shown(requesting), (QStringList{"Sys3:pump3.a@110", "Sys3:valve3.a@115"}));
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys3:pump3.a@110"});
     VERIFY_NO_FAULTS();
-    QVERIFY(m_rig.connectionsMatchThePlatform());
 }
 
 void SharedSourceTest::requestFromAHandlerDuringARenewalIsServed()
@@ -577,18 +609,16 @@ void SharedSourceTest::requestFromAHandlerDuringARenewalIsServed()
     QVERIFY(build());
     QVERIFY(Rig::came(2, "a", 100));
     QVERIFY(Rig::came(3, "a", 110));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(0, 3));
     QVERIFY(m_rig.waitQuiet());
 
     // New query filter parameters close both connections and open them again; a
     // handler of the new source state asks view 2 (another model) for Sys3.
-    const auto request = m_rig.requestFromHandler(0, true, [this] {
-        return m_rig.view(2).connectToSystem(QStringLiteral("Sys3"));
-    });
-    m_rig.view(0).setQueryFilterParams(QStringLiteral("renewal"), {QStringLiteral("1")});
+    const auto request = m_rig.requestFromHandler(0, true, [this] { return m_rig.askSystem(2, 3); });
+    m_rig.renew(0);
     QVERIFY(request->made);
-    QCOMPARE(request->claimsOnEntry, QStringList());
+    QCOMPARE(request->claimsOnEntry.join('\n'), QString());
     QVERIFY(request->result);
     QVERIFY(m_rig.connectionsMatchThePlatform());
     QCOMPARE(sim::queryConnectionCount(), 2);
@@ -613,28 +643,26 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
     QFETCH(bool, lost);
     QVERIFY(build());
     QVERIFY(Rig::came(3, "a", 100));
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+    QVERIFY(m_rig.askSystem(0, 3));
     QVERIFY(m_rig.waitQuiet());
     if (lost) {
-        QVERIFY(sim::disconnectSystem(3));
+        QVERIFY(m_rig.lose(3));
         QVERIFY(Rig::came(3, "b", 110));
         QVERIFY(m_rig.waitQuiet());
-        QVERIFY(sim::reconnectSystem(3));
+        QVERIFY(m_rig.back(3));
     }
 
     // View 0 gives the system up (on its return, as the screen does before it asks
     // again); a handler of its signal asks another view for the system.
-    const auto request = m_rig.requestFromHandler(0, false, [this, requesting] {
-        return m_rig.view(requesting).connectToSystem(QStringLiteral("Sys3"));
-    });
-    QVERIFY(m_rig.view(0).disconnectFromSystem(QStringLiteral("Sys3")));
+    const auto request = m_rig.requestFromHandler(0, false, [this, requesting] { return m_rig.askSystem(requesting, 3); });
+    QVERIFY(m_rig.giveUpSystem(0, 3));
     QVERIFY(request->made);
     QCOMPARE(request->claimsOnEntry, QStringList());
     QVERIFY(request->result);
     QVERIFY(m_rig.view(requesting).isSystemConnected(QStringLiteral("Sys3")));
     QVERIFY(m_rig.connectionsMatchThePlatform());
     if (lost)
-        QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys3")));
+        QVERIFY(m_rig.askSystem(0, 3));
     QVERIFY(m_rig.waitQuiet());
     const QStringList all = lost ? QStringList{"Sys3:pump3.a@100", "Sys3:pump3.b@110"} : QStringList{"Sys3:pump3.a@100"};
     QCOMPARE(m_rig.shown(requesting), all);
@@ -646,33 +674,30 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
 void SharedSourceTest::noModelKeepsASystemNobodyWants_data()
 {
     QTest::addColumn<bool>("sameList");
-    // Views 0 and 1 take one list while view 0 wanted Sys2; another request ends it.
+    // Views 0 and 1 take one list while view 0 wanted Sys2.
     QTest::newRow("after a list that two views took") << true;
-    // View 0 forgets its wish for Sys2, as a screen does before it decides anew.
-    QTest::newRow("after a wish forgotten") << false;
+    // View 0, which wanted Sys2, is closed; view 1 stays on the model.
+    QTest::newRow("after its view was closed") << false;
 }
 
 void SharedSourceTest::noModelKeepsASystemNobodyWants()
 {
     QFETCH(bool, sameList);
     QVERIFY(build());
-    QVERIFY(m_rig.view(0).connectToSystem(QStringLiteral("Sys2")));
+    QVERIFY(m_rig.askSystem(0, 2));
     QVERIFY(m_rig.waitQuiet());
     if (sameList) {
-        QVERIFY(m_rig.view(1).connectToDps({Rig::dataPoint(4, 0)}));
-        QVERIFY(m_rig.view(0).connectToDps({Rig::dataPoint(4, 0)}));
+        QVERIFY(m_rig.askList(1, {Rig::dataPoint(4, 0)}));
+        QVERIFY(m_rig.askList(0, {Rig::dataPoint(4, 0)}));
         // Neither view wants a whole system any more: nor does their model.
         QCOMPARE(m_rig.model(0).getWantedSystems(), QStringList());
-        QVERIFY(m_rig.view(2).connectToSystem(QStringLiteral("Sys3")));
-        QVERIFY(m_rig.waitQuiet());
-        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
+        QVERIFY(m_rig.askSystem(2, 3));
     } else {
-        m_rig.view(0).setAutoConnection(QStringLiteral("Sys2"), SystemConnectionsControl::NotSet);
-        // An empty list gives up what nobody wants, at the source too.
-        QVERIFY(m_rig.view(1).connectToDps({}));
-        QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
-        QCOMPARE(m_rig.source().getConnectedSystems(), QStringList());
+        QString error;
+        QVERIFY2(m_rig.replaceView(0, error), qPrintable(error));
     }
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(!m_rig.model(0).isSystemConnected(QStringLiteral("Sys2")));
     QVERIFY(Rig::came(2, "b", 110));
     QVERIFY(m_rig.waitQuiet());
     QVERIFY(m_rig.held(0).isEmpty());

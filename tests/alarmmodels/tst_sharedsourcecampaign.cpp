@@ -7,9 +7,8 @@
 #include "Sim.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
 
@@ -58,6 +57,9 @@ struct Step
     int view = 0;
     int pick = 0;
     bool refused = false;
+    // Further data points of a list: bit 2(n-1) names the pump of system n, the bit
+    // after it the valve.
+    int more = 0;
 
     // Grouping is switched on view 1 (on the first model with view 0) or view 3 (alone
     // on the third), pair mode on view 2 or the grouped view 1, and view 1, 0, 3 or 4
@@ -79,15 +81,20 @@ struct Step
     // An alert comes on element a, b or c of the pump or the valve.
     int element() const { return pick % 3; }
     int dataPoint() const { return pick / 3 % 2; }
-    // A data point list names a data point of the step's system and perhaps one of
-    // another system; a refused list has its first or second connection refused, or
-    // the first connection it closes (when it has any).
+    // A data point list names a data point of the step's system, perhaps one of another
+    // system, and the further ones; a refused list has the first, second or third
+    // request it makes of the platform refused.
     QStringList dataPointList() const
     {
         QStringList dps{SharedSourceRig::dataPoint(system, pick % 2)};
         const int other = pick / 2 % 5;
         if (other != 0 && other != system)
             dps << SharedSourceRig::dataPoint(other, pick / 10 % 2);
+        for (int bit = 0; bit < 2 * SharedSourceRig::systemCount(); ++bit) {
+            const QString dp = SharedSourceRig::dataPoint(1 + bit / 2, bit % 2);
+            if ((more & (1 << bit)) != 0 && !dps.contains(dp))
+                dps << dp;
+        }
         return dps;
     }
     int refusedListRequest() const { return pick / 20 % 3; }
@@ -100,8 +107,7 @@ struct Step
     // other one takes the step's list first when it shows none).
     int sharingView() const { return pick % 2; }
     // A handler of the view's next connectedSystemsChanged asks again for what the view
-    // wants and does not have (its list, or its systems), or has another view ask for
-    // the step's system.
+    // asked for (its list, or its systems), or has another view ask for the step's system.
     bool asksAgainFromHandler() const { return pick % 2 == 0; }
     int handlerRequestingView() const { return pick / 2 % 5; }
 
@@ -129,12 +135,11 @@ struct Step
         case Quiet: return QStringLiteral("quiet point");
         case Group: return QStringLiteral("grouping switched on view %1").arg(groupingView());
         case Pair: return QStringLiteral("pair mode switched on view %1").arg(pairView());
-        case TakeDps: {
-            static const char* const refusals[] = {", its first connection refused", ", its second connection refused",
-                                                   ", the first connection it closes refused"};
+        case TakeDps:
             return QStringLiteral("view %1 takes the data point list [%2]%3")
-                .arg(listView()).arg(dataPointList().join(QStringLiteral(", ")), refused ? refusals[refusedListRequest()] : "");
-        }
+                .arg(listView())
+                .arg(dataPointList().join(QStringLiteral(", ")),
+                     refused ? QStringLiteral(", its request %1 of the platform refused").arg(refusedListRequest()) : QString());
         case LeaveDps: return QStringLiteral("view %1 leaves its data point list").arg(leavingView());
         case Archive:
             return QStringLiteral("view %1 goes to the value archive and back%2")
@@ -155,15 +160,30 @@ struct Step
         case EmptyDps: return QStringLiteral("view %1 takes an empty data point list").arg(view);
         case Listen:
             if (asksAgainFromHandler())
-                return QStringLiteral("view %1 asks again for what it misses when its connections next change").arg(view);
+                return QStringLiteral("view %1 asks again for what it asked for when its connections next change").arg(view);
             return QStringLiteral("view %1 asks for %2 when view %3's connections next change")
                 .arg(handlerRequestingView()).arg(system).arg(view);
         }
         return QString();
     }
+
+    // The step as a fixed row writes it.
+    QString code() const
+    {
+        static const char* const names[] = {"Came",   "Went",  "Acknowledge", "Remove",  "Lose",     "Back",
+                                            "Confirm", "Connect", "Disconnect", "Hold",   "Deliver",  "Quiet",
+                                            "Group",  "Pair",  "TakeDps",     "LeaveDps", "Archive", "Renew",
+                                            "Arrive", "Replace", "ShareDps",  "EmptyDps", "Listen"};
+        QString text = QStringLiteral("makeStep(S::%1, %2, %3, %4").arg(names[kind]).arg(system).arg(view).arg(pick);
+        if (refused || more != 0)
+            text += refused ? QStringLiteral(", true") : QStringLiteral(", false");
+        if (more != 0)
+            text += QStringLiteral(", %1").arg(more);
+        return text + QLatin1Char(')');
+    }
 };
 
-Step makeStep(Step::Kind kind, int system = 1, int view = 0, int pick = 0, bool refused = false)
+Step makeStep(Step::Kind kind, int system = 1, int view = 0, int pick = 0, bool refused = false, int more = 0)
 {
     Step step;
     step.kind = kind;
@@ -171,6 +191,7 @@ Step makeStep(Step::Kind kind, int system = 1, int view = 0, int pick = 0, bool 
     step.view = view;
     step.pick = pick;
     step.refused = refused;
+    step.more = more;
     return step;
 }
 
@@ -184,8 +205,9 @@ QMap<QString, QList<Step>>& sequenceSteps()
 QList<Step> generate(quint32 seed, int count, int views)
 {
     QRandomGenerator random(seed);
-    // Relative weights of the kinds, in the order of the enumeration.
-    const QVector<int> weights{14, 9, 14, 4, 2, 2, 3, 12, 8, 3, 18, 3, 2, 2, 3, 2, 1, 1, 6, 1, 1, 1, 3};
+    // Relative weights of the kinds, in the order of the enumeration: systems are lost
+    // and come back, and lists are taken, often enough that lists meet lost systems.
+    const QVector<int> weights{14, 9, 14, 4, 4, 4, 3, 12, 8, 3, 18, 3, 2, 2, 5, 2, 1, 1, 6, 1, 2, 1, 3};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -202,9 +224,20 @@ QList<Step> generate(quint32 seed, int count, int views)
         step.view = random.bounded(views);
         step.pick = random.bounded(1000);
         step.refused = random.bounded(4) == 0;
+        // A third of the lists name data points of more systems.
+        if ((step.kind == Step::TakeDps || step.kind == Step::ShareDps) && random.bounded(3) == 0)
+            step.more = random.bounded(1 << (2 * SharedSourceRig::systemCount()));
         steps << step;
     }
     return steps;
+}
+
+// What the fault is: its first word and the view or model it names ("LOST view 4"), so
+// that shrinking keeps the fault it began with.
+QString kindOf(const QString& fault)
+{
+    static const QRegularExpression kind(QStringLiteral("^[A-Z]+( (view|model) \\d+)?"));
+    return kind.match(fault).captured(0);
 }
 
 // Runs step lists on a new rig each time and reports the first faults met.
@@ -223,14 +256,10 @@ public:
     QStringList run(const QList<Step>& steps, int& failedAt)
     {
         failedAt = -1;
-        m_lost.clear();
         m_pending.clear();
-        m_confirmed.clear();
-        m_wanted.clear();
         m_grouped = {1, 3};
         m_pairs.clear();
         m_second = 1000;
-        m_renewals = 0;
         m_handlerRuns = 0;
         m_log.clear();
         QString error;
@@ -241,16 +270,17 @@ public:
         // and 1 share the first model, view 4 on the fourth shows data point lists.
         if (!m_rig.build({0, 30, 60, 15}, {{0, false}, {0, true}, {1, false}, {2, true}, {3, false}}, error,
                          QAbstractItemModelTester::FailureReportingMode::Warning, false, m_dpViewOnOwnSource ? 3 : -1))
-            return {QStringLiteral("rig: ") + error};
+            return {QStringLiteral("RIG: ") + error};
         QStringList faults;
-        m_stepFaults = &faults;
         for (int index = 0; index <= steps.size() && faults.isEmpty(); ++index) {
             // The list ends in a quiet point.
             execute(index < steps.size() ? steps.at(index) : Step(), faults);
             faults += m_rig.checkCounts();
             faults += m_rig.takeCountEmissionFaults();
+            faults += m_rig.takeRequestFaults();
             faults += m_rig.takeUnexpectedCriticals();
-            faults += CampaignSupport::takeModelTesterFailures();
+            for (const QString& failure : CampaignSupport::takeModelTesterFailures())
+                faults << QStringLiteral("MODELTESTER: ") + failure;
             if (!faults.isEmpty())
                 failedAt = index;
         }
@@ -260,7 +290,7 @@ public:
         sim::releaseHeldAnswers();
         sim::waitForIdle();
         if (faults.isEmpty() && (!AbstractAlarmSource::getAllInstances().isEmpty() || sim::queryConnectionCount() != 0))
-            faults << QStringLiteral("the source or a connection outlived the views");
+            faults << QStringLiteral("LEAK: the source or a connection outlived the views");
         return faults;
     }
 
@@ -276,9 +306,17 @@ private:
     static QDateTime partnerOf(const SimAlert& alert) { return alert.attributes.value("_partner").toDateTime(); }
     static bool hasPartner(const SimAlert& alert) { return CampaignSupport::hasPartner(alert); }
 
+    // The list the ledger says the view is on, as a list names it; empty for none.
+    QStringList listOf(int view) const
+    {
+        QStringList dps;
+        for (const ScopeLedger::DataPoint& dp : m_rig.ledger().list(view))
+            dps << (dp.first == 1 ? dp.second : name(dp.first) + QLatin1Char(':') + dp.second);
+        return dps;
+    }
+
     void execute(const Step& step, QStringList& faults)
     {
-        const QString system = name(step.system);
         switch (step.kind) {
         case Step::Came: {
             static const char* const elements[] = {"a", "b", "c"};
@@ -326,73 +364,33 @@ private:
             break;
         }
         case Step::Lose:
-            if (!m_lost.contains(step.system)) {
-                sim::disconnectSystem(static_cast<SystemNumType>(step.system));
-                m_lost.insert(step.system);
-            }
+            if (!m_rig.ledger().isLost(step.system))
+                m_rig.lose(step.system);
             break;
         case Step::Back:
-            if (m_lost.contains(step.system)) {
-                sim::reconnectSystem(static_cast<SystemNumType>(step.system));
-                m_lost.remove(step.system);
-                m_returning = step.system;
-                const auto returned = qScopeGuard([this] { m_returning = 0; });
-                // As the screens do: every view that wants the system (as its own proxy
-                // says) gives it up and decides anew once the system is confirmed.
-                for (int view = 0; view < m_rig.viewCount(); ++view) {
-                    if (m_rig.view(view).getAutoConnection(system) != SystemConnectionsControl::Connect)
-                        continue;
-                    const int runs = m_handlerRuns;
-                    m_rig.view(view).disconnectFromSystem(system);
-                    // A handler had the view ask again already.
-                    if (m_handlerRuns != runs && m_askedByHandler.contains(qMakePair(view, step.system)))
-                        continue;
-                    m_rig.view(view).setAutoConnection(system, SystemConnectionsControl::NotSet);
-                    m_wanted[view].remove(step.system);
-                    // A screen that sees the system confirmed at once asks again before
-                    // the next one gives it up.
-                    if (step.pick % 2 == 0)
-                        m_pending[step.system].insert(view);
-                    else
-                        connect(view, step.system, false, faults);
-                }
-                // A view on a data point list that names the system takes its list again,
-                // as its panel does: the screen's reconnection knows systems, not lists.
-                for (int view : {0, 1, int(Step::DpView)}) {
-                    const AlarmsProxyModel& listing = m_rig.filtering(view);
-                    const QStringList dps = listing.getStructuredFilter().dpNames;
-                    const bool names = std::any_of(dps.begin(), dps.end(), [this, &step](const QString& dp) {
-                        return dp.startsWith(name(step.system) + QLatin1Char(':'));
-                    });
-                    if (listing.isConnectedToDps() && names && !m_rig.view(view).connectToDps(dps))
-                        faults << QStringLiteral("view %1 could not take its data point list again").arg(view);
-                }
-            }
+            if (m_rig.ledger().isLost(step.system))
+                back(step);
             break;
         case Step::Confirm: {
             const QSet<int> views = m_pending.take(step.system);
             for (int view : views) {
-                if (m_rig.view(view).getAutoConnection(system) == SystemConnectionsControl::NotSet)
-                    connect(view, step.system, false, faults);
+                if (!m_rig.ledger().wanted(view).contains(step.system))
+                    m_rig.askSystem(view, step.system);
             }
             break;
         }
         case Step::Connect:
             m_pending[step.system].remove(step.view);
-            connect(step.view, step.system, step.refused, faults);
+            if (step.refused)
+                sim::refuseRequests(1);
+            m_rig.askSystem(step.view, step.system);
+            sim::refuseRequests(0);
             break;
         case Step::Disconnect:
             m_pending[step.system].remove(step.view);
-            m_confirmed[step.view].remove(step.system);
-            m_wanted[step.view].remove(step.system);
             if (step.refused)
                 sim::refuseRequests(1);
-            {
-                const int runs = m_handlerRuns;
-                if (m_rig.view(step.view).disconnectFromSystem(system) && m_handlerRuns == runs &&
-                    m_rig.view(step.view).isSystemConnected(system))
-                    faults << QStringLiteral("view %1 gave %2 up and counts it as connected").arg(step.view).arg(system);
-            }
+            m_rig.giveUpSystem(step.view, step.system);
             sim::refuseRequests(0);
             break;
         case Step::Hold:
@@ -403,12 +401,11 @@ private:
             break;
         case Step::Quiet:
             if (!m_rig.waitQuiet()) {
-                faults << QStringLiteral("no quiet point within 30 s");
+                faults << QStringLiteral("QUIET: no quiet point within five minutes");
                 break;
             }
-            faults += m_rig.compareWithStore(m_lost);
-            faults += wishes();
-            faults += liveness();
+            faults += m_rig.compareWithStore();
+            faults += m_rig.checkCounts(true);
             break;
         case Step::Group:
         case Step::Pair: {
@@ -419,73 +416,58 @@ private:
             QString error;
             m_rebuilding = true;
             if (!m_rig.applySettings(view, m_grouped.contains(view), m_pairs.contains(view), error))
-                faults << QStringLiteral("view %1 refused its settings: %2").arg(view).arg(error);
+                faults << QStringLiteral("RIG view %1: its settings were refused: %2").arg(view).arg(error);
             m_rebuilding = false;
             break;
         }
         case Step::TakeDps:
-            takeList(step.listView(), step.dataPointList(), step.refused, step.refusedListRequest(), faults);
+            if (step.refused)
+                sim::refuseRequests(1, step.refusedListRequest());
+            m_rig.askList(step.listView(), step.dataPointList());
+            sim::refuseRequests(0);
             break;
         case Step::ShareDps: {
             const int view = step.sharingView();
-            const AlarmsProxyModel& other = m_rig.filtering(1 - view);
-            if (!other.isConnectedToDps())
-                takeList(1 - view, step.dataPointList(), false, 0, faults);
-            if (!faults.isEmpty() || !other.isConnectedToDps())
-                break;
-            const int runs = m_handlerRuns;
-            takeList(view, other.getStructuredFilter().dpNames, false, 0, faults);
-            // The list stays with the view that showed it.
-            if (m_handlerRuns == runs && m_rig.view(view).isConnectedToDps() && !other.isConnectedToDps())
-                faults << QStringLiteral("view %1 left its list when view %2 took the same").arg(1 - view).arg(view);
+            if (!m_rig.ledger().isOnList(1 - view))
+                m_rig.askList(1 - view, step.dataPointList());
+            if (m_rig.ledger().isOnList(1 - view))
+                m_rig.askList(view, listOf(1 - view));
             break;
         }
-        case Step::EmptyDps: {
-            const int runs = m_handlerRuns;
-            // No list leaves the view's list; every view keeps or gets back what it wants.
-            if (!m_rig.view(step.view).connectToDps({}))
-                faults << QStringLiteral("view %1's request for an empty list answered false").arg(step.view);
-            if (m_handlerRuns == runs && m_rig.view(step.view).isConnectedToDps())
-                faults << QStringLiteral("view %1 is on a list after an empty one").arg(step.view);
+        case Step::EmptyDps:
+            m_rig.askList(step.view, {});
             break;
-        }
         case Step::Listen:
-            listen(step, faults);
+            listen(step);
             break;
         case Step::LeaveDps:
-            m_rig.view(step.leavingView()).disconnectFromDps();
+            m_rig.leaveList(step.leavingView());
             break;
         case Step::Archive: {
             QString error;
             m_rebuilding = true;
             if (!m_rig.tripToArchive(step.archiveView(), error, step.refused ? 1 : 0, step.refusedAfter()))
-                faults << error;
+                faults << QStringLiteral("RIG view %1: %2").arg(step.archiveView()).arg(error);
             m_rebuilding = false;
-            if (step.refused)
-                forgetUnservedConfirmations();
             break;
         }
         case Step::Renew: {
-            ChainProxy& view = m_rig.view(step.renewingView());
             if (step.refused) {
                 // The source closes each of its connections, then opens them again.
                 const int open = m_rig.sourceOf(m_rig.modelOfView(step.renewingView())).getConnectedSystems().size();
                 sim::refuseRequests(1, open + step.pick / 2 % std::max(open, 1));
             }
-            view.setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++m_renewals)});
+            m_rig.renew(step.renewingView());
             sim::refuseRequests(0);
-            if (step.refused)
-                forgetUnservedConfirmations();
             break;
         }
         case Step::Arrive:
             if (!m_rig.waitDelivered())
-                faults << QStringLiteral("the answers were not delivered within 30 s");
+                faults << QStringLiteral("QUIET: the answers were not delivered within five minutes");
             break;
         case Step::Replace: {
             // The closed view's wishes go with it; the new one wants nothing until it asks.
-            const QSet<int> wanted = m_wanted.take(step.view);
-            m_confirmed.remove(step.view);
+            const QList<int> wanted = m_rig.ledger().wanted(step.view);
             for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
                 pending->remove(step.view);
             QString error;
@@ -494,115 +476,58 @@ private:
                                   m_rig.applySettings(step.view, m_grouped.contains(step.view), m_pairs.contains(step.view), error);
             m_rebuilding = false;
             if (!replaced) {
-                faults << QStringLiteral("view %1 was not built anew: %2").arg(step.view).arg(error);
+                faults << QStringLiteral("RIG view %1: not built anew: %2").arg(step.view).arg(error);
                 break;
             }
             if (step.asksAgain()) {
-                QList<int> systems = wanted.values();
-                std::sort(systems.begin(), systems.end());
-                for (int system : systems)
-                    connect(step.view, system, false, faults);
+                for (int system : wanted)
+                    m_rig.askSystem(step.view, system);
             }
             break;
         }
         }
     }
 
-    void connect(int view, int system, bool refused, QStringList& faults)
+    // As the screens do when a lost system is back: every view that wants it gives it up
+    // and decides anew once the system is confirmed (at once, or at a Confirm step); a
+    // view on a list that names the system takes its list again, as its panel does.
+    void back(const Step& step)
     {
-        if (refused)
-            sim::refuseRequests(1);
-        const int requests = sim::requestCount();
-        const int runs = m_handlerRuns;
-        if (m_inHandler)
-            m_askedByHandler << qMakePair(view, system);
-        m_wanted[view].insert(system);
-        const bool connected = m_rig.view(view).connectToSystem(name(system));
-        const bool reached = sim::requestCount() != requests;
-        sim::refuseRequests(0);
-        // A request that a handler made meanwhile may have undone this one's: the
-        // handler's requests are checked on their own.
-        if (m_handlerRuns != runs) {
-            if (!m_rig.view(view).isSystemConnected(name(system)))
-                m_confirmed[view].remove(system);
-            return;
+        const QString system = name(step.system);
+        m_rig.back(step.system);
+        for (int view = 0; view < m_rig.viewCount(); ++view) {
+            if (!m_rig.ledger().wanted(view).contains(step.system))
+                continue;
+            const int runs = m_handlerRuns;
+            m_rig.giveUpSystem(view, step.system);
+            // A handler had the view ask again already.
+            if (m_handlerRuns != runs && m_rig.ledger().wanted(view).contains(step.system))
+                continue;
+            m_rig.filtering(view).setAutoConnection(system, SystemConnectionsControl::NotSet);
+            if (step.pick % 2 == 0)
+                m_pending[step.system].insert(view);
+            else
+                m_rig.askSystem(view, step.system);
         }
-        // The result agrees with what the view counts as connected.
-        if (connected != m_rig.view(view).isSystemConnected(name(system)))
-            faults << QStringLiteral("view %1's request for %2 answered %3, and it counts it as connected: %4")
-                          .arg(view).arg(name(system)).arg(connected).arg(!connected);
-        if (connected)
-            m_confirmed[view].insert(system);
-        else if (refused && reached)
-            m_confirmed[view].remove(system);
-        else
-            faults << QStringLiteral("view %1 could not connect %2, and the platform refused nothing").arg(view).arg(name(system));
-    }
-
-    void takeList(int view, const QStringList& dps, bool refusing, int refusedListRequest, QStringList& faults)
-    {
-        // The source opens one connection per system of the list first, then closes each
-        // of the connections it had; a list it serves already is asked for no more (but
-        // for its parts that ended).
-        const AlarmSourceOnline& source = m_rig.sourceOf(m_rig.modelOfView(view));
-        const int closed = source.getConnectedSystems().size();
-        const int parts = source.getQueryBuilder()->findSystemsForDps(dps).size();
-        const int passing = refusedListRequest == 2 ? (closed > 0 ? parts : 0) : refusedListRequest;
-        QStringList before = m_rig.listServedTo(m_rig.modelOfView(view));
-        before.sort();
-        if (refusing)
-            sim::refuseRequests(1, passing);
-        const int requests = sim::requestCount();
-        const int runs = m_handlerRuns;
-        const bool connected = m_rig.view(view).connectToDps(dps);
-        const bool refused = refusing && sim::requestCount() - requests > passing;
-        sim::refuseRequests(0);
-        if (connected) {
-            // The view decides no system any more, but for those a handler had it ask
-            // for meanwhile.
-            for (auto pending = m_pending.begin(); pending != m_pending.end(); ++pending)
-                pending->remove(view);
-            m_wanted[view].clear();
-            m_confirmed[view].clear();
-            for (const QPair<int, int>& asked : qAsConst(m_askedByHandler)) {
-                if (m_handlerRuns == runs || asked.first != view)
-                    continue;
-                m_wanted[view].insert(asked.second);
-                if (m_rig.filtering(view).isSystemConnected(name(asked.second)))
-                    m_confirmed[view].insert(asked.second);
-            }
+        for (int view : {0, 1, int(Step::DpView)}) {
+            const QList<ScopeLedger::DataPoint> list = m_rig.ledger().list(view);
+            const bool names = std::any_of(list.begin(), list.end(),
+                                           [&step](const ScopeLedger::DataPoint& dp) { return dp.first == step.system; });
+            if (m_rig.ledger().isOnList(view) && names)
+                m_rig.askList(view, listOf(view));
         }
-        if (m_handlerRuns != runs)
-            return;
-        // The result agrees with what the view shows and what its model is served: the
-        // list asked for, or after a refusal the list it was on, if that goes on.
-        const bool listed = m_rig.view(view).isConnectedToDps();
-        QStringList served = m_rig.listServedTo(m_rig.modelOfView(view));
-        QStringList asked = SharedSourceRig::storeNames(dps);
-        served.sort();
-        asked.sort();
-        if (connected ? (!listed || served != asked) : (listed && served != before))
-            faults << QStringLiteral("view %1's request for the list %2 answered %3; it is on a list: %4, its model is served [%5]")
-                          .arg(view).arg(dps.join(QLatin1Char(','))).arg(connected).arg(listed).arg(served.join(QLatin1Char(',')));
-        if (!connected && !refused)
-            faults << QStringLiteral("view %1 could not take the data point list %2, and the platform refused nothing")
-                          .arg(view).arg(dps.join(QLatin1Char(',')));
     }
 
     // Arms a handler on the view's next connectedSystemsChanged (one at a time), as a
     // panel that answers the signal with a request: the view asks again for what it
-    // misses, or another view asks for the step's system. When it runs, every source,
+    // asked for, or another view asks for the step's system. When it runs, every source,
     // model and view is settled, and its requests are served like any other.
-    void listen(const Step& step, QStringList& faults)
+    void listen(const Step& step)
     {
-        Q_UNUSED(faults)
         QObject::disconnect(m_armed);
         const int view = step.view;
-        // The list the view shows now, to take again when it has ended.
-        const QStringList list =
-            m_rig.filtering(view).isConnectedToDps() ? m_rig.filtering(view).getStructuredFilter().dpNames : QStringList();
         ChainProxy* proxy = &m_rig.view(view);
-        m_armed = QObject::connect(proxy, &AlarmsProxyModel::connectedSystemsChanged, proxy, [this, step, view, list] {
+        m_armed = QObject::connect(proxy, &AlarmsProxyModel::connectedSystemsChanged, proxy, [this, step, view] {
             // The rig is rebuilding a view or its chain, or a view is away from its model:
             // the handler waits for the next change.
             if (m_rebuilding)
@@ -611,116 +536,37 @@ private:
             ++m_handlerRuns;
             // What the step had the platform refuse was meant for its own request.
             sim::refuseRequests(0);
-            m_askedByHandler.clear();
-            m_inHandler = true;
-            const auto done = qScopeGuard([this] { m_inHandler = false; });
-            QStringList& faults = *m_stepFaults;
-            // A system back again is settled once the views have asked for it again.
-            QSet<int> lost = m_lost;
-            if (m_returning > 0)
-                lost.insert(m_returning);
-            const QStringList unsettled = m_rig.checkClaims(lost);
-            for (const QString& claim : unsettled)
-                faults << QStringLiteral("in the handler: ") + claim;
             if (!step.asksAgainFromHandler()) {
                 const int requesting = step.handlerRequestingView();
                 m_pending[step.system].remove(requesting);
-                connect(requesting, step.system, false, faults);
+                m_rig.askSystem(requesting, step.system);
                 return;
             }
-            const AlarmsProxyModel& filtering = m_rig.filtering(view);
-            if (!list.isEmpty()) {
-                if (!filtering.isConnectedToDps())
-                    takeList(view, list, false, 0, faults);
+            if (m_rig.ledger().isOnList(view)) {
+                m_rig.askList(view, listOf(view));
                 return;
             }
-            for (const QString& wanted : filtering.getWantedSystems()) {
-                const int system = wanted == QLatin1String("Sys") ? 1 : wanted.mid(3).toInt();
-                if (!m_lost.contains(system) && !filtering.isSystemConnected(wanted)) {
+            for (int system : m_rig.ledger().wanted(view)) {
+                if (!m_rig.ledger().isLost(system)) {
                     m_pending[system].remove(view);
-                    connect(view, system, false, faults);
+                    m_rig.askSystem(view, system);
                 }
             }
         });
     }
 
-    // After a refused request that the step does not answer for (a renewal, a trip's
-    // way back), a system that nothing serves any more is no longer held to be
-    // connected; the views still want it.
-    void forgetUnservedConfirmations()
-    {
-        for (auto it = m_confirmed.begin(); it != m_confirmed.end(); ++it) {
-            const AlarmsProxyModel& proxy = m_rig.filtering(it.key());
-            for (auto system = it->begin(); system != it->end();) {
-                if (proxy.isSystemConnected(name(*system)))
-                    ++system;
-                else
-                    system = it->erase(system);
-            }
-        }
-    }
-
-    // Each view wants the systems it asked for and did not give up since, and no other.
-    QStringList wishes()
-    {
-        QStringList faults;
-        for (int view = 0; view < m_rig.viewCount(); ++view) {
-            QStringList expected;
-            for (int system : m_wanted.value(view))
-                expected << name(system);
-            expected.sort();
-            const QStringList wanted = m_rig.filtering(view).getWantedSystems();
-            if (wanted != expected)
-                faults << QStringLiteral("view %1 wants %2, it asked for %3")
-                              .arg(view).arg(wanted.join(QLatin1Char(' ')), expected.join(QLatin1Char(' ')));
-        }
-        return faults;
-    }
-
-    // A view that asked for a system with success, while the system is up and no
-    // reconnection waits, holds it connected. While the source serves a data point list
-    // the views hold no system: the source serves one or the other.
-    QStringList liveness()
-    {
-        QStringList faults;
-        if (m_rig.servesDps())
-            return faults;
-        for (auto it = m_confirmed.constBegin(); it != m_confirmed.constEnd(); ++it) {
-            for (int system : it.value()) {
-                if (m_lost.contains(system) || m_pending.value(system).contains(it.key()))
-                    continue;
-                const AlarmsProxyModel& proxy = m_rig.filtering(it.key());
-                if (proxy.getAutoConnection(name(system)) == SystemConnectionsControl::Connect &&
-                    !proxy.isSystemConnected(name(system)))
-                    faults << QStringLiteral("view %1 wants %2 but is not connected").arg(it.key()).arg(name(system));
-            }
-        }
-        return faults;
-    }
-
     LogCapture& m_log;
     SharedSourceRig m_rig;
-    QSet<int> m_lost;
+    // The views that ask again for a system that is back once it is confirmed.
     QMap<int, QSet<int>> m_pending;
-    QMap<int, QSet<int>> m_confirmed;
-    // The systems each view asked for and did not give up since.
-    QMap<int, QSet<int>> m_wanted;
     QSet<int> m_grouped;
     QSet<int> m_pairs;
     int m_second = 1000;
-    int m_renewals = 0;
     bool m_dpViewOnOwnSource = false;
-    // The handler armed by the last Listen step, the number of handlers that ran, and
-    // where they report.
+    // The handler armed by the last Listen step, and the number of handlers that ran.
     QMetaObject::Connection m_armed;
     int m_handlerRuns = 0;
     bool m_rebuilding = false;
-    // The requests of the last handler that ran (view, system).
-    bool m_inHandler = false;
-    // The system that is back while the views give it up and ask again.
-    int m_returning = 0;
-    QList<QPair<int, int>> m_askedByHandler;
-    QStringList* m_stepFaults = nullptr;
 };
 
 } // namespace
@@ -731,12 +577,14 @@ private:
 // connections are renewed with new query filter parameters, views ask for systems and
 // give them up, switch grouping and pair mode, take data point lists and leave them
 // (view 4 alone on its model, view 1 beside view 0 on the first), and go to the value
-// archive and back (views 3 and 4 releasing their models on the way). At every quiet
-// point each model and view agrees with the platform's alert store, each view wants
-// what it asked for, and every system or list a model or view counts is what the
-// source serves it; every request's result agrees with the state after it, and after
-// every step the counts of each view agree with its rows. The fourth model, on data
-// point lists, shares the source or has one of its own.
+// archive and back (views 3 and 4 releasing their models on the way). What each view
+// and model is to show and claim is kept by the rig's ledger from what the views were
+// asked and the platform's answers alone; at every quiet point (the platform idle, no
+// result on its way, every update buffer processed) each model and view agrees with it
+// and with the platform's alert store, every request's result agrees with the platform's
+// answers, and after every step the counts of each view agree with its rows. The fourth
+// model, on data point lists, shares the source or has one of its own. A failing seed is
+// shrunk to the shortest step list that fails with the same fault.
 class SharedSourceCampaignTest : public QObject
 {
     Q_OBJECT
@@ -775,6 +623,58 @@ void SharedSourceCampaignTest::sequences_data()
         QTest::newRow(name) << ownSource;
         sequenceSteps().insert(QString::fromLatin1(name), steps);
     };
+    // Losses of a list's parts that a loaded machine showed, each in the layout where
+    // the list's view 4 is alone on its own source. The list [Sys2:valve2, valve] has its
+    // Sys2 part renewed when the list is asked for again after Sys2's return.
+    row("a list part comes back when the list is asked for again after its system's return",
+        {makeStep(S::Came, 2, 0, 3), makeStep(S::TakeDps, 2, 0, 13), makeStep(S::Came, 4), makeStep(S::Lose, 2),
+         makeStep(S::Back, 2)},
+        true);
+    // The list [Sys2:pump2, valve, Sys3:valve3, Sys4:valve4] is taken while two of its
+    // systems are lost; both come back, then an alert of the Sys3 part.
+    row("a list taken while two of its systems are lost serves both once they are back",
+        {makeStep(S::Lose, 4), makeStep(S::Lose, 3), makeStep(S::TakeDps, 2, 0, 0, false, 162), makeStep(S::Back, 4),
+         makeStep(S::Back, 3), makeStep(S::Came, 3, 0, 3)},
+        true);
+    // View 0, on the other source, has its request for Sys4 refused; the list
+    // [Sys2:pump2, pump, Sys3:valve3, Sys4:valve4] keeps its Sys4 part through the loss.
+    row("another source's refusal takes no part of a list",
+        {makeStep(S::Came, 4, 0, 3), makeStep(S::TakeDps, 2, 0, 0, false, 161), makeStep(S::Connect, 4, 0, 0, true),
+         makeStep(S::Lose, 4), makeStep(S::Back, 4)},
+        true);
+    // View 4 asks for Sys2 while it is lost; its list [Sys4:valve4] is refused, so it
+    // keeps wanting Sys2, and has it once it is back.
+    row("a view whose list was refused has the system it wanted once it is back",
+        {makeStep(S::Lose, 2), makeStep(S::Connect, 2, 4), makeStep(S::TakeDps, 4, 0, 1, true), makeStep(S::Back, 2, 0, 1),
+         makeStep(S::Came, 2, 0, 3), makeStep(S::Connect, 2, 4)},
+        true);
+    // The list [pump] stays when [Sys3:pump3] is refused.
+    row("a refused list leaves the view on its previous list",
+        {makeStep(S::Came, 1), makeStep(S::TakeDps, 1), makeStep(S::TakeDps, 3, 0, 0, true)}, true);
+    // View 4, on the list [Sys3:pump3], asks for the whole of Sys3 and is refused: it stays
+    // on its list, rows and all.
+    row("a list view whose request for a system is refused keeps its list",
+        {makeStep(S::Came, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 3, 4, 0, true)}, true);
+    // Model 0 keeps its whole connection of Sys2 for view 1's list [Sys2:pump2] once view
+    // 0 gave Sys2 up; after Sys2's return the list asked again renews it as it was, whole.
+    row("a list asked for again after its system's return renews the connection as it was",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::TakeDps, 2, 1),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Lose, 2), makeStep(S::Back, 2)});
+    // Back from the archive, view 1 asks for Sys3, which its model kept whole for view 0's
+    // list, and for Sys4, which the platform refuses: Sys3 is served, and counted.
+    row("a system served on the way back from the archive is counted beside a refused one",
+        {makeStep(S::ShareDps, 3, 3, 962, true), makeStep(S::Connect, 4, 1, 984), makeStep(S::Connect, 3, 1, 741),
+         makeStep(S::Archive, 2, 3, 936, true)});
+    // View 1's trip back to live alarms renews Sys2's ended connection, which view 3's
+    // model holds as well; the platform refuses: view 3's model keeps it as it was.
+    row("a refused renewal leaves the connection to the other models that hold it",
+        {makeStep(S::Connect, 2, 1, 540), makeStep(S::Connect, 2, 3, 59, true), makeStep(S::Lose, 2, 4, 43),
+         makeStep(S::Archive, 3, 2, 16, true)});
+    // View 4's new list renews its ended Sys2 part; the platform refuses: the list and its
+    // connections stay as they were.
+    row("a list refused in its renewal keeps the list's connections",
+        {makeStep(S::TakeDps, 2, 4, 193), makeStep(S::Lose, 2, 1, 299), makeStep(S::Arrive, 4, 0, 377),
+         makeStep(S::TakeDps, 2, 2, 163, true)});
     // Element b of Sys comes for view 0 only; view 1, grouped again, never asked for it.
     row("grouping on takes over no other view's system",
         {makeStep(S::Group), makeStep(S::Connect, 1, 0), makeStep(S::Came, 1, 0, 1), makeStep(S::Group)});
@@ -807,13 +707,13 @@ void SharedSourceCampaignTest::sequences_data()
     row("leaving a data point list drops no other model's system",
         {makeStep(S::TakeDps, 2), makeStep(S::Connect, 2, 3), makeStep(S::Came, 2), makeStep(S::Quiet),
          makeStep(S::LeaveDps)});
-    // Sys3 comes back for model 0 through a new connection when view 1's request ends
-    // the list; view 1 gives Sys3 up before its first answer.
+    // View 1 asks for Sys2 beside view 4's list [Sys2:pump2], then gives Sys3 up before
+    // Sys3's first answer.
     row("a wish given up before its connection answered takes nothing",
         {makeStep(S::Connect, 3, 1), makeStep(S::Came, 3), makeStep(S::TakeDps, 2), makeStep(S::Connect, 2, 1),
          makeStep(S::Disconnect, 3, 1)});
-    // Leaving the list opens Sys4 for model 2's refused wish; view 0 asks before its
-    // first answer.
+    // View 3's request for Sys4 is refused; view 4 leaves no list; view 0's request is
+    // served, and nothing asks for Sys4 for view 3.
     row("a request before a new connection's first answer is served by it",
         {makeStep(S::Connect, 4, 3, 0, true), makeStep(S::LeaveDps), makeStep(S::Connect, 4, 0)});
     // Views 0 and 1 share a model: neither giving Sys4 up reaches the source while the
@@ -840,12 +740,12 @@ void SharedSourceCampaignTest::sequences_data()
     row("a trip to the archive counts after the rows",
         {makeStep(S::Connect, 4, 0), makeStep(S::Connect, 4, 1, 0, true), makeStep(S::Came, 4, 0, 1), makeStep(S::Quiet),
          makeStep(S::Archive, 1, 0, 1)});
-    // View 0 loses Sys while the list is served, and has it back when view 3's request ends it.
-    row("a request for a whole system brings back what others want",
+    // View 0 keeps Sys while view 4 takes a list, and view 3 asks for Sys3.
+    row("a list beside whole systems takes nothing from the views that want them",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 2), makeStep(S::Came, 1), makeStep(S::Connect, 3, 3)});
-    // View 0's request for Sys4 ends the list and opens Sys4 anew; view 3 wants Sys4 too
-    // and keeps it when view 0 gives it up before the first answer.
-    row("a request that ends the list serves the others that want its system",
+    // View 0 asks for Sys4 beside view 4's list; view 3 wants Sys4 too and keeps it when
+    // view 0 gives it up before the first answer.
+    row("a request beside a list serves the others that want its system",
         {makeStep(S::Connect, 4, 3), makeStep(S::TakeDps, 3), makeStep(S::Connect, 4, 0), makeStep(S::Disconnect, 4, 0)});
     // View 0 holds nothing of view 4's list [Sys4:pump4]: giving Sys4 up leaves the list.
     row("another model giving up a system the list covers keeps the list",
@@ -858,8 +758,8 @@ void SharedSourceCampaignTest::sequences_data()
         {makeStep(S::Connect, 3, 1), makeStep(S::TakeDps, 3, 0, 8), makeStep(S::Came, 3), makeStep(S::Came, 4),
          makeStep(S::Disconnect, 3, 1)});
     // View 4 takes the list [Sys4:pump4, Sys2:pump2] while Sys4 is lost: the answer of the
-    // Sys4 part, an error, is still on its way when Sys4 is back and the view asks for its
-    // list again, which asks for that part again.
+    // Sys4 part, an error, arrives before Sys4 is back, perhaps not yet decoded when the
+    // view asks for its list again, which asks for that part again.
     row("a list taken while its system is lost is asked for again when it is back",
         {makeStep(S::Lose, 4), makeStep(S::Came, 4), makeStep(S::TakeDps, 4, 0, 4), makeStep(S::Back, 4)}, true);
     // View 0, on no list, asks to leave one.
@@ -870,18 +770,19 @@ void SharedSourceCampaignTest::sequences_data()
     row("after a refused list a whole system is served whole",
         {makeStep(S::TakeDps, 1, 0, 8, true), makeStep(S::Arrive), makeStep(S::Came, 4, 0, 3), makeStep(S::Connect, 4, 4)},
         true);
-    // View 0's request ends the list and opens Sys3 again for model 2, whose view 3 goes
-    // to the archive at once: model 2 goes before the first answer, which comes during
-    // the trip. Back live, the new model asks for Sys3.
+    // Model 2 (view 3) asked for Sys3; view 3 goes to the archive before the first answer,
+    // which comes during the trip, and model 2 with it. Back live, the new model asks for Sys3.
     row("a model released before its first answer leaves nothing open for the next",
         {makeStep(S::Came, 3), makeStep(S::Connect, 3, 3), makeStep(S::TakeDps, 2), makeStep(S::Connect, 4, 0),
          makeStep(S::Archive, 1, 0, 2)});
-    // The same with view 3's own request refused: Sys3 comes back after the refused list.
+    // The same with view 3's request refused, then a list refused: back live, the new
+    // model asks for Sys3.
     row("a model released before the first answer of a system brought back",
         {makeStep(S::Came, 3), makeStep(S::Connect, 3, 3, 0, true), makeStep(S::TakeDps, 2, 0, 0, true),
          makeStep(S::Archive, 1, 0, 2)});
-    // View 4's model goes before its list answered: the list ends, and Sys2 comes back for view 0.
-    row("a list whose model goes before its answers ends",
+    // View 4's model goes to the archive before its list [Sys2:pump2] answered: view 0
+    // keeps Sys2 throughout, and view 4 comes back on no list.
+    row("a list whose model goes before its answers leaves the others their systems",
         {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2),
          makeStep(S::Archive, 1, 0, 3)});
     // View 1, grouped, shares model 0 with view 0: its fresh tree filters by the list too.
@@ -890,25 +791,25 @@ void SharedSourceCampaignTest::sequences_data()
     row("a view sharing its model with a list view counts no system served in part",
         {makeStep(S::Came, 2), makeStep(S::Came, 2, 0, 3), makeStep(S::Connect, 2, 0), makeStep(S::Quiet),
          makeStep(S::TakeDps, 2, 1)});
-    // View 0 shows Sys's pump alarm through view 1's list [pump] while it wants Sys; giving
-    // Sys up hides it, though view 0 never counted Sys as connected.
-    row("a view giving up a system held through a list hides its alarms",
+    // View 0 gives Sys up while view 1's list [pump] keeps model 0's whole connection of
+    // Sys: view 0 hides its rows of Sys.
+    row("a view giving up a system its model keeps for a list hides its alarms",
         {makeStep(S::Came, 1), makeStep(S::Connect, 1, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 1, 1),
          makeStep(S::Quiet), makeStep(S::Disconnect, 1, 0)});
     // New query filter parameters renew the list [Sys2:pump2, Sys3:pump3] of view 4; its
-    // Sys3 part is refused.
-    row("a renewed list refused in part ends",
+    // Sys3 part is refused: the view stays on its list, which serves the rest.
+    row("a renewed list refused in part keeps the list",
         {makeStep(S::Came, 3), makeStep(S::TakeDps, 2, 0, 6), makeStep(S::Quiet), makeStep(S::Renew, 1, 0, 3, true)});
-    // View 1's list [Sys3:valve3, pump] keeps model 0's connection of Sys when view 0
-    // gives Sys up; the list ends when view 2 asks for Sys, and model 0, which nobody
-    // wants Sys of any more, takes nothing of view 2's connection.
+    // View 1's list [Sys3:valve3, pump] keeps model 0's connection of Sys whole when
+    // view 0 gives Sys up; view 2 (model 1) asks for Sys, then view 1 leaves its list:
+    // model 0, which nobody wants Sys of any more, gives it up.
     row("a system given up beside a list view does not come back for its model",
         {makeStep(S::Connect, 1, 0), makeStep(S::TakeDps, 3, 1, 663), makeStep(S::Came, 1, 0, 697),
          makeStep(S::Disconnect, 1, 0), makeStep(S::Connect, 1, 2), makeStep(S::Arrive), makeStep(S::Went, 2, 0, 797),
          makeStep(S::LeaveDps, 1, 1, 667)});
     // View 1 takes the list [Sys2:pump2] of the model it shares with view 0, then is
-    // closed: the list ends with it, and view 0 has Sys2 back whole.
-    row("a list view closed ends its list for the view beside it",
+    // closed: its list goes with it, and view 0 keeps Sys2 whole throughout.
+    row("a list view closed leaves the view beside it its system",
         {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2, 1),
          makeStep(S::Came, 2, 0, 3), makeStep(S::Replace, 1, 1, 1)});
     // As the archive trip above, with view 3 closed before the first answer of Sys3
@@ -921,7 +822,7 @@ void SharedSourceCampaignTest::sequences_data()
         {makeStep(S::Came, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::TakeDps, 2),
          makeStep(S::Replace, 1, 4, 1), makeStep(S::Came, 2, 0, 1)});
     // View 0 is closed while view 1 shows a list of their model; its successor asks
-    // again for Sys, which ends the list.
+    // again for Sys, beside the list.
     row("a view closed beside a list view, its successor asking again",
         {makeStep(S::Connect, 1, 0), makeStep(S::Came, 1), makeStep(S::TakeDps, 1, 1), makeStep(S::Quiet),
          makeStep(S::Replace, 1, 0, 0), makeStep(S::Came, 1, 0, 1)});
@@ -933,8 +834,8 @@ void SharedSourceCampaignTest::sequences_data()
     row("a view leaving a list its model's other view shows for a whole system counts its total",
         {makeStep(S::Came, 2, 0, 1), makeStep(S::ShareDps, 2), makeStep(S::Quiet), makeStep(S::Connect, 2, 1)});
     // Views 0 and 1 take the list [Sys4:pump4]; view 0 wanted Sys2, which view 2 (another
-    // model) keeps. View 3's request ends the list; then view 0 takes an empty list
-    // while model 0 held Sys2 for nobody, and an alert of Sys2 comes.
+    // model) keeps. View 3 asks for Sys3; then view 0 takes an empty list, and an alert
+    // of Sys2 comes, which model 0 holds for nobody.
     row("views on the same list keep no wish for a system of their model",
         {makeStep(S::Connect, 2, 2), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::ShareDps, 4, 0, 840),
          makeStep(S::Connect, 3, 3), makeStep(S::Arrive), makeStep(S::EmptyDps, 1, 0), makeStep(S::Came, 2, 0, 4)});
@@ -944,12 +845,12 @@ void SharedSourceCampaignTest::sequences_data()
     row("an empty list keeps what the other views want",
         {makeStep(S::Connect, 2, 0), makeStep(S::Connect, 3, 2), makeStep(S::TakeDps, 4, 1), makeStep(S::Came, 2),
          makeStep(S::Came, 3), makeStep(S::Came, 4), makeStep(S::Quiet), makeStep(S::EmptyDps, 1, 1)});
-    // View 0's request ends view 4's list; view 4 takes it again from its handler.
-    row("a view takes its list again from its handler when the list ends",
+    // View 4's handler waits for a change of its connections: view 0's request makes none.
+    row("another view's request tells a list view nothing",
         {makeStep(S::TakeDps, 2), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Listen, 1, 4),
          makeStep(S::Connect, 3, 0)});
-    // View 1 takes another list; view 2 asks for Sys3 when view 1's first list ends.
-    row("a request from a handler while a list ends is served",
+    // View 1 takes another list; view 2 asks for Sys3 when view 1's list changes.
+    row("a request from a handler while a list changes is served",
         {makeStep(S::TakeDps, 2, 1), makeStep(S::Quiet), makeStep(S::Listen, 3, 1, 5), makeStep(S::TakeDps, 3, 1)});
     // The renewal of view 0's connections has Sys2 refused; view 2 asks for Sys3 when
     // view 0 is told.
@@ -1016,16 +917,31 @@ void SharedSourceCampaignTest::campaign()
     QStringList faults = campaign.run(list, failedAt);
     if (faults.isEmpty())
         return;
-    const QList<Step> shortest = CampaignSupport::shrink(campaign, list.mid(0, failedAt + 1), faults, 120);
-    QStringList report{QStringLiteral("seed %1 fails after step %2 of %3; shortest failing list (%4 steps):")
-                           .arg(seed).arg(failedAt).arg(steps).arg(shortest.size())};
-    for (int index = 0; index < shortest.size(); ++index)
+    // The shortest list that fails with the same fault: the same check on the same view
+    // or model.
+    const QString kind = kindOf(faults.first());
+    const int seconds = qEnvironmentVariableIsSet("SHARED_SOURCE_SHRINK") ? qEnvironmentVariableIntValue("SHARED_SOURCE_SHRINK") : 120;
+    const QList<Step> shortest = CampaignSupport::shrink(
+        campaign, list.mid(0, failedAt + 1), faults, seconds,
+        [&kind](const QStringList& candidate) { return kindOf(candidate.first()) == kind; });
+    QStringList report{QStringLiteral("seed %1 (%2) fails after step %3 of %4 with %5; shortest failing list (%6 steps):")
+                           .arg(seed)
+                           .arg(ownSource ? "data points on their own source" : "one source")
+                           .arg(failedAt)
+                           .arg(steps)
+                           .arg(kind)
+                           .arg(shortest.size())};
+    QStringList code;
+    for (int index = 0; index < shortest.size(); ++index) {
         report << QStringLiteral("  %1. %2").arg(index).arg(shortest.at(index).text());
-    report << QStringLiteral("  then: quiet point") << QStringLiteral("faults:");
+        code << shortest.at(index).code();
+    }
+    report << QStringLiteral("  then: quiet point") << QStringLiteral("as a fixed row:") << QStringLiteral("  {%1}").arg(code.join(QStringLiteral(", ")))
+           << QStringLiteral("faults:");
     for (const QString& fault : faults)
         report << QStringLiteral("  ") + fault;
-    qWarning().noquote() << report.join(QLatin1Char('\n'));
-    QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(faults.first())));
+    // In the failure itself: no limit of warnings swallows it.
+    QFAIL(qPrintable(report.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(SharedSourceCampaignTest)

@@ -272,9 +272,10 @@ void ScreenListsTest::renewalServesTheReturningPart()
     QCOMPARE(shows(*m_screen, OnList, true), QString());
     if (twoScreens)
         QCOMPARE(shows(*m_second, OnList, true), QString());
-    // Only the part of the returning system is asked for, once; the rows of the system
-    // that stayed never left, and only the returning alarms are announced.
-    const QStringList queries = sim::queryTexts().mid(mark).filter(QStringLiteral("_DP IN"));
+    // Only the returning system is asked for, once (its connection renewed as it was: the
+    // whole system the screen's model kept for the list); the rows of the system that
+    // stayed never left, and only the returning alarms are announced.
+    const QStringList queries = sim::queryTexts().mid(mark);
     QCOMPARE(queries.size(), 1);
     QVERIFY2(queries.first().contains(QStringLiteral("REMOTE 'Sys2'")), qPrintable(queries.first()));
     QCOMPARE(first.removed(), QStringList({"q2 a", "q2 b"}));

@@ -32,12 +32,14 @@ bool hasPartner(const SimAlert& alert);
 // ..."), or its first word.
 QString faultKind(const QString& fault);
 
-// The shortest part of the list found that still fails the way it failed first (a fault
-// of the same kind), by dropping ever smaller chunks of steps while that failure stays;
-// gives up when the time is over. The campaign runs a list with run(steps, failedAt),
-// which answers the faults of the first failing step and sets failedAt to its position.
+// The shortest part of the list found that still fails the way it failed first, by
+// dropping ever smaller chunks of steps while that failure stays; gives up when the time
+// is over. The campaign runs a list with run(steps, failedAt), which answers the faults of
+// the first failing step and sets failedAt to its position. A shorter list counts only
+// when keeps accepts its faults; without it, when one of them is of the first fault's kind.
 template <typename Campaign, typename Step>
-QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds)
+QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, int seconds,
+                   const std::function<bool(const QStringList&)>& keeps = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -48,8 +50,9 @@ QList<Step> shrink(Campaign& campaign, QList<Step> steps, QStringList& faults, i
             QList<Step> candidate = steps;
             candidate.erase(candidate.begin() + start, candidate.begin() + start + chunk);
             const QStringList candidateFaults = campaign.run(candidate, failedAt);
-            const bool same = std::any_of(candidateFaults.begin(), candidateFaults.end(),
-                                          [&kind](const QString& fault) { return faultKind(fault) == kind; });
+            const bool same = keeps ? !candidateFaults.isEmpty() && keeps(candidateFaults)
+                                    : std::any_of(candidateFaults.begin(), candidateFaults.end(),
+                                                  [&kind](const QString& fault) { return faultKind(fault) == kind; });
             if (!same)
                 continue;
             steps = candidate.mid(0, std::min(candidate.size(), failedAt + 1));

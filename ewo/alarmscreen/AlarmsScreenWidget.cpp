@@ -1287,9 +1287,9 @@ void AlarmsScreenWidget::processAutoConnection()
                 if (decided)
                     m_proxyModel->setAutoConnection(name, state);
             } else {
-                // Given up also when the view does not count it (its model serves another
-                // view's list): the wish goes, so that the system does not come back to a
-                // deactivated screen when that list ends.
+                // Given up also when the view does not count it (its request was refused or
+                // is still on its way): the wish goes, so that the system does not come
+                // back to the deactivated screen when it is served.
                 const bool counted = m_proxyModel->isSystemConnected(name);
                 m_proxyModel->disconnectFromSystem(name);
                 changed = changed || counted;
@@ -1413,10 +1413,8 @@ void AlarmsScreenWidget::returnToOnlineMode(bool withList)
         return;
     if (m_sourceAndFiltersUi) {
         m_sourceAndFiltersUi->prepareOnlineMode();
-        if (!withList) {
-            const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
-            m_sourceAndFiltersUi->setFixedDpNames(QStringList());
-        }
+        if (!withList)
+            dropPanelList();
     }
     // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
     SourceAndFilter filter = getCurrentFilter();
@@ -1491,11 +1489,16 @@ void AlarmsScreenWidget::leaveListForSystems()
 {
     // The whole systems asked for replace the list: the panel lets it go as well, so that
     // its Apply asks for what the screen shows.
-    if (m_sourceAndFiltersUi) {
-        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
-        m_sourceAndFiltersUi->setFixedDpNames(QStringList());
-    }
+    dropPanelList();
     decideBeforeLeavingList();
+}
+
+void AlarmsScreenWidget::dropPanelList()
+{
+    if (!m_sourceAndFiltersUi)
+        return;
+    const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+    m_sourceAndFiltersUi->setFixedDpNames(QStringList());
 }
 
 void AlarmsScreenWidget::decideBeforeLeavingList()
@@ -1551,10 +1554,7 @@ bool AlarmsScreenWidget::disconnectFromDps()
     }
     SystemConnectionsControl::NoticeHold hold;
     // The panel lets the list go as well: its Apply would ask for it again.
-    if (m_sourceAndFiltersUi) {
-        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
-        m_sourceAndFiltersUi->setFixedDpNames(QStringList());
-    }
+    dropPanelList();
     returnToOnlineMode();
     if (!m_proxyModel)
         return false;
@@ -1644,7 +1644,6 @@ void AlarmsScreenWidget::setActivated(bool activated)
             leaveListForSystems();
         for (auto system = m_systemsToReconnect.constBegin(); system != m_systemsToReconnect.constEnd(); ++system)
             m_proxyModel->connectToSystem(system.key());
-        m_systemsToReconnect.clear();
         rulesDecideAfterList(wasOnList);
     }
     m_systemsToReconnect.clear();

@@ -418,6 +418,8 @@ private:
     // The view leaves its list for whole systems asked for (a system picked, systems to
     // connect on activation): the panel lets the list go, the rules decide first.
     void leaveListForSystems();
+    // The panel lets its data point list go, without applying anything.
+    void dropPanelList();
     // A deactivated screen live on the rules gives up every system it counts as
     // connected, and remembers it for its activation.
     void giveUpWhileDeactivated();

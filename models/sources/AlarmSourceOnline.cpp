@@ -389,17 +389,26 @@ bool AlarmSourceOnline::serveSystem(const QSharedPointer<AlarmsModel>& model, co
     const QString key = wantedConnection(model.data(), system);
     if (key.isEmpty())
         return true;
+    bool opened = false;
+    if (!readyConnection(model.data(), system, key, opened))
+        return false;
+    return takeConnection(model, system, key);
+}
+
+bool AlarmSourceOnline::readyConnection(const AlarmsModel* model, const QString& system, const QString& key,
+                                        bool& opened)
+{
+    opened = false;
     const auto existing = m_connections.constFind(key);
     if (existing == m_connections.constEnd()) {
         bool needsSystem = false;
-        if (!addConnectionToSystem(model.data(), system, neededDps(model.data(), system, needsSystem)))
-            return false;
-    } else if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
-        // Ended, or nothing to copy from: a new connection brings the state to every holder.
-        if (!renewConnection(key))
-            return false;
+        opened = addConnectionToSystem(model, system, neededDps(model, system, needsSystem));
+        return opened;
     }
-    return takeConnection(model, system, key);
+    // Ended, or nothing to copy from: a new connection brings the state to every holder.
+    if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty()))
+        return renewConnection(key);
+    return true;
 }
 
 void AlarmSourceOnline::releaseIfUnneeded(const QSharedPointer<AlarmsModel>& model, const QString& system)
@@ -507,16 +516,10 @@ bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList
         if (key.isEmpty())
             continue;
         wanted.insert(it.key(), key);
-        const auto existing = m_connections.constFind(key);
-        bool needsSystem = false;
-        if (existing == m_connections.constEnd()) {
-            if (addConnectionToSystem(model, it.key(), neededDps(model, it.key(), needsSystem)))
-                opened.append(key);
-            else
-                refused = true;
-        } else if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty())) {
-            refused = !renewConnection(key);
-        }
+        bool isNew = false;
+        refused = !readyConnection(model, it.key(), key, isNew);
+        if (isNew)
+            opened.append(key);
     }
     if (refused) {
         // A list the platform refuses in part is not served at all: the model keeps

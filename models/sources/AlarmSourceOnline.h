@@ -165,6 +165,10 @@ private:
     // changed, when it is refused.
     bool openConnection(const QSharedPointer<AlarmSourceOnline>& self, const AlarmsModel* model, const QString& key,
                         const QString& system, const QStringList& dps);
+    // Makes the connection of the key ready to serve the model what it needs of the
+    // system: asks for it when it is not open (opened tells), renews it when it ended or
+    // no holder is left to copy from. False when the platform refused it.
+    bool readyConnection(const AlarmsModel* model, const QString& system, const QString& key, bool& opened);
     // Makes the connection of the key the model's connection of the system: it joins
     // it (a copy of another holder's alarms when it was answered) and leaves the one it
     // had. False when a renewal that joining needed was refused.

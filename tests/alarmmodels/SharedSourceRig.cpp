@@ -253,17 +253,18 @@ QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rowsOf(const AlarmsModel& model)
     return rows;
 }
 
-// The alarms under the groups of a grouped view.
-QMap<AlarmIdent, QSharedPointer<AlarmInstance>> leavesOf(const AlarmsProxyModel& view, const QModelIndex& parent)
+// The names of the alarms under the groups of a grouped view, one for each row (an
+// alarm shown twice is named twice).
+QStringList leafNamesOf(const AlarmsProxyModel& view, const QModelIndex& parent)
 {
-    QMap<AlarmIdent, QSharedPointer<AlarmInstance>> leaves;
+    QStringList leaves;
     for (int row = 0; row < view.rowCount(parent); ++row) {
         const QModelIndex index = view.index(row, 0, parent);
         const QSharedPointer<AlarmInstance> alarm = view.getAlarmAtRow(index);
         if (alarm)
-            leaves.insert(alarm->getIdent(), alarm);
+            leaves << nameOf(alarm);
         else
-            leaves.unite(leavesOf(view, index));
+            leaves << leafNamesOf(view, index);
     }
     return leaves;
 }
@@ -827,7 +828,8 @@ QStringList SharedSourceRig::compareWithStore() const
         const ChainProxy& view = *m_views.at(index);
         if (view.groupingModel()) {
             // The groups hold the alarms the inner proxy shows.
-            const QStringList grouped = names(leavesOf(view, QModelIndex()));
+            QStringList grouped = leafNamesOf(view, QModelIndex());
+            grouped.sort();
             if (grouped != names(rowsOf(proxy)))
                 faults << QStringLiteral("GROUPS view %1: groups %2 and shows %3")
                               .arg(index).arg(grouped.join(' '), names(rowsOf(proxy)).join(' '));

@@ -26,8 +26,8 @@
 //                            than its 300000 ms
 //   SCREEN_CAMPAIGN_SHRINK   seconds spent shrinking a failing seed (120)
 // For example, 32 seeds of 2000 steps with two screens (from the build folder):
-//   SCREEN_CAMPAIGN_SEED=1000 SCREEN_CAMPAIGN_SEEDS=32 SCREEN_CAMPAIGN_SCREENS=2 \
-//       tests/alarmscreen_tst_screencampaign -maxwarnings 0 campaign
+//   export SCREEN_CAMPAIGN_SEED=1000 SCREEN_CAMPAIGN_SEEDS=32 SCREEN_CAMPAIGN_SCREENS=2
+//   tests/alarmscreen_tst_screencampaign -maxwarnings 0 campaign
 #include "ScreenFixture.h"
 
 #include "AbstractAlarmSource.h"

@@ -362,7 +362,7 @@ void AlarmSourceOnlineTest::reconnectionRenewsEveryConnection()
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), before, 30000);
 
     // Connections made for data points come back for the same data points.
-    for (const QString& system : {"Sys", "Sys2", "Sys3"})
+    for (const QString& system : QStringList{"Sys", "Sys2", "Sys3"})
         QVERIFY(source->disconnectFromSystem(alarms.data(), system));
     QVERIFY(source->connectToDps(alarms.data(), QStringList{"pump.a", "Sys2:pump2.a"}));
     source->setQueryFilterParams(AlarmSourceConfiguration::onlineWhere(), QStringList{"7"});

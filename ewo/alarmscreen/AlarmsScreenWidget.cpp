@@ -581,8 +581,7 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
         const Constants::SourceMode mode = proxyModel->getSourceMode();
         if (mode != Constants::Online || oldMode != Constants::Online)
             adjustForSourceMode(mode);
-        if (m_sourceAndFiltersUi)
-            m_sourceAndFiltersUi->compareWithFilter(proxyModel->getStructuredFilter(), true);
+        markPanelSelection();
         // The panel hears the counts and statistics of what the table shows now, once.
         modelStatsChanged(proxyModel->getStatistics());
     }
@@ -1055,8 +1054,7 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
         m_proxyModel->setQuickFilter(QuickCellFilter(this));
     }
     m_treeNodesState.restoreState();
-    if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+    markPanelSelection();
 }
 
 void AlarmsScreenWidget::adjustForSourceMode(Constants::SourceMode filterMode)
@@ -1103,8 +1101,7 @@ bool AlarmsScreenWidget::applyStructuredFilterToProxyModel(const SourceAndFilter
 void AlarmsScreenWidget::structuredFilterChanged()
 {
     if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel ? m_proxyModel->getStructuredFilter() : emptyFilter(),
-                                                false);
+        m_sourceAndFiltersUi->compareWithFilter(appliedFilter(), false);
     if (m_filterStatsView)
         m_filterStatsView->compareWithCurrentFilter(getCurrentFilter());
 }
@@ -1159,9 +1156,7 @@ void AlarmsScreenWidget::setFixedDpNames(const QStringList& dpNames)
         return;
     m_sourceAndFiltersUi->setFixedDpNames(dpNames);
     // Applying the panel's filter may have replaced or removed the panel.
-    if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel ? m_proxyModel->getStructuredFilter() : emptyFilter(),
-                                                true);
+    markPanelSelection();
 }
 
 QString AlarmsScreenWidget::getActiveFilter() const
@@ -1228,12 +1223,10 @@ void AlarmsScreenWidget::processAutoConnection()
         return;
     // A view on a data point list counts no system as connected, and connecting or
     // giving up a whole system would end the list: the rules decide again once the
-    // view has left it.
-    if (m_proxyModel->isConnectedToDps()) {
-        renewDataPointList();
+    // view has left it. The part of the list on a system that was lost is renewed by the
+    // source once the system is back.
+    if (m_proxyModel->isConnectedToDps())
         return;
-    }
-    m_listSystemsAway.clear();
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     bool changed = false;
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
@@ -1299,36 +1292,6 @@ void AlarmsScreenWidget::processAutoConnection()
     }
     if (changed)
         m_treeNodesState.restoreState();
-}
-
-void AlarmsScreenWidget::renewDataPointList()
-{
-    // The part of the list on a system that was lost ended with its connection: once
-    // the system is back, its reconnection delay over, the list the source served is
-    // asked for again (the source renews the part of that system).
-    const QStringList dpNames = m_proxyModel->getConnectedDpNames();
-    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
-    bool back = false;
-    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
-        const SystemInfo& system = it.value();
-        const QString prefix = system.name + QLatin1Char(':');
-        const bool onList = std::any_of(dpNames.begin(), dpNames.end(), [&](const QString& dpName) {
-            return dpName.startsWith(prefix) || (system.isThisSystem && !dpName.contains(QLatin1Char(':')));
-        });
-        if (!onList)
-            continue;
-        if (!isSystemAvailable(it.key()))
-            m_listSystemsAway.insert(system.name);
-        else if (m_listSystemsAway.remove(system.name))
-            back = true;
-    }
-    if (!back)
-        return;
-    MSG_LOG(this, MsgLoggerEnums::Info) << "data point list asked for again: " << dpNames.join(QLatin1Char(','));
-    if (m_proxyModel->connectToDps(dpNames))
-        m_treeNodesState.restoreState();
-    else if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
 }
 
 void AlarmsScreenWidget::applyAutoConnectionRules(const UserSettings& settings)
@@ -1428,8 +1391,7 @@ void AlarmsScreenWidget::returnToOnlineMode(bool withList)
     if (m_proxyModel->getSourceMode() == Constants::Online)
         adjustForSourceMode(filter.sourceMode);
     // The panel's live selection is the one applied now.
-    if (m_sourceAndFiltersUi)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+    markPanelSelection();
 }
 
 bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
@@ -1468,9 +1430,27 @@ bool AlarmsScreenWidget::isListServed(const QStringList& dpNames) const
 {
     if (!m_proxyModel || !m_proxyModel->isConnectedToDps())
         return dpNames.isEmpty();
-    // An empty list asks for no data point: served when the view is on no list.
+    // An empty list asks for no data point: served when the view is on no list. A list
+    // whose part ended is not served until that part is renewed.
     const SourceAndFilter applied = m_proxyModel->getStructuredFilter();
-    return !dpNames.isEmpty() && applied.areTwoNameListsEqual(m_proxyModel->getConnectedDpNames(), dpNames);
+    return !dpNames.isEmpty() && applied.areTwoNameListsEqual(m_proxyModel->getConnectedDpNames(), dpNames) &&
+           m_proxyModel->isListServed();
+}
+
+SourceAndFilter AlarmsScreenWidget::appliedFilter() const
+{
+    if (!m_proxyModel)
+        return emptyFilter();
+    SourceAndFilter filter = m_proxyModel->getStructuredFilter();
+    if (filter.useDpList && m_proxyModel->getSourceMode() == Constants::Online && m_proxyModel->isConnectedToDps())
+        filter.dpNames = m_proxyModel->getServedDpNames();
+    return filter;
+}
+
+void AlarmsScreenWidget::markPanelSelection()
+{
+    if (m_sourceAndFiltersUi)
+        m_sourceAndFiltersUi->compareWithFilter(appliedFilter(), true);
 }
 
 bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
@@ -1533,7 +1513,6 @@ void AlarmsScreenWidget::rulesDecideAfterList(bool wasOnList)
     if (!wasOnList || !m_proxyModel || m_proxyModel->isConnectedToDps() ||
         m_proxyModel->getSourceMode() != Constants::Online)
         return;
-    m_listSystemsAway.clear();
     processAutoConnection();
 }
 
@@ -1563,8 +1542,7 @@ bool AlarmsScreenWidget::disconnectFromDps()
     // Leaving the list is a request of its own: also when the screen left it on its way to
     // the archive, the rules decide.
     rulesDecideAfterList(true);
-    if (m_sourceAndFiltersUi && m_proxyModel)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+    markPanelSelection();
     return left;
 }
 
@@ -1652,13 +1630,13 @@ void AlarmsScreenWidget::setActivated(bool activated)
 void AlarmsScreenWidget::giveUpWhileDeactivated()
 {
     // A deactivated screen connects no system: also one that the rules left alone (picked
-    // in the Systems menu while its reconnection delay ran, or lost and still counted)
-    // goes, and comes back on activation.
+    // in the Systems menu while its reconnection delay ran, or wanted while it is lost and
+    // nothing serves it) goes, and comes back on activation.
     if (m_activated || !m_proxyModel || m_proxyModel->getSourceMode() != Constants::Online ||
         m_proxyModel->isConnectedToDps())
         return;
-    const QStringList connected = m_proxyModel->getConnectedSystems();
-    for (const QString& system : connected) {
+    const QStringList claimed = m_proxyModel->getClaimedSystems();
+    for (const QString& system : claimed) {
         m_systemsToReconnect.insert(system, true);
         m_proxyModel->disconnectFromSystem(system);
     }
@@ -1719,8 +1697,8 @@ void AlarmsScreenWidget::connectedSystemsChanged()
         return;
     m_sourceAndFiltersUi->connectedSystemsChanged(getConnectedSystems());
     // The panel marks a selection that is not the filter applied.
-    if (m_sourceAndFiltersUi && m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online)
-        m_sourceAndFiltersUi->compareWithFilter(m_proxyModel->getStructuredFilter(), true);
+    if (m_proxyModel && m_proxyModel->getSourceMode() == Constants::Online)
+        markPanelSelection();
 }
 
 void AlarmsScreenWidget::systemListChanged()

@@ -395,13 +395,16 @@ private:
     // Back to live alarms when the screen shows an archive; without withList the panel
     // lets its data point list go (the request is for whole systems).
     void returnToOnlineMode(bool withList = true);
-    // Asks for the data point list the view shows again once a system of it that was
-    // lost is back.
-    void renewDataPointList();
     // Forgets the systems remembered for the activation once a data point list is shown.
     void listReplacesRememberedSystems();
-    // Whether the view shows exactly the data point list of these names (for none: no list).
+    // Whether the view shows exactly the data point list of these names, all of it served
+    // now (for none: no list).
     bool isListServed(const QStringList& dpNames) const;
+    // The filter the view applies as the panel is to compare it: a part of the list that
+    // is not served now is not applied.
+    SourceAndFilter appliedFilter() const;
+    // The panel marks its selection when it is not the filter applied.
+    void markPanelSelection();
     // Whether the monitor's system of that number is connected and past its reconnection
     // delay, so that its alarms can be served.
     bool isSystemAvailable(unsigned int number) const;
@@ -425,9 +428,6 @@ private:
     void giveUpWhileDeactivated();
     // Whether the rules connect the system.
     bool rulesConnect(const QString& system) const;
-    // The systems of the data point list shown that were lost or wait for their
-    // reconnection delay.
-    QSet<QString> m_listSystemsAway;
     // Checks the range and lets the panel prepare archive mode for it: the error text
     // when the query cannot run (the panel's refusal is logged).
     QString prepareArchiveQuery(const QDateTime& from, const QDateTime& to, const QStringList& systems);

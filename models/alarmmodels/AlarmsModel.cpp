@@ -917,6 +917,34 @@ void AlarmsModel::removeSystem(const QString& system, bool dropConnection)
         removeConnectedSystem(system);
 }
 
+void AlarmsModel::connectionEnded(const QString& system, bool whole)
+{
+    removeSystem(system, whole);
+    announceServedLists();
+}
+
+void AlarmsModel::connectionRenewed(const QString& system, bool whole)
+{
+    if (whole)
+        addConnectedSystem(system);
+    announceServedLists();
+}
+
+void AlarmsModel::announceServedLists()
+{
+    const QList<SystemConnectionsControl*> consumers = m_consumerLists.keys();
+    for (SystemConnectionsControl* consumer : consumers)
+        consumer->servedListChanged();
+}
+
+QStringList AlarmsModel::getServedDpNames(const SystemConnectionsControl* consumer) const
+{
+    const auto list = m_consumerLists.constFind(const_cast<SystemConnectionsControl*>(consumer));
+    if (list == m_consumerLists.constEnd() || !m_source)
+        return QStringList();
+    return m_source->servedDataPoints(this, list.value());
+}
+
 void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system)
 {
     addConnectedSystem(system);
@@ -1104,24 +1132,19 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
         return false;
     }
     NoticeHold hold;
-    QStringList collected;
-    for (const QString& system : systems) {
-        if (isSystemConnected(system))
-            consumer->addConnectedSystem(system);
-        else
-            collected.append(system);
-        setAutoConnection(system, Connect);
-    }
-    if (collected.isEmpty())
-        return true;
-    // Each system the source serves is counted, whatever it answers for the others: one
-    // request refused among them leaves the others served (and counted) all the same.
+    // The source decides for each system whether it serves it already or asks for it (a
+    // connection that ended is renewed); each system it serves is counted, whatever it
+    // answers for the others.
     bool connected = m_source != nullptr;
-    for (const QString& system : qAsConst(collected)) {
-        if (m_source && m_source->connectToSystem(this, system))
-            addConnectedSystem(system);
-        else
+    for (const QString& system : systems) {
+        setAutoConnection(system, Connect);
+        if (!m_source || !m_source->connectToSystem(this, system)) {
             connected = false;
+            continue;
+        }
+        // Connected already: only this consumer hears of it.
+        if (!addConnectedSystem(system) && isSystemConnected(system))
+            consumer->addConnectedSystem(system);
     }
     return connected;
 }

@@ -133,6 +133,13 @@ public:
     // connection that serves it more, or other data points, took the place of another).
     void awaitSystemState(const QString& system);
     void removeSystem(const QString& system, bool dropConnection);
+    // A connection that served the model the system (whole, or a list's part of it)
+    // ended: its alarms go and, for the whole system, the model and its consumers no
+    // longer count the system as connected; consumers on a list hear of it.
+    void connectionEnded(const QString& system, bool whole);
+    // Such a connection is served again: the model counts the system as connected (when
+    // whole) as its consumers do, and consumers on a list hear of it.
+    void connectionRenewed(const QString& system, bool whole);
     // The other model's alarms of the system are its state: they replace what this model
     // holds of it (those the other holds at once, those still waiting for its update
     // period in this model's buffer).
@@ -167,6 +174,8 @@ public:
     // The consumer leaves its list: what only its list needed is given up once the
     // request under way is served.
     bool disconnectFromDps(SystemConnectionsControl* consumer);
+    // The names of the consumer's data point list that the source serves now.
+    QStringList getServedDpNames(const SystemConnectionsControl* consumer) const;
 
 signals:
     void updateBatchCompleted();
@@ -194,6 +203,8 @@ private:
     QStringList systemsOfLists() const;
     // Gives up at the source what the consumers' lists no longer need.
     void narrowList();
+    // Tells the consumers on a data point list that what the source serves of it changed.
+    void announceServedLists();
     // The system's alarms become held and buffered: what the model holds of it and they
     // do not goes, the rest stays in its rows.
     void replaceSystemState(const QString& system, const AlarmMap& held, const AlarmMap& buffered, bool copy);

@@ -375,17 +375,17 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         return true;
     }
     if (isSystemConnected(system)) {
-        // Connected for another view only: this view wants it from now on. The model
-        // makes sure that the source still serves the whole system; the request's result
-        // is the model's answer.
-        if (setAutoConnection(system, Connect)) {
-            const auto countsHeld = holdCountsInScope();
-            const bool connected = m_alarmsModel->connectToSystem(this, system);
+        // Counted already (perhaps connected for another view only): the model makes sure
+        // that the source still serves the whole system, renewing a connection that
+        // ended unseen; the request's result is the model's answer.
+        const bool wishChanged = setAutoConnection(system, Connect);
+        const auto countsHeld = holdCountsInScope();
+        const bool connected = m_alarmsModel->connectToSystem(this, system);
+        if (wishChanged) {
             m_statistics.connectedSystemsChanged();
             invalidateFilter();
-            return connected && isSystemConnected(system);
         }
-        return true;
+        return connected && isSystemConnected(system);
     }
     const bool wishChanged = setAutoConnection(system, Connect);
     const auto countsHeld = holdCountsInScope();
@@ -510,6 +510,24 @@ void AlarmsProxyModel::setConnectedToDps(const QStringList& dps, bool connected)
         m_statistics.connectedSystemsChanged();
         announceConnectedSystems();
     }
+}
+
+QStringList AlarmsProxyModel::getServedDpNames() const
+{
+    if (m_innerProxy)
+        return m_innerProxy->getServedDpNames();
+    return m_connectedToDps ? m_alarmsModel->getServedDpNames(this) : QStringList();
+}
+
+bool AlarmsProxyModel::isListServed() const
+{
+    return isConnectedToDps() && getServedDpNames() == getConnectedDpNames();
+}
+
+void AlarmsProxyModel::servedListChanged()
+{
+    if (m_connectedToDps)
+        announceConnectedSystems();
 }
 
 bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
@@ -794,7 +812,10 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
         m_innerProxy->applyFilters(filters, force);
         return QStringList();
     }
-    if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter)) {
+    // The filter applied already: nothing to do, unless a part of its list is not served
+    // now (its connection ended), which the list asked again renews.
+    if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter) &&
+        (!isConnectedToDps() || isListServed())) {
         m_structuredFilter = filters;
         return QStringList();
     }

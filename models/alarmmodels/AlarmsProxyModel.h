@@ -154,6 +154,13 @@ public:
     {
         return m_innerProxy ? m_innerProxy->getConnectedDpNames() : m_connectedDpNames;
     }
+    // The names of that list whose alarms the source serves now: a part whose connection
+    // ended (its system lost, its renewal refused) is not served until it is renewed.
+    QStringList getServedDpNames() const;
+    // Whether the view shows a data point list and the source serves all of it now.
+    bool isListServed() const;
+    // The screen hears of a part of the list that ended or is served again.
+    void servedListChanged() override;
 
     // ---- filtering ----
     // The structured filter alone.

@@ -48,6 +48,10 @@ bool SystemConnectionsControl::isInScope(const AlarmIdent& ident) const
     return getAutoConnection(ident.getSystemName(Qt::DisplayRole).toString()) == Connect;
 }
 
+void SystemConnectionsControl::servedListChanged()
+{
+}
+
 QStringList SystemConnectionsControl::getConnectedDpNames() const
 {
     return QStringList();

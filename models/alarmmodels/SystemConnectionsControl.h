@@ -54,6 +54,9 @@ public:
     // Whether a live alarm of the element belongs to what the party shows: by default
     // one of a system it wants (auto-connection state Connect).
     virtual bool isInScope(const AlarmIdent& ident) const;
+    // What the source serves of the party's data point list changed: a part of it ended
+    // or is served again. Nothing by default.
+    virtual void servedListChanged();
     virtual QString instanceTypeName() const = 0;
 
     // "<type> @<address>: requested (<names>) connected (<names>)", for log messages.

@@ -336,6 +336,11 @@ bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& 
     return true;
 }
 
+QStringList AbstractAlarmSource::servedDataPoints(const AlarmsModel*, const QStringList&) const
+{
+    return QStringList();
+}
+
 bool AbstractAlarmSource::servesDataPointList() const
 {
     return false;

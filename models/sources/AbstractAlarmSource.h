@@ -101,6 +101,10 @@ public:
     // Whether a connection of the system is on its way that will serve the model its
     // first answer, the system's whole state; none by default.
     virtual bool awaitsFirstAnswer(const AlarmsModel* model, const QString& sysName) const;
+    // The names of dpNames whose alarms the source serves the model now: a connection of
+    // their system that ended (its system lost, an error answer, a renewal refused) serves
+    // none. None by default: only a live source serves data point lists.
+    virtual QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const;
 
     // The texts that tell of a cut answer, read from a source's statistics:
     // "limit of 1000 alarms per system reached for System1, System2" or "limit of

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 
+int AlarmSourceOnline::s_renewalRetries = 3;
+int AlarmSourceOnline::s_renewalPauseMsec = 5000;
+
 AlarmSourceOnline::AlarmSourceOnline(const AlarmSourceConfiguration& configuration,
                                      const QueryFilterParams& queryFilterParams)
     : AlarmSourceProject(configuration, queryFilterParams, Constants::Online), m_dpMode(false)
@@ -20,6 +23,15 @@ AlarmSourceOnline::AlarmSourceOnline(const AlarmSourceConfiguration& configurati
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Created new alarm source with invalid configuration!!!";
     }
     qRegisterMetaType<AlarmMap>("AlarmMap");
+    m_renewalTimer.setSingleShot(true);
+    connect(&m_renewalTimer, &QTimer::timeout, this, [this] { renewEndedConnections(); });
+    followSystemMonitor();
+}
+
+void AlarmSourceOnline::setRenewalRetries(int retries, int pauseMsec)
+{
+    s_renewalRetries = qMax(0, retries);
+    s_renewalPauseMsec = qMax(0, pauseMsec);
 }
 
 AlarmSourceOnline::~AlarmSourceOnline()
@@ -28,7 +40,8 @@ AlarmSourceOnline::~AlarmSourceOnline()
                                          << MsgLoggingMessage::addressText(this);
     // A discarded source keeps no query streaming.
     for (const Connection& connection : qAsConst(m_connections)) {
-        closePlatformConnection(connection);
+        if (connection.m_hotLink)
+            closePlatformConnection(connection);
         delete connection.m_hotLink;
     }
     m_connections.clear();
@@ -201,11 +214,13 @@ void AlarmSourceOnline::closeAndForget(const QString& key)
         return;
     const Connection closed = connection.value();
     m_connections.erase(connection);
+    // A reopening the platform refused left a record without a platform connection.
+    if (!closed.m_hotLink)
+        return;
     closePlatformConnection(closed);
     // Also after a close the platform refused: no result of the connection reaches a
     // model any more, and the platform forgets the deleted answer object.
-    if (closed.m_hotLink)
-        closeConnection(closed.m_sysName, closed.m_hotLink->getConnection());
+    closeConnection(closed.m_sysName, closed.m_hotLink->getConnection());
     delete closed.m_hotLink;
 }
 
@@ -238,15 +253,21 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
     const QSharedPointer<AlarmSourceOnline> self = registeredSelf(system);
     if (!self)
         return false;
+    followSystemMonitor();
     const QString key = keyOf(system, dps);
     // One connection per key: the new one replaces the one of the key (an ended one that
     // is renewed), whose holders hold the new one (their alarms stay until its first
     // answer replaces them). The old one closes only once the platform accepted the new
     // one: a renewal that is refused changes nothing.
     QVector<QSharedPointer<AlarmsModel>> holders;
+    Connection connection;
     const auto replaced = m_connections.constFind(key);
-    if (replaced != m_connections.constEnd())
+    if (replaced != m_connections.constEnd()) {
         holders = liveHolders(replaced.value());
+        // A renewal that ends before its first answer failed as a refused one did.
+        connection.m_failedRenewals = replaced->m_failedRenewals;
+        connection.m_failuresChange = replaced->m_failuresChange;
+    }
     setState(Constants::Prepare);
     setCounts(m_arrivedCount, m_processedCount);
     const QString text = getQueryText(system, dps);
@@ -278,7 +299,6 @@ bool AlarmSourceOnline::addConnectionToSystem(const AlarmsModel* model, const QS
         MSG_LOG(this, MsgLoggerEnums::Info) << "replacing the open connection to " << system;
         closeAndForget(key);
     }
-    Connection connection;
     connection.m_sysName = system;
     connection.m_queryText = text;
     connection.m_connectionId = connectionId;
@@ -324,8 +344,98 @@ bool AlarmSourceOnline::renewConnection(const QString& key)
         return false;
     }
     MSG_LOG(this, MsgLoggerEnums::Info) << "renewing the connection to " << old.m_sysName;
-    // The new connection keeps the holders of the old one.
-    return addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames);
+    // The new connection keeps the holders of the old one, who count it served again.
+    if (!addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames))
+        return false;
+    for (const QSharedPointer<AlarmsModel>& holder : holders)
+        holder->connectionRenewed(old.m_sysName, old.m_dpNames.isEmpty());
+    return true;
+}
+
+void AlarmSourceOnline::endConnection(const QString& key)
+{
+    NoticeHold hold;
+    const auto connection = m_connections.find(key);
+    if (connection == m_connections.end())
+        return;
+    // Nothing more comes through it; it stays until it is renewed or given up.
+    connection->m_ended = true;
+    const bool answered = connection->m_answered;
+    if (connection->m_hotLink)
+        closeConnection(connection->m_sysName, connection->m_hotLink->getConnection());
+    const Connection ended = connection.value();
+    for (const QSharedPointer<AlarmsModel>& holder : liveHolders(ended))
+        holder->connectionEnded(ended.m_sysName, ended.m_dpNames.isEmpty());
+    // Ended while its system is up (an error answer, or the end of a loss the monitor has
+    // not told yet): renewed after the pause. One that never answered failed.
+    if (isSystemAvailable(ended.m_sysName) && (answered || countFailedRenewal(key)))
+        scheduleRenewal();
+}
+
+bool AlarmSourceOnline::countFailedRenewal(const QString& key)
+{
+    const auto connection = m_connections.find(key);
+    if (connection == m_connections.end())
+        return false;
+    const quint32 changes = systemChanges(connection->m_sysName);
+    if (connection->m_failuresChange != changes) {
+        connection->m_failuresChange = changes;
+        connection->m_failedRenewals = 0;
+    }
+    return ++connection->m_failedRenewals <= s_renewalRetries;
+}
+
+void AlarmSourceOnline::scheduleRenewal()
+{
+    if (!m_renewalTimer.isActive())
+        m_renewalTimer.start(s_renewalPauseMsec);
+}
+
+void AlarmSourceOnline::renewEndedConnections()
+{
+    if (m_renewing)
+        return;
+    m_renewing = true;
+    NoticeHold hold;
+    bool again = false;
+    const QStringList keys = m_connections.keys();
+    for (const QString& key : keys) {
+        const auto connection = m_connections.find(key);
+        if (connection == m_connections.end() || !isOutdated(connection.value()) ||
+            !isSystemAvailable(connection->m_sysName))
+            continue;
+        // Failed too often since the system last changed: the next change, or a model's
+        // request, tries again.
+        const quint32 changes = systemChanges(connection->m_sysName);
+        if (connection->m_failuresChange == changes && connection->m_failedRenewals > s_renewalRetries)
+            continue;
+        if (!renewConnection(key) && countFailedRenewal(key))
+            again = true;
+    }
+    m_renewing = false;
+    if (again)
+        scheduleRenewal();
+}
+
+void AlarmSourceOnline::followSystemMonitor()
+{
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    if (m_followsMonitor || !monitor)
+        return;
+    m_followsMonitor = true;
+    connect(monitor, &SysConnectMonitor::systemListChanged, this, [this] { renewEndedConnections(); });
+}
+
+bool AlarmSourceOnline::isSystemAvailable(const QString& system)
+{
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    if (!monitor)
+        return false;
+    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
+        if (it->name == system)
+            return it->connected && !monitor->isReconnectPending(it.key());
+    }
+    return false;
 }
 
 void AlarmSourceOnline::leaveConnection(const AlarmsModel* model, const QString& key)
@@ -485,7 +595,33 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
 
 QStringList AlarmSourceOnline::getConnectedSystems() const
 {
-    return systemsOf(m_connections);
+    // An ended connection serves nothing.
+    QMap<QString, Connection> live;
+    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
+        if (!isOutdated(it.value()))
+            live.insert(it.key(), it.value());
+    }
+    return systemsOf(live);
+}
+
+QStringList AlarmSourceOnline::servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const
+{
+    QStringList served;
+    if (!m_queryBuilder)
+        return served;
+    for (const QString& name : dpNames) {
+        const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(QStringList{name});
+        if (bySystem.isEmpty())
+            continue;
+        const QString key = connectionOf(model, bySystem.firstKey());
+        if (key.isEmpty())
+            continue;
+        // An ended connection serves nothing.
+        const Connection& connection = m_connections.constFind(key).value();
+        if (!isOutdated(connection) && covers(connection, bySystem.first()))
+            served.append(name);
+    }
+    return served;
 }
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
@@ -711,10 +847,26 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
             if (holders.isEmpty())
                 continue;
             if (!addConnectionToSystem(holders.first().data(), system, connection.m_dpNames)) {
-                // Nothing serves the system to these models now; one that wanted it
-                // whole does not count it as connected.
+                // An open connection that a refused renewal would have replaced stays as it
+                // was. Else nothing serves the system to these models now: the connection
+                // stays as one that ended, which is tried again while its system is up.
+                const QString key = keyOf(system, connection.m_dpNames);
+                if (m_connections.contains(key))
+                    continue;
+                Connection ended = connection;
+                ended.m_hotLink = nullptr;
+                ended.m_connectionId = 0;
+                ended.m_answered = false;
+                ended.m_ended = true;
+                ended.m_systemChanges = systemChanges(system);
+                ended.m_holders.clear();
                 for (const QSharedPointer<AlarmsModel>& holder : holders)
-                    holder->removeSystem(system, connection.m_dpNames.isEmpty());
+                    ended.m_holders.append(holder.toWeakRef());
+                m_connections.insert(key, ended);
+                for (const QSharedPointer<AlarmsModel>& holder : holders)
+                    holder->connectionEnded(system, connection.m_dpNames.isEmpty());
+                if (isSystemAvailable(system) && countFailedRenewal(key))
+                    scheduleRenewal();
                 continue;
             }
             Connection& renewed = m_connections[keyOf(system, connection.m_dpNames)];
@@ -768,9 +920,11 @@ void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, 
     const auto connection = m_connections.find(key);
     if (key.isEmpty() || connection == m_connections.end() || connection->m_ended)
         return;
-    // The first answer of a connection is the system's state for every holder.
+    // The first answer of a connection is the system's state for every holder; it
+    // served, so a failure later is a new one.
     const bool firstAnswer = !connection->m_answered;
     connection->m_answered = true;
+    connection->m_failedRenewals = 0;
     const Connection served = connection.value();
     updateAlarms(
         system, alarms,
@@ -791,16 +945,12 @@ void AlarmSourceOnline::processRequestError(const QString& system)
 
 void AlarmSourceOnline::processRequestError(quint32 number, const QString& system)
 {
-    NoticeHold hold;
+    Q_UNUSED(system)
     const QString key = keyOfConnectionNumber(number);
-    const auto connection = m_connections.find(key);
-    if (key.isEmpty() || connection == m_connections.end())
+    const auto connection = m_connections.constFind(key);
+    if (key.isEmpty() || connection == m_connections.constEnd() || connection->m_ended)
         return;
-    // Nothing more comes through it; it stays until it is asked for again or given up.
-    connection->m_ended = true;
-    closeConnection(system, number);
-    for (const QSharedPointer<AlarmsModel>& holder : liveHolders(connection.value()))
-        holder->removeSystem(system, false);
+    endConnection(key);
 }
 
 void AlarmSourceOnline::processErrorOnArrival(quint32 number, const QString& system)

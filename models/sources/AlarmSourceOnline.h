@@ -7,6 +7,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QVector>
 #include <QWeakPointer>
 
@@ -18,11 +19,19 @@
 // too. Models that ask for the same (a system, or the same data points of it) share one
 // connection: the first answer of a connection is the system's state for every model
 // that waits for it, and a model that comes later takes a copy of what another model
-// holds of it. A connection is asked for again only when a model needs more of the
-// system than it serves, or when it ended (its system was lost); it closes when no model
-// needs anything of it any more. A request that the platform refuses changes nothing.
-// A changed query filter parameter closes and opens every connection again. The source
-// never filters. Everything runs on the GUI thread.
+// holds of it. A connection is asked for again when a model needs more of the system
+// than it serves; it closes when no model needs anything of it any more. A request that
+// the platform refuses changes nothing. A changed query filter parameter closes and
+// opens every connection again. The source never filters.
+//
+// The source owns the liveness of its connections: one that ended (its system lost, an
+// error answer, a renewal or reopening the platform refused) serves nothing until it is
+// served again; its holders drop its alarms and no longer count its system as
+// connected. The source renews every ended connection that a model still needs once its
+// system is up (the system monitor tells of a return, its reconnection delay over), and
+// tries a renewal that the platform refuses again after a pause, a few times; the
+// system's next change, or a model's request that needs it, tries again after that.
+// Everything runs on the GUI thread.
 class AlarmSourceOnline : public AlarmSourceProject
 {
     Q_OBJECT
@@ -51,6 +60,11 @@ public:
         // How often the system had been seen lost or connected again when the connection
         // was asked for: after another change it may have ended unseen.
         quint32 m_systemChanges = 0;
+        // Renewals that failed since the system last changed (the platform refused them,
+        // or they ended before their first answer), and the system's change count then:
+        // the source tries again by itself only a few times.
+        int m_failedRenewals = 0;
+        quint32 m_failuresChange = 0;
     };
 
     AlarmSourceOnline(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -110,6 +124,13 @@ public:
     bool removeSystem(const QString& system, bool final);
     QString targetsToString() const;
     bool servesDataPointList() const override;
+    QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const override;
+
+    // How often the source tries a renewal that failed again by itself, and the pause
+    // before each try (3 times, 5000 ms; shorter in tests). For every live source.
+    static void setRenewalRetries(int retries, int pauseMsec);
+    // Whether a failed renewal waits for its next try.
+    bool isRenewalScheduled() const { return m_renewalTimer.isActive(); }
 
 protected:
     // A model that is no target any more holds nothing: it leaves every connection, and
@@ -182,9 +203,23 @@ private:
     // The model leaves the connection of the key; it closes when nobody holds it.
     void leaveConnection(const AlarmsModel* model, const QString& key);
     // Replaces the connection of the key by a new one for its holders (an answered one
-    // without a holder to copy from, or one that ended). False when it is refused: the
-    // connection stays as it was.
+    // without a holder to copy from, or one that ended), who count it served again. False
+    // when it is refused: the connection stays as it was.
     bool renewConnection(const QString& key);
+    // The connection of the key ends: nothing more comes through it, its holders drop
+    // its alarms and no longer count it served. Renewed soon while its system is up.
+    void endConnection(const QString& key);
+    // Renews every ended connection that a model still needs and whose system is up,
+    // unless its renewals failed too often since the system last changed; another try of
+    // those that fail follows after the pause.
+    void renewEndedConnections();
+    // Counts a failed renewal of the connection of the key; true while another try is due.
+    bool countFailedRenewal(const QString& key);
+    void scheduleRenewal();
+    // Hears of the systems' changes from the system monitor, once it runs.
+    void followSystemMonitor();
+    // Whether the system monitor shows the system connected, its reconnection delay over.
+    static bool isSystemAvailable(const QString& system);
     // Closes the platform connection and forgets the record: results still on their way
     // are dropped and its answer object is deleted.
     void closeAndForget(const QString& key);
@@ -202,6 +237,14 @@ private:
 
     // Between the two halves of a reconnection: every connection that was open, by key.
     QMap<QString, Connection> m_reconnecting;
+    // The pause before the next try of failed renewals.
+    QTimer m_renewalTimer;
+    bool m_followsMonitor = false;
+    // Set while ended connections are renewed: a change heard meanwhile needs no other round.
+    bool m_renewing = false;
+
+    static int s_renewalRetries;
+    static int s_renewalPauseMsec;
 };
 
 #endif // ALARMSOURCEONLINE_H

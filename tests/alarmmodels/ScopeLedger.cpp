@@ -136,8 +136,10 @@ bool ScopeLedger::serve(int model, int system, const Answers& answers)
     const bool ended = m_lost.contains(system);
     for (Model& other : m_models) {
         auto connection = other.connections.find(system);
-        if (other.source == served.source && connection != other.connections.end() && connection->dps == key.dps)
+        if (other.source == served.source && connection != other.connections.end() && connection->dps == key.dps) {
             connection->ended = ended;
+            connection->open = true;
+        }
     }
     Connection connection;
     connection.dps = key.dps;
@@ -152,8 +154,10 @@ void ScopeLedger::keepAcceptedRenewals(int source, const Answers& answers)
         for (Model& model : m_models) {
             auto connection = model.connections.find(key.system);
             if (model.source == source && connection != model.connections.end() && connection->dps == key.dps &&
-                connection->ended)
+                connection->ended) {
                 connection->ended = m_lost.contains(key.system);
+                connection->open = true;
+            }
         }
     }
 }
@@ -303,11 +307,10 @@ void ScopeLedger::renew(int source, const Answers& answers)
             Key key;
             key.system = connection.key();
             key.dps = connection->dps;
-            if (answers.refused.contains(key)) {
-                connection = model.connections.erase(connection);
-                continue;
-            }
-            connection->ended = m_lost.contains(key.system);
+            // A refused reopening leaves the connection ended, with nothing open on the
+            // platform, for the source to renew.
+            connection->open = !answers.refused.contains(key);
+            connection->ended = !connection->open || m_lost.contains(key.system);
             ++connection;
         }
     }
@@ -326,6 +329,22 @@ void ScopeLedger::lose(int system)
 void ScopeLedger::back(int system)
 {
     m_lost.remove(system);
+}
+
+void ScopeLedger::renewed(const Answers& answers)
+{
+    for (const Key& key : answers.accepted) {
+        // A connection to a lost system ends with its first answer.
+        if (m_lost.contains(key.system))
+            continue;
+        for (Model& model : m_models) {
+            auto connection = model.connections.find(key.system);
+            if (connection != model.connections.end() && connection->dps == key.dps) {
+                connection->ended = false;
+                connection->open = true;
+            }
+        }
+    }
 }
 
 // ---- what is to be seen --------------------------------------------------------------------
@@ -368,10 +387,9 @@ ScopeLedger::Claim ScopeLedger::modelCountsConnected(int index, int system) cons
     const auto connection = model.connections.constFind(system);
     if (connection == model.connections.constEnd())
         return Claim::No;
-    // A lost system is still counted by a model that counted it; one whose renewal is
-    // due may be.
+    // An ended connection serves nothing: its system is not counted until it is renewed.
     if (connection->ended || m_lost.contains(system))
-        return Claim::Either;
+        return Claim::No;
     // Only a system served whole, as a view asked for it, is connected.
     return connection->dps.isEmpty() && model.whole.contains(system) ? Claim::Yes : Claim::No;
 }
@@ -393,8 +411,10 @@ int ScopeLedger::connectionCount() const
 {
     QSet<QString> keys;
     for (const Model& model : m_models) {
-        for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection)
-            keys.insert(QStringLiteral("%1/%2/%3").arg(model.source).arg(connection.key()).arg(connection->dps.join(',')));
+        for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection) {
+            if (connection->open)
+                keys.insert(QStringLiteral("%1/%2/%3").arg(model.source).arg(connection.key()).arg(connection->dps.join(',')));
+        }
     }
     return keys.size();
 }

@@ -20,10 +20,12 @@
 //   need the system) or of the data points its views' lists name there; models of one
 //   source whose connections of a system serve the same share one;
 // - a request serves what it needs until the system is lost: then the system's
-//   connections end, and only a request that needs one again renews it as it was, for
-//   every model that shares it;
+//   connections end, and nothing counts the system as connected; the source renews an
+//   ended connection as it was, for every model that shares it, once its system is back
+//   (or at once while it is up), and so does a request that needs it;
 // - a refused request changes nothing: it serves nothing new and leaves every scope as
-//   it was; a renewal the platform accepted on its way stands.
+//   it was; a renewal the platform accepted on its way stands, and one it refused leaves
+//   the connection ended.
 // Systems and data points are numbered as the rig numbers them (Sys is system 1).
 class ScopeLedger
 {
@@ -75,6 +77,9 @@ public:
     void renew(int source, const Answers& answers);
     void lose(int system);
     void back(int system);
+    // Connections the sources renewed by themselves: an ended connection whose system is
+    // up is served again once the platform accepted its renewal.
+    void renewed(const Answers& answers);
     // The view shows one row per pair: a came half whose alert went is hidden.
     void setPairs(int view, bool pairs) { m_views[view].pairs = pairs; }
 
@@ -101,6 +106,9 @@ private:
     {
         QStringList dps;
         bool ended = false;
+        // The platform holds it (an ended one until its owner closes it); a reopening it
+        // refused left none.
+        bool open = true;
     };
     struct Model
     {

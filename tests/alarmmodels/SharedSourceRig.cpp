@@ -8,6 +8,7 @@
 #include "AbstractAlarmSource.h"
 #include "PropertyId.h"
 #include "Sim.h"
+#include "SysConnectMonitor.h"
 
 #include <Manager.h>
 
@@ -357,10 +358,20 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
             built = built && sim::addDp(name, QStringLiteral("T"), static_cast<SystemNumType>(system)) != 0;
         }
     }
+    // Every system is connected, as the platform's list of connected systems says.
+    built = built && sim::setConnectedSystems({1, 2, 3, 4});
     if (!built) {
         error = QStringLiteral("the simulated plant could not be built");
         return false;
     }
+    // The system monitor follows that list, as on a screen: the sources hear of a system's
+    // return from it. It is made once for the program and follows the list of every reset
+    // platform anew. A failed renewal is tried again soon.
+    const bool monitorRuns = SysConnectMonitor::getRunningInstance() != nullptr;
+    SysConnectMonitor* monitor = SysConnectMonitor::getInstance(&m_log);
+    if (monitorRuns)
+        monitor->connectToSystemList();
+    AlarmSourceOnline::setRenewalRetries(3, 20);
 
     // The sources, registered as the registry would, so that every view binds its model.
     QList<ProxyModelConfiguration> configurations;
@@ -413,6 +424,8 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
         watchCounts(index);
     }
     m_ledger.reset(sources, modelOfViews);
+    m_seenTexts = sim::queryTexts().size();
+    m_seenRefused = sim::refusedQueryTexts().size();
     m_countFaults.clear();
     m_requestFaults.clear();
     m_checkedMessages = m_log.messages().size();
@@ -512,6 +525,11 @@ bool SharedSourceRig::run(Request& request, bool hasResult, const Call& call)
     const bool result = call();
     m_requests.removeOne(&request);
     const bool expected = request.enter();
+    // What the platform was asked meanwhile belongs to the requests.
+    if (m_requests.isEmpty()) {
+        m_seenTexts = sim::queryTexts().size();
+        m_seenRefused = sim::refusedQueryTexts().size();
+    }
     if (hasResult && result != expected)
         m_requestFaults << QStringLiteral("RESULT %1 answered %2; the platform's answers (%3) make it %4")
                                .arg(request.what()).arg(result).arg(request.answers()).arg(expected);
@@ -591,6 +609,7 @@ bool SharedSourceRig::back(int system)
     sim::releaseHeldAnswers();
     const bool back = sim::reconnectSystem(static_cast<SystemNumType>(system));
     Manager::dispatch(0);
+    takeRenewals();
     return back;
 }
 
@@ -753,11 +772,38 @@ bool SharedSourceRig::decodingDone()
     return true;
 }
 
+void SharedSourceRig::takeRenewals()
+{
+    const QStringList texts = sim::queryTexts().mid(m_seenTexts);
+    QStringList refused = sim::refusedQueryTexts().mid(m_seenRefused);
+    m_seenTexts += texts.size();
+    m_seenRefused += refused.size();
+    ScopeLedger::Answers answers;
+    for (const QString& text : texts) {
+        ScopeLedger::Key key;
+        const bool wasRefused = refused.removeOne(text);
+        if (keyOfQuery(text, key))
+            (wasRefused ? answers.refused : answers.accepted) << key;
+    }
+    m_ledger.renewed(answers);
+}
+
+bool SharedSourceRig::renewalsWaiting() const
+{
+    for (const QSharedPointer<AlarmSourceOnline>& source : {m_source, m_secondSource}) {
+        if (source && source->isRenewalScheduled())
+            return true;
+    }
+    return false;
+}
+
 bool SharedSourceRig::waitQuiet(int timeoutMs)
 {
     sim::holdAnswers(false);
     sim::releaseHeldAnswers();
-    const auto idle = [] { return sim::pendingCount() == 0 && sim::heldCount() == 0 && decodingDone(); };
+    const auto idle = [this] {
+        return sim::pendingCount() == 0 && sim::heldCount() == 0 && decodingDone() && !renewalsWaiting();
+    };
     const auto quiet = [this, &idle] {
         if (!idle())
             return false;
@@ -777,6 +823,8 @@ bool SharedSourceRig::waitQuiet(int timeoutMs)
             return false;
         QTest::qWait(2);
     }
+    // The sources renewed what ended by themselves meanwhile.
+    takeRenewals();
     return true;
 }
 

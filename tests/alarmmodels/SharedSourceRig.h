@@ -187,6 +187,11 @@ private:
     QSharedPointer<Model> createModel(int model);
     // Whether no registered source has a decoded result on its way.
     static bool decodingDone();
+    // Enters in the ledger the connections the sources renewed by themselves (outside any
+    // request) since the last look, with the platform's answers.
+    void takeRenewals();
+    // Whether a source waits to try a failed renewal again.
+    bool renewalsWaiting() const;
 
     LogCapture& m_log;
     ScopeLedger m_ledger;
@@ -204,6 +209,10 @@ private:
     int m_checkedMessages = 0;
     // The requests under way, outermost first.
     QList<Request*> m_requests;
+    // How many query texts the platform had received, and refused, when the ledger last
+    // took them in.
+    int m_seenTexts = 0;
+    int m_seenRefused = 0;
 };
 
 #endif // SHAREDSOURCERIG_H

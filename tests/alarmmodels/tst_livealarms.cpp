@@ -183,10 +183,13 @@ void LiveAlarmsTest::brokenConnectionDropsTheSystem()
     QVERIFY(connect(*alarms, consumer, QStringLiteral("Sys2")));
     QTRY_COMPARE_WITH_TIMEOUT(alarms->rowCount(), 2, 30000);
 
-    // A broken connection: the system's alarms go, the connection stays.
+    // A broken connection: the system's alarms go and nobody counts the system as
+    // connected while nothing serves it; the wish and the connection's record stay.
     QVERIFY(sim::failQueryConnections(QStringLiteral("Sys2"), 144, QStringLiteral("connection lost")));
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump.a@100"}, 30000);
-    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
+    QVERIFY(!alarms->isSystemConnected(QStringLiteral("Sys2")));
+    QVERIFY(!consumer.isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(alarms->getAutoConnection(QStringLiteral("Sys2")), SystemConnectionsControl::Connect);
     QCOMPARE(sim::queryConnectionCount(), 2);
     QVERIFY(m_log.messages().filter(QStringLiteral("Error reported in an update")).isEmpty());
     alarms->removeConsumer(&consumer);

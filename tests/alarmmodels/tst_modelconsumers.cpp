@@ -155,9 +155,11 @@ void ModelConsumersTest::severalSystemsAndFailures()
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"A", "B"}));
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"A", "C"}));
     QVERIFY(alarms->connectToSystems(&consumer, QStringList{"C"}));
-    // One request per system the model does not have yet, so that each is counted as
-    // the source answers for it.
-    QCOMPARE(m_source->m_calls, (QStringList{"connectToSystem:A", "connectToSystem:B", "connectToSystem:C"}));
+    // One request per system, so that each is counted as the source answers for it; the
+    // source decides whether a system it serves needs anything (a connection that ended
+    // is renewed).
+    QCOMPARE(m_source->m_calls, (QStringList{"connectToSystem:A", "connectToSystem:B", "connectToSystem:A",
+                                             "connectToSystem:C", "connectToSystem:C"}));
     QCOMPARE(consumer.m_told, (QStringList{"+A", "+B", "+A", "+C", "+C"}));
     QCOMPARE(alarms->getAutoConnection(QStringLiteral("C")), SystemConnectionsControl::Connect);
 

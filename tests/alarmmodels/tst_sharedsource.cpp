@@ -440,22 +440,37 @@ void SharedSourceTest::renewedListRefusedInPartKeepsTheList()
 
     // New query filter parameters close the three connections and open them again; the
     // platform refuses the list's Sys2 part. The view stays on its list, which serves
-    // its Sys3 part; view 2's Sys4 comes back.
+    // its Sys3 part, and hears that its Sys2 part is not served; view 2's Sys4 comes back.
+    const QStringList both{"Sys2:pump2.a@100", "Sys3:pump3.a@110"};
     QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
     sim::refuseRequests(1, 3);
     m_rig.renew(1);
     sim::refuseRequests(0);
     QVERIFY(listing.isConnectedToDps());
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(listing.getServedDpNames(), QStringList{Rig::dataPoint(3, 0)});
+    QVERIFY(!listing.isListServed());
+    // The source tries the refused part again by itself, a moment later.
     QVERIFY(m_rig.waitQuiet());
-    QCOMPARE(m_rig.shown(1), QStringList{"Sys3:pump3.a@110"});
+    QCOMPARE(m_rig.shown(1), both);
     QCOMPARE(m_rig.shown(2), QStringList{"Sys4:pump4.a@120"});
-    QVERIFY(told.isEmpty());
+    QVERIFY(listing.isListServed());
     VERIFY_NO_FAULTS();
 
-    // The list asked for again brings its Sys2 part back.
+    // Refused every time, the source gives up after a few tries: the part stays not
+    // served until the list is asked for again.
+    sim::refuseRequests(1, 3);
+    m_rig.renew(1);
+    sim::refuseRequests(100);
+    QVERIFY(m_rig.waitQuiet());
+    sim::refuseRequests(0);
+    QCOMPARE(m_rig.shown(1), QStringList{"Sys3:pump3.a@110"});
+    QVERIFY(!listing.isListServed());
+    VERIFY_NO_FAULTS();
     QVERIFY(m_rig.askList(1, list));
     QVERIFY(m_rig.waitQuiet());
-    QCOMPARE(m_rig.shown(1), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
+    QCOMPARE(m_rig.shown(1), both);
+    QVERIFY(listing.isListServed());
     VERIFY_NO_FAULTS();
 }
 

@@ -1189,7 +1189,8 @@ private:
         }
 
         // The panel marks its selection as applied exactly when it is the stored filter,
-        // and shows no mark but for a list that the screen cannot show.
+        // and shows no mark but for a list that the screen cannot show, or one of which a
+        // part is not served (its system is lost).
         SourceAndFiltersUi* panel = panelOf(index);
         const QLabel* mark = panelChild<QLabel>(index, "labelFilterModified");
         if (checked("mark") && panel && mark) {
@@ -1200,7 +1201,10 @@ private:
             // panel goes on marking it.
             const bool refused = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
                                  (!selection.useDpList || selection.dpNames.isEmpty());
-            if (marked == equal || (marked && !refused))
+            const bool partLost = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [this](const QString& dp) {
+                return !reachable(systemNumber(dp.section(QLatin1Char(':'), 0, 0)));
+            });
+            if (partLost ? !marked : (marked == equal || (marked && !refused)))
                 faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
                               .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), stored.toString());
         }

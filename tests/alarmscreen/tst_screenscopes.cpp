@@ -69,16 +69,19 @@ struct Scope
     QStringList systems;
     // The screen's label of the systems it is connected to.
     QString label;
+    // The panel marks its selection as not applied: a part of the list is not served.
+    bool marked = false;
 };
 
-Scope rules(const QStringList& rows = All, const QString& label = QStringLiteral("Connected to 3 systems"))
+Scope rules(const QStringList& rows = All, const QString& label = QStringLiteral("Connected to 3 systems"),
+            const QStringList& systems = AllSystems)
 {
-    return Scope{rows, QStringList(), AllSystems, label};
+    return Scope{rows, QStringList(), systems, label};
 }
 
-Scope onList(const QStringList& list, const QStringList& rows)
+Scope onList(const QStringList& list, const QStringList& rows, bool marked = false)
 {
-    return Scope{rows, list, QStringList(), QStringLiteral("Not connected")};
+    return Scope{rows, list, QStringList(), QStringLiteral("Not connected"), marked};
 }
 
 // Read access to the live source of a model.
@@ -225,8 +228,8 @@ QString ScreenScopesTest::shows(ScreenFixture& screen, const Scope& scope)
         faults << QStringLiteral("the stored filter claims the list [%1] (%2)")
                       .arg(stored.dpNames.join(QLatin1Char(',')))
                       .arg(stored.useDpList);
-    if (marked(screen))
-        faults << QStringLiteral("the panel marks its selection not applied");
+    if (marked(screen) != scope.marked)
+        faults << QStringLiteral("the panel %1 its selection not applied").arg(scope.marked ? "does not mark" : "marks");
     const QString label = screen.child<QLabel>("connectedSystemsLabel")->text();
     if (label != scope.label)
         faults << QStringLiteral("the screen says \"%1\"").arg(label);
@@ -330,14 +333,15 @@ void ScreenScopesTest::lostSystemBesideList()
     TableWatch otherTable(other);
 
     // Sys2 lost: each screen keeps what it shows of the other systems, the list's screen
-    // nothing off its list; the screen on the rules still wants Sys2, which it cannot
-    // reach.
+    // nothing off its list, and its panel marks the list's Sys2 part as not served; the
+    // screen on the rules still wants Sys2, which it cannot reach and does not count.
     QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
-    QCOMPARE(shows(list, onList(ThreeSystemList, {"p1 a", "p1 b", "r1 a"})), QString());
-    QCOMPARE(shows(other, rules({"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"}, QStringLiteral("Connected to 2 systems"))),
+    QCOMPARE(shows(list, onList(ThreeSystemList, {"p1 a", "p1 b", "r1 a"}, true)), QString());
+    QCOMPARE(shows(other, rules({"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"}, QStringLiteral("Connected to 2 systems"),
+                                {"Sys1", "Sys3"})),
              QString());
 
-    // Sys2 back: the list's part of Sys2 is asked again, the other screen takes Sys2
+    // Sys2 back: the source renews the list's part of Sys2, the other screen takes Sys2
     // whole; only the alarms of Sys2 come again.
     QCOMPARE(change(QStringLiteral("Sys2"), 2, true), QString());
     QCOMPARE(shows(list, onList(ThreeSystemList, OnThreeSystemList)), QString());

@@ -413,12 +413,14 @@ void AlarmSourceOnlineTest::lostSystemComesBack()
     QVERIFY(source->connectToSystems(alarms.data(), QStringList{"Sys", "Sys2"}));
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), (QStringList{"pump2@100", "pump@100"}), 30000);
 
-    // The system's connection breaks: its alarms go quietly, the other system's stay.
+    // The system's connection breaks: its alarms go quietly, the other system's stay, and
+    // nothing counts the system as connected while nothing serves it.
     QVERIFY(sim::disconnectSystem(2));
     QTRY_COMPARE_WITH_TIMEOUT(rows(*alarms), QStringList{"pump@100"}, 30000);
     QCOMPARE(messages("3|"), QStringList());
-    QVERIFY(alarms->isSystemConnected(QStringLiteral("Sys2")));
-    QCOMPARE(source->getConnectedSystems(), (QStringList{"Sys", "Sys2"}));
+    QVERIFY(!alarms->isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(alarms->getAutoConnection(QStringLiteral("Sys2")), SystemConnectionsControl::Connect);
+    QCOMPARE(source->getConnectedSystems(), QStringList{"Sys"});
 
     // What happens meanwhile is not lost: while the system is away its user takes it
     // out, and connects it once it is back.

@@ -391,6 +391,7 @@ void AlarmsScreenWidget::showBasicConfigState()
     } else if (m_countsWithdrawn) {
         m_countsWithdrawn = false;
         m_statsWithdrawn.clear();
+        displaySystemLabel();
         updateFooterText();
         m_ui->treeView->notifyCountPosChange();
         if (m_proxyModel)
@@ -1329,6 +1330,11 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to connect to system " << name << " without proxyModel";
         return false;
     }
+    if (!m_basicConfigError.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "Request to connect to system " << name << " refused: "
+                                               << m_basicConfigError;
+        return false;
+    }
     SystemConnectionsControl::NoticeHold hold;
     // A whole system asked for from an archive query of a list comes without the list.
     returnToOnlineMode(false);
@@ -1339,9 +1345,13 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
         return true;
     }
     const bool wasOnList = m_proxyModel->isConnectedToDps();
+    ListLeft left;
     if (wasOnList)
-        leaveListForSystems();
+        left = leaveListForSystems();
     const bool connected = m_proxyModel->connectToSystem(name);
+    // A refused request changes nothing: the view is on its list, as the panel is.
+    if (wasOnList)
+        stayOnList(left);
     rulesDecideAfterList(wasOnList);
     if (connected)
         m_treeNodesState.restoreState();
@@ -1399,6 +1409,11 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
     if (!m_proxyModel) {
         MSG_LOG(this, MsgLoggerEnums::Critical)
             << "Request to connect to DP list without proxyModel: " << dpNames.join(QLatin1Char(','));
+        return false;
+    }
+    if (!m_basicConfigError.isEmpty()) {
+        MSG_LOG(this, MsgLoggerEnums::Warning) << "Request to connect to DP list " << dpNames.join(QLatin1Char(','))
+                                               << " refused: " << m_basicConfigError;
         return false;
     }
     if (!m_sourceAndFiltersUi) {
@@ -1465,12 +1480,31 @@ bool AlarmsScreenWidget::rulesConnect(const QString& system) const
                                       : m_proxyModel->isSystemToBeAutoConnected(system);
 }
 
-void AlarmsScreenWidget::leaveListForSystems()
+AlarmsScreenWidget::ListLeft AlarmsScreenWidget::leaveListForSystems()
 {
+    ListLeft left;
+    if (m_sourceAndFiltersUi)
+        left.panelNames = m_sourceAndFiltersUi->getFixedDpNames();
+    for (const QString& system : getAllSystems())
+        left.wishes.insert(system, m_proxyModel->getAutoConnection(system));
     // The whole systems asked for replace the list: the panel lets it go as well, so that
     // its Apply asks for what the screen shows.
     dropPanelList();
     decideBeforeLeavingList();
+    return left;
+}
+
+void AlarmsScreenWidget::stayOnList(const ListLeft& left)
+{
+    if (!m_proxyModel || !m_proxyModel->isConnectedToDps())
+        return;
+    for (auto wish = left.wishes.constBegin(); wish != left.wishes.constEnd(); ++wish)
+        m_proxyModel->setAutoConnection(wish.key(), wish.value());
+    if (m_sourceAndFiltersUi) {
+        const QSignalBlocker quiet(m_sourceAndFiltersUi.data());
+        m_sourceAndFiltersUi->setFixedDpNames(left.panelNames);
+    }
+    markPanelSelection();
 }
 
 void AlarmsScreenWidget::dropPanelList()
@@ -1556,6 +1590,10 @@ QString AlarmsScreenWidget::validateArchiveQueryParms(const QDateTime& from, con
 QString AlarmsScreenWidget::prepareArchiveQuery(const QDateTime& from, const QDateTime& to,
                                                 const QStringList& systems)
 {
+    // Nothing is queried behind the reason of an unreadable configuration: the screen's
+    // proxy model, if any, is of the default configuration.
+    if (m_proxyModel && !m_basicConfigError.isEmpty())
+        return m_basicConfigError;
     const QString invalid = validateArchiveQueryParms(from, to);
     if (!invalid.isEmpty())
         return invalid;
@@ -1618,10 +1656,15 @@ void AlarmsScreenWidget::setActivated(bool activated)
     if (m_proxyModel) {
         SystemConnectionsControl::NoticeHold hold;
         const bool wasOnList = m_proxyModel->isConnectedToDps();
-        if (wasOnList && !m_systemsToReconnect.isEmpty())
-            leaveListForSystems();
+        const bool leaves = wasOnList && !m_systemsToReconnect.isEmpty();
+        ListLeft left;
+        if (leaves)
+            left = leaveListForSystems();
         for (auto system = m_systemsToReconnect.constBegin(); system != m_systemsToReconnect.constEnd(); ++system)
             m_proxyModel->connectToSystem(system.key());
+        // Every request refused: the view is on its list, as the panel is.
+        if (leaves)
+            stayOnList(left);
         rulesDecideAfterList(wasOnList);
     }
     m_systemsToReconnect.clear();
@@ -1672,8 +1715,10 @@ QStringList AlarmsScreenWidget::findReallyConnectedSystems(const QStringList& na
 void AlarmsScreenWidget::displaySystemLabel()
 {
     const QStringList all = getAllSystems();
-    const QStringList connected =
-        m_proxyModel ? findReallyConnectedSystems(m_proxyModel->getConnectedSystems()) : QStringList();
+    // Behind the reason of an unreadable configuration nothing is connected for the panel.
+    const QStringList connected = m_proxyModel && m_basicConfigError.isEmpty()
+                                      ? findReallyConnectedSystems(m_proxyModel->getConnectedSystems())
+                                      : QStringList();
     QString text;
     if (connected.isEmpty())
         text = tr("Not connected");
@@ -1825,7 +1870,10 @@ void AlarmsScreenWidget::sourceCountsChanged(uint nArrived, uint nProcessed)
 {
     if (m_sourceAndFiltersUi)
         m_sourceAndFiltersUi->displaySourceCounts(nArrived, nProcessed);
-    emit newSourceCounts(nArrived, nProcessed);
+    // The panel's script hears nothing of the alarms behind the reason of an unreadable
+    // configuration.
+    if (m_basicConfigError.isEmpty())
+        emit newSourceCounts(nArrived, nProcessed);
 }
 
 void AlarmsScreenWidget::abortQueryRequest()
@@ -1897,6 +1945,8 @@ void AlarmsScreenWidget::withdrawCounts()
     m_countsWithdrawn = true;
     m_ui->lblStatus->clear();
     emit rowCountsChanged(0, 0);
+    emit newSourceCounts(0, 0);
+    displaySystemLabel();
     // Also a grouping table, which reports no positions itself, has none to show now.
     emit countPosChanged(0, 0, 0);
     if (m_proxyModel)

@@ -418,9 +418,20 @@ private:
     // systems it wants while the list is still shown, so that the alarms of the list on
     // those systems stay in the table on the way.
     void decideBeforeLeavingList();
+    // What leaving a data point list for whole systems changes before they are asked for:
+    // the panel's list and the view's wishes.
+    struct ListLeft
+    {
+        QStringList panelNames;
+        QMap<QString, SystemConnectionsControl::AutoConnection> wishes;
+    };
     // The view leaves its list for whole systems asked for (a system picked, systems to
-    // connect on activation): the panel lets the list go, the rules decide first.
-    void leaveListForSystems();
+    // connect on activation): the panel lets the list go, the rules decide first. What it
+    // changed, for a request that is refused.
+    ListLeft leaveListForSystems();
+    // The request for the whole systems was refused and the view stays on its list: the
+    // panel's list and the view's wishes are as they were.
+    void stayOnList(const ListLeft& left);
     // The panel lets its data point list go, without applying anything.
     void dropPanelList();
     // A deactivated screen live on the rules gives up every system it counts as

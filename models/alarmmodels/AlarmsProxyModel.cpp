@@ -206,9 +206,12 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
         return;
     NoticeHold hold;
     if (m_innerProxy) {
-        // The inner proxy filters and is rebound; this proxy follows its model.
+        // The inner proxy filters and is rebound; this proxy follows its model. The live
+        // alarms it announces stand in the groups already.
         m_innerProxy->setSourceMode(mode);
         followInnerAlarmsModel();
+        if (m_groupingModel)
+            m_groupingModel->evalGroupingIdxForAppendedAlarm(QModelIndex(), 0, -1);
         if (columnVisibilityDependsOnSourceMode()) {
             UserSettings settings(this);
             collectUserSettings(settings);
@@ -233,10 +236,17 @@ void AlarmsProxyModel::setSourceMode(Constants::SourceMode mode)
     m_connectedSystems.clear();
 
     m_alarmsModel = AlarmsModel::getInstance(m_configuration.m_modelConfig, params, mode);
+    // Back for a data point list, the view shows nothing until the list is asked for.
+    m_scopePending = m_listFollows;
     connectToAlarmsModel();
     m_statistics.setModel(m_alarmsModel);
     m_alarmsModel->addConsumer(this);
     setSourceModel(m_alarmsModel.data());
+    // Back to live alarms, the view shows them anew: those the model holds already for
+    // other views are announced as those it receives from now on are. A view back for a
+    // list announces those of the list once it is asked for.
+    if (mode == Constants::Online && !m_scopePending && announcesNewRows())
+        announceRows(QModelIndex(), 0, rowCount() - 1);
     const QSharedPointer<ColorUsageCounter> engine = oldModel->getColorEngine();
     if (engine)
         m_alarmsModel->setColorEngine(engine);
@@ -370,7 +380,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         // Off its list, the view counts what its model counts (a list view counts nothing).
         if (!m_alarmsModel->isSystemConnected(system) || !addConnectedSystem(system)) {
             m_statistics.connectedSystemsChanged();
-            invalidateFilter();
+            invalidateScope();
         }
         return true;
     }
@@ -383,7 +393,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
         const bool connected = m_alarmsModel->connectToSystem(this, system);
         if (wishChanged) {
             m_statistics.connectedSystemsChanged();
-            invalidateFilter();
+            invalidateScope();
         }
         return connected && isSystemConnected(system);
     }
@@ -396,7 +406,7 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     // it whole (through a data point list) is tested again when no count did it.
     if (wishChanged && !isSystemConnected(system)) {
         m_statistics.connectedSystemsChanged();
-        invalidateFilter();
+        invalidateScope();
     }
     return connected;
 }
@@ -450,7 +460,7 @@ bool AlarmsProxyModel::connectToDps(const QStringList& dps)
     // What the model holds of the list already stays in place: the rows are tested
     // against the list.
     setConnectedToDps(dps, true);
-    invalidateFilter();
+    invalidateScope();
     return true;
 }
 
@@ -469,7 +479,7 @@ bool AlarmsProxyModel::disconnectFromDps()
         setConnectedToDps(QStringList(), false);
         // What the model holds is tested again against the systems the view wants.
         if (wasOnList)
-            invalidateFilter();
+            invalidateScope();
     }
     return true;
 }
@@ -534,6 +544,8 @@ bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
 {
     if (m_innerProxy)
         return m_innerProxy->isInScope(ident);
+    if (m_scopePending)
+        return false;
     if (!m_connectedToDps)
         return SystemConnectionsControl::isInScope(ident);
     const DpIdentifier id = ident.getDpIdentifier();
@@ -578,7 +590,7 @@ bool AlarmsProxyModel::addConnectedSystem(const QString& system)
         const auto countsHeld = holdCountsInScope();
         announceConnectedSystems();
         m_statistics.connectedSystemsChanged();
-        invalidateFilter();
+        invalidateScope();
     }
     return added;
 }
@@ -795,6 +807,17 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
                 return errors;
         }
     }
+    // A change of the source mode and what the filter asks then (a data point list) are one
+    // change of the view: its counts go out once, for the scope it shows in the end, never
+    // for what the model it binds on the way holds for other views.
+    const auto countsHeld = holdCountsInScope();
+    const QPointer<AlarmsProxyModel> filtering = innermost();
+    if (filtering != this)
+        filtering->holdCounts();
+    const auto filteringCountsHeld = qScopeGuard([this, filtering] {
+        if (filtering && filtering != this)
+            filtering->releaseCounts();
+    });
     if (filters.sourceMode != getSourceMode()) {
         UserSettings settings(this);
         collectUserSettings(settings);
@@ -819,25 +842,37 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
         m_structuredFilter = filters;
         return QStringList();
     }
-    m_structuredFilter = filters;
     switch (filters.sourceMode) {
-    case Constants::Online:
+    case Constants::Online: {
         // The filter applied claims the list the view shows, and only that: a list the
         // source refuses is not claimed (the view stays as it was), so that a panel
         // comparing its own selection sees it not applied; a filter without the list
-        // leaves the list the view shows.
+        // leaves the list the view shows. The scope changes first, under the rules the
+        // view applied so far: the alarms it brings are announced, those of new rules not.
+        using Rules = QSharedPointer<FilterRuleContainer>;
+        const Rules rulesSoFar = m_structuredFilter;
+        m_structuredFilter = filters;
+        static_cast<Rules&>(m_structuredFilter) = rulesSoFar;
+        const bool scopePending = m_scopePending;
+        m_scopePending = false;
         if (filters.useDpList)
             connectToDps(filters.dpNames);
         else if (isConnectedToDps())
             disconnectFromDps();
+        if (scopePending && !isConnectedToDps())
+            invalidateScope();
+        static_cast<Rules&>(m_structuredFilter) = filters;
         m_structuredFilter.useDpList = isConnectedToDps();
         m_structuredFilter.dpNames = getConnectedDpNames();
         break;
+    }
     case Constants::ArchiveOracle:
     case Constants::ArchiveValarch:
+        m_structuredFilter = filters;
         m_alarmsModel->applySourceAndFilter(filters);
         break;
     default:
+        m_structuredFilter = filters;
         MSG_LOG(this, MsgLoggerEnums::Warning) << "INTERNAL: applying filter with source mode None";
         break;
     }
@@ -1016,6 +1051,32 @@ void AlarmsProxyModel::filterRrowsInserted(const QModelIndex& parent, int first,
 {
     emitFooter();
     flushBufferedAlarms(parent, first, last);
+    if (m_announcingEntries)
+        announceRows(parent, first, last);
+}
+
+void AlarmsProxyModel::invalidateScope()
+{
+    const bool announcing = m_announcingEntries;
+    m_announcingEntries = announcesNewRows();
+    invalidateFilter();
+    m_announcingEntries = announcing;
+}
+
+bool AlarmsProxyModel::announcesNewRows() const
+{
+    return !m_pauseTime.isValid() && !m_groupingModel && appendedAlarmDataWanted();
+}
+
+void AlarmsProxyModel::announceRows(const QModelIndex& parent, int first, int last)
+{
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex proxyIndex = index(row, 0, parent);
+        const QSharedPointer<AlarmInstance>& alarm =
+            m_alarmsModel->alarmRefAtRow(QSortFilterProxyModel::mapToSource(proxyIndex).row());
+        if (alarm)
+            emit newAlarmAppended(collectAlarmData(alarm), proxyIndex);
+    }
 }
 
 void AlarmsProxyModel::filterRrowsRemoved(const QModelIndex&, int, int)

@@ -278,6 +278,15 @@ private slots:
 protected:
     // Emits connectedSystemsChanged, once the request under way (if any) is served.
     void announceConnectedSystems();
+    // Tests the rows again after the view's scope changed (a list taken or left, a system
+    // wanted): the alarms that become rows by it are announced with newAlarmAppended, as
+    // new alarms of the model are, whatever the model held of them before.
+    void invalidateScope();
+    // Whether alarms that become rows are announced: not while paused, not by an outer
+    // proxy (its inner proxy announces), and only when somebody listens.
+    bool announcesNewRows() const;
+    // Announces the alarms of the proxy's rows first to last under parent.
+    void announceRows(const QModelIndex& parent, int first, int last);
     // The base proxy maps rows and, by identity, as many columns as the proxy has.
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex& sourceParent) const override;
 
@@ -352,6 +361,11 @@ protected:
     // While a filter with a data point list takes the view back to live alarms: the view
     // asks for the list, not for the systems it wanted before.
     bool m_listFollows = false;
+    // Set from its binding to the live model until that list is asked for: the view shows
+    // nothing meanwhile, not what the model holds for other views.
+    bool m_scopePending = false;
+    // Set while a change of the view's scope tests the rows again.
+    bool m_announcingEntries = false;
     int m_countsHold = 0;
     bool m_footerChangeHeld = false;
     bool m_statisticsChangeHeld = false;

@@ -518,9 +518,12 @@ AlarmSourceOnline& SharedSourceRig::sourceOf(int model) const
 template <typename Call>
 bool SharedSourceRig::run(Request& request, bool hasResult, const Call& call)
 {
-    // A request made by a handler: the one under way was served whole before.
+    // A request made by a handler: the one under way was served whole before. Before the
+    // outermost one, the ledger takes in what the sources renewed by themselves.
     if (!m_requests.isEmpty())
         m_requests.last()->enter();
+    else
+        takeRenewals();
     m_requests << &request;
     const bool result = call();
     m_requests.removeOne(&request);

@@ -45,7 +45,9 @@ struct Step
         Replace,
         ShareDps,
         EmptyDps,
-        Listen
+        Listen,
+        Return,
+        AskAtLoss
     };
 
     // The view on data point lists (the fourth model's, alone on it); view 1, which
@@ -110,6 +112,8 @@ struct Step
     // asked for (its list, or its systems), or has another view ask for the step's system.
     bool asksAgainFromHandler() const { return pick % 2 == 0; }
     int handlerRequestingView() const { return pick / 2 % 5; }
+    // At a loss, a view asks for the system, or takes a list that names it.
+    bool lossAskForList() const { return pick % 3 == 2; }
 
     QString text() const
     {
@@ -158,6 +162,12 @@ struct Step
             return QStringLiteral("view %1 takes the data point list view %2 shows (or takes [%3] first)")
                 .arg(sharingView()).arg(1 - sharingView()).arg(dataPointList().join(QStringLiteral(", ")));
         case EmptyDps: return QStringLiteral("view %1 takes an empty data point list").arg(view);
+        case Return: return QStringLiteral("%1 is back; no view asks for it again").arg(system);
+        case AskAtLoss:
+            return lossAskForList() ? QStringLiteral("%1 is lost; before its errors arrive view %2 takes [%3]")
+                                          .arg(system).arg(listView()).arg(dataPointList().join(QStringLiteral(", ")))
+                                    : QStringLiteral("%1 is lost; before its errors arrive view %2 asks for it")
+                                          .arg(system).arg(view);
         case Listen:
             if (asksAgainFromHandler())
                 return QStringLiteral("view %1 asks again for what it asked for when its connections next change").arg(view);
@@ -173,7 +183,8 @@ struct Step
         static const char* const names[] = {"Came",   "Went",  "Acknowledge", "Remove",  "Lose",     "Back",
                                             "Confirm", "Connect", "Disconnect", "Hold",   "Deliver",  "Quiet",
                                             "Group",  "Pair",  "TakeDps",     "LeaveDps", "Archive", "Renew",
-                                            "Arrive", "Replace", "ShareDps",  "EmptyDps", "Listen"};
+                                            "Arrive", "Replace", "ShareDps",  "EmptyDps", "Listen",
+                                            "Return", "AskAtLoss"};
         QString text = QStringLiteral("makeStep(S::%1, %2, %3, %4").arg(names[kind]).arg(system).arg(view).arg(pick);
         if (refused || more != 0)
             text += refused ? QStringLiteral(", true") : QStringLiteral(", false");
@@ -207,7 +218,7 @@ QList<Step> generate(quint32 seed, int count, int views)
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration: systems are lost
     // and come back, and lists are taken, often enough that lists meet lost systems.
-    const QVector<int> weights{14, 9, 14, 4, 4, 4, 3, 12, 8, 3, 18, 3, 2, 2, 5, 2, 1, 1, 6, 1, 2, 1, 3};
+    const QVector<int> weights{14, 9, 14, 4, 4, 4, 3, 12, 8, 3, 18, 3, 2, 2, 5, 2, 1, 1, 6, 1, 2, 1, 3, 3, 2};
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
     QList<Step> steps;
     for (int i = 0; i < count; ++i) {
@@ -218,7 +229,8 @@ QList<Step> generate(quint32 seed, int count, int views)
         Step step;
         step.kind = static_cast<Step::Kind>(kind);
         // The own system is never lost.
-        step.system = step.kind == Step::Lose || step.kind == Step::Back || step.kind == Step::Confirm
+        step.system = step.kind == Step::Lose || step.kind == Step::Back || step.kind == Step::Confirm ||
+                              step.kind == Step::Return || step.kind == Step::AskAtLoss
                           ? 2 + random.bounded(SharedSourceRig::systemCount() - 1)
                           : 1 + random.bounded(SharedSourceRig::systemCount());
         step.view = random.bounded(views);
@@ -370,6 +382,25 @@ private:
         case Step::Back:
             if (m_rig.ledger().isLost(step.system))
                 back(step);
+            break;
+        case Step::Return:
+            // Nobody asks again: the source alone serves what ended.
+            if (m_rig.ledger().isLost(step.system)) {
+                m_pending.remove(step.system);
+                m_rig.back(step.system);
+            }
+            break;
+        case Step::AskAtLoss:
+            if (m_rig.ledger().isLost(step.system))
+                break;
+            // The loss's errors are on their way, not arrived, when the view asks.
+            m_rig.lose(step.system);
+            if (step.lossAskForList()) {
+                m_rig.askList(step.listView(), step.dataPointList());
+            } else {
+                m_pending[step.system].remove(step.view);
+                m_rig.askSystem(step.view, step.system);
+            }
             break;
         case Step::Confirm: {
             const QSet<int> views = m_pending.take(step.system);

@@ -2,6 +2,7 @@
 
 #include "Constants.h"
 
+#include "AlarmSourceOnline.h"
 #include "AlertPlayer.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingProducer.h"
@@ -233,11 +234,22 @@ QString ScreenFixture::changeSystem(const QList<ScreenFixture*>& screens, const 
     }
     const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(loggerOf(screens.first()->widget()));
     if (!waitFor([&] {
-            return monitor->m_systems.value(number).connected == connected && !monitor->isReconnectPending(number);
+            return monitor->m_systems.value(number).connected == connected && !monitor->isReconnectPending(number) &&
+                   !renewalsWaiting();
         }) ||
         !sim::waitForIdle())
         return QStringLiteral("%1 does not settle").arg(system);
     return QString();
+}
+
+bool ScreenFixture::renewalsWaiting()
+{
+    for (const QWeakPointer<AbstractAlarmSource>& instance : AbstractAlarmSource::getAllInstances()) {
+        const auto* source = dynamic_cast<const AlarmSourceOnline*>(instance.toStrongRef().data());
+        if (source && source->isRenewalScheduled())
+            return true;
+    }
+    return false;
 }
 
 void ScreenFixture::reconnectLostSystems(unsigned int last)

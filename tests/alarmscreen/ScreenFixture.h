@@ -87,9 +87,12 @@ public:
     // A system lost or back, as the panels pass it on: the host of the first screen
     // changes the platform and passes it on, the panels of the others pass it on too.
     // Settled once the system monitor shows the system as it is now, its reconnection
-    // delay over, and the platform's answers are in. An empty text, or the problem.
+    // delay over, no source waits to renew a connection and the platform's answers are
+    // in. An empty text, or the problem.
     static QString changeSystem(const QList<ScreenFixture*>& screens, const QString& system, unsigned int number,
                                 bool connected);
+    // Whether a live source waits to try a failed renewal of a connection again.
+    static bool renewalsWaiting();
     // Brings back the systems numbered 2 to last that the system monitor holds lost, as
     // a test that stopped half-way leaves them.
     void reconnectLostSystems(unsigned int last);

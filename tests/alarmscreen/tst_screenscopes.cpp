@@ -2,13 +2,17 @@
 
 #include "TableWatch.h"
 
+#include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "AlertPlayer.h"
 #include "Constants.h"
 #include "Sim.h"
+#include "SourceAndFiltersUi.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QThreadPool>
@@ -118,6 +122,15 @@ private slots:
     void twoLists();
     void twoHistoryQueries_data();
     void twoHistoryQueries();
+    void countsOfOwnScopeOnly_data();
+    void countsOfOwnScopeOnly();
+    void refusedPartRenewal_data();
+    void refusedPartRenewal();
+    void refusedSystemPickKeepsTheList();
+    void unreadableConfigurationTellsNothing();
+    void alarmsAnnouncedWhenTheScopeWidens();
+    void alarmsAnnouncedBackFromHistory_data();
+    void alarmsAnnouncedBackFromHistory();
 
 private:
     // The rows of each function: one model for both screens, two models on one source.
@@ -151,8 +164,15 @@ private:
     // A system lost or back, as both panels pass it on (ScreenFixture::changeSystem).
     QString change(const QString& system, unsigned int number, bool connected)
     {
-        return ScreenFixture::changeSystem({m_first.get(), m_second.get()}, system, number, connected);
+        QList<ScreenFixture*> screens{m_first.get(), m_second.get()};
+        screens.removeAll(nullptr);
+        return ScreenFixture::changeSystem(screens, system, number, connected);
     }
+    // Every total the screen reported since the last call (rowCountsChanged and the
+    // statistics of its tiles) above the bound, as "<event> <total>".
+    static QStringList totalsAbove(ScreenFixture& screen, int bound);
+    // The operator picks Live or History on the panel's source selector and presses Apply.
+    static void applyFromPanel(ScreenFixture& screen, bool history);
 
     std::unique_ptr<ScreenFixture> m_first;
     std::unique_ptr<ScreenFixture> m_second;
@@ -162,6 +182,8 @@ private:
 
 void ScreenScopesTest::initTestCase()
 {
+    // A renewal the platform refuses is tried twice more, soon.
+    AlarmSourceOnline::setRenewalRetries(2, 50);
     QString error;
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
     const QDateTime now = QDateTime::currentDateTime();
@@ -424,6 +446,242 @@ void ScreenScopesTest::twoHistoryQueries()
              QString());
     QCOMPARE(showsHistory(*m_second, lastFrom, lastTo, {"Sys2", "Sys3"}, ofSys2And3), QString());
     QCOMPARE(second.removed(), QStringList());
+}
+
+QStringList ScreenScopesTest::totalsAbove(ScreenFixture& screen, int bound)
+{
+    QStringList above;
+    for (const ScreenFixture::Event& event : screen.takeEvents()) {
+        int total = -1;
+        if (event.name == QLatin1String("rowCountsChanged"))
+            total = event.args.value(QStringLiteral("iTotal")).toInt();
+        else if (event.name == QLatin1String("filterStatisticsChanged"))
+            total = event.args.value(QStringLiteral("mContent")).toMap().value(QStringLiteral("%{total}"), -1).toInt();
+        if (total > bound)
+            above << QStringLiteral("%1 %2").arg(event.name).arg(total);
+    }
+    return above;
+}
+
+void ScreenScopesTest::applyFromPanel(ScreenFixture& screen, bool history)
+{
+    QComboBox* mode = screen.child<QComboBox>("comboBoxSourceMode");
+    QToolButton* apply = screen.child<QToolButton>("buttonApply");
+    QVERIFY(mode && apply);
+    if (mode->currentIndex() != (history ? 1 : 0))
+        QTest::keyClick(mode, history ? Qt::Key_Down : Qt::Key_Up);
+    QTest::mouseClick(apply, Qt::LeftButton);
+}
+
+void ScreenScopesTest::countsOfOwnScopeOnly_data()
+{
+    addModelRows();
+}
+
+void ScreenScopesTest::countsOfOwnScopeOnly()
+{
+    placeScreens();
+    m_first->call(QStringLiteral("enableWarningPopup"), {false});
+    QString error;
+
+    // A in History of Sys3 (2 rows), B on the rules (8 rows). A's script takes a list: A
+    // goes live for the list alone, and reports no count of B's alarms on the way.
+    // The range ends when the project was set up: alarms that other tests raised later
+    // are not read.
+    QCOMPARE(m_first->call(QStringLiteral("queryArchived"), {m_setUp.addSecs(-3600), m_setUp, QStringList{"Sys3"}}, error),
+             QVariant(QString()));
+    QCOMPARE(showsHistory(*m_first, m_setUp.addSecs(-3600), m_setUp, {"Sys3"}, {"r1 a", "r2 a"}), QString());
+    m_first->takeEvents();
+    const QStringList list{"p1"};
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"})), QString());
+    QCOMPARE(totalsAbove(*m_first, 2), QStringList());
+    QCOMPARE(shows(*m_second, rules()), QString());
+
+    // Through the panel: A on a list of 4 rows goes to History and back to live alarms
+    // with Apply; no count above its scope on either way.
+    const QStringList four{"p1", "Sys2:q1"};
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {four}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(four, {"p1 a", "p1 b", "q1 a", "q1 b"})), QString());
+    m_first->takeEvents();
+    applyFromPanel(*m_first, true);
+    QVERIFY(ScreenFixture::waitFor(
+        [this] { return m_first->widget()->property("sourceState").toInt() == int(Constants::QueryFinished); }));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(totalsAbove(*m_first, 4), QStringList());
+    applyFromPanel(*m_first, false);
+    QCOMPARE(shows(*m_first, onList(four, {"p1 a", "p1 b", "q1 a", "q1 b"})), QString());
+    QCOMPARE(totalsAbove(*m_first, 4), QStringList());
+    QCOMPARE(shows(*m_second, rules()), QString());
+}
+
+void ScreenScopesTest::refusedPartRenewal_data()
+{
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("askAgain");
+    QTest::newRow("refused once: the source's next try serves it") << 1 << QString();
+    QTest::newRow("refused every time: connectDps asks again") << 3 << "connectDps";
+    QTest::newRow("refused every time: Apply asks again") << 3 << "apply";
+}
+
+void ScreenScopesTest::refusedPartRenewal()
+{
+    QFETCH(int, refusals);
+    QFETCH(QString, askAgain);
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    const QStringList list{"p1", "Sys2:q1"};
+    const QStringList onIt{"p1 a", "p1 b", "q1 a", "q1 b"};
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+
+    // Sys2 lost: its part of the list ends, and the panel marks the list as not served.
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"}, true)), QString());
+
+    // Sys2 back: the platform refuses the renewal of the part, and the source's further
+    // tries as many times as the row says.
+    const int queries = sim::queryTexts().size();
+    sim::refuseRequests(refusals);
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, true), QString());
+    sim::refuseRequests(0);
+    QCOMPARE(sim::refusedQueryTexts().size() >= refusals, true);
+    if (askAgain.isEmpty()) {
+        QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+        return;
+    }
+    // Every try refused: the part is not served, and the screen says so.
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"}, true)), QString());
+    QVERIFY(!proxy(*m_first)->isListServed());
+    QCOMPARE(proxy(*m_first)->getServedDpNames(), QStringList{"p1"});
+
+    // Asked again, the part is renewed: a query is sent and its alarms come back.
+    const int before = sim::queryTexts().size();
+    if (askAgain == QLatin1String("connectDps"))
+        QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    else
+        applyFromPanel(*m_first, false);
+    QVERIFY(sim::queryTexts().size() > before);
+    QVERIFY(sim::queryTexts().size() > queries + refusals);
+    QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+}
+
+void ScreenScopesTest::refusedSystemPickKeepsTheList()
+{
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    const QStringList list{"p1", "Sys2:q1"};
+    const QStringList onIt{"p1 a", "p1 b", "q1 a", "q1 b"};
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+
+    // The platform refuses the whole system picked: the screen stays on its list, its
+    // panel with it, and the view wants no system.
+    sim::refuseRequests(1);
+    QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys3")}, error), QVariant(false));
+    sim::refuseRequests(0);
+    QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+    QCOMPARE(proxy(*m_first)->getWantedSystems(), QStringList());
+    SourceAndFiltersUi* panel = m_first->widget()->findChild<SourceAndFiltersUi*>();
+    QVERIFY(panel);
+    QCOMPARE(panel->getFixedDpNames(), list);
+
+    // The next Apply keeps the list.
+    applyFromPanel(*m_first, false);
+    QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+}
+
+void ScreenScopesTest::unreadableConfigurationTellsNothing()
+{
+    m_first = std::make_unique<ScreenFixture>();
+    QString error;
+    QVERIFY2(m_first->place(error), qPrintable(error));
+    m_first->setProperty("basicConfigDp", QStringLiteral("NoSuchCfg"));
+    const QString reason = m_first->child<QLabel>("labelErrorText")->text();
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(sim::waitForIdle());
+    m_first->takeEvents();
+
+    // Calls that need the configuration fetch nothing: a request for alarms is refused, a
+    // query answers the reason; the panel's script hears of no system connected and no
+    // alarm counted.
+    const int queries = sim::queryTexts().size();
+    QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys1")}, error), QVariant(false));
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {QStringList{"p1"}}, error), QVariant(false));
+    QCOMPARE(m_first->call(QStringLiteral("queryArchived"), {m_setUp.addSecs(-3600), m_setUp, QStringList{"Sys1"}}, error),
+             QVariant(reason));
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(sim::queryTexts().size(), queries);
+    for (const ScreenFixture::Event& event : m_first->takeEvents()) {
+        if (event.name == QLatin1String("systemsConnectionChanged"))
+            QCOMPARE(event.args.value(QStringLiteral("dsConnectedSystems")).toStringList(), QStringList());
+        QVERIFY2(event.name != QLatin1String("sourceCountsChanged"), qPrintable(event.name));
+    }
+    QCOMPARE(m_first->call(QStringLiteral("getConnectedSystems")), QVariant(QStringList()));
+}
+
+void ScreenScopesTest::alarmsAnnouncedWhenTheScopeWidens()
+{
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    const QStringList list{"Sys2:q1"};
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(list, {"q1 a", "q1 b"})), QString());
+    TableWatch table(*m_first);
+
+    // Two alarms come while the screen shows the list: one of Sys2, whose whole
+    // connection the model keeps, one of Sys3, which it gave up.
+    int index = 0;
+    for (const auto& alert : {qMakePair(QStringLiteral("Sys2:q2.b"), QStringLiteral("q2 new")),
+                              qMakePair(QStringLiteral("Sys3:r2.b"), QStringLiteral("r2 new"))}) {
+        QVERIFY2(AlertPlayer::came(alert.first, {{"_text", alert.second}, {"_prior", 66}, {"_value", true}},
+                                   QDateTime::currentDateTime(), index, error),
+                 qPrintable(error));
+    }
+    const auto closeNew = qScopeGuard([] {
+        QString ignored;
+        ScreenFixture::closeAlert(QStringLiteral("Sys2:q2.b"), ignored);
+        ScreenFixture::closeAlert(QStringLiteral("Sys3:r2.b"), ignored);
+    });
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(shows(*m_first, onList(list, {"q1 a", "q1 b"})), QString());
+    QCOMPARE(table.announced(), QStringList());
+
+    // Back on the rules, every alarm the screen did not show before is announced, whatever
+    // its model held of it meanwhile; those it showed are not announced again.
+    QCOMPARE(m_first->call(QStringLiteral("disconnectDps"), {}, error), QVariant(true));
+    QStringList withNew = All + QStringList{"q2 new", "r2 new"};
+    withNew.sort();
+    QCOMPARE(shows(*m_first, rules(withNew)), QString());
+    QStringList announced = withNew;
+    announced.removeAll(QStringLiteral("q1 a"));
+    announced.removeAll(QStringLiteral("q1 b"));
+    QCOMPARE(table.announced(), announced);
+}
+
+void ScreenScopesTest::alarmsAnnouncedBackFromHistory_data()
+{
+    addModelRows();
+}
+
+void ScreenScopesTest::alarmsAnnouncedBackFromHistory()
+{
+    placeScreens();
+    m_first->call(QStringLiteral("enableWarningPopup"), {false});
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("queryArchived"), {m_setUp.addSecs(-3600), m_setUp, QStringList{"Sys3"}}, error),
+             QVariant(QString()));
+    QCOMPARE(showsHistory(*m_first, m_setUp.addSecs(-3600), m_setUp, {"Sys3"}, {"r1 a", "r2 a"}), QString());
+    TableWatch table(*m_first);
+
+    // Back to live alarms, A announces each of them, whether its model held them for B
+    // or receives them anew.
+    applyFromPanel(*m_first, false);
+    QCOMPARE(shows(*m_first, rules()), QString());
+    QCOMPARE(table.announced(), All);
 }
 
 QTEST_MAIN(ScreenScopesTest)

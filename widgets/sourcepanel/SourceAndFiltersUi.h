@@ -50,6 +50,7 @@ public:
     virtual void connectedSystemsChanged(const QStringList& systems);
     // Stores the names and asks to apply the panel's filter.
     virtual void setFixedDpNames(const QStringList& dpNames);
+    const QStringList& getFixedDpNames() const { return m_fixedDpNames; }
     virtual bool isUseDefaultFilter() const;
     virtual void setUseDefaultFilter(bool use);
     // The panel's whole selection: structured filter, source and fixed data point names.

@@ -57,8 +57,23 @@ private slots:
     void requestFromAHandlerDuringARenewalIsServed();
     void requestFromAHandlerWhileASystemIsGivenUpIsServed_data();
     void requestFromAHandlerWhileASystemIsGivenUpIsServed();
+    void returnRenewsWhatEndedWithoutAsking_data();
+    void returnRenewsWhatEndedWithoutAsking();
+    void endedConnectionIsRenewedByTheNextRequest_data();
+    void endedConnectionIsRenewedByTheNextRequest();
 
 private:
+    // The system comes back while the platform refuses the source's renewals of its
+    // connections, each try.
+    bool backRefusingRenewals(int system)
+    {
+        sim::refuseRequests(100);
+        const bool back = m_rig.back(system);
+        const bool quiet = m_rig.waitQuiet();
+        sim::refuseRequests(0);
+        return back && quiet;
+    }
+
     // Views 0 and 1 on model 0 (no update period), view 2 on model 1 (25 ms).
     bool build(const QList<SharedSourceRig::ViewSetup>& views = {{0, false}, {0, false}, {1, false}})
     {
@@ -718,6 +733,106 @@ void SharedSourceTest::noModelKeepsASystemNobodyWants()
     QVERIFY(m_rig.held(0).isEmpty());
     VERIFY_NO_FAULTS();
     QVERIFY(m_rig.connectionsMatchThePlatform());
+}
+
+void SharedSourceTest::returnRenewsWhatEndedWithoutAsking_data()
+{
+    QTest::addColumn<bool>("lists");
+    QTest::newRow("whole systems") << false;
+    QTest::newRow("whole systems beside a list") << true;
+}
+
+void SharedSourceTest::returnRenewsWhatEndedWithoutAsking()
+{
+    QFETCH(bool, lists);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(2, "a", 110, 10, 1));
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 2));
+    if (lists)
+        QVERIFY(m_rig.askList(1, {Rig::dataPoint(2, 1)}));
+    QVERIFY(m_rig.waitQuiet());
+
+    // Sys2 is lost: nothing serves it, and nobody counts it as connected.
+    QVERIFY(m_rig.lose(2));
+    QVERIFY(m_rig.waitQuiet());
+    for (int view : {0, 2})
+        QVERIFY(!m_rig.view(view).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.source().getConnectedSystems(), QStringList());
+    VERIFY_NO_FAULTS();
+
+    // An alarm comes meanwhile; Sys2 comes back and no view asks again: the source
+    // renews every connection that ended, and each view shows and counts its scope.
+    QVERIFY(Rig::came(2, "b", 120, 10, 0));
+    QVERIFY(m_rig.back(2));
+    QVERIFY(m_rig.waitQuiet());
+    for (int view : {0, 2}) {
+        QCOMPARE(m_rig.shown(view), (QStringList{"Sys2:pump2.a@100", "Sys2:pump2.b@120", "Sys2:valve2.a@110"}));
+        QVERIFY(m_rig.view(view).isSystemConnected(QStringLiteral("Sys2")));
+    }
+    if (lists)
+        QCOMPARE(m_rig.shown(1), QStringList{"Sys2:valve2.a@110"});
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::endedConnectionIsRenewedByTheNextRequest_data()
+{
+    QTest::addColumn<bool>("askedWhileLost");
+    // Views 0 and 1 of one model want Sys2; it is lost and back; view 1 goes to the value
+    // archive and comes back.
+    QTest::newRow("a view back from the archive") << false;
+    // View 0 asks for Sys2 while it is lost (the connection ends with its first answer),
+    // its list of a Sys4 data point is refused, Sys2 is back, an alarm comes, view 0
+    // asks for Sys2 again.
+    QTest::newRow("a view asking again") << true;
+}
+
+void SharedSourceTest::endedConnectionIsRenewedByTheNextRequest()
+{
+    QFETCH(bool, askedWhileLost);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(2, "b", 110));
+    if (askedWhileLost) {
+        QVERIFY(m_rig.lose(2));
+        QVERIFY(m_rig.askSystem(0, 2));
+        QVERIFY(m_rig.waitQuiet());
+        sim::refuseRequests(1);
+        QVERIFY(!m_rig.askList(0, {Rig::dataPoint(4, 1)}));
+        sim::refuseRequests(0);
+    } else {
+        QVERIFY(m_rig.askSystem(0, 2));
+        QVERIFY(m_rig.askSystem(1, 2));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(m_rig.lose(2));
+        QVERIFY(m_rig.waitQuiet());
+    }
+
+    // Sys2 comes back, and the platform refuses the source's every try to renew what
+    // ended: nothing is served, and nothing claims it is.
+    QVERIFY(backRefusingRenewals(2));
+    QVERIFY(!m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    QCOMPARE(m_rig.shown(0), QStringList());
+    VERIFY_NO_FAULTS();
+    QVERIFY(Rig::came(2, "c", 120));
+
+    // The next request that needs the connection renews it.
+    const int queries = sim::queryTexts().size();
+    if (askedWhileLost) {
+        QVERIFY(m_rig.askSystem(0, 2));
+    } else {
+        QString error;
+        QVERIFY2(m_rig.tripToArchive(1, error), qPrintable(error));
+    }
+    QVERIFY(sim::queryTexts().size() > queries);
+    QVERIFY(m_rig.waitQuiet());
+    const QStringList all{"Sys2:pump2.a@100", "Sys2:pump2.b@110", "Sys2:pump2.c@120"};
+    QCOMPARE(m_rig.shown(0), all);
+    QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
+    if (!askedWhileLost)
+        QCOMPARE(m_rig.shown(1), all);
+    VERIFY_NO_FAULTS();
 }
 
 QTEST_GUILESS_MAIN(SharedSourceTest)

@@ -173,6 +173,10 @@ private:
     static QStringList totalsAbove(ScreenFixture& screen, int bound);
     // The operator picks Live or History on the panel's source selector and presses Apply.
     static void applyFromPanel(ScreenFixture& screen, bool history);
+    // The screen's script queries the History of Sys3 over the hour before the project
+    // was set up (alarms that other tests raised later are not read): an empty text once
+    // the screen shows its two alarms, or the fault.
+    QString queryHistoryOfSys3(ScreenFixture& screen);
 
     std::unique_ptr<ScreenFixture> m_first;
     std::unique_ptr<ScreenFixture> m_second;
@@ -463,6 +467,17 @@ QStringList ScreenScopesTest::totalsAbove(ScreenFixture& screen, int bound)
     return above;
 }
 
+QString ScreenScopesTest::queryHistoryOfSys3(ScreenFixture& screen)
+{
+    screen.call(QStringLiteral("enableWarningPopup"), {false});
+    const QDateTime from = m_setUp.addSecs(-3600);
+    QString error;
+    const QVariant result = screen.call(QStringLiteral("queryArchived"), {from, m_setUp, QStringList{"Sys3"}}, error);
+    if (result != QVariant(QString()) || !error.isEmpty())
+        return QStringLiteral("the query was refused: %1 %2").arg(result.toString(), error);
+    return showsHistory(screen, from, m_setUp, {"Sys3"}, {"r1 a", "r2 a"});
+}
+
 void ScreenScopesTest::applyFromPanel(ScreenFixture& screen, bool history)
 {
     QComboBox* mode = screen.child<QComboBox>("comboBoxSourceMode");
@@ -481,16 +496,11 @@ void ScreenScopesTest::countsOfOwnScopeOnly_data()
 void ScreenScopesTest::countsOfOwnScopeOnly()
 {
     placeScreens();
-    m_first->call(QStringLiteral("enableWarningPopup"), {false});
     QString error;
 
     // A in History of Sys3 (2 rows), B on the rules (8 rows). A's script takes a list: A
     // goes live for the list alone, and reports no count of B's alarms on the way.
-    // The range ends when the project was set up: alarms that other tests raised later
-    // are not read.
-    QCOMPARE(m_first->call(QStringLiteral("queryArchived"), {m_setUp.addSecs(-3600), m_setUp, QStringList{"Sys3"}}, error),
-             QVariant(QString()));
-    QCOMPARE(showsHistory(*m_first, m_setUp.addSecs(-3600), m_setUp, {"Sys3"}, {"r1 a", "r2 a"}), QString());
+    QCOMPARE(queryHistoryOfSys3(*m_first), QString());
     m_first->takeEvents();
     const QStringList list{"p1"};
     QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
@@ -670,11 +680,7 @@ void ScreenScopesTest::alarmsAnnouncedBackFromHistory_data()
 void ScreenScopesTest::alarmsAnnouncedBackFromHistory()
 {
     placeScreens();
-    m_first->call(QStringLiteral("enableWarningPopup"), {false});
-    QString error;
-    QCOMPARE(m_first->call(QStringLiteral("queryArchived"), {m_setUp.addSecs(-3600), m_setUp, QStringList{"Sys3"}}, error),
-             QVariant(QString()));
-    QCOMPARE(showsHistory(*m_first, m_setUp.addSecs(-3600), m_setUp, {"Sys3"}, {"r1 a", "r2 a"}), QString());
+    QCOMPARE(queryHistoryOfSys3(*m_first), QString());
     TableWatch table(*m_first);
 
     // Back to live alarms, A announces each of them, whether its model held them for B

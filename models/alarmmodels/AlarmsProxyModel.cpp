@@ -837,7 +837,7 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
     }
     // The filter applied already: nothing to do, unless a part of its list is not served
     // now (its connection ended), which the list asked again renews.
-    if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter) &&
+    if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter) && !m_scopePending &&
         (!isConnectedToDps() || isListServed())) {
         m_structuredFilter = filters;
         return QStringList();

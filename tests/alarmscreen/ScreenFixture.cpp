@@ -54,6 +54,9 @@ QString ScreenFixture::projectFolder()
 
 bool ScreenFixture::setUpProject(const QByteArray& description, QString& error)
 {
+    // A renewal the platform refuses is tried twice more, soon, rather than three times
+    // 5 seconds apart.
+    AlarmSourceOnline::setRenewalRetries(2, 50);
     return project().read(description, projectFolder(), error) && project().setUp(error);
 }
 

@@ -46,7 +46,8 @@ public:
     static QString projectFolder();
     // Sets up the project of the program from a description (tools/README.md) whose
     // relative paths are taken from the project folder; without "projectPaths" the
-    // project folder is the one project path.
+    // project folder is the one project path. A renewal of a connection that the
+    // platform refuses is tried twice more, 50 ms apart.
     static bool setUpProject(const QByteArray& description, QString& error);
     // The staged plug-in file.
     static QString libraryFile();

@@ -186,8 +186,6 @@ private:
 
 void ScreenScopesTest::initTestCase()
 {
-    // A renewal the platform refuses is tried twice more, soon.
-    AlarmSourceOnline::setRenewalRetries(2, 50);
     QString error;
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
     const QDateTime now = QDateTime::currentDateTime();

@@ -70,13 +70,14 @@ bool passesEveryText(const QString& pattern)
            });
 }
 
-// Whether the LIKE of the pattern, enclosed in quotes, selects on a column of
-// texts in several languages ("'text1','text2'") exactly the rows whose first
-// text, the one shown, the pattern matches: literals up to a final "*". The
-// final "*" takes the other languages; any other wildcard could match across
-// the "','" between two languages, and no first text holds that separator.
-// Nor may the literals end with a quote or with "',": the separator would then
-// start within them ("'P'%'" selects "'P','xmp'", whose first text is "P").
+// Whether a LIKE can select on a column of texts in several languages
+// ("'text1','text2'") exactly the rows whose first text, the one shown, the
+// pattern matches: literals up to a final "*" (see buildFirstLanguageClause).
+// The final "*" takes the other languages; any other wildcard could match
+// across the "','" between two languages, and no first text holds that
+// separator. Nor may the literals end with a quote or with "',": the separator
+// would then start within them ("'P'%" selects "'P','xmp'", whose first text
+// is "P"), and a quote that ends the text is not shown either.
 bool selectsFirstLanguageOnly(const QString& pattern)
 {
     const QVector<WildcardConfig::PatternPiece> pieces = WildcardConfig::readPattern(pattern);
@@ -453,6 +454,34 @@ OracleValueFilter::WildcardConversionResult OracleValueFilter::unixWildcardToOra
     return result;
 }
 
+QString OracleValueFilter::buildFirstLanguageClause(const QString& compared, const QSharedPointer<ValueFilter>& filter,
+                                                    const WildcardConversionResult& conversion,
+                                                    QMap<QString, QVariant>& binds, QStringList& warnings) const
+{
+    static const QChar quote = QLatin1Char('\'');
+    // The screen drops the quote that the trimmed text starts with and the one it
+    // ends with, each only where it stands, and shows the text up to the first
+    // "','". For literals L up to a final "*" (which hold no "','" and end with
+    // neither "'" nor "',") what it shows starts with L exactly when the text
+    // after its leading quote does: the text starts with the quote and L, or
+    // (for L that does not start with a quote) with L itself. No closing quote is
+    // asked for, so a text stored with anything after it is selected as shown.
+    const QString body = conversion.pattern.mid(1, conversion.pattern.size() - 2);
+    QStringList starts{quote + body};
+    if (!body.startsWith(quote))
+        starts << body;
+    QStringList clauses;
+    for (const QString& start : qAsConst(starts)) {
+        WildcardConversionResult like = conversion;
+        like.pattern = start;
+        like.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
+        binds.insert(like.parameterName, QVariant(like.pattern));
+        clauses << buildLikeClause(compared, filter, like);
+        addQueryWarning(like.warnings, warnings);
+    }
+    return clauses.size() == 1 ? clauses.first() : QStringLiteral("(%1)").arg(clauses.join(QStringLiteral(" OR ")));
+}
+
 QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterDate(const QSharedPointer<ValueFilter>& filter,
                                                                               bool include, QStringList& warnings)
 {
@@ -551,7 +580,7 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
     const QString compared = multiLanguage ? withoutTrimmedEnds(column, binds) : column;
     // The archive's texts for no value are shown as no value: a LIKE must not
     // select them unless the filter passes that. A LIKE reads the texts of
-    // several languages between their outer quotes.
+    // several languages without their outer quotes.
     for (const QString& nullText : converterOracle::getNullTexts()) {
         QVariant shown;
         if (!shownValue(filter->getValueId(), column, nullText, shown))
@@ -567,9 +596,11 @@ QueryCriteriaData::ConversionResult OracleValueFilter::processValueFilterStringP
         WildcardConversionResult result = unixWildCardToOracleLike(column, pattern);
         if (!result.convertible)
             return NotHandled;
-        if (!result.pattern.isEmpty()) {
-            if (multiLanguage && !selectsFirstLanguageOnly(pattern))
+        if (!result.pattern.isEmpty() && multiLanguage) {
+            if (!selectsFirstLanguageOnly(pattern))
                 return NotHandled;
+            alternatives << buildFirstLanguageClause(compared, filter, result, binds, patternWarnings);
+        } else if (!result.pattern.isEmpty()) {
             result.parameterName = newParameterName(ValueFilterStringPattern::jsonTypeName());
             binds.insert(result.parameterName, QVariant(result.pattern));
             alternatives << buildLikeClause(compared, filter, result);

@@ -72,6 +72,13 @@ protected:
                                   WildcardConversionResult& conversion) const;
     WildcardConversionResult unixWildcardToOracleRegExp(const QString& pattern) const;
     WildcardConversionResult unixWildcardToOracleRegExp(const QString& column, const QString& pattern) const;
+    // The condition that a text of several languages, compared as trimmed, shows a
+    // first language that the pattern passes: for the conversion (quoted, see
+    // unixWildCardToOracleLike) of a pattern of literals up to a final "*". Its
+    // values go to new parameters that binds receives.
+    QString buildFirstLanguageClause(const QString& compared, const QSharedPointer<ValueFilter>& filter,
+                                     const WildcardConversionResult& conversion, QMap<QString, QVariant>& binds,
+                                     QStringList& warnings) const;
 
     QueryCriteriaData::ConversionResult processValueFilterDate(const QSharedPointer<ValueFilter>& filter, bool include,
                                                                QStringList& warnings);

@@ -278,9 +278,14 @@ PropertiesSet langStringFromRaw(const QueryItem& item, const QVariant& raw, cons
     if (isNullText(text))
         return result;
     // The archive writes the texts of all languages, each in single quotes,
-    // separated by commas; the first language is shown.
+    // separated by commas; the first language is shown. A quote is dropped only
+    // where it stands: whatever else a text starts or ends with is shown.
+    static const QChar quote = QLatin1Char('\'');
     QString first = text.trimmed();
-    first = first.mid(1, first.size() - 2);
+    if (first.startsWith(quote))
+        first.remove(0, 1);
+    if (first.endsWith(quote))
+        first.chop(1);
     if (first.isEmpty())
         return result;
     const int separator = first.indexOf(languageSeparator);

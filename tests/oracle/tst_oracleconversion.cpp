@@ -226,6 +226,17 @@ void OracleConversionTest::columnConverters_data()
                                   << null << none;
     QTest::newRow("abbreviation, two languages") << 16 << QVariant(" 'Alarm','Alarme' ") << PropertyId::Abbreviation
                                                  << QVariant("Alarm") << null << none;
+    // A quote is dropped only where it stands.
+    QTest::newRow("text, a character after the closing quote") << 20 << QVariant("'Pump 1'x") << PropertyId::Text
+                                                                << QVariant("Pump 1'x") << null << none;
+    QTest::newRow("text, a zero-width space after the closing quote")
+        << 20 << QVariant(QStringLiteral("'Pump 1'") + QChar(0x200B)) << PropertyId::Text
+        << QVariant(QStringLiteral("Pump 1'") + QChar(0x200B)) << null << none;
+    QTest::newRow("text without quotes") << 20 << QVariant("Pump 1") << PropertyId::Text << QVariant("Pump 1")
+                                         << null << none;
+    QTest::newRow("text without closing quote") << 20 << QVariant("'Pump 1") << PropertyId::Text
+                                                << QVariant("Pump 1") << null << none;
+    QTest::newRow("text, a quote alone") << 20 << QVariant("'") << PropertyId::Text << null << null << none;
     QTest::newRow("abbreviation, empty") << 16 << QVariant("''") << PropertyId::Abbreviation << null << null << none;
     QTest::newRow("abbreviation, null text") << 16 << QVariant("'<null>'") << PropertyId::Abbreviation << null
                                              << null << none;

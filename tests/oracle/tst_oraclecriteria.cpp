@@ -240,11 +240,19 @@ void OracleCriteriaTest::valueFilters_data()
     QTest::newRow("pattern: closing bracket first in a bracket expression")
         << R"({"filter": {"valueId": "Panel", "pattern": "x[]a]*"}})" << true << int(InMemory) << QString() << none
         << none << QStringList{"1|can't convert wildcard to ORACLE LIKE because of [...] in wildcard: x[]a]*"};
-    // The text is compared as the screen reads it: without the blanks around it.
+    // The text is compared as the screen reads it: without the blanks around it,
+    // and without the quote it starts with where it does; a closing quote is not
+    // asked for.
     QTest::newRow("pattern: text of several languages")
         << R"({"filter": {"valueId": "Text", "pattern": "Al*"}})" << true << int(InQuery)
+        << "((((LTRIM(RTRIM(ls.setAsVarchar2(ah.text), :P1), :P1)  LIKE :P2) OR "
+           "(LTRIM(RTRIM(ls.setAsVarchar2(ah.text), :P1), :P1)  LIKE :P3))))"
+        << QStringList{":P1=" + trimmedCharacters() + "(QString)", ":P2='Al%(QString)", ":P3=Al%(QString)"} << none
+        << none;
+    QTest::newRow("pattern: text of several languages, starting with a quote")
+        << R"({"filter": {"valueId": "Text", "pattern": "'Al*"}})" << true << int(InQuery)
         << "(((LTRIM(RTRIM(ls.setAsVarchar2(ah.text), :P1), :P1)  LIKE :P2)))"
-        << QStringList{":P1=" + trimmedCharacters() + "(QString)", ":P2='Al%'(QString)"} << none << none;
+        << QStringList{":P1=" + trimmedCharacters() + "(QString)", ":P2=''Al%(QString)"} << none << none;
     QTest::newRow("pattern: text of several languages without final wildcard")
         << R"({"filter": {"valueId": "Text", "pattern": "Al*; *arm"}})" << true << int(InMemory) << QString()
         << none << none << none;

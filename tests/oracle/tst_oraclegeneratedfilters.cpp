@@ -193,7 +193,8 @@ QVariant columnValue(QRandomGenerator& random, Holds holds, const QVector<QDateT
         switch (random.bounded(5)) {
         case 0:
             text = oneOf(random, {"''", "'<null>'", "'','Pumpe'", "'P','xmp'", "'Pump high','Pumpe hoch'", "'12'",
-                                  "'Yes'", "'a','b','c'", "' Pump 1'", "'Pump 1 '"});
+                                  "'Yes'", "'a','b','c'", "' Pump 1'", "'Pump 1 '", "'Pump 1'x", "'ok'\u200B",
+                                  "Pump high", "'Tank", "ok'", "''ok'", "'"});
             break;
         case 1:
             text = QStringLiteral("'%1'").arg(oneOf(random, textPool()));

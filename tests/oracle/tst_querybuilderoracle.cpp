@@ -196,10 +196,11 @@ void QueryBuilderOracleTest::schemasAndLinks()
         QVERIFY2(sub.contains("     FROM " + names.at(0) + " el\n"), qPrintable(sub));
         QVERIFY(sub.contains(" as alarm_text\n"));
         QVERIFY(sub.contains("      " + names.at(1) + " as alarm_text"));
-        // Each call qualified once: in the select list and in the condition.
+        // Each call qualified once: in the select list and in the condition's two
+        // LIKEs (a text that starts with a quote, and one that does not).
         const QString abbr = QString(names.at(1)).replace("(ah.text)", "(ah.abbr)");
-        QCOMPARE(sub.count(abbr), 2);
-        QCOMPARE(sub.count("ls.setAsVarchar2"), 3);
+        QCOMPARE(sub.count(abbr), 3);
+        QCOMPARE(sub.count("ls.setAsVarchar2"), 4);
         QCOMPARE(sub.count("\n  WHERE 1 = 1\nAND \n(\n"), 1);
     }
     QCOMPARE(bindList(builder.getBindParams(), ":sysName"), systemBinds);
@@ -430,6 +431,16 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses_data()
     QTest::newRow("exclude priority above") << sets({ruleSet({above}, false)}) << true;
     QTest::newRow("exclude text pattern")
         << sets({ruleSet({filter("Text", "pattern", "\"Pump*\"")}, false)}) << true;
+    // A text of several languages is shown without the quotes it starts and ends
+    // with, where they stand: also one stored with a character after its closing
+    // quote, or without quotes.
+    QTest::newRow("include text pattern") << sets({ruleSet({filter("Text", "pattern", "\"Pump*\"")})}) << true;
+    QTest::newRow("include text pattern of a whole first language")
+        << sets({ruleSet({filter("Text", "pattern", "\"Pump 1*\"")})}) << true;
+    QTest::newRow("include text pattern starting with a quote")
+        << sets({ruleSet({filter("Text", "pattern", "\"'P*\"")})}) << true;
+    QTest::newRow("exclude text pattern starting with a quote")
+        << sets({ruleSet({filter("Text", "pattern", "\"'P*\"")}, false)}) << true;
     QTest::newRow("exclude set of two filters") << sets({ruleSet({okComment, above}, false)}) << true;
     QTest::newRow("exclude acknowledged") << sets({ruleSet({single("AckState", "Yes")}, false)}) << true;
     QTest::newRow("exclude came") << sets({ruleSet({single("Direction", "CAME")}, false)}) << true;
@@ -544,6 +555,18 @@ void QueryBuilderOracleTest::rowsWithNullSelectedAsTheFilterPasses()
         {{panel, "P1"}, {ackState, 1}, {ackTime, utc(11, 0)}},
         // The archive writes the epoch for no time.
         {{panel, "P3"}, {ackTime, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)}},
+        // Texts of several languages stored with something after the closing quote,
+        // without a quote at one end or at both, or with two at the start.
+        {{priority, 4}, {text, QStringLiteral("'Pump 1'") + QChar(0x200B)}},
+        {{priority, 4}, {text, "'Pump 1'x"}},
+        {{priority, 4}, {text, "'Pump 1','Pumpe 1'x"}},
+        {{priority, 4}, {text, "Pump 2"}},
+        {{priority, 4}, {text, "'Pump 3"}},
+        {{priority, 4}, {text, "Pump 4'"}},
+        {{priority, 4}, {text, "''Pump 5'"}},
+        {{priority, 4}, {text, "''Pump 6'x"}},
+        {{priority, 4}, {text, "'Valve'x"}},
+        {{priority, 4}, {text, "'"}},
     };
 
     // The alarm that a row becomes.

@@ -185,6 +185,7 @@ bool AlarmSourceArchiveOracle::executeQuery()
     }
     // Alarms of an earlier query never reach this one's model.
     dropPendingAlarms();
+    m_behindLimit = false;
     setState(Constants::Prepare);
     setCounts(0, 0);
     m_queryBuilder->m_rowsRead = 0;
@@ -248,6 +249,7 @@ void AlarmSourceArchiveOracle::endQueryWithoutSuccessor()
 {
     // The view shows no answer of the query any more.
     forgetLimitReached();
+    m_behindLimit = false;
     // The model has dropped its rows for the new filter: nothing of the earlier
     // query may reach it any more, and nothing may present the empty view as
     // that query's complete result.
@@ -293,6 +295,15 @@ void AlarmSourceArchiveOracle::timerTick()
     const QList<QSharedPointer<AlarmInstance>> batch = getNextBatchOfQueryResults();
     if (batch.isEmpty())
         return;
+    if (m_behindLimit) {
+        // Beyond the row limit: a row that may pass the filter tells that the
+        // limit cut the answer.
+        if (mayAnyPassBehindLimit(batch, true))
+            endAtRowLimit(true);
+        else
+            m_timer.start(0);
+        return;
+    }
     const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
     if (!target) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "slot timerTick(): no target model found";
@@ -304,11 +315,9 @@ void AlarmSourceArchiveOracle::timerTick()
     }
     AlarmMap passed;
     for (const QSharedPointer<AlarmInstance>& alarm : batch) {
-        if (!m_queryBuilder->finalizeAlarm(alarm))
+        if (!completeArchiveAlarm(alarm))
             continue;
-        alarm->postProcess(Constants::ArchiveOracle);
-        m_queryBuilder->extendAlarm(*alarm);
-        if (m_queryBuilder->m_delayedPostFiltering && !alarm->getIdent().isDeleted(Qt::DisplayRole).toBool())
+        if (awaitsLateProperties(*alarm))
             m_pendingAlarms.insert(alarm->getIdent(), alarm);
         else
             applyFinalFilter(alarm, passed);
@@ -418,19 +427,44 @@ bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QShared
     model->updateAlarmsBypassAnalyze(passed);
     setCounts(m_arrivedCount, m_processedCount + static_cast<unsigned>(passed.size()));
     const int limit = m_queryBuilder->m_clientLimit;
-    if (limit != 0 && m_processedCount > static_cast<unsigned>(limit)) {
-        // Rows the query has not handed over yet are left behind. The finished flag
-        // first: a runnable that has finished has queued its last batch before.
-        const bool finished = m_queryBuilder->m_finished;
-        if (!finished || m_queryBuilder->getQueueSize() > 0 || !m_pendingAlarms.isEmpty())
-            noteLimitReached(static_cast<unsigned>(limit));
-        abortQuery();
-        setState(Constants::QueryFinished);
-        setStatisticsTime(StatsKeyQueryFinish);
-        dropQueuedBatches();
+    if (limit == 0 || m_processedCount <= static_cast<unsigned>(limit))
+        return false;
+    // Alarms left waiting for plug-in properties are undecided: they may pass.
+    if (!m_pendingAlarms.isEmpty()) {
+        endAtRowLimit(true);
         return true;
     }
-    return false;
+    // The limit cut the answer only when a row that the query still holds may
+    // pass the filter: the rows are looked at until one may, or none is left
+    // (the query then ends complete when the runnable has finished).
+    m_behindLimit = true;
+    m_timer.start(0);
+    return true;
+}
+
+void AlarmSourceArchiveOracle::endAtRowLimit(bool cut)
+{
+    if (cut)
+        noteLimitReached(static_cast<unsigned>(m_queryBuilder->m_clientLimit));
+    m_behindLimit = false;
+    abortQuery();
+    m_timer.stop();
+    dropPendingAlarms();
+    setState(Constants::QueryFinished);
+    setStatisticsTime(StatsKeyQueryFinish);
+    dropQueuedBatches();
+}
+
+bool AlarmSourceArchiveOracle::completeArchiveAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    if (!m_queryBuilder->finalizeAlarm(alarm))
+        return false;
+    return AbstractAlarmSource::completeArchiveAlarm(alarm);
+}
+
+bool AlarmSourceArchiveOracle::awaitsLateProperties(const AlarmInstance& alarm) const
+{
+    return AbstractAlarmSource::awaitsLateProperties(alarm) && !alarm.getIdent().isDeleted(Qt::DisplayRole).toBool();
 }
 
 void AlarmSourceArchiveOracle::checkStatementRowLimit()
@@ -465,13 +499,10 @@ void AlarmSourceArchiveOracle::applyExtendedProperties(const QList<AlarmIdent>& 
     }
     const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
     if (target) {
+        // At the row limit the query has ended, or looks on at its rows.
         if (!passAlarmsToModelCheckForCompletion(target, passed, 0)) {
             MSG_LOG(this, MsgLoggerEnums::Debug) << "Pending alarms remain " << m_pendingAlarms.size();
-            return;
         }
-        // The row limit ended the query: its state stays QueryFinished.
-        dropPendingAlarms();
-        m_timer.stop();
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Warning) << "applyExtendedProperties(): no target model found";

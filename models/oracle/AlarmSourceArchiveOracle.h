@@ -54,7 +54,8 @@ public:
     bool isQueryFailedOrAborted();
     bool stillWaitingForDelayed();
     QList<QSharedPointer<AlarmInstance>> getNextBatchOfQueryResults();
-    // True when the row limit has ended the query.
+    // True when the row limit ends the delivery: the query then has ended, or
+    // only looks on at the rows it still holds (see m_behindLimit).
     bool passAlarmsToModelCheckForCompletion(const QSharedPointer<AlarmsModel>& model, const AlarmMap& passed,
                                              int receivedCount);
 
@@ -62,7 +63,16 @@ private slots:
     void timerTick();
     void applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues);
 
+protected:
+    // The builder completes the row's alarm, then the derived and the plug-ins'
+    // immediate properties follow.
+    bool completeArchiveAlarm(const QSharedPointer<AlarmInstance>& alarm) override;
+    // The alarm of an element that no longer exists gets no late properties.
+    bool awaitsLateProperties(const AlarmInstance& alarm) const override;
+
 private:
+    // The row limit ends the query, which it cut or not.
+    void endAtRowLimit(bool cut);
     // A filter that resets the model starts no query: the running one, if any,
     // ends as aborted, and a finished one no longer stands for the view.
     void endQueryWithoutSuccessor();
@@ -82,6 +92,10 @@ private:
     QTimer m_timer;
     AlarmMap m_pendingAlarms;
     QDateTime m_waitStart;
+    // More alarms than the row limit have passed: nothing more reaches the model,
+    // and the rows the query still holds are looked at, a batch per tick, only
+    // to tell whether the limit cut the answer.
+    bool m_behindLimit = false;
 };
 
 #endif // ALARMSOURCEARCHIVEORACLE_H

@@ -336,6 +336,37 @@ bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& 
     return true;
 }
 
+bool AbstractAlarmSource::mayAnyPassBehindLimit(const QList<QSharedPointer<AlarmInstance>>& alarms, bool raw)
+{
+    // A scratch map: nothing of this reaches a model.
+    AlarmMap passing;
+    for (const QSharedPointer<AlarmInstance>& alarm : alarms) {
+        if (raw) {
+            if (!completeArchiveAlarm(alarm))
+                continue;
+            if (awaitsLateProperties(*alarm))
+                return true;
+        }
+        if (applyFinalFilter(alarm, passing))
+            return true;
+    }
+    return false;
+}
+
+bool AbstractAlarmSource::completeArchiveAlarm(const QSharedPointer<AlarmInstance>& alarm)
+{
+    alarm->postProcess(getSourceMode());
+    if (m_queryBuilder)
+        m_queryBuilder->extendAlarm(*alarm);
+    return true;
+}
+
+bool AbstractAlarmSource::awaitsLateProperties(const AlarmInstance& alarm) const
+{
+    Q_UNUSED(alarm)
+    return isRequireDelayedPostFiltering();
+}
+
 QStringList AbstractAlarmSource::servedDataPoints(const AlarmsModel*, const QStringList&) const
 {
     return QStringList();

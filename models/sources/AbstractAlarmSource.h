@@ -124,6 +124,13 @@ public:
                       bool connects = true);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
+    // Whether the alarms that a row limit left behind hold one that may pass the
+    // source's filter, so that the limit cut the answer: one that passes it, or
+    // one whose filtering waits for properties that the extension plug-ins
+    // deliver later and is thus undecided. Alarms as the archive answered them
+    // (raw) are completed first as those the source delivers; others are taken
+    // as they are.
+    bool mayAnyPassBehindLimit(const QList<QSharedPointer<AlarmInstance>>& alarms, bool raw);
 
     Constants::SourceState getState() const { return m_state; }
     QMap<QString, QVariant> getStatistics() const { return m_statistics; }
@@ -166,6 +173,14 @@ protected:
     void noteLimitReached(unsigned limit, const QStringList& systems = QStringList());
     // The view no longer shows the answer of a query: nothing of it was cut.
     void forgetLimitReached();
+    // Completes an alarm as the archive answered it, before the filter sees it;
+    // false when it cannot be completed (the alarm is then dropped). By default
+    // the derived properties and those that the extension plug-ins give at once.
+    virtual bool completeArchiveAlarm(const QSharedPointer<AlarmInstance>& alarm);
+    // Whether the filtering of a completed archive alarm waits for properties that
+    // the extension plug-ins deliver later: by default whenever the query needs
+    // such properties (isRequireDelayedPostFiltering).
+    virtual bool awaitsLateProperties(const AlarmInstance& alarm) const;
 
     QSharedPointer<QueryBuilder> m_queryBuilder;
     // Weak, so that a source never keeps a model alive; mutable because every walk,

@@ -406,8 +406,7 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     AlarmMap held;
     for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
         const QSharedPointer<AlarmInstance>& alarm = it.value();
-        alarm->postProcess(Constants::ArchiveValarch);
-        m_queryBuilder->extendAlarm(*alarm);
+        completeArchiveAlarm(alarm);
         if (delayed) {
             held.insert(it.key(), alarm);
             continue;
@@ -514,18 +513,10 @@ void AlarmSourceValarch::noteSystemLimitReached(const QString& system)
 
 bool AlarmSourceValarch::mayAnyPass(AlarmMap::const_iterator first, AlarmMap::const_iterator last, bool raw)
 {
-    if (raw && m_queryBuilder->m_delayedPostFiltering)
-        return first != last;
-    AlarmMap passing;
-    for (auto it = first; it != last; ++it) {
-        if (raw) {
-            it.value()->postProcess(Constants::ArchiveValarch);
-            m_queryBuilder->extendAlarm(*it.value());
-        }
-        if (applyFinalFilter(it.value(), passing))
-            return true;
-    }
-    return false;
+    QList<QSharedPointer<AlarmInstance>> alarms;
+    for (auto it = first; it != last; ++it)
+        alarms << it.value();
+    return mayAnyPassBehindLimit(alarms, raw);
 }
 
 void AlarmSourceValarch::blockBeyondLimit(const QString& system, AlarmMap& alarms)

@@ -159,7 +159,7 @@ void OracleSourceTest::initTestCase()
     QVERIFY(sim::setConnectedSystems({1}));
     QVERIFY(sim::addType("_RDBArchive", {{"schema", DYNTEXT_VAR}}) != 0);
     QVERIFY(sim::addDp("_RDBArchive", "_RDBArchive") != 0);
-    QVERIFY(sim::setValue(QStringLiteral("_RDBArchive.schema"), QVariant(QStringList{"1:Sys:ARCH"})));
+    QVERIFY(sim::setValue(QStringLiteral("_RDBArchive.schema"), QVariant(QStringList{"1:Sys:ARCH", "2:Sys2:ARCH2"})));
     QVERIFY(sim::addType("_TovuAdmin", {{"ArchiveAccess", TEXT_VAR}}) != 0);
     QVERIFY(sim::addDp("_TovuAdmin", "_TovuAdmin") != 0);
     SysOracleArchive::init(&m_log);
@@ -335,23 +335,51 @@ void OracleSourceTest::limitTellsWhetherItCut_data()
     QTest::addColumn<QStringList>("archived");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<bool>("cut");
+    QTest::addColumn<QStringList>("systems");
 
     const QStringList six{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 4", "Pump 5"};
     // The statement stops at the limit of four rows, and the server does not tell
     // whether more waited.
-    QTest::newRow("in the statement, over the limit") << false << six << QStringList(six.mid(0, 4)) << true;
+    QTest::newRow("in the statement, over the limit")
+        << false << six << QStringList(six.mid(0, 4)) << true << QStringList();
     QTest::newRow("in the statement, at the limit") << false << QStringList(six.mid(0, 4))
-                                                    << QStringList(six.mid(0, 4)) << true;
+                                                    << QStringList(six.mid(0, 4)) << true << QStringList();
     QTest::newRow("in the statement, below the limit") << false << QStringList(six.mid(0, 3))
-                                                       << QStringList(six.mid(0, 3)) << false;
+                                                       << QStringList(six.mid(0, 3)) << false << QStringList();
     // The source counts what passes, in batches of three: more than four passed ends
-    // the query while rows wait.
+    // the delivery, and the rows left tell whether the limit cut the answer.
     QTest::newRow("in memory, over the limit") << true << (six + QStringList{"Pump 6", "Pump 7"})
-                                               << QStringList(six.mid(0, 6)) << true;
-    QTest::newRow("in memory, at the limit") << true << QStringList{"Pump 0", "Pump 1", "Valve 2", "Pump 3", "Pump 4"}
-                                             << QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4"} << false;
+                                               << QStringList(six.mid(0, 6)) << true << QStringList();
+    QTest::newRow("in memory, at the limit")
+        << true << QStringList{"Pump 0", "Pump 1", "Valve 2", "Pump 3", "Pump 4"}
+        << QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4"} << false << QStringList();
     QTest::newRow("in memory, below the limit") << true << QStringList(six.mid(0, 3))
-                                                << QStringList(six.mid(0, 3)) << false;
+                                                << QStringList(six.mid(0, 3)) << false << QStringList();
+    // Every alarm that passes is shown: the rows left behind the limit hold none
+    // that passes, whether they wait in the queue or are still to be read.
+    const auto valves = [](int first, int count) {
+        QStringList texts;
+        for (int i = first; i < first + count; ++i)
+            texts << QStringLiteral("Valve %1").arg(i);
+        return texts;
+    };
+    const QStringList eight{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 4", "Pump 5", "Pump 6", "Pump 7"};
+    QTest::newRow("in memory, over the limit, rows left that do not pass")
+        << true << QStringList(eight.mid(0, 5) + valves(5, 4)) << QStringList(eight.mid(0, 5)) << false
+        << QStringList();
+    QTest::newRow("in memory, over the limit by two, a row left that does not pass")
+        << true << (six + valves(6, 1)) << six << false << QStringList();
+    QTest::newRow("in memory, at the limit, rows left that do not pass")
+        << true << QStringList(six.mid(0, 4) + valves(4, 5)) << QStringList(six.mid(0, 4)) << false << QStringList();
+    QTest::newRow("in memory, below the limit, rows left that do not pass")
+        << true << QStringList(six.mid(0, 3) + valves(3, 6)) << QStringList(six.mid(0, 3)) << false << QStringList();
+    QTest::newRow("in memory, two schemas, over the limit, rows left that do not pass")
+        << true << QStringList(eight.mid(0, 5) + valves(5, 3)) << QStringList(eight.mid(0, 5)) << false
+        << QStringList{"Sys", "Sys2"};
+    // A row that passes after rows that do not: the limit cut the answer.
+    QTest::newRow("in memory, over the limit, a row left that passes after some that do not")
+        << true << QStringList(eight.mid(0, 5) + valves(5, 7) + QStringList{"Pump 12"})
+        << QStringList(eight.mid(0, 5)) << true << QStringList();
 }
 
 void OracleSourceTest::limitTellsWhetherItCut()
@@ -360,6 +388,7 @@ void OracleSourceTest::limitTellsWhetherItCut()
     QFETCH(QStringList, archived);
     QFETCH(QStringList, expected);
     QFETCH(bool, cut);
+    QFETCH(QStringList, systems);
     setAccess(4, 3, 2);
     sim::OracleResult result;
     result.rows = pumpRows(archived);
@@ -369,9 +398,14 @@ void OracleSourceTest::limitTellsWhetherItCut()
     const QString inMemoryFilter =
         '[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) +
         ']';
-    alarms->applySourceAndFilter(request(inMemory ? inMemoryFilter : QString()));
+    SourceAndFilter query = request(inMemory ? inMemoryFilter : QString());
+    if (!systems.isEmpty())
+        query.systems = systems;
+    alarms->applySourceAndFilter(query);
     QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
     QCOMPARE(texts(*alarms), expected);
+    if (!systems.isEmpty())
+        QVERIFY(sim::oracleStatements().last().text.contains(QStringLiteral("UNION ALL")));
     const QMap<QString, QVariant> statistics = alarms->getSourceStatistics();
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(cut));
     QCOMPARE(statistics.value(AbstractAlarmSource::StatsKeyLimitedSystems).toStringList(), QStringList());

@@ -96,6 +96,9 @@ AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()
     const QSharedPointer<AlarmSourceProject> source = m_source.toStrongRef();
     if (source) {
         MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "AlarmSourceProject::AlarmsQueryHotLink::~AlarmsQueryHotLink()";
+        // The platform deletes the object it was handed after the last answer.
+        if (m_queryId == source->currentQueryId() && source->isConnectionOpen(m_sysName, m_connection))
+            source->processAnswersEnded(m_connection, m_sysName, m_answersHandedOn);
     }
 }
 
@@ -120,6 +123,7 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     MSG_LOG(source.data(), MsgLoggerEnums::Debug) << "[AlarmsQueryHotLink] Receiving DpMsgAnswer from " << m_sysName;
     const bool current = isCurrent(*source, "DpMsgAnswer");
     if (current) {
+        ++m_answersHandedOn;
         startProcessing(source,
                         new HotLinkProcessorRunnable(m_queryId, source->getQueryBuilder(), answer, m_sysName, nullptr));
     }
@@ -301,6 +305,13 @@ void AlarmSourceProject::processRequestError(quint32 connection, const QString& 
 {
     Q_UNUSED(connection)
     processRequestError(sysName);
+}
+
+void AlarmSourceProject::processAnswersEnded(quint32 connection, const QString& sysName, quint32 answers)
+{
+    Q_UNUSED(connection)
+    Q_UNUSED(sysName)
+    Q_UNUSED(answers)
 }
 
 void AlarmSourceProject::processErrorOnArrival(quint32 connection, const QString& sysName)

@@ -70,6 +70,8 @@ public:
         quint32 m_connection;
         bool m_holdChanges;
         bool m_answered;
+        // The answers of the current query handed on for decoding.
+        quint32 m_answersHandedOn = 0;
         // Decoding tasks of change groups that came before the first answer, in order;
         // owned until they are started.
         QList<HotLinkProcessorRunnable*> m_waitingForAnswer;
@@ -92,6 +94,10 @@ public:
     // take the connection as ended at once, so that a request made while the decoding is
     // still under way (a busy machine) asks for it again. By default nothing.
     virtual void processErrorOnArrival(quint32 connection, const QString& sysName);
+    // The platform is done with the answer object of the current query of the
+    // system: it has sent its last answer, and the results of the answers handed
+    // on for decoding (their number) follow. By default nothing.
+    virtual void processAnswersEnded(quint32 connection, const QString& sysName, quint32 answers);
 
     // The system has no open connection any more: results of its connections that are
     // still on their way are dropped.

@@ -47,6 +47,16 @@ bool AlarmSourceValarch::SystemQueryInfo::removeRawAlarm(const AlarmIdent& id, b
     return !m_waitingAlarms.isEmpty();
 }
 
+bool AlarmSourceValarch::SystemQueryInfo::answerComplete() const
+{
+    return m_blocksSent != 0 && m_blocksProcessed >= m_blocksSent;
+}
+
+AlarmSourceValarch::SysQueryState AlarmSourceValarch::SystemQueryInfo::handledState() const
+{
+    return answerComplete() ? SysDone : SysQuerySent;
+}
+
 // ---- the source ------------------------------------------------------------------------
 
 AlarmSourceValarch::AlarmSourceValarch(const AlarmSourceConfiguration& configuration,
@@ -212,8 +222,8 @@ void AlarmSourceValarch::endQueryWithoutSuccessor()
 {
     // The view shows no answer of the query any more.
     forgetLimitReached();
-    // A system that has answered is done after each block, and further blocks of its
-    // answer may still come: the query is retired whatever its records say.
+    // Blocks of an answer may still be on their way, also for a system that is
+    // done: the query is retired whatever its records say.
     const bool inProgress = findOverallState() == Constants::Query || m_waitTimer.isActive();
     ++m_queryBuilder->m_queryId;
     m_systemQueries.clear();
@@ -368,11 +378,12 @@ void AlarmSourceValarch::processRequestError(const QString& system)
 void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarms)
 {
     // Only the systems of the current query have records; a lookup never makes one.
-    const auto known = m_systemQueries.constFind(system);
-    if (known == m_systemQueries.constEnd()) {
+    const auto known = m_systemQueries.find(system);
+    if (known == m_systemQueries.end()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "processNewAlarms(): no query of system " << system;
         return;
     }
+    ++known->m_blocksProcessed;
     // The platform may answer in several blocks. A block for a system that reached its
     // limit, or whose query failed, adds nothing: it is neither delivered nor counted.
     if (!known->needMoreAlarms() || known->m_state == SysResultFailed) {
@@ -432,8 +443,10 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     record = &m_systemQueries[system];
     if (!record->needMoreAlarms() || held.isEmpty()) {
         // Alarms of an earlier block may still wait for plug-in properties.
-        const bool waiting = record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty();
-        setSysQueryState(system, waiting ? SysWaitingExtended : SysDone, true);
+        if (record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty())
+            setSysQueryState(system, SysWaitingExtended, true);
+        else
+            systemHandled(system, true);
         return;
     }
 
@@ -497,7 +510,30 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         if (!isCurrent(queryId, system))
             return;
     }
-    setSysQueryState(system, newState, true);
+    if (newState == SysDone)
+        systemHandled(system, true);
+    else
+        setSysQueryState(system, newState, true);
+}
+
+void AlarmSourceValarch::systemHandled(const QString& system, bool recompute)
+{
+    SystemQueryInfo& record = m_systemQueries[system];
+    record.m_waitingAlarms.clear();
+    setSysQueryState(system, record.handledState(), recompute);
+}
+
+void AlarmSourceValarch::processAnswersEnded(quint32 connection, const QString& system, quint32 answers)
+{
+    Q_UNUSED(connection)
+    const auto record = m_systemQueries.find(system);
+    // A query that the platform refused has no answer, and its state says so.
+    if (record == m_systemQueries.end() || answers == 0)
+        return;
+    record->m_blocksSent = answers;
+    // Every block was handled before the platform let go of the query.
+    if (record->m_state == SysQuerySent && record->answerComplete())
+        setSysQueryState(system, SysDone, true);
 }
 
 void AlarmSourceValarch::noteSystemLimitReached(const QString& system)
@@ -521,14 +557,19 @@ bool AlarmSourceValarch::mayAnyPass(AlarmMap::const_iterator first, AlarmMap::co
 
 void AlarmSourceValarch::blockBeyondLimit(const QString& system, AlarmMap& alarms)
 {
-    if (m_systemQueries.value(system).m_limitReached)
-        return;
-    dropAlarmsOutsideRange(alarms);
-    if (!mayAnyPass(alarms.constBegin(), alarms.constEnd(), true))
-        return;
-    noteSystemLimitReached(system);
-    // The query has been reported already: once more, as cut.
-    setState(findOverallState());
+    if (!m_systemQueries.value(system).m_limitReached) {
+        dropAlarmsOutsideRange(alarms);
+        if (mayAnyPass(alarms.constBegin(), alarms.constEnd(), true)) {
+            noteSystemLimitReached(system);
+            // A query that has been reported already: once more, as cut.
+            if (!isRunning(m_systemQueries.value(system).m_state))
+                setState(findOverallState());
+        }
+    }
+    // The last block ends the system's query, with what its limit cut.
+    const auto record = m_systemQueries.constFind(system);
+    if (record != m_systemQueries.constEnd() && record->m_state == SysQuerySent && record->answerComplete())
+        setSysQueryState(system, SysDone, true);
 }
 
 void AlarmSourceValarch::dropAlarmsOutsideRange(AlarmMap& alarms) const
@@ -585,13 +626,13 @@ void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmI
         alarm->copyProperties(alarmValues);
         const bool passes = applyFinalFilter(alarm, passed);
         const int waitingBefore = record->m_waitingAlarms.size();
-        // A system that is done waits for nothing more; the identities of other
-        // systems in the list still count.
+        // A system that waits for nothing more is handled; the identities of
+        // other systems in the list still count.
         if (!record->removeRawAlarm(id, passes)) {
             // The limit drops the other alarms that wait, undecided.
             if (!record->needMoreAlarms() && waitingBefore > 1)
                 noteSystemLimitReached(system);
-            setSysQueryState(system, SysDone, false);
+            systemHandled(system, false);
         }
     }
     if (!passed.isEmpty()) {

@@ -50,6 +50,12 @@ public:
         // filter): false when the limit is reached (the system is then done and waits
         // for nothing more) or when nothing is left waiting.
         bool removeRawAlarm(const AlarmIdent& id, bool passed);
+        // The platform has sent the last block of the system's answer, and every
+        // block has been processed.
+        bool answerComplete() const;
+        // The state of the system once what it delivered so far is handled: done
+        // with the last block of its answer, else still awaiting further blocks.
+        SysQueryState handledState() const;
 
         SysQueryState m_state = SysQueryNew;
         // The most alarms the system may deliver; 0 for no limit.
@@ -66,6 +72,10 @@ public:
         // pass; also set when the FIRST clause is full, since the archive does not
         // tell whether more rows waited.
         bool m_limitReached = false;
+        // The blocks of the answer processed so far, and the number the platform
+        // sent in all (0 until it has sent the last).
+        quint32 m_blocksProcessed = 0;
+        quint32 m_blocksSent = 0;
     };
 
     AlarmSourceValarch(const AlarmSourceConfiguration& configuration, const QueryFilterParams& queryFilterParams);
@@ -87,6 +97,7 @@ public:
     void reconnect(const QStringList& systems) override;
     void processNewAlarms(const QString& system, AlarmMap& alarms) override;
     void processRequestError(const QString& system) override;
+    void processAnswersEnded(quint32 connection, const QString& system, quint32 answers) override;
 
     // Starts the query of the current filter: by its data point names, else by its systems.
     bool executeQuery();
@@ -128,6 +139,9 @@ private:
     bool mayAnyPass(AlarmMap::const_iterator first, AlarmMap::const_iterator last, bool raw);
     // A block of the answer of a system whose limit was reached before it.
     void blockBeyondLimit(const QString& system, AlarmMap& alarms);
+    // What the system delivered so far is handled and nothing of it waits: it is
+    // done when that was the last block of its answer, else it awaits the next.
+    void systemHandled(const QString& system, bool recompute);
     quint32 currentQueryId() const;
     // Whether the query is still the current one and has the system.
     bool isCurrent(quint32 queryId, const QString& system) const;

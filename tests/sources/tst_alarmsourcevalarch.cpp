@@ -65,6 +65,8 @@ private slots:
     void answersInBlocks_data();
     void answersInBlocks();
     void blocksWaitingForPluginProperties();
+    void queryFinishesOnceAfterTheLastBlock_data();
+    void queryFinishesOnceAfterTheLastBlock();
     void querySelectsWhatMemoryPasses_data();
     void querySelectsWhatMemoryPasses();
     void elementPatternsSelectWhatMemoryPasses_data();
@@ -126,6 +128,17 @@ private:
                         QVariantMap{{"_direction", true}, {"_prior", priority}, {"_text", text}, {"_value", 1.0}}};
     }
     QStringList messages(const QString& part) const { return m_log.messages().filter(part); }
+    // Five more pump alarms of Sys (at 40 to 60 s) and the extra ones archived; the
+    // answers come in blocks of at most blockRows rows.
+    static bool archiveInBlocks(int blockRows, const QList<SimAlert>& extra = QList<SimAlert>())
+    {
+        QList<SimAlert> more;
+        for (int second : {40, 45, 50, 55, 60})
+            more << alert(second % 10 ? QStringLiteral("pump.b") : QStringLiteral("pump.a"), second, 5,
+                          QStringLiteral("pump %1").arg(second));
+        sim::setArchiveBlockRows(blockRows);
+        return sim::archiveAlerts(more + extra);
+    }
     // Until every answer the platform has queued is delivered, decoded and processed.
     static void settle(AlarmSourceValarch& source)
     {
@@ -748,12 +761,7 @@ void AlarmSourceValarchTest::answersInBlocks()
     QFETCH(int, limit);
     QFETCH(bool, inMemory);
 
-    QList<SimAlert> more;
-    for (int second : {40, 45, 50, 55, 60})
-        more << alert(second % 10 ? QStringLiteral("pump.b") : QStringLiteral("pump.a"), second, 5,
-                      QStringLiteral("pump %1").arg(second));
-    QVERIFY(sim::archiveAlerts(more));
-    sim::setArchiveBlockRows(blockRows);
+    QVERIFY(archiveInBlocks(blockRows));
     // The blocks log much at Debug: the buffer keeps the messages that matter here.
     m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
     const auto debugAgain = qScopeGuard([this] { m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug); });
@@ -817,6 +825,67 @@ void AlarmSourceValarchTest::blocksWaitingForPluginProperties()
     QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
     QCOMPARE(rows(*alarms), (QStringList{"pump.a@10", "pump.b@20"}));
     QCOMPARE(counts.last(), (QList<QVariant>{2u, 2u}));
+}
+
+void AlarmSourceValarchTest::queryFinishesOnceAfterTheLastBlock_data()
+{
+    QTest::addColumn<int>("blockRows");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<bool>("inMemory");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("cut");
+
+    // Seven alarms of Sys pass the filter in memory, six the query's (it heeds
+    // case), then two valves that pass neither.
+    QTest::newRow("no limit, in memory, blocks of 2") << 2 << 1000 << true << 7 << false;
+    QTest::newRow("limit 3, in memory, blocks of 2") << 2 << 3 << true << 3 << true;
+    QTest::newRow("limit 7, in memory, blocks of 2: valves left") << 2 << 7 << true << 7 << false;
+    QTest::newRow("limit 7, in memory, blocks of 3: valves left") << 3 << 7 << true << 7 << false;
+    QTest::newRow("limit 6, in memory, blocks of 1") << 1 << 6 << true << 6 << true;
+    QTest::newRow("limit 3 in the query, blocks of 2") << 2 << 3 << false << 3 << true;
+    QTest::newRow("no limit in the query, blocks of 2") << 2 << 1000 << false << 6 << false;
+}
+
+void AlarmSourceValarchTest::queryFinishesOnceAfterTheLastBlock()
+{
+    QFETCH(int, blockRows);
+    QFETCH(int, limit);
+    QFETCH(bool, inMemory);
+    QFETCH(int, shown);
+    QFETCH(bool, cut);
+
+    QVERIFY(archiveInBlocks(blockRows, {alert(QStringLiteral("pump.a"), 70, 5, QStringLiteral("valve 70")),
+                                        alert(QStringLiteral("pump.b"), 75, 5, QStringLiteral("valve 75"))}));
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    const auto debugAgain = qScopeGuard([this] { m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug); });
+    const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
+    const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    // Each state as a panel's script hears it: with whether the limit cut the answer.
+    QList<QPair<Constants::SourceState, bool>> heard;
+    connect(alarms.data(), &AlarmsModel::sourceStateChanged, this, [&](Constants::SourceState state) {
+        heard << qMakePair(state, source->getStatistics().value(AbstractAlarmSource::StatsKeyLimitReached).toBool());
+    });
+
+    const QString inQuery =
+        QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}])");
+    alarms->applySourceAndFilter(filter(inMemory ? pumpText : inQuery, QStringList{"Sys"}, !inMemory));
+    settle(*source);
+    QCOMPARE(source->getState(), Constants::QueryFinished);
+    QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));
+    QCOMPARE(alarms->rowCount(), shown);
+
+    // While blocks are still to come the query runs; it finishes once, after the
+    // last, and says then whether the limit cut it.
+    QVERIFY(!heard.isEmpty());
+    QCOMPARE(heard.last(), qMakePair(Constants::QueryFinished, cut));
+    for (int event = 0; event + 1 < heard.size(); ++event) {
+        QVERIFY2(heard.at(event).first == Constants::Prepare || heard.at(event).first == Constants::Query,
+                 qPrintable(QStringLiteral("state %1 as event %2 of %3")
+                                .arg(int(heard.at(event).first))
+                                .arg(event)
+                                .arg(heard.size())));
+    }
+    QCOMPARE(messages(QStringLiteral("2|incomplete answer: ")).size(), cut ? 1 : 0);
 }
 
 void AlarmSourceValarchTest::querySelectsWhatMemoryPasses_data()

@@ -354,6 +354,9 @@ private:
     QList<qint64> changes() const;
     QList<RangeCase> rangeCasesAt(qint64 change, int round, QRandomGenerator& random) const;
     QList<LimitCase> limitCasesAt(qint64 change, int round, QRandomGenerator& random) const;
+    // The columns of a range's row, and the case of the current row.
+    static void addRangeColumns();
+    static RangeCase rangeCaseOfRow();
     // The change of local time nearest to the instant.
     qint64 nearestChange(qint64 around) const;
     // The range of a case, set up with the C library's guess left at the instant.
@@ -609,13 +612,7 @@ QStringList ArchiveTimesTest::problemsUnder(const RangeCase& range, qint64 guess
 
 void ArchiveTimesTest::windows_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QDateTime>("now");
-    // For an arbitrary range: its start and end as local wall-clock times (in a UTC
-    // QDateTime).
-    QTest::addColumn<QDateTime>("start");
-    QTest::addColumn<QDateTime>("end");
+    addRangeColumns();
 
     const auto kindRow = [](const QString& name, TimeRange::RangeType kind, int count, qint64 now) {
         QTest::newRow(qPrintable(name)) << int(kind) << count << utcAt(now) << QDateTime() << QDateTime();
@@ -666,6 +663,32 @@ void ArchiveTimesTest::windows_data()
 
 void ArchiveTimesTest::windows()
 {
+    RangeCase range = rangeCaseOfRow();
+    // The nearest change, for the alarms and the guesses around it.
+    range.change = nearestChange(range.kind != TimeRange::Arbitrary ? range.now : m_rules->read(range.startWall, true));
+    const QStringList problems = check(range, bothSides(range.change));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    if (range.kind == TimeRange::Arbitrary) {
+        // The same from UTC clock times that the range then reads as local times.
+        range.viaTimeSpec = true;
+        const QStringList viaTimeSpec = check(range, bothSides(range.change));
+        QVERIFY2(viaTimeSpec.isEmpty(), qPrintable(viaTimeSpec.join(QLatin1Char('\n'))));
+    }
+}
+
+void ArchiveTimesTest::addRangeColumns()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QDateTime>("now");
+    // For an arbitrary range: its start and end as local wall-clock times (in a UTC
+    // QDateTime).
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+}
+
+RangeCase ArchiveTimesTest::rangeCaseOfRow()
+{
     QFETCH(int, kind);
     QFETCH(int, count);
     QFETCH(QDateTime, now);
@@ -679,16 +702,7 @@ void ArchiveTimesTest::windows()
     range.now = now.isValid() ? now.toMSecsSinceEpoch() : 0;
     range.startWall = start.isValid() ? start.toMSecsSinceEpoch() : 0;
     range.endWall = end.isValid() ? end.toMSecsSinceEpoch() : 0;
-    // The nearest change, for the alarms and the guesses around it.
-    range.change = nearestChange(now.isValid() ? range.now : m_rules->read(range.startWall, true));
-    const QStringList problems = check(range, bothSides(range.change));
-    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    if (range.kind == TimeRange::Arbitrary) {
-        // The same from UTC clock times that the range then reads as local times.
-        range.viaTimeSpec = true;
-        const QStringList viaTimeSpec = check(range, bothSides(range.change));
-        QVERIFY2(viaTimeSpec.isEmpty(), qPrintable(viaTimeSpec.join(QLatin1Char('\n'))));
-    }
+    return range;
 }
 
 qint64 ArchiveTimesTest::nearestChange(qint64 around) const
@@ -707,13 +721,7 @@ qint64 ArchiveTimesTest::nearestChange(qint64 around) const
 
 void ArchiveTimesTest::standardOffsetChanges_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QDateTime>("now");
-    // For an arbitrary range: its start and end as local wall-clock times (in a UTC
-    // QDateTime).
-    QTest::addColumn<QDateTime>("start");
-    QTest::addColumn<QDateTime>("end");
+    addRangeColumns();
     // The window, and how the archives are asked for it: the relational statement's
     // binds :tStart and :tEnd, the value archive's TIMERANGE times.
     QTest::addColumn<QDateTime>("from");
@@ -771,24 +779,13 @@ void ArchiveTimesTest::standardOffsetChanges_data()
 
 void ArchiveTimesTest::standardOffsetChanges()
 {
-    QFETCH(int, kind);
-    QFETCH(int, count);
-    QFETCH(QDateTime, now);
-    QFETCH(QDateTime, start);
-    QFETCH(QDateTime, end);
     QFETCH(QDateTime, from);
     QFETCH(QDateTime, to);
     QFETCH(QString, binds);
     QFETCH(QString, timeRange);
 
-    RangeCase range;
-    range.name = QString::fromLatin1(QTest::currentDataTag());
-    range.kind = static_cast<TimeRange::RangeType>(kind);
-    range.count = count;
-    range.now = now.isValid() ? now.toMSecsSinceEpoch() : 0;
-    range.startWall = start.isValid() ? start.toMSecsSinceEpoch() : 0;
-    range.endWall = end.isValid() ? end.toMSecsSinceEpoch() : 0;
-    range.change = nearestChange(now.isValid() ? range.now : from.toMSecsSinceEpoch());
+    RangeCase range = rangeCaseOfRow();
+    range.change = nearestChange(range.kind != TimeRange::Arbitrary ? range.now : from.toMSecsSinceEpoch());
     for (const qint64 guess : bothSides(range.change)) {
         SourceAndFilter filter = filterFromSets(&m_log, QStringLiteral("[]"));
         filter.systems = QStringList{QStringLiteral("Sys")};

@@ -5,6 +5,8 @@
 #include <QMutexLocker>
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 const qint64 msecsPerSecond = 1000;
@@ -94,6 +96,12 @@ int offsetAt(qint64 instant)
 
 QDateTime atInstant(qint64 instant)
 {
+    // At the far ends of the range of milliseconds, where adding an offset would leave
+    // it, the local time is Qt's own: no clocks were ever changed there.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min() + msecsPerDay;
+    constexpr qint64 highest = std::numeric_limits<qint64>::max() - msecsPerDay;
+    if (instant < lowest || instant > highest)
+        return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
     return QDateTime::fromMSecsSinceEpoch(instant, Qt::OffsetFromUTC, offsetAt(instant));
 }
 

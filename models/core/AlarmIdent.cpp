@@ -2,6 +2,7 @@
 
 #include "AlarmProp.h"
 #include "converter.h"
+#include "localZone.h"
 
 #include <CharString.h>
 #include <DpIdentification.h>
@@ -96,7 +97,7 @@ AlarmIdent AlarmIdent::create(const ExtTimeVar& alertTime)
     qint64 msecs = 0;
     QDateTime time;
     if (converter::platformTimeToMSecs(alertTime.getSeconds(), alertTime.getNanoSeconds(), msecs))
-        time.setMSecsSinceEpoch(msecs);
+        time = localZone::atInstant(msecs);
     return AlarmIdent(alertTime.getDpIdentifier(), time, int(alertTime.getCount()));
 }
 

@@ -20,6 +20,7 @@
 #include "TextVar.h"
 #include "TimeVar.h"
 #include "UIntegerVar.h"
+#include "localZone.h"
 #include "ULongVar.h"
 
 #include <QDateTime>
@@ -140,7 +141,7 @@ QVariant timeVariableToVariant(const MsgLoggingProducer* producer, const Variabl
                                                     << time->getNanoSeconds() << " nanoseconds";
         return QVariant();
     }
-    return QVariant(QDateTime::fromMSecsSinceEpoch(msecs));
+    return QVariant(localZone::atInstant(msecs));
 }
 
 bool platformTimeToMSecs(qint64 seconds, unsigned int nanoseconds, qint64& msecs)

@@ -2,6 +2,7 @@
 
 #include "MsgLoggingMessage.h"
 #include "TimeRangePrivate.h"
+#include "localZone.h"
 
 TimeRange::TimeRange(const MsgLoggingProducer* producer, Qt::TimeSpec timeSpec)
     : MsgLoggingProducer(producer)
@@ -59,106 +60,15 @@ const QString& TimeRange::getDateFormat()
 
 namespace {
 
-const qint64 msecsPerDay = 24 * 3600 * 1000;
-
-// The wall-clock time of local time at the instant, counted like an instant. Read from
-// the C library's local time of the instant, which has one answer.
-qint64 wallClockAt(qint64 instant)
-{
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
-    return QDateTime(local.date(), local.time(), Qt::UTC).toMSecsSinceEpoch();
-}
-
-// The offset of local time from UTC at the instant, in milliseconds.
-qint64 localOffsetAt(qint64 instant)
-{
-    return wallClockAt(instant) - instant;
-}
-
-// The first instant in (after, last] for which the condition holds, which holds at
-// last and, once it holds, holds on to last.
-template <typename Condition>
-qint64 firstInstant(qint64 after, qint64 last, Condition holds)
-{
-    while (last - after > 1) {
-        const qint64 middle = after + (last - after) / 2;
-        if (holds(middle))
-            last = middle;
-        else
-            after = middle;
-    }
-    return last;
-}
-
 // A time of a range: its own instant, which the range fixed when it took or computed
 // the time; a local time the clocks skipped has none and stands for the first valid
 // time after it.
 QDateTime rangeInstant(const QDateTime& time, bool start)
 {
-    return time.isValid() ? time : TimeRange::toInstant(time, start);
+    return time.isValid() ? time : localZone::toInstant(time, start);
 }
 
 } // namespace
-
-QDateTime TimeRange::toInstant(const QDateTime& time, bool start)
-{
-    if (time.timeSpec() != Qt::LocalTime)
-        return time;
-    if (!time.date().isValid() || !time.time().isValid())
-        return QDateTime();
-    // The instants whose wall-clock time it is: one for each offset in force around it
-    // that reads it back. Changes are more than a day apart, so the offsets of the day
-    // before, of the time itself and of the day after are all there are.
-    const qint64 wall = QDateTime(time.date(), time.time(), Qt::UTC).toMSecsSinceEpoch();
-    bool found = false;
-    qint64 instant = 0;
-    for (const qint64 probe : {wall - msecsPerDay, wall, wall + msecsPerDay}) {
-        const qint64 candidate = wall - localOffsetAt(probe);
-        if (wallClockAt(candidate) != wall)
-            continue;
-        if (!found)
-            instant = candidate;
-        else
-            instant = start ? qMin(instant, candidate) : qMax(instant, candidate);
-        found = true;
-    }
-    if (!found) {
-        // A wall-clock time the clocks skipped: the first instant whose wall-clock time
-        // is not earlier, which is the moment the clocks were put forward. Within a day
-        // around it the wall-clock time only grows.
-        instant = firstInstant(wall - msecsPerDay, wall + msecsPerDay,
-                               [wall](qint64 candidate) { return wallClockAt(candidate) >= wall; });
-    }
-    return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
-}
-
-QDateTime TimeRange::toCoveringLocalTime(const QDateTime& time, bool start, bool& widened)
-{
-    const QDateTime exact = rangeInstant(time, start);
-    if (!exact.isValid())
-        return exact;
-    const qint64 instant = exact.toMSecsSinceEpoch();
-    const qint64 offset = localOffsetAt(instant);
-    const qint64 wall = instant + offset;
-    // The other instant of the same wall-clock time, read with the offset of the day
-    // before or after, if there is one.
-    for (const qint64 otherOffset : {localOffsetAt(instant - msecsPerDay), localOffsetAt(instant + msecsPerDay)}) {
-        const qint64 other = wall - otherOffset;
-        if (otherOffset == offset || localOffsetAt(other) != otherOffset)
-            continue;
-        const qint64 earlier = qMin(instant, other);
-        const qint64 later = qMax(instant, other);
-        const qint64 laterOffset = localOffsetAt(later);
-        // The moment the clocks were put back, and the length of the repeated time.
-        const qint64 change = firstInstant(earlier, later, [laterOffset](qint64 candidate) {
-            return localOffsetAt(candidate) == laterOffset;
-        });
-        const qint64 repeated = localOffsetAt(earlier) - laterOffset;
-        widened = true;
-        return QDateTime::fromMSecsSinceEpoch(start ? change - repeated - 1 : change + repeated, Qt::LocalTime);
-    }
-    return exact.toLocalTime();
-}
 
 void TimeRange::setType(TimeRange::RangeType type)
 {
@@ -216,7 +126,7 @@ void TimeRange::setStartTime(const QDateTime& time)
         << "Set new start time for range: " << time.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
     // A clock time that occurs twice starts the range at its first occurrence.
-    m_private->setStartTime(toInstant(time, true));
+    m_private->setStartTime(localZone::toInstant(time, true));
 }
 
 void TimeRange::setEndTime(const QDateTime& time)
@@ -230,7 +140,7 @@ void TimeRange::setEndTime(const QDateTime& time)
         << "Set new end time for range: " << time.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
     // A clock time that occurs twice ends the range at its last occurrence.
-    m_private->setEndTime(toInstant(time, false));
+    m_private->setEndTime(localZone::toInstant(time, false));
 }
 
 QDateTime TimeRange::getStartTime() const

@@ -12,7 +12,9 @@ class TimeRangePrivate;
 // The time window of an archive query: one of eleven kinds, a value count,
 // an extension of the current time and a time spec (local time or UTC). Start and end
 // are computed from the current time whenever they are asked for, unless the
-// range is frozen; then the times computed last are answered.
+// range is frozen; then the times computed last are answered. Every time is computed
+// in the system's time zone (localZone) and holds its instant: a range in local time
+// answers local times carried with their offsets from UTC.
 class TimeRange : public MsgLoggingProducer
 {
     Q_GADGET
@@ -42,21 +44,6 @@ public:
     static const QString& getTimeFormat();
     static const QString& getDateFormat();
 
-    // Times of a range written as local wall-clock time, where daylight saving makes
-    // a wall-clock time name no instant (the skipped hour) or two (the repeated hour).
-    // The instant a local time stands for, read from its date and clock time alone and
-    // never from the occurrence the C library guessed when the time was built: a time
-    // the clocks repeated is read at its first occurrence for a start and at its last
-    // for an end, a time they skipped as the first valid time after it. A time in UTC
-    // or with an offset is its own instant. Invalid for a time without date or clock time.
-    static QDateTime toInstant(const QDateTime& time, bool start);
-    // The local time to write for an end of a range, so that each reading of the
-    // written wall-clock time covers the instant: a start in a repeated hour is written
-    // as the last millisecond before that hour, an end as the first time after it, and
-    // widened is set; any other time is its instant in local time. The time is one of a
-    // range (see getStartInstant). Invalid for a time without instant.
-    static QDateTime toCoveringLocalTime(const QDateTime& time, bool start, bool& widened);
-
     void setType(TimeRange::RangeType type);
     TimeRange::RangeType getType() const { return m_type; }
 
@@ -71,7 +58,8 @@ public:
     QDateTime getStartTime() const;
     QDateTime getEndTime() const;
     // The instants of the window, as the archives and the check of their rows read it:
-    // the start and end times, each already fixed to one occurrence by the range, and a
+    // the start and end times, which hold their instants (a local time that occurs twice
+    // was read at its first occurrence for the start and its last for the end), and a
     // local time the clocks skipped read as the first valid time after it.
     QDateTime getStartInstant() const;
     QDateTime getEndInstant() const;

@@ -12,6 +12,7 @@
 #include "TimeRangePrivateThisDay.h"
 #include "TimeRangePrivateThisMonth.h"
 #include "TimeRangePrivateThisWeek.h"
+#include "localZone.h"
 
 #include <QTime>
 
@@ -76,31 +77,46 @@ void TimeRangePrivate::setRangeFrozen(bool frozen) const
 
 Qt::TimeSpec TimeRangePrivate::getTimeSpec() const
 {
-    return m_startTime.timeSpec();
+    return m_timeSpec;
 }
+
+namespace {
+
+// The date and clock time read in the time spec: in UTC, or as a local time, where one
+// that occurs twice is read at its first occurrence for a start and at its last for an
+// end, and one the clocks skipped stays an invalid local time.
+QDateTime clockTimeIn(const QDateTime& time, Qt::TimeSpec timeSpec, bool start)
+{
+    if (time.isNull())
+        return time;
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    if (timeSpec == Qt::UTC)
+        return QDateTime(date, clock, Qt::UTC);
+    if (localZone::isSkipped(date, clock))
+        return QDateTime(date, clock, Qt::LocalTime);
+    return localZone::fromWallTime(date, clock, start);
+}
+
+} // namespace
 
 void TimeRangePrivate::setTimeSpec(Qt::TimeSpec timeSpec)
 {
-    if (timeSpec == m_startTime.timeSpec())
+    // As QDateTime::setTimeSpec takes them: an offset is UTC, a time zone local time.
+    const Qt::TimeSpec taken = timeSpec == Qt::UTC || timeSpec == Qt::OffsetFromUTC ? Qt::UTC : Qt::LocalTime;
+    if (taken == m_timeSpec)
         return;
-    m_startTime.setTimeSpec(timeSpec);
-    m_endTime.setTimeSpec(timeSpec);
-    // The clock times are read anew: one that occurs twice is taken at its first
-    // occurrence for the start and at its last for the end, whatever occurrence the
-    // conversion guessed. One the clocks skipped stays as it is (it has no instant).
-    if (m_startTime.isValid())
-        m_startTime = TimeRange::toInstant(m_startTime, true);
-    if (m_endTime.isValid())
-        m_endTime = TimeRange::toInstant(m_endTime, false);
+    m_timeSpec = taken;
+    // The same date and clock time, read in the new time spec.
+    m_startTime = clockTimeIn(m_startTime, taken, true);
+    m_endTime = clockTimeIn(m_endTime, taken, false);
 }
 
 QDateTime TimeRangePrivate::getCurrentTime() const
 {
-    const bool utc = m_startTime.timeSpec() == Qt::UTC;
     const QDateTime& fixed = fixedCurrentTime();
-    if (fixed.isValid())
-        return utc ? fixed.toUTC() : fixed.toLocalTime();
-    return utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    const qint64 now = fixed.isValid() ? fixed.toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
+    return m_timeSpec == Qt::UTC ? QDateTime::fromMSecsSinceEpoch(now, Qt::UTC) : localZone::atInstant(now);
 }
 
 void TimeRangePrivate::setFixedCurrentTime(const QDateTime& time)
@@ -111,31 +127,39 @@ void TimeRangePrivate::setFixedCurrentTime(const QDateTime& time)
 QDateTime TimeRangePrivate::storeStart(const QDateTime& computed) const
 {
     if (!m_frozen)
-        m_startTime = computed;
+        m_startTime = inTimeSpec(computed);
     return m_startTime;
 }
 
 QDateTime TimeRangePrivate::storeEnd(const QDateTime& computed) const
 {
     if (!m_frozen)
-        m_endTime = computed;
+        m_endTime = inTimeSpec(computed);
     return m_endTime;
 }
 
-QDateTime TimeRangePrivate::startOfDay(const QDate& date, const QDateTime& now)
+QDateTime TimeRangePrivate::inTimeSpec(const QDateTime& instant) const
+{
+    // An invalid time stays as it is: a local time the clocks skipped is read later.
+    if (!instant.isValid())
+        return instant;
+    return m_timeSpec == Qt::UTC ? instant.toUTC() : localZone::toLocal(instant);
+}
+
+QDateTime TimeRangePrivate::startOfDay(const QDate& date) const
 {
     // Built from the date alone: a clock time set on a day whose midnight was
     // skipped names no instant, and every step after it would carry that on.
-    if (now.timeSpec() == Qt::UTC)
+    if (m_timeSpec == Qt::UTC)
         return date.startOfDay(Qt::UTC);
-    return TimeRange::toInstant(QDateTime(date, QTime(0, 0), Qt::LocalTime), true);
+    return localZone::fromWallTime(date, QTime(0, 0), true);
 }
 
-QDateTime TimeRangePrivate::endOfDay(const QDate& date, const QDateTime& now)
+QDateTime TimeRangePrivate::endOfDay(const QDate& date) const
 {
     // The last millisecond before the next day starts: a window that ends with a day
     // holds every instant of it, 23:59:59.999 as well.
-    return startOfDay(date.addDays(1), now).addMSecs(-1);
+    return startOfDay(date.addDays(1)).addMSecs(-1);
 }
 
 QDate TimeRangePrivate::backToMonday(const QDate& date)

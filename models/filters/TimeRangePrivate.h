@@ -32,7 +32,7 @@ public:
     virtual Qt::TimeSpec getTimeSpec() const;
     virtual void setTimeSpec(Qt::TimeSpec timeSpec);
 
-    // Now, in UTC when the stored start is in UTC, else in local time.
+    // Now, in UTC for a range in UTC, else in local time.
     QDateTime getCurrentTime() const;
 
     // The clock seam: while a valid time is set, it is "now" for every range
@@ -42,17 +42,19 @@ public:
 
 protected:
     // Answers the stored start (or end) while frozen; otherwise stores the
-    // computed time and answers it.
+    // computed time, in the range's time spec, and answers it.
     QDateTime storeStart(const QDateTime& computed) const;
     QDateTime storeEnd(const QDateTime& computed) const;
+    // A time that holds its instant, in the range's time spec: in UTC, or as the local
+    // time at that instant (see localZone). An invalid time is given back as it is.
+    QDateTime inTimeSpec(const QDateTime& instant) const;
 
     // The date arithmetic shared by the kinds. A day starts at its first valid instant:
     // midnight (its first occurrence where the clocks repeat it), or where the clocks
     // skip midnight, the moment they are put forward; it ends at the last millisecond
-    // before the next day starts. The day is taken in the time spec of now (local time
-    // or UTC).
-    static QDateTime startOfDay(const QDate& date, const QDateTime& now);
-    static QDateTime endOfDay(const QDate& date, const QDateTime& now);
+    // before the next day starts. The day is taken in the range's time spec.
+    QDateTime startOfDay(const QDate& date) const;
+    QDateTime endOfDay(const QDate& date) const;
     static QDate backToMonday(const QDate& date);
     static QDate backToFirstOfMonth(const QDate& date);
 
@@ -61,8 +63,13 @@ protected:
     QString countedDescription(const QString& text, int valueCount, const QString& startFormat) const;
 
     mutable bool m_frozen = false;
+    // The stored times hold their instants: in UTC, or as local times carried with the
+    // offset in force at their instants. A local time the clocks skipped, which a change
+    // of time spec can give, has no instant: it stays the invalid local time it is.
     mutable QDateTime m_startTime;
     mutable QDateTime m_endTime;
+    // Qt::UTC or Qt::LocalTime.
+    Qt::TimeSpec m_timeSpec = Qt::LocalTime;
 };
 
 #endif // TIMERANGEPRIVATE_H

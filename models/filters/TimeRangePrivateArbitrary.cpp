@@ -17,7 +17,7 @@ QDateTime TimeRangePrivateArbitrary::getStartTime(int valueCount, int nowExtensi
 
 void TimeRangePrivateArbitrary::setStartTime(const QDateTime& time)
 {
-    m_startTime = time;
+    m_startTime = inTimeSpec(time);
 }
 
 QDateTime TimeRangePrivateArbitrary::getEndTime(int valueCount, int nowExtensionSec) const
@@ -27,7 +27,7 @@ QDateTime TimeRangePrivateArbitrary::getEndTime(int valueCount, int nowExtension
 
 void TimeRangePrivateArbitrary::setEndTime(const QDateTime& time)
 {
-    m_endTime = time;
+    m_endTime = inTimeSpec(time);
 }
 
 QString TimeRangePrivateArbitrary::getDescription(int valueCount, int nowExtensionSec) const

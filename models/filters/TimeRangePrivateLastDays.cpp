@@ -1,6 +1,7 @@
 #include "TimeRangePrivateLastDays.h"
 
 #include "TimeRange.h"
+#include "localZone.h"
 
 TimeRangePrivateLastDays::TimeRangePrivateLastDays(const MsgLoggingProducer* producer)
     : TimeRangePrivate(producer)
@@ -18,8 +19,10 @@ QDateTime TimeRangePrivateLastDays::getStartTime(int valueCount, int nowExtensio
     // clocks repeated it, its first occurrence; where they skipped it, the first valid
     // time after it, as every range time.
     const QDateTime now = getCurrentTime();
-    const QDateTime clockTime(now.date().addDays(-valueCount), now.time(), now.timeSpec());
-    return storeStart(TimeRange::toInstant(clockTime, true));
+    const QDate date = now.date().addDays(-valueCount);
+    if (m_timeSpec == Qt::UTC)
+        return storeStart(QDateTime(date, now.time(), Qt::UTC));
+    return storeStart(localZone::fromWallTime(date, now.time(), true));
 }
 
 void TimeRangePrivateLastDays::setStartTime(const QDateTime& time)

@@ -14,7 +14,7 @@ QDateTime TimeRangePrivateLastMonths::getStartTime(int valueCount, int nowExtens
 {
     const QDateTime now = getCurrentTime();
     // A day that the target month lacks becomes its last day.
-    return storeStart(startOfDay(now.date().addMonths(-valueCount), now));
+    return storeStart(startOfDay(now.date().addMonths(-valueCount)));
 }
 
 void TimeRangePrivateLastMonths::setStartTime(const QDateTime& time)

@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivateLastWeeks::clone() const
 QDateTime TimeRangePrivateLastWeeks::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(now.date().addDays(-7LL * valueCount), now));
+    return storeStart(startOfDay(now.date().addDays(-7LL * valueCount)));
 }
 
 void TimeRangePrivateLastWeeks::setStartTime(const QDateTime& time)

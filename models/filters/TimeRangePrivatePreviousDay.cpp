@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivatePreviousDay::clone() const
 QDateTime TimeRangePrivatePreviousDay::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(now.date().addDays(-1), now));
+    return storeStart(startOfDay(now.date().addDays(-1)));
 }
 
 void TimeRangePrivatePreviousDay::setStartTime(const QDateTime& time)
@@ -25,7 +25,7 @@ QDateTime TimeRangePrivatePreviousDay::getEndTime(int valueCount, int nowExtensi
 {
     // Just before today starts.
     const QDateTime now = getCurrentTime();
-    return storeEnd(endOfDay(now.date().addDays(-1), now));
+    return storeEnd(endOfDay(now.date().addDays(-1)));
 }
 
 void TimeRangePrivatePreviousDay::setEndTime(const QDateTime& time)

@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivatePreviousMonth::clone() const
 QDateTime TimeRangePrivatePreviousMonth::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(backToFirstOfMonth(now.date().addMonths(-1)), now));
+    return storeStart(startOfDay(backToFirstOfMonth(now.date().addMonths(-1))));
 }
 
 void TimeRangePrivatePreviousMonth::setStartTime(const QDateTime& time)
@@ -25,7 +25,7 @@ QDateTime TimeRangePrivatePreviousMonth::getEndTime(int valueCount, int nowExten
 {
     // Just before this month starts.
     const QDateTime now = getCurrentTime();
-    return storeEnd(endOfDay(backToFirstOfMonth(now.date()).addDays(-1), now));
+    return storeEnd(endOfDay(backToFirstOfMonth(now.date()).addDays(-1)));
 }
 
 void TimeRangePrivatePreviousMonth::setEndTime(const QDateTime& time)

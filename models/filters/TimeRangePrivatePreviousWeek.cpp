@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivatePreviousWeek::clone() const
 QDateTime TimeRangePrivatePreviousWeek::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(backToMonday(now.date().addDays(-7)), now));
+    return storeStart(startOfDay(backToMonday(now.date().addDays(-7))));
 }
 
 void TimeRangePrivatePreviousWeek::setStartTime(const QDateTime& time)
@@ -29,7 +29,7 @@ QDateTime TimeRangePrivatePreviousWeek::getEndTime(int valueCount, int nowExtens
     const int dayOfWeek = sunday.dayOfWeek();
     if (dayOfWeek < 7)
         sunday = sunday.addDays(7 - dayOfWeek);
-    return storeEnd(endOfDay(sunday, now));
+    return storeEnd(endOfDay(sunday));
 }
 
 void TimeRangePrivatePreviousWeek::setEndTime(const QDateTime& time)

@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivateThisDay::clone() const
 QDateTime TimeRangePrivateThisDay::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(now.date(), now));
+    return storeStart(startOfDay(now.date()));
 }
 
 void TimeRangePrivateThisDay::setStartTime(const QDateTime& time)

@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivateThisMonth::clone() const
 QDateTime TimeRangePrivateThisMonth::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(backToFirstOfMonth(now.date()), now));
+    return storeStart(startOfDay(backToFirstOfMonth(now.date())));
 }
 
 void TimeRangePrivateThisMonth::setStartTime(const QDateTime& time)

@@ -13,7 +13,7 @@ TimeRangePrivate* TimeRangePrivateThisWeek::clone() const
 QDateTime TimeRangePrivateThisWeek::getStartTime(int valueCount, int nowExtensionSec) const
 {
     const QDateTime now = getCurrentTime();
-    return storeStart(startOfDay(backToMonday(now.date()), now));
+    return storeStart(startOfDay(backToMonday(now.date())));
 }
 
 void TimeRangePrivateThisWeek::setStartTime(const QDateTime& time)

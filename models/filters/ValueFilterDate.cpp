@@ -3,7 +3,7 @@
 #include "FilterRuleComparable.h"
 #include "FilterRuleRange.h"
 #include "MsgLoggingMessage.h"
-#include "TimeRange.h"
+#include "localZone.h"
 
 namespace {
 const QString firstDateKey = QStringLiteral("date1");
@@ -66,18 +66,18 @@ void ValueFilterDate::setComparisonMethod(int method)
 bool ValueFilterDate::firstDateBegins() const
 {
     // The first occurrences keep the order of the clock times.
-    return !(TimeRange::toInstant(m_secondDate, true) < TimeRange::toInstant(m_firstDate, true));
+    return !(localZone::toInstant(m_secondDate, true) < localZone::toInstant(m_firstDate, true));
 }
 
 QDateTime ValueFilterDate::getFirstInstant() const
 {
     const bool begins = m_comparisonMethod == Between ? firstDateBegins() : m_comparisonMethod != Before;
-    return TimeRange::toInstant(m_firstDate, begins);
+    return localZone::toInstant(m_firstDate, begins);
 }
 
 QDateTime ValueFilterDate::getSecondInstant() const
 {
-    return TimeRange::toInstant(m_secondDate, m_comparisonMethod == Between && !firstDateBegins());
+    return localZone::toInstant(m_secondDate, m_comparisonMethod == Between && !firstDateBegins());
 }
 
 bool ValueFilterDate::comparesInstants() const

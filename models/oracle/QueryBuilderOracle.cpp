@@ -176,16 +176,12 @@ void QueryBuilderOracle::setTimeRangeParams(const SourceAndFilter& filter, QStri
     filter.timeRange.setRangeFrozen(false);
     // The window's instants, as the value archive reads them; a time without an
     // instant binds nothing.
-    QDateTime start = filter.timeRange.getStartInstant();
-    QDateTime end = filter.timeRange.getEndInstant();
+    const QDateTime start = filter.timeRange.getStartInstant().toUTC();
+    const QDateTime end = filter.timeRange.getEndInstant().toUTC();
     filter.timeRange.setRangeFrozen(true);
     if (!start.isValid() || !end.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning) << "time range is not valid for query";
         return;
-    }
-    if (start.timeSpec() == Qt::LocalTime) {
-        start = start.toUTC();
-        end = end.toUTC();
     }
     // From the whole second at or before the start to the next whole second after the end.
     const QDateTime from = start.addMSecs(-start.time().msec());

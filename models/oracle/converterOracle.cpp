@@ -6,6 +6,7 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 #include "QueryBuilderOracle.h"
+#include "localZone.h"
 
 #include <QSqlQuery>
 
@@ -119,7 +120,7 @@ QDateTime oraTimeStrToDateTime(const QString& text)
     const QDateTime time(QDate::fromString(dateText, dateFormat), QTime::fromString(timeText, timeFormat), Qt::UTC);
     if (!time.isValid() || time.date().toString(dateFormat) != dateText || time.time().toString(timeFormat) != timeText)
         return QDateTime();
-    return time.toLocalTime();
+    return localZone::toLocal(time);
 }
 
 QSharedPointer<AlarmInstance> parseQueryResultRow(const MsgLoggingProducer* producer, const QVector<QueryItem>& items,

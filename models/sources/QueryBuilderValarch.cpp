@@ -4,6 +4,7 @@
 #include "QueryTextLexer.h"
 #include "SourceAndFilter.h"
 #include "ValarchCriteriaBuilder.h"
+#include "localZone.h"
 
 #include <QDateTime>
 
@@ -139,8 +140,8 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     // makes such a time name two instants, the written range covers both; the source
     // checks each row against the exact range.
     bool widened = false;
-    const QDateTime start = TimeRange::toCoveringLocalTime(filter.timeRange.getStartInstant(), true, widened);
-    const QDateTime end = TimeRange::toCoveringLocalTime(filter.timeRange.getEndInstant(), false, widened);
+    const QDateTime start = localZone::coveringWallTime(filter.timeRange.getStartInstant(), true, widened);
+    const QDateTime end = localZone::coveringWallTime(filter.timeRange.getEndInstant(), false, widened);
     // An empty time in the text would make the platform refuse the query, or read it
     // in its own way: no query is sent without both times.
     if (!start.isValid() || !end.isValid()) {

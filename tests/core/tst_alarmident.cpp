@@ -185,7 +185,10 @@ void TestAlarmIdent::createFromAlertTime()
 {
     const AlarmIdent ident = AlarmIdent::create(ExtTimeVar(5, 999999999, m_levelAlert, 65535));
     QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().toMSecsSinceEpoch(), qint64(5999));
-    QCOMPARE(ident.getTime(Qt::EditRole).toDateTime().timeSpec(), Qt::LocalTime);
+    // Held as local time: its date and clock time are those of local time at the instant.
+    const QDateTime held = ident.getTime(Qt::EditRole).toDateTime();
+    QCOMPARE(held.date(), held.toLocalTime().date());
+    QCOMPARE(held.time(), held.toLocalTime().time());
     QCOMPARE(ident.getIndex(Qt::DisplayRole), QVariant(65535));
     QCOMPARE(ident.getDpIdentifier(), m_levelAlert);
 

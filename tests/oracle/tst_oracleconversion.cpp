@@ -129,7 +129,8 @@ void OracleConversionTest::rowTime()
     // The archive's UTC time, held as local time.
     const QDateTime time = alarm->getIdent().getTime(Qt::EditRole).toDateTime();
     QCOMPARE(time, noon);
-    QCOMPARE(time.timeSpec(), Qt::LocalTime);
+    QCOMPARE(time.date(), time.toLocalTime().date());
+    QCOMPARE(time.time(), time.toLocalTime().time());
     QCOMPARE(alarm->getIdent().getIndex(Qt::EditRole).toInt(), 3);
     QVERIFY(problems().isEmpty());
 }

@@ -10,10 +10,10 @@
 // loses no alarm that the filter passes, and with the row limit in the statement
 // it selects no other row. Further cases mix several filters and rule sets.
 //
-// Times and dates are drawn so that their local text reads back as the same
-// instant: a local time that occurs twice (a repeated hour) is read back as one
-// of its instants by the screen and by the filter, a fault of the time handling
-// that its own tests cover.
+// Times and dates are also drawn around the last changes of local time of the
+// zone of the run up to 2024 (the last that set the clocks back and the last that
+// set them forward): a date whose local text occurs twice is read by the filter at
+// one of its instants, and the statement must bind that one.
 //
 // Environment:
 //   ORACLE_FILTER_SEED    seed of the first round (default 20240701); each
@@ -24,7 +24,8 @@
 //                         round prints its seed and counts.
 //   ORACLE_FILTER_REPORT  a file that receives every difference found (the
 //                         failure message of a round shows its first three).
-// CTest also runs the program under TZ=Europe/Berlin (tests/oracle/CMakeLists.txt).
+// CTest also runs the program in zones with changes of local time
+// (tests/oracle/CMakeLists.txt).
 
 #include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
@@ -42,6 +43,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <functional>
@@ -145,11 +147,27 @@ QString oneOf(QRandomGenerator& random, const QStringList& list)
     return list.at(random.bounded(list.size()));
 }
 
-// Whether the instant's local text reads back as the same instant.
-bool readsBack(const QDateTime& time)
+// The last change of local time up to 2024 that set the clocks back and the last that
+// set them forward, in the zone of the run (none where it has no changes).
+QVector<QDateTime> lastChangesOfZone()
 {
-    const QString text = time.toLocalTime().toString(JsonParser::DateTimeFormat);
-    return QDateTime::fromString(text, JsonParser::DateTimeFormat).toMSecsSinceEpoch() == time.toMSecsSinceEpoch();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid())
+        return {};
+    QDateTime back;
+    QDateTime forward;
+    const QDateTime from(QDate(1990, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime to(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+    for (const QTimeZone::OffsetData& change : zone.transitions(from, to)) {
+        const int before = zone.offsetFromUtc(change.atUtc.addMSecs(-1));
+        (change.offsetFromUtc < before ? back : forward) = change.atUtc.toUTC();
+    }
+    QVector<QDateTime> changes;
+    for (const QDateTime& change : {back, forward}) {
+        if (change.isValid())
+            changes << change;
+    }
+    return changes;
 }
 
 // A seeded set of archive rows and the alarms they become.
@@ -221,11 +239,13 @@ Archive makeArchive(QRandomGenerator& random, int rowCount, const MsgLoggingProd
 {
     Archive archive;
     // Times around the query's hour, in another season, at whole and fractional
-    // seconds, and near the epoch.
+    // seconds, near the epoch, and (half of them, where the zone has changes) within
+    // two hours of the zone's last changes.
     const QDateTime hour(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
+    static const QVector<QDateTime> changes = lastChangesOfZone();
     while (archive.times.size() < 24) {
         QDateTime time;
-        switch (random.bounded(4)) {
+        switch (random.bounded(changes.isEmpty() ? 4 : 8)) {
         case 0:
             time = hour.addSecs(random.bounded(3600));
             break;
@@ -235,11 +255,15 @@ Archive makeArchive(QRandomGenerator& random, int rowCount, const MsgLoggingProd
         case 2:
             time = QDateTime(QDate(2024, 1, 15), QTime(23, 0), Qt::UTC).addMSecs(random.bounded(7200000));
             break;
-        default:
+        case 3:
             time = QDateTime::fromMSecsSinceEpoch(random.bounded(1, 4000), Qt::UTC).addSecs(random.bounded(3) * 3600);
+            break;
+        default:
+            time = changes.at(random.bounded(changes.size())).addSecs(random.bounded(-7200, 7200));
+            if (random.bounded(2) == 0)
+                time = time.addMSecs(random.bounded(1000));
         }
-        if (readsBack(time))
-            archive.times << time;
+        archive.times << time;
     }
     static const QList<QStringList> elements{
         {"Sys1", "Sys1:Pump1.state", "Pump"}, {"Sys1", "Sys1:Pump_1.state", "Pump"},
@@ -501,14 +525,11 @@ private:
     QString date()
     {
         static const QList<qint64> offsets{0, 1, -1, 999, -999, 1000, -1000, 60000, -3600000, 86400000};
-        for (;;) {
-            QDateTime time = m_archive.times.at(m_random.bounded(m_archive.times.size()));
-            if (m_random.bounded(10) == 0)
-                time = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
-            time = time.addMSecs(offsets.at(m_random.bounded(offsets.size())));
-            if (readsBack(time))
-                return time.toLocalTime().toString(JsonParser::DateTimeFormat);
-        }
+        QDateTime time = m_archive.times.at(m_random.bounded(m_archive.times.size()));
+        if (m_random.bounded(10) == 0)
+            time = QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
+        time = time.addMSecs(offsets.at(m_random.bounded(offsets.size())));
+        return time.toLocalTime().toString(JsonParser::DateTimeFormat);
     }
 
     QRandomGenerator& m_random;

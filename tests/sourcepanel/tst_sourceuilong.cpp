@@ -371,7 +371,7 @@ void tst_SourceUiLong::prepareArchiveMode()
     QCOMPARE(filter.timeRange.getType(), TimeRange::Arbitrary);
     QCOMPARE(filter.timeRange.getStartTime(), QDateTime(QDate(2023, 1, 15), QTime(8, 30, 0), Qt::LocalTime));
     QCOMPARE(filter.timeRange.getEndTime(), to);
-    QCOMPARE(filter.timeRange.getStartTime().timeSpec(), spec);
+    QCOMPARE(filter.timeRange.getTimeSpec(), spec);
     QCOMPARE(filter.systems, systems.isEmpty() ? QStringList{"North"} : systems);
     QCOMPARE(child<QToolButton>("buttonTimeRange")->text(), filter.timeRange.getDescription());
 }

@@ -4,12 +4,12 @@
 //
 // CTest runs this program once per zone (TZ set, see CMakeLists.txt); alone it takes
 // America/Sao_Paulo. The default run takes the changes of the two years that end with
-// the zone's last change up to 2024, one seeded round at each. The environment runs
-// longer campaigns:
+// the zone's last change up to 2024 (or of the years named with the zone below), one
+// seeded round at each. The environment runs longer campaigns:
 //   ARCHIVE_TIMES_SEED    seed of the generated cases (counts, offsets of now and of the
 //                         limits, pairs of limits); default 1
 //   ARCHIVE_TIMES_ROUNDS  seeded rounds at every change; default 1
-//   ARCHIVE_TIMES_YEARS   years of changes; default 2
+//   ARCHIVE_TIMES_YEARS   years of changes where the zone names none; default 2
 // for example
 //   ARCHIVE_TIMES_SEED=7 ARCHIVE_TIMES_ROUNDS=20 ARCHIVE_TIMES_YEARS=10 TZ=Pacific/Chatham \
 //       build-tests/tests/sources_tst_archivetimes
@@ -25,7 +25,12 @@
 #include "SysOracleArchive.h"
 #include "TimeRange.h"
 #include "TimeRangePrivate.h"
+#include "converter.h"
 #include "converterOracle.h"
+#include "localZone.h"
+
+#include <ExtTimeVar.h>
+#include <TimeVar.h>
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -39,13 +44,42 @@ using namespace QueryTestSupport;
 
 namespace
 {
-const QList<QByteArray> zones{"America/Sao_Paulo", "America/Havana",    "America/Santiago", "Australia/Lord_Howe",
-                              "Pacific/Chatham",   "Asia/Tehran",       "Africa/Casablanca", "Europe/Berlin"};
+// The zones of the runs. Where a zone's last two years of changes miss changes worth
+// comparing, the years of its changes are named.
+struct ZoneOfRun
+{
+    QByteArray name;
+    QList<int> years;
+};
+
+const QList<ZoneOfRun>& zones()
+{
+    static const QList<ZoneOfRun> all{
+        {"America/Sao_Paulo", {}}, {"America/Havana", {}}, {"America/Santiago", {}}, {"Australia/Lord_Howe", {}},
+        {"Pacific/Chatham", {}},   {"Asia/Tehran", {}},    {"Africa/Casablanca", {}}, {"Europe/Berlin", {}},
+        // Zones that changed their standard offset: an hour (or half an hour) of local
+        // time occurs twice, both times without daylight saving, or is skipped.
+        {"Europe/Moscow", {2014}},          // 2014-10-26 +4 to +3
+        {"Europe/Volgograd", {2018, 2020}}, // 2018-10-28 +3 to +4, 2020-12-27 +4 to +3
+        {"America/Caracas", {2007, 2016}},  // 2007-12-09 -4 to -4:30, 2016-05-01 back to -4
+        {"Asia/Pyongyang", {2015, 2018}},   // 2015-08-15 +9 to +8:30, 2018-05-05 back to +9
+        {"Asia/Almaty", {2024}}};           // 2024-03-01 +6 to +5: 23:00 to 24:00 of 29 February twice
+    return all;
+}
+
+const ZoneOfRun& runZone()
+{
+    const QByteArray given = qgetenv("TZ");
+    for (const ZoneOfRun& zone : zones()) {
+        if (zone.name == given)
+            return zone;
+    }
+    return zones().first();
+}
 
 QByteArray zoneOfRun()
 {
-    const QByteArray given = qgetenv("TZ");
-    return zones.contains(given) ? given : zones.first();
+    return runZone().name;
 }
 
 int environmentNumber(const char* name, int fallback)
@@ -239,7 +273,7 @@ QPair<qint64, qint64> expectedWindow(const ZoneRules& rules, const RangeCase& ra
 }
 
 // One date filter on a time column: before or after one limit, or between two, each a
-// local wall-clock time as the filter's text holds it.
+// local wall-clock time as the filter's text holds it; in an include or an exclude set.
 struct LimitCase
 {
     QString name;
@@ -248,6 +282,7 @@ struct LimitCase
     qint64 first = 0;
     qint64 second = 0;
     qint64 change = 0;
+    bool include = true;
 };
 
 QString limitText(qint64 wall)
@@ -257,14 +292,15 @@ QString limitText(qint64 wall)
 
 QString describe(const LimitCase& limit)
 {
-    return QStringLiteral("%1: %2 %3 %4%5")
+    return QStringLiteral("%1: %2 %3 %4%5%6")
         .arg(limit.name, limit.valueId, limit.method, limitText(limit.first),
-             limit.method == QLatin1String("between") ? QStringLiteral(" and ") + limitText(limit.second) : QString());
+             limit.method == QLatin1String("between") ? QStringLiteral(" and ") + limitText(limit.second) : QString(),
+             limit.include ? QString() : QStringLiteral(", excluded"));
 }
 
-// Whether a time passes the filter by the zone's rules: a limit that begins what passes
-// is read at its first occurrence, one that ends it at its last.
-bool expectedToPass(const ZoneRules& rules, const LimitCase& limit, qint64 time)
+// Whether a time matches the filter's dates by the zone's rules: a limit that begins
+// what matches is read at its first occurrence, one that ends it at its last.
+bool matchesDates(const ZoneRules& rules, const LimitCase& limit, qint64 time)
 {
     if (limit.method == QLatin1String("before"))
         return time < rules.read(limit.first, false);
@@ -273,6 +309,12 @@ bool expectedToPass(const ZoneRules& rules, const LimitCase& limit, qint64 time)
     const qint64 earlier = qMin(limit.first, limit.second);
     const qint64 later = qMax(limit.first, limit.second);
     return rules.read(earlier, true) <= time && time <= rules.read(later, false);
+}
+
+// Whether a row with the time passes the filter's set.
+bool expectedToPass(const ZoneRules& rules, const LimitCase& limit, qint64 time)
+{
+    return matchesDates(rules, limit, time) == limit.include;
 }
 
 const QString ackTime = QStringLiteral("ah.ack_time");
@@ -297,17 +339,28 @@ private slots:
 
     void windows_data();
     void windows();
+    void standardOffsetChanges_data();
+    void standardOffsetChanges();
     void generatedWindows();
     void dateLimits_data();
     void dateLimits();
     void generatedDateLimits();
+    void localTimesAtChanges();
     void rowTimesInSkippedClockTimes();
+    void rowTimesInRepeatedClockTimes();
 
 private:
     // The changes of the years to compare, UTC instants.
     QList<qint64> changes() const;
     QList<RangeCase> rangeCasesAt(qint64 change, int round, QRandomGenerator& random) const;
     QList<LimitCase> limitCasesAt(qint64 change, int round, QRandomGenerator& random) const;
+    // The columns of a range's row, and the case of the current row.
+    static void addRangeColumns();
+    static RangeCase rangeCaseOfRow();
+    // The change of local time nearest to the instant.
+    qint64 nearestChange(qint64 around) const;
+    // The range of a case, set up with the C library's guess left at the instant.
+    TimeRange rangeOf(const RangeCase& range, qint64 guess);
     // The failures of one case, with the C library's guess left at the instant before
     // each conversion; empty when both archives hold the window.
     QStringList problemsUnder(const RangeCase& range, qint64 guess);
@@ -399,24 +452,22 @@ QList<qint64> ArchiveTimesTest::changes() const
                          QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC)).toList();
     if (all.isEmpty())
         return {};
+    const QList<int>& named = runZone().years;
     const int lastYear = all.last().atUtc.toUTC().date().year();
     const int years = qMax(1, environmentNumber("ARCHIVE_TIMES_YEARS", 2));
     const QDateTime from(QDate(lastYear - years + 1, 1, 1), QTime(0, 0), Qt::UTC);
     QList<qint64> found;
     for (const QTimeZone::OffsetData& change : all) {
-        if (change.atUtc >= from)
+        const bool taken = named.isEmpty() ? change.atUtc >= from : named.contains(change.atUtc.toUTC().date().year());
+        if (taken)
             found << change.atUtc.toMSecsSinceEpoch();
     }
     return found;
 }
 
-QStringList ArchiveTimesTest::problemsUnder(const RangeCase& range, qint64 guess)
+TimeRange ArchiveTimesTest::rangeOf(const RangeCase& range, qint64 guess)
 {
-    const QPair<qint64, qint64> window = expectedWindow(*m_rules, range);
-    if (window.first == noInstant || window.second == noInstant || window.second < window.first)
-        return {QStringLiteral("no window by the zone's rules")};
-
-    // The range, as the time range editor or the panel sets it.
+    // As the time range editor or the panel sets it.
     TimeRangePrivate::setFixedCurrentTime(utcAt(range.now));
     leaveGuessAt(guess);
     TimeRange timeRange(&m_log, range.viaTimeSpec ? Qt::UTC : Qt::LocalTime);
@@ -437,6 +488,16 @@ QStringList ArchiveTimesTest::problemsUnder(const RangeCase& range, qint64 guess
             timeRange.setEndTime(end);
         }
     }
+    return timeRange;
+}
+
+QStringList ArchiveTimesTest::problemsUnder(const RangeCase& range, qint64 guess)
+{
+    const QPair<qint64, qint64> window = expectedWindow(*m_rules, range);
+    if (window.first == noInstant || window.second == noInstant || window.second < window.first)
+        return {QStringLiteral("no window by the zone's rules")};
+
+    const TimeRange timeRange = rangeOf(range, guess);
     QStringList problems;
     if (!timeRange.isValid())
         problems << QStringLiteral("range not valid");
@@ -551,13 +612,7 @@ QStringList ArchiveTimesTest::problemsUnder(const RangeCase& range, qint64 guess
 
 void ArchiveTimesTest::windows_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<QDateTime>("now");
-    // For an arbitrary range: its start and end as local wall-clock times (in a UTC
-    // QDateTime).
-    QTest::addColumn<QDateTime>("start");
-    QTest::addColumn<QDateTime>("end");
+    addRangeColumns();
 
     const auto kindRow = [](const QString& name, TimeRange::RangeType kind, int count, qint64 now) {
         QTest::newRow(qPrintable(name)) << int(kind) << count << utcAt(now) << QDateTime() << QDateTime();
@@ -568,14 +623,14 @@ void ArchiveTimesTest::windows_data()
     kindRow(QStringLiteral("yesterday holds its last second"), TimeRange::PreviousDay, 1, may15);
     kindRow(QStringLiteral("previous week holds its last second"), TimeRange::PreviousWeek, 1, may15);
     kindRow(QStringLiteral("previous month holds its last second"), TimeRange::PreviousMonth, 1, may15);
-    // The changes of the zone's last year of changes.
+    // The changes of the zone's last year of changes, or of the years named with it.
     const QList<qint64> all = changes();
-    const int lastYear = utcAt(all.last()).date().year();
+    const QList<int> years = runZone().years.isEmpty() ? QList<int>{utcAt(all.last()).date().year()} : runZone().years;
     for (const qint64 change : all) {
         const qint64 before = rules.wallAt(change - 1);
         const qint64 after = rules.wallAt(change);
         const QDate date = dateOf(after);
-        if (date.year() != lastYear)
+        if (!years.contains(date.year()))
             continue;
         const QString on = date.toString(Qt::ISODate);
         if (after < before) {
@@ -608,6 +663,32 @@ void ArchiveTimesTest::windows_data()
 
 void ArchiveTimesTest::windows()
 {
+    RangeCase range = rangeCaseOfRow();
+    // The nearest change, for the alarms and the guesses around it.
+    range.change = nearestChange(range.kind != TimeRange::Arbitrary ? range.now : m_rules->read(range.startWall, true));
+    const QStringList problems = check(range, bothSides(range.change));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    if (range.kind == TimeRange::Arbitrary) {
+        // The same from UTC clock times that the range then reads as local times.
+        range.viaTimeSpec = true;
+        const QStringList viaTimeSpec = check(range, bothSides(range.change));
+        QVERIFY2(viaTimeSpec.isEmpty(), qPrintable(viaTimeSpec.join(QLatin1Char('\n'))));
+    }
+}
+
+void ArchiveTimesTest::addRangeColumns()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QDateTime>("now");
+    // For an arbitrary range: its start and end as local wall-clock times (in a UTC
+    // QDateTime).
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+}
+
+RangeCase ArchiveTimesTest::rangeCaseOfRow()
+{
     QFETCH(int, kind);
     QFETCH(int, count);
     QFETCH(QDateTime, now);
@@ -621,25 +702,118 @@ void ArchiveTimesTest::windows()
     range.now = now.isValid() ? now.toMSecsSinceEpoch() : 0;
     range.startWall = start.isValid() ? start.toMSecsSinceEpoch() : 0;
     range.endWall = end.isValid() ? end.toMSecsSinceEpoch() : 0;
-    // The nearest change, for the alarms and the guesses around it.
-    const qint64 around = now.isValid() ? range.now : m_rules->read(range.startWall, true);
-    range.change = around;
+    return range;
+}
+
+qint64 ArchiveTimesTest::nearestChange(qint64 around) const
+{
+    qint64 nearest = around;
     qint64 distance = std::numeric_limits<qint64>::max();
     for (const QTimeZone::OffsetData& change : m_rules->zone().transitions(utcAt(around - 40 * day), utcAt(around + 40 * day))) {
         const qint64 at = change.atUtc.toMSecsSinceEpoch();
         if (qAbs(at - around) < distance) {
             distance = qAbs(at - around);
-            range.change = at;
+            nearest = at;
         }
     }
+    return nearest;
+}
+
+void ArchiveTimesTest::standardOffsetChanges_data()
+{
+    addRangeColumns();
+    // The window, and how the archives are asked for it: the relational statement's
+    // binds :tStart and :tEnd, the value archive's TIMERANGE times.
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    QTest::addColumn<QString>("binds");
+    QTest::addColumn<QString>("timeRange");
+
+    const auto at = [](int year, int month, int day, int hour, int minute, int second = 0, int msec = 0) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
+    };
+    const auto kindRow = [](const char* name, TimeRange::RangeType kind, int count, const QDateTime& now) -> QTestData& {
+        return QTest::newRow(name) << int(kind) << count << now << QDateTime() << QDateTime();
+    };
+    const auto arbitraryRow = [](const char* name, const QDateTime& start, const QDateTime& end) -> QTestData& {
+        return QTest::newRow(name) << int(TimeRange::Arbitrary) << 1 << QDateTime() << start << end;
+    };
+    const QByteArray zone = zoneOfRun();
+    if (zone == "Europe/Moscow") {
+        // 2014-10-26 02:00 +4 became 01:00 +3 (2014-10-25 22:00 UTC): 01:00 to 02:00 twice.
+        kindRow("today, a minute before the change", TimeRange::ThisDay, 1, at(2014, 10, 25, 21, 59))
+            << at(2014, 10, 25, 20, 0) << at(2014, 10, 25, 22, 0)
+            << "2014.10.25 20:00:00.000 / 2014.10.25 22:00:01.000" << "2014.10.26 00:00:00.000 / 2014.10.26 02:00:00.000";
+        arbitraryRow("from 01:14 to 01:44", at(2014, 10, 26, 1, 14), at(2014, 10, 26, 1, 44))
+            << at(2014, 10, 25, 21, 14) << at(2014, 10, 25, 22, 44)
+            << "2014.10.25 21:14:00.000 / 2014.10.25 22:44:01.000" << "2014.10.26 00:59:59.999 / 2014.10.26 02:00:00.000";
+    } else if (zone == "Europe/Volgograd") {
+        // 2020-12-27 02:00 +4 became 01:00 +3 (2020-12-26 22:00 UTC).
+        kindRow("last hour, a second before the change", TimeRange::LastHours, 1, at(2020, 12, 26, 21, 59, 59))
+            << at(2020, 12, 26, 20, 59, 59) << at(2020, 12, 26, 22, 0, 59)
+            << "2020.12.26 20:59:59.000 / 2020.12.26 22:01:00.000" << "2020.12.27 00:59:59.000 / 2020.12.27 02:00:00.000";
+    } else if (zone == "America/Caracas") {
+        // 2007-12-09 03:00 -4 became 02:30 -4:30 (07:00 UTC).
+        kindRow("today, a minute before the change", TimeRange::ThisDay, 1, at(2007, 12, 9, 6, 59))
+            << at(2007, 12, 9, 4, 0) << at(2007, 12, 9, 7, 0)
+            << "2007.12.09 04:00:00.000 / 2007.12.09 07:00:01.000" << "2007.12.09 00:00:00.000 / 2007.12.09 03:00:00.000";
+    } else if (zone == "Asia/Pyongyang") {
+        // 2015-08-15 00:00 +9 became 2015-08-14 23:30 +8:30 (15:00 UTC): the day of the
+        // change ends with its second 23:30 to 24:00.
+        kindRow("yesterday, the day after the change", TimeRange::PreviousDay, 1, at(2015, 8, 15, 3, 30))
+            << at(2015, 8, 13, 15, 0) << at(2015, 8, 14, 15, 29, 59, 999)
+            << "2015.08.13 15:00:00.000 / 2015.08.14 15:30:00.000" << "2015.08.14 00:00:00.000 / 2015.08.15 00:00:00.000";
+    } else if (zone == "Asia/Almaty") {
+        // 2024-03-01 00:00 +6 became 2024-02-29 23:00 +5 (18:00 UTC): 23:00 to 24:00 of
+        // 29 February twice.
+        kindRow("yesterday, the day after the change", TimeRange::PreviousDay, 1, at(2024, 3, 1, 7, 0))
+            << at(2024, 2, 28, 18, 0) << at(2024, 2, 29, 18, 59, 59, 999)
+            << "2024.02.28 18:00:00.000 / 2024.02.29 19:00:00.000" << "2024.02.29 00:00:00.000 / 2024.03.01 00:00:00.000";
+        arbitraryRow("from 23:30 to 23:45 on 29 February", at(2024, 2, 29, 23, 30), at(2024, 2, 29, 23, 45))
+            << at(2024, 2, 29, 17, 30) << at(2024, 2, 29, 18, 45)
+            << "2024.02.29 17:30:00.000 / 2024.02.29 18:45:01.000" << "2024.02.29 22:59:59.999 / 2024.03.01 00:00:00.000";
+    } else {
+        QSKIP("the rows are those of zones that changed their standard offset");
+    }
+}
+
+void ArchiveTimesTest::standardOffsetChanges()
+{
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    QFETCH(QString, binds);
+    QFETCH(QString, timeRange);
+
+    RangeCase range = rangeCaseOfRow();
+    range.change = nearestChange(range.kind != TimeRange::Arbitrary ? range.now : from.toMSecsSinceEpoch());
+    for (const qint64 guess : bothSides(range.change)) {
+        SourceAndFilter filter = filterFromSets(&m_log, QStringLiteral("[]"));
+        filter.systems = QStringList{QStringLiteral("Sys")};
+        filter.timeRange = rangeOf(range, guess);
+        QCOMPARE(text(filter.timeRange.getStartInstant().toMSecsSinceEpoch()), text(from.toMSecsSinceEpoch()));
+        QCOMPARE(text(filter.timeRange.getEndInstant().toMSecsSinceEpoch()), text(to.toMSecsSinceEpoch()));
+
+        filter.sourceMode = Constants::ArchiveOracle;
+        QueryBuilderOracle oracle(*m_configuration, QueryFilterParams());
+        QStringList warnings;
+        leaveGuessAt(guess);
+        oracle.prepareQuery(filter, QString(), warnings);
+        QCOMPARE(oracle.getBindParams().value(QStringLiteral(":tStart")).toString() + QStringLiteral(" / ") +
+                     oracle.getBindParams().value(QStringLiteral(":tEnd")).toString(),
+                 binds);
+
+        filter.timeRange = rangeOf(range, guess);
+        filter.sourceMode = Constants::ArchiveValarch;
+        QueryBuilderValarch valarch(*m_configuration, QueryFilterParams());
+        leaveGuessAt(guess);
+        valarch.prepareQuery(filter, QStringLiteral("Sys"), warnings);
+        static const QRegularExpression timeRangePart(QStringLiteral(R"x( TIMERANGE\("([^"]*)", "([^"]*)", 1, 0\))x"));
+        const QRegularExpressionMatch match = timeRangePart.match(valarch.getQueryText());
+        QCOMPARE(match.captured(1) + QStringLiteral(" / ") + match.captured(2), timeRange);
+    }
+    // And the alarms around the window, as the generated cases check them.
     const QStringList problems = check(range, bothSides(range.change));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
-    if (range.kind == TimeRange::Arbitrary) {
-        // The same from UTC clock times that the range then reads as local times.
-        range.viaTimeSpec = true;
-        const QStringList viaTimeSpec = check(range, bothSides(range.change));
-        QVERIFY2(viaTimeSpec.isEmpty(), qPrintable(viaTimeSpec.join(QLatin1Char('\n'))));
-    }
 }
 
 QList<RangeCase> ArchiveTimesTest::rangeCasesAt(qint64 change, int round, QRandomGenerator& random) const
@@ -748,13 +922,13 @@ void ArchiveTimesTest::generatedWindows()
 QStringList ArchiveTimesTest::problemsUnder(const LimitCase& limit, qint64 guess)
 {
     const ZoneRules& rules = *m_rules;
-    // The times of the rows: both occurrences of each limit and the times next to them,
-    // the change, and the UTC clock times of the change read as instants (a local time
-    // that the clocks may skip).
+    // The times of the rows: both occurrences of each limit, the times next to them and a
+    // quarter of an hour after them, the change, and the UTC clock times of the change
+    // read as instants (a local time that the clocks may skip).
     QList<qint64> times;
     for (const qint64 wall : {limit.first, limit.second}) {
         for (const qint64 occurrence : rules.occurrences(wall)) {
-            for (const qint64 offset : {-1000, -1, 0, 1, 999, 1000})
+            for (const qint64 offset : {-1000, -1, 0, 1, 999, 1000, 15 * 60 * 1000})
                 times << occurrence + offset;
         }
         times << wall << wall + 30 * 60 * second;
@@ -776,9 +950,10 @@ QStringList ArchiveTimesTest::problemsUnder(const LimitCase& limit, qint64 guess
         rows << QMap<QString, QVariant>{{column, utcAt(time)}, {alertTime, utcAt(time)}};
     const auto alarmOfRow = [&](int row, const QVector<converterOracle::QueryItem>& columns) {
         Q_UNUSED(columns)
-        const QSharedPointer<AlarmInstance> alarm(new AlarmInstance(
-            &m_log, AlarmIdent(QDateTime::fromMSecsSinceEpoch(times.at(row), Qt::LocalTime), 0, 0),
-            Constants::ArchiveOracle));
+        // The alert's own time read from the archive's text, as the result rows are.
+        const QDateTime alertTime = converterOracle::oraTimeStrToDateTime(OracleRows::archiveTime(utcAt(times.at(row))));
+        const QSharedPointer<AlarmInstance> alarm(
+            new AlarmInstance(&m_log, AlarmIdent(alertTime, 0, 0), Constants::ArchiveOracle));
         OracleRows::convertColumns(QueryBuilderOracle::getBasicQueryItems(), rows.at(row), *alarm);
         return alarm;
     };
@@ -790,8 +965,8 @@ QStringList ArchiveTimesTest::problemsUnder(const LimitCase& limit, qint64 guess
         QStringLiteral(R"({"filter": {"valueId": "%1", "date": {%2, "method": "%3"}}})").arg(limit.valueId, dates, limit.method);
     // The filter's dates are read from its text as local times.
     leaveGuessAt(guess);
-    SourceAndFilter request = QueryFilterJson::hourRequest(&m_log, {QStringLiteral("Sys")}, QStringLiteral("[%1]").arg(
-                                                                                               QueryFilterJson::ruleSet({filterText})));
+    SourceAndFilter request = QueryFilterJson::hourRequest(
+        &m_log, {QStringLiteral("Sys")}, QStringLiteral("[%1]").arg(QueryFilterJson::ruleSet({filterText}, limit.include)));
     QStringList problems;
     if (request.isNull())
         return {QStringLiteral("filter not read: ") + filterText};
@@ -827,19 +1002,44 @@ void ArchiveTimesTest::dateLimits_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<QDateTime>("first");
     QTest::addColumn<QDateTime>("second");
+    QTest::addColumn<bool>("include");
+    QTest::addColumn<QDateTime>("change");
 
-    if (zoneOfRun() != "Europe/Berlin")
-        QSKIP("the rows are Berlin's");
-    // The clocks go back from 03:00 to 02:00 on 2024-10-27 (01:00 UTC): the row at 01:30 UTC
-    // is the second 02:30, whose text reads the same as the first.
-    const auto local = [](int hour, int minute) { return QDateTime(QDate(2024, 10, 27), QTime(hour, minute), Qt::UTC); };
-    for (const char* valueId : {"AckTime", "PartnerTime", "AlarmTime"}) {
-        QTest::addRow("%s before 02:45", valueId) << valueId << "before" << local(2, 45) << QDateTime();
-        QTest::addRow("%s after 02:45", valueId) << valueId << "after" << local(2, 45) << QDateTime();
-        QTest::addRow("%s after 02:15", valueId) << valueId << "after" << local(2, 15) << QDateTime();
-        QTest::addRow("%s between 02:45 and 02:15", valueId) << valueId << "between" << local(2, 45) << local(2, 15);
-        QTest::addRow("%s between 02:15 and 02:45", valueId) << valueId << "between" << local(2, 15) << local(2, 45);
-        QTest::addRow("%s between 02:30 and 02:30", valueId) << valueId << "between" << local(2, 30) << local(2, 30);
+    if (zoneOfRun() == "Europe/Berlin") {
+        // The clocks go back from 03:00 to 02:00 on 2024-10-27 (01:00 UTC): the row at 01:30
+        // UTC is the second 02:30, whose text reads the same as the first.
+        const QDateTime change(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC);
+        const auto local = [](int hour, int minute) { return QDateTime(QDate(2024, 10, 27), QTime(hour, minute), Qt::UTC); };
+        for (const char* valueId : {"AckTime", "PartnerTime", "AlarmTime"}) {
+            QTest::addRow("%s before 02:45", valueId) << valueId << "before" << local(2, 45) << QDateTime() << true << change;
+            QTest::addRow("%s after 02:45", valueId) << valueId << "after" << local(2, 45) << QDateTime() << true << change;
+            QTest::addRow("%s after 02:15", valueId) << valueId << "after" << local(2, 15) << QDateTime() << true << change;
+            QTest::addRow("%s between 02:45 and 02:15", valueId)
+                << valueId << "between" << local(2, 45) << local(2, 15) << true << change;
+            QTest::addRow("%s between 02:15 and 02:45", valueId)
+                << valueId << "between" << local(2, 15) << local(2, 45) << true << change;
+            QTest::addRow("%s between 02:30 and 02:30", valueId)
+                << valueId << "between" << local(2, 30) << local(2, 30) << true << change;
+        }
+    } else if (zoneOfRun() == "Europe/Moscow") {
+        // The clocks go back from 02:00 +4 to 01:00 +3 on 2014-10-26 (2014-10-25 22:00 UTC),
+        // both without daylight saving: the row at 21:45 UTC is the first 01:45, the row at
+        // 22:45 UTC the second.
+        const QDateTime change(QDate(2014, 10, 25), QTime(22, 0), Qt::UTC);
+        const auto local = [](int hour, int minute, int second = 0) {
+            return QDateTime(QDate(2014, 10, 26), QTime(hour, minute, second), Qt::UTC);
+        };
+        QTest::newRow("PartnerTime between 01:30 and 15:30")
+            << "PartnerTime" << "between" << local(1, 30) << local(15, 30) << true << change;
+        QTest::newRow("AckTime after 01:30") << "AckTime" << "after" << local(1, 30) << QDateTime() << true << change;
+        QTest::newRow("PartnerTime after 01:30, excluded")
+            << "PartnerTime" << "after" << local(1, 30) << QDateTime() << false << change;
+        QTest::newRow("PartnerTime before 01:59:59")
+            << "PartnerTime" << "before" << local(1, 59, 59) << QDateTime() << true << change;
+        QTest::newRow("AlarmTime between 01:45 and 01:15")
+            << "AlarmTime" << "between" << local(1, 45) << local(1, 15) << true << change;
+    } else {
+        QSKIP("the rows are those of Berlin and Moscow");
     }
 }
 
@@ -849,6 +1049,8 @@ void ArchiveTimesTest::dateLimits()
     QFETCH(QString, method);
     QFETCH(QDateTime, first);
     QFETCH(QDateTime, second);
+    QFETCH(bool, include);
+    QFETCH(QDateTime, change);
 
     LimitCase limit;
     limit.name = QString::fromLatin1(QTest::currentDataTag());
@@ -856,7 +1058,8 @@ void ArchiveTimesTest::dateLimits()
     limit.method = method;
     limit.first = first.toMSecsSinceEpoch();
     limit.second = second.isValid() ? second.toMSecsSinceEpoch() : limit.first;
-    limit.change = QDateTime(QDate(2024, 10, 27), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    limit.change = change.toMSecsSinceEpoch();
+    limit.include = include;
     const QStringList problems = check(limit, bothSides(limit.change));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
 }
@@ -885,6 +1088,8 @@ QList<LimitCase> ArchiveTimesTest::limitCasesAt(qint64 change, int round, QRando
         limit.first = first;
         limit.second = second;
         limit.change = change;
+        // Now and then in an exclude set, where a wider statement selects rows too many.
+        limit.include = random.bounded(4) != 0;
         cases << limit;
     };
     for (const qint64 wall : qAsConst(walls)) {
@@ -917,7 +1122,82 @@ void ArchiveTimesTest::rowTimesInSkippedClockTimes()
             ++checked;
         }
     }
-    QVERIFY(checked > 0);
+    if (checked == 0)
+        QSKIP("the zone's changes skip no clock time");
+}
+
+void ArchiveTimesTest::localTimesAtChanges()
+{
+    // The one reading of local time that the ranges, the date filters and the alarm
+    // times share, against the zone's rules: the local time at an instant keeps the
+    // instant and shows its wall-clock time; a wall-clock time is read at its first or
+    // its last occurrence, and one the clocks skipped at the moment they jumped past
+    // it; whatever local time the C library converted last.
+    const ZoneRules& rules = *m_rules;
+    for (const qint64 change : changes()) {
+        for (const qint64 guess : bothSides(change)) {
+            for (const qint64 offset : {-5400, -3600, -1800, -1, 0, 1, 1800, 3599, 3600, 5400}) {
+                const qint64 instant = change + offset * second;
+                leaveGuessAt(guess);
+                const QDateTime local = localZone::atInstant(instant);
+                QCOMPARE(text(local.toMSecsSinceEpoch()), text(instant));
+                QCOMPARE(text(wallOf(local.date(), local.time())), text(rules.wallAt(instant)));
+                QCOMPARE(text(localZone::toLocal(utcAt(instant)).toMSecsSinceEpoch()), text(instant));
+            }
+            const qint64 before = rules.wallAt(change - 1);
+            const qint64 after = rules.wallAt(change);
+            for (const qint64 wall : {before - 999, before, after, after + 1, (before + after) / 2, after - hour,
+                                      after + hour, qMin(before, after) + 1800 * second}) {
+                const QDate date = dateOf(wall);
+                const QTime clock = clockOf(wall);
+                QCOMPARE(localZone::isSkipped(date, clock), rules.skipped(wall));
+                for (const bool first : {true, false}) {
+                    leaveGuessAt(guess);
+                    const QDateTime read = localZone::fromWallTime(date, clock, first);
+                    QCOMPARE(text(read.toMSecsSinceEpoch()), text(rules.read(wall, first)));
+                    if (rules.skipped(wall))
+                        continue;
+                    QCOMPARE(text(wallOf(read.date(), read.time())), text(wall));
+                    leaveGuessAt(guess);
+                    const QDateTime held(date, clock, Qt::LocalTime);
+                    QCOMPARE(text(localZone::toInstant(held, first).toMSecsSinceEpoch()), text(rules.read(wall, first)));
+                }
+            }
+        }
+    }
+}
+
+void ArchiveTimesTest::rowTimesInRepeatedClockTimes()
+{
+    // The times of the alarms, from the relational archive's UTC texts and from the
+    // platform's times, keep their instants also where their local clock time occurs
+    // twice, and show that clock time.
+    int checked = 0;
+    for (const qint64 change : changes()) {
+        for (const qint64 offset : {-3600, -1800, -1, 0, 1, 1800, 3599}) {
+            const qint64 instant = change + offset * second;
+            if (m_rules->occurrences(m_rules->wallAt(instant)).size() < 2)
+                continue;
+            const QString shown = utcAt(m_rules->wallAt(instant)).toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz"));
+            for (const qint64 guess : bothSides(change)) {
+                leaveGuessAt(guess);
+                const QDateTime archived = converterOracle::oraTimeStrToDateTime(OracleRows::archiveTime(utcAt(instant)));
+                leaveGuessAt(guess);
+                const TimeVar platformTime(instant / 1000, 0);
+                const QDateTime platform = converter::timeVariableToVariant(&m_log, &platformTime).toDateTime();
+                leaveGuessAt(guess);
+                const AlarmIdent ident = AlarmIdent::create(ExtTimeVar(instant / 1000, 0, DpIdentifier(), 0));
+                leaveGuessAt(guess);
+                for (const QDateTime& time : {archived, platform, ident.getTime(Qt::EditRole).toDateTime()}) {
+                    QCOMPARE(text(time.toMSecsSinceEpoch()), text(instant));
+                    QCOMPARE(time.toString(QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz")), shown);
+                }
+                ++checked;
+            }
+        }
+    }
+    if (checked == 0)
+        QSKIP("the zone's changes repeat no clock time");
 }
 
 QTEST_GUILESS_MAIN(ArchiveTimesTest)

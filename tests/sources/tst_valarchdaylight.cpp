@@ -7,6 +7,7 @@
 #include "QueryBuilderValarch.h"
 #include "Sim.h"
 #include "TimeRange.h"
+#include "localZone.h"
 
 #include <QtTest>
 #include <time.h>
@@ -126,11 +127,12 @@ void ValarchDaylightTest::writtenTimes()
     QFETCH(QDateTime, instant);
 
     bool wide = false;
-    const QDateTime local = TimeRange::toCoveringLocalTime(time, start, wide);
+    const QDateTime local = localZone::coveringWallTime(time, start, wide);
     QCOMPARE(local.toString(textFormat), written);
     QCOMPARE(wide, widened);
-    QVERIFY(!local.isValid() || local.timeSpec() == Qt::LocalTime);
-    QCOMPARE(TimeRange::toInstant(time, start), instant);
+    // A local time: its clock time is that of local time at its instant.
+    QVERIFY(!local.isValid() || local.toString(textFormat) == local.toLocalTime().toString(textFormat));
+    QCOMPARE(localZone::toInstant(time, start), instant);
     // The text written has one reading, and it covers the instant.
     const QDateTime read = QDateTime::fromString(written, textFormat);
     QVERIFY(!instant.isValid() || (start ? read <= instant : instant <= read));
@@ -168,12 +170,12 @@ void ValarchDaylightTest::instantsOfClockTimes()
         const QDateTime before = guess.toLocalTime();
         QDateTime(before.date(), before.time(), Qt::LocalTime).toMSecsSinceEpoch();
         const QDateTime time = local ? QDateTime(clockTime.date(), clockTime.time(), Qt::LocalTime) : clockTime;
-        QCOMPARE(TimeRange::toInstant(time, true), start);
-        QCOMPARE(TimeRange::toInstant(time, false), end);
+        QCOMPARE(localZone::toInstant(time, true), start);
+        QCOMPARE(localZone::toInstant(time, false), end);
         // The clock time the operator reads stays.
         if (local && time.isValid()) {
-            QCOMPARE(TimeRange::toInstant(time, true).toString(textFormat), time.toString(textFormat));
-            QCOMPARE(TimeRange::toInstant(time, false).toString(textFormat), time.toString(textFormat));
+            QCOMPARE(localZone::toInstant(time, true).toString(textFormat), time.toString(textFormat));
+            QCOMPARE(localZone::toInstant(time, false).toString(textFormat), time.toString(textFormat));
         }
     }
 }

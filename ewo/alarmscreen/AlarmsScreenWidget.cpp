@@ -530,6 +530,9 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     QAbstractItemModel* oldModel = table->model();
     m_proxyModel = proxyModel;
     table->setModel(proxyModel);
+    // The statistics count by the new proxy model's scope before the old one goes: without
+    // it they would count every alarm of their model for a moment.
+    bindFilterStatsToShownSystems();
     if (oldSelection && oldSelection != table->selectionModel())
         delete oldSelection;
     if (oldModel && oldModel != proxyModel) {
@@ -560,7 +563,6 @@ void AlarmsScreenWidget::setNewProxyModel(ColoredProxyModel* proxyModel)
     // Tiles count only the alarms the table shows: of the systems the new view wants.
     if (m_filterStatsView)
         m_filterStatsView->setModel(shownProxyModel() ? proxyModel->getAlarmsModel() : QSharedPointer<AlarmsModel>());
-    bindFilterStatsToShownSystems();
     if (viewSettingsTaken)
         showProxyModelLayout(viewSettings.m_sortingOrder);
     m_treeNodesState.setGroupingConfig(proxyModel->getGroupingConfiguration());

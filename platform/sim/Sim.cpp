@@ -435,6 +435,11 @@ void addOracleResult(const OracleResult& result)
     SimOracle::instance().addResult(result);
 }
 
+void serveOracleFromHistory(bool on)
+{
+    SimOracle::instance().serveHistory(on);
+}
+
 void failNextOracleOpen(const QString& text)
 {
     SimOracle::instance().failNextOpen(text);

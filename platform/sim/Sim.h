@@ -250,6 +250,14 @@ void setOracleAccount(const QString& userName, const QString& password);
 // Queues the result of a later execution: executions take the queued results in
 // order; an execution with none queued gets no rows.
 void addOracleResult(const OracleResult& result);
+// While on, an execution with no result queued is answered from the alert history, as
+// the archive holds it: every half whose element, named with its system
+// ("Sys2:pump2.a"), is LIKE one of the statement's name patterns (the values bound to
+// ":sysName..." and ":dpName...", "\\" escaping) and whose time lies from ":tStart" up to,
+// not including, ":tEnd" (UTC, "yyyy.MM.dd HH:mm:ss.zzz"), oldest first; each row holds the
+// basic columns of its time, index, element, type, direction, partner, acknowledgement
+// state, priority and text, and the row limit applies. Off after reset.
+void serveOracleFromHistory(bool on);
 // The next opening of a connection, or the next preparation, fails with the text.
 void failNextOracleOpen(const QString& text);
 void failNextOraclePrepare(const QString& text);

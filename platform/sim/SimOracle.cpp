@@ -1,8 +1,12 @@
 #include "SimOracle.h"
 
+#include "SimState.h"
+
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace
 {
@@ -92,6 +96,100 @@ void applyRowLimit(const QString& text, const QMap<QString, QVariant>& binds, si
     if (result.rows.size() > rows)
         result.rows = result.rows.mid(0, rows);
 }
+
+// A LIKE pattern with "\\" as its escape character, as an expression that matches the whole text.
+QRegularExpression likeExpression(const QString& pattern)
+{
+    QString expression;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < pattern.size())
+            expression += QRegularExpression::escape(QString(pattern.at(++i)));
+        else if (c == QLatin1Char('%'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(expression),
+                              QRegularExpression::DotMatchesEverythingOption);
+}
+
+// The packed element identifier as the archive selects it: system in bits 0-7 (its
+// high part in bits 56-63), element in bits 8-23, data point in bits 24-55.
+QString packedElementId(const DpIdentifier& id)
+{
+    const quint64 system = id.getSystem();
+    const quint64 packed = (system & 0xFFu) | (quint64(id.getElement()) << 8) | (quint64(id.getDp()) << 24) |
+                           ((system >> 8) << 56);
+    return QString::number(static_cast<qlonglong>(packed));
+}
+
+// The alert history as the archive answers a statement: the halves of the elements
+// whose names match one of its name patterns, in its time range, oldest first.
+sim::OracleResult historyAnswer(const QMap<QString, QVariant>& binds)
+{
+    static const QString format = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+    sim::OracleResult result;
+    QDateTime from = QDateTime::fromString(binds.value(QStringLiteral(":tStart")).toString(), format);
+    QDateTime to = QDateTime::fromString(binds.value(QStringLiteral(":tEnd")).toString(), format);
+    from.setTimeSpec(Qt::UTC);
+    to.setTimeSpec(Qt::UTC);
+    QList<QRegularExpression> names;
+    for (auto bind = binds.constBegin(); bind != binds.constEnd(); ++bind) {
+        if (bind.key().startsWith(QLatin1String(":sysName")) || bind.key().startsWith(QLatin1String(":dpName")))
+            names << likeExpression(bind.value().toString());
+    }
+    if (!from.isValid() || !to.isValid() || names.isEmpty())
+        return result;
+    QList<SimAlert> history = sim::alertHistory();
+    std::stable_sort(history.begin(), history.end(), [](const SimAlert& a, const SimAlert& b) {
+        return a.time < b.time || (a.time == b.time && a.index < b.index);
+    });
+    for (const SimAlert& alert : history) {
+        const QDateTime time = alert.time.toUTC();
+        if (time < from || time >= to)
+            continue;
+        const DpIdentifier id = sim::id(alert.dpe);
+        QString system;
+        QString typeName;
+        if (id.isNull() || !SimState::instance().systemName(id.getSystem(), system))
+            continue;
+        SimState::instance().typeName(id.getDpType(), typeName);
+        const QString element = system + QLatin1Char(':') + alert.dpe.section(QLatin1Char(':'), -1);
+        if (std::none_of(names.begin(), names.end(),
+                         [&element](const QRegularExpression& name) { return name.match(element).hasMatch(); }))
+            continue;
+        const QVariantMap& attributes = alert.attributes;
+        const QDateTime partner = attributes.value(QStringLiteral("_partner")).toDateTime();
+        const QDateTime ackTime = attributes.value(QStringLiteral("_ack_time")).toDateTime();
+        QVariantList row;
+        for (int column = 0; column < 26; ++column)
+            row << QVariant();
+        row[0] = time.toString(format);
+        row[1] = alert.index;
+        row[2] = element;
+        row[3] = typeName;
+        row[4] = packedElementId(id);
+        row[5] = 0;
+        row[6] = int(id.getDpType());
+        row[8] = 0x70000;
+        row[9] = QStringLiteral("1.5");
+        row[12] = 1;
+        row[13] = attributes.value(QStringLiteral("_direction")).toBool() ? 1 : 0;
+        if (partner.isValid() && partner.toSecsSinceEpoch() > 0)
+            row[14] = partner.toUTC().toString(format);
+        row[15] = attributes.value(QStringLiteral("_partn_idx")).toInt();
+        row[17] = attributes.value(QStringLiteral("_ack_state")).toInt();
+        if (ackTime.isValid())
+            row[18] = ackTime.toUTC().toString(format);
+        row[19] = attributes.value(QStringLiteral("_prior")).toInt();
+        row[20] = QStringLiteral("'%1'").arg(attributes.value(QStringLiteral("_text")).toString());
+        result.rows << row;
+    }
+    return result;
+}
 }
 
 SimOracle& SimOracle::instance()
@@ -106,6 +204,7 @@ void SimOracle::reset()
     m_userName.clear();
     m_password.clear();
     m_results.clear();
+    m_historyAnswers = false;
     m_openFailure.clear();
     m_prepareFailure.clear();
     m_statements.clear();
@@ -127,6 +226,12 @@ void SimOracle::addResult(const sim::OracleResult& result)
 {
     QMutexLocker locker(&m_mutex);
     m_results.append(result);
+}
+
+void SimOracle::serveHistory(bool on)
+{
+    QMutexLocker locker(&m_mutex);
+    m_historyAnswers = on;
 }
 
 void SimOracle::failNextOpen(const QString& text)
@@ -208,16 +313,22 @@ sim::OracleResult SimOracle::executeStatement(int statement, const QMap<QString,
         m_statements[statement].binds = binds;
         m_statements[statement].executed = true;
     }
-    sim::OracleResult result = m_results.isEmpty() ? sim::OracleResult() : m_results.takeFirst();
+    const bool scripted = !m_results.isEmpty();
+    sim::OracleResult result = scripted ? m_results.takeFirst() : sim::OracleResult();
     if (statement < 0 || statement >= m_statements.size())
         return result;
     // The server reads the statement before it runs it: one it refuses gives no rows.
-    const QString& text = m_statements.at(statement).text;
+    const QString text = m_statements.at(statement).text;
     const QString refusal = collationRefusal(text);
     if (!refusal.isEmpty()) {
         sim::OracleResult refused;
         refused.execError = refusal;
         return refused;
+    }
+    if (!scripted && m_historyAnswers) {
+        // The history is read without the lock: the platform's store has its own.
+        locker.unlock();
+        result = historyAnswer(binds);
     }
     applyRowLimit(text, binds, result);
     return result;

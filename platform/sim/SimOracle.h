@@ -22,6 +22,7 @@ public:
     void reset();
     void setAccount(const QString& userName, const QString& password);
     void addResult(const sim::OracleResult& result);
+    void serveHistory(bool on);
     void failNextOpen(const QString& text);
     void failNextPrepare(const QString& text);
 
@@ -54,6 +55,7 @@ private:
     QString m_userName;
     QString m_password;
     QList<sim::OracleResult> m_results;
+    bool m_historyAnswers = false;
     QString m_openFailure;
     QString m_prepareFailure;
     QList<sim::OracleStatement> m_statements;

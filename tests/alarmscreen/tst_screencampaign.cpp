@@ -35,6 +35,7 @@
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "CampaignSupport.h"
+#include "OracleRdbSettings.h"
 #include "QuickFilterEditor.h"
 #include "Sim.h"
 #include "SourceAndFiltersUi.h"
@@ -66,7 +67,8 @@ const char* const Project = R"({
                 {"number": 3, "name": "Sys3"}],
     "types": {"Cfg": {"ConfigJSON": "string"}, "Plant": {"a": "bool", "b": "bool"},
               "Set": [{"SetName": "string"}, {"ConfigDp": "string"}, {"SetJSON": "string"}],
-              "Filter": [{"FilterName": "string"}, {"FilterJSON": "string"}]},
+              "Filter": [{"FilterName": "string"}, {"FilterJSON": "string"}],
+              "_RDBArchive": {"schema": "dyn_string"}, "_TovuAdmin": {"ArchiveAccess": "string"}},
     "dps": [{"name": "CampaignCfg", "type": "Cfg", "values": {"ConfigJSON": {
                 "Version": 1,
                 "ProxyModelConfiguration": {
@@ -92,6 +94,11 @@ const char* const Project = R"({
             {"name": "HighFilter", "type": "Filter", "values": {"FilterName": "high", "FilterJSON": {
                 "Version": 1, "matchCase": false, "filterRulesSets": [{"include": true, "filters": [
                     {"filter": {"valueId": "Priority", "numbers": ">50"}}]}]}}},
+            {"name": "_RDBArchive", "type": "_RDBArchive",
+             "values": {"schema": ["1:Sys1:ARCH", "2:Sys2:ARCH", "3:Sys3:ARCH"]}},
+            {"name": "_TovuAdmin", "type": "_TovuAdmin", "values": {"ArchiveAccess": {
+                "connect": "archive-db", "user": "reader", "pass": "czNjcjN0",
+                "maxAlarms": 50000, "batchSize": 2, "maxBatches": 2}}},
             {"name": "pump1", "type": "Plant"}, {"name": "tank1", "type": "Plant"},
             {"name": "pump2", "type": "Plant", "system": "Sys2"}, {"name": "tank2", "type": "Plant", "system": "Sys2"},
             {"name": "pump3", "type": "Plant", "system": "Sys3"}, {"name": "tank3", "type": "Plant", "system": "Sys3"}]
@@ -104,6 +111,80 @@ const int ReconnectDelayMs = 250;
 // The words the alarm texts end with, which only the text column shows: the quick
 // filter looks for them.
 const char* const Tags[] = {"red", "green", "blue"};
+// The relational archive hands its rows over in batches of this many ("batchSize").
+const int RdbBatchSize = 2;
+// A renewal of a connection that the platform refuses is tried this many times more
+// (ScreenFixture::setUpProject).
+const int RenewalRetries = 2;
+// The footer's mark of an answer that a query limit cut.
+const char* const LimitMark = " (incomplete: query limit reached)";
+
+// The configuration of the screens: the first, or the second, whose model settings
+// differ; its History reads the relational archive or the value archive, which answers
+// at most valarchLimit alarms per system.
+QString configurationText(bool second, bool relational, int valarchLimit)
+{
+    return QStringLiteral(R"({"Version": 1,
+        "ProxyModelConfiguration": {
+            "AlarmModelConfiguration": {%1"AlarmSourceConfiguration": {"autoConnectIncludes": ["*"],
+                "archiveSource": "%2", "maxValarchValues": %3}},
+            "columns": [{"id": "Text", "title": "Text"}, {"id": "Priority", "title": "Prio"},
+                        {"id": "SystemName", "title": "System"}]},
+        "UserSettings": {"Version": 1, "showSourceModeSelector": true}})")
+        .arg(second ? QStringLiteral(R"("notifyPartner": true, "blockingTime": 40, )") : QString())
+        .arg(relational ? QStringLiteral("ArchiveOracle") : QStringLiteral("ArchiveValarch"))
+        .arg(valarchLimit);
+}
+
+// The archive settings of a run, set before its screens are placed: which archive the
+// History of each configuration reads, and the limits of both archives.
+struct Archives
+{
+    // Per configuration: the relational archive, else the value archive.
+    bool relational[2] = {false, false};
+    // Per configuration: the alarms per system a value-archive query reads at most.
+    int valarchLimit[2] = {1000, 1000};
+    // The alarms a relational-archive query reads at most.
+    int rdbLimit = 50000;
+
+    QString text() const
+    {
+        return QStringLiteral("History of the first configuration from the %1 archive, of the second from the %2; "
+                              "%3 and %4 alarms per system from the value archive, %5 from the relational")
+            .arg(relational[0] ? "relational" : "value", relational[1] ? "relational" : "value")
+            .arg(valarchLimit[0]).arg(valarchLimit[1]).arg(rdbLimit);
+    }
+    QString code() const
+    {
+        return QStringLiteral("makeArchives(%1, %2, %3, %4, %5)")
+            .arg(relational[0] ? "true" : "false", relational[1] ? "true" : "false")
+            .arg(valarchLimit[0]).arg(valarchLimit[1]).arg(rdbLimit);
+    }
+    // Mostly the value archive with its default limit; sometimes the relational archive,
+    // sometimes limits that History queries reach.
+    static Archives ofSeed(quint32 seed)
+    {
+        QRandomGenerator random(seed ^ 0x5eed0a7cu);
+        Archives archives;
+        for (int configuration = 0; configuration < 2; ++configuration) {
+            archives.relational[configuration] = random.bounded(3) == 0;
+            archives.valarchLimit[configuration] = random.bounded(3) == 0 ? 2 + random.bounded(8) : 1000;
+        }
+        archives.rdbLimit = random.bounded(3) == 0 ? 2 + random.bounded(10) : 50000;
+        return archives;
+    }
+};
+
+Archives makeArchives(bool relational0, bool relational1, int valarchLimit0, int valarchLimit1, int rdbLimit)
+{
+    Archives archives;
+    archives.relational[0] = relational0;
+    archives.relational[1] = relational1;
+    archives.valarchLimit[0] = valarchLimit0;
+    archives.valarchLimit[1] = valarchLimit1;
+    archives.rdbLimit = rdbLimit;
+    return archives;
+}
 
 QString systemName(int system)
 {
@@ -203,6 +284,9 @@ struct Step
         QuickFilter,
         Deactivate,
         Activate,
+        RefusedPick,
+        RefusedList,
+        RefusedBack,
         Deliver,
         Quiet,
         KindCount
@@ -210,11 +294,11 @@ struct Step
 
     static const char* kindName(int kind)
     {
-        static const char* const names[] = {"came",     "went",          "acknowledge", "lose",    "back",
-                                            "apply",    "connectDps",    "disconnectDps", "fixedNames", "history",
-                                            "embedded", "pause",         "resume",      "timedPause", "menu",
-                                            "group",    "quickFilter",   "deactivate",  "activate", "deliver",
-                                            "quiet"};
+        static const char* const names[] = {"came",        "went",        "acknowledge", "lose",       "back",
+                                            "apply",       "connectDps",  "disconnectDps", "fixedNames", "history",
+                                            "embedded",    "pause",       "resume",      "timedPause", "menu",
+                                            "group",       "quickFilter", "deactivate",  "activate",   "refusedPick",
+                                            "refusedList", "refusedBack", "deliver",     "quiet"};
         return kind >= 0 && kind < KindCount ? names[kind] : "?";
     }
 
@@ -256,6 +340,13 @@ struct Step
         return thresholds[pick % 3];
     }
     QString quickText() const { return pick % 3 == 2 ? QString() : QString::fromLatin1(Tags[pick % 3 == 0 ? 0 : 2]); }
+    // A refused system pick comes from the panel's script (connectSystem) or the Systems menu.
+    bool pickFromScript() const { return pick % 2 == 0; }
+    // A refused list: the platform refuses its first request, or its second.
+    int listRequestsBefore() const { return pick / 4 % 2; }
+    // A refused return: the platform refuses the renewals and requests of the system's
+    // return this many times.
+    int returnRefusals() const { return 1 + pick % 4; }
 
     QString text() const
     {
@@ -289,6 +380,15 @@ struct Step
                                                 : QStringLiteral("quick filter \"%1\"").arg(quickText()));
         case Deactivate: return on + QStringLiteral("deactivated");
         case Activate: return on + QStringLiteral("activated");
+        case RefusedPick:
+            return on + QStringLiteral("%1 picked (%2), the platform refusing its request")
+                            .arg(system, pickFromScript() ? QStringLiteral("connectSystem") : QStringLiteral("Systems menu"));
+        case RefusedList:
+            return on + QStringLiteral("connectDps [%1], the platform refusing its request %2")
+                            .arg(dataPointList().join(QLatin1Char(','))).arg(listRequestsBefore() + 1);
+        case RefusedBack:
+            return QStringLiteral("%1 is back, the platform refusing %2 of its renewals and requests")
+                .arg(system).arg(returnRefusals());
         case Deliver: return QStringLiteral("one turn of the event loop");
         case Quiet:
         case KindCount: break;
@@ -299,11 +399,11 @@ struct Step
     // The step as a row of the fixed sequences writes it.
     QString code() const
     {
-        static const char* const enumNames[] = {"Came",     "Went",       "Acknowledge", "Lose",       "Back",
-                                                "Apply",    "ConnectDps", "DisconnectDps", "FixedNames", "History",
-                                                "Embedded", "Pause",      "Resume",      "TimedPause", "Menu",
-                                                "Group",    "QuickFilter", "Deactivate", "Activate",   "Deliver",
-                                                "Quiet"};
+        static const char* const enumNames[] = {"Came",        "Went",        "Acknowledge", "Lose",       "Back",
+                                                "Apply",       "ConnectDps",  "DisconnectDps", "FixedNames", "History",
+                                                "Embedded",    "Pause",       "Resume",      "TimedPause", "Menu",
+                                                "Group",       "QuickFilter", "Deactivate",  "Activate",   "RefusedPick",
+                                                "RefusedList", "RefusedBack", "Deliver",     "Quiet"};
         return QStringLiteral("makeStep(S::%1, %2, %3, %4)").arg(enumNames[kind]).arg(screen).arg(system).arg(pick);
     }
 };
@@ -334,7 +434,7 @@ QList<Step> generate(quint32 seed, int count, int screens, const QSet<int>& excl
 {
     QRandomGenerator random(seed);
     // Relative weights of the kinds, in the order of the enumeration.
-    QVector<int> weights{14, 8, 8, 3, 3, 4, 4, 2, 3, 2, 2, 2, 2, 1, 5, 2, 3, 2, 3, 3, 8};
+    QVector<int> weights{14, 8, 8, 3, 3, 4, 4, 2, 3, 2, 2, 2, 2, 1, 5, 2, 3, 2, 3, 2, 2, 2, 3, 8};
     for (int kind : excluded)
         weights[kind] = 0;
     const int sum = std::accumulate(weights.begin(), weights.end(), 0);
@@ -348,18 +448,26 @@ QList<Step> generate(quint32 seed, int count, int screens, const QSet<int>& excl
         step.kind = static_cast<Step::Kind>(kind);
         step.screen = random.bounded(screens);
         // The own system is never lost.
-        step.system = step.kind == Step::Lose || step.kind == Step::Back ? 2 + random.bounded(2) : 1 + random.bounded(3);
+        step.system = step.kind == Step::Lose || step.kind == Step::Back || step.kind == Step::RefusedBack
+                          ? 2 + random.bounded(2)
+                          : 1 + random.bounded(3);
         step.pick = random.bounded(1000);
         steps << step;
     }
     return steps;
 }
 
-// The fixed step lists by name.
+// The fixed step lists by name, and the archives they run with.
 QMap<QString, QList<Step>>& sequenceSteps()
 {
     static QMap<QString, QList<Step>> steps;
     return steps;
+}
+
+QMap<QString, Archives>& sequenceArchives()
+{
+    static QMap<QString, Archives> archives;
+    return archives;
 }
 
 // Read access to what the screen's models and sources keep to themselves, for the quiet
@@ -402,7 +510,8 @@ class Campaign
 public:
     // With twoModels, screen 1 is of a second configuration that differs from the first
     // in model settings only: its model is another one on the same live source.
-    Campaign(int screens, bool twoModels) : m_screenCount(screens), m_twoModels(twoModels)
+    Campaign(int screens, bool twoModels, const Archives& archives = Archives())
+        : m_screenCount(screens), m_twoModels(twoModels), m_archives(archives)
     {
         const QString skipped = qEnvironmentVariable("SCREEN_CAMPAIGN_SKIP");
         for (const QString& check : skipped.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -452,6 +561,40 @@ private:
         QStringList historySystems;
         QDateTime historyFrom;
         QDateTime historyTo;
+        // Live: systems the screen wants whose own request the platform refused; it does
+        // not count them, and shows of them only what its model may hold for another
+        // screen's list, until its rules or a request ask again.
+        QSet<QString> refused;
+        // Live on a list: systems whose part of the list the platform refused to renew
+        // more often than the source tries: not served, until the system's next change or
+        // a request that needs it.
+        QSet<QString> unservedParts;
+        // Systems of which what the screen shows and counts cannot be told (a refused
+        // request that cannot be put down to one screen, a request that may have served
+        // what was refused), until a request or the system's next change decides them.
+        QSet<QString> unsureSystems;
+        // Nothing the screen shows can be told, until a request sets its scope anew.
+        bool unsure = false;
+        // The panel holds a list that the platform refused: it marks it as not applied.
+        bool panelListRefused = false;
+    };
+
+    // What a screen may have shown between two quiet points, for the bound of its counts:
+    // live, the systems it wanted or its list (every system when it could not be told);
+    // in History, the alarms of its query.
+    struct Reach
+    {
+        bool live = true;
+        bool everything = false;
+        QStringList systems;
+        QStringList list;
+        QSet<QString> history;
+
+        bool operator==(const Reach& other) const
+        {
+            return live == other.live && everything == other.everything && systems == other.systems &&
+                   list == other.list && history == other.history;
+        }
     };
 
     // What the campaign knows of a screen besides what it asked.
@@ -479,6 +622,11 @@ private:
         int eventTotal = -1;
         int eventFiltered = -1;
         int criticals = 0;
+        // The screen's History reads the relational archive; the value archive's limit.
+        bool relational = false;
+        int valarchLimit = 1000;
+        // What the screen may have shown since the last quiet point.
+        QList<Reach> reaches;
     };
 
     bool checked(const char* name) const { return !m_skipped.contains(QLatin1String(name)); }
@@ -491,8 +639,21 @@ private:
         for (const SimAlert& alert : sim::alerts())
             sim::removeAlert(alert.dpe, alert.time, alert.index);
         m_lost.clear();
+        m_leaked = 0;
+        m_seenLive.clear();
         m_runStart = QDateTime::currentDateTime();
         CampaignSupport::takeModelTesterFailures();
+        // The archives of the run: the configurations' History and the archives' limits.
+        for (int configuration = 0; configuration < 2; ++configuration) {
+            const QString dpe = configuration == 0 ? QStringLiteral("CampaignCfg.ConfigJSON") : QStringLiteral("CampaignCfg2.ConfigJSON");
+            if (!sim::setValue(dpe, configurationText(configuration == 1, m_archives.relational[configuration],
+                                                      m_archives.valarchLimit[configuration])))
+                faults << QStringLiteral("request: %1 not written").arg(dpe);
+        }
+        const QString access = QStringLiteral(R"({"connect": "archive-db", "user": "reader", "pass": "czNjcjN0",
+            "maxAlarms": %1, "batchSize": %2, "maxBatches": 2})").arg(m_archives.rdbLimit).arg(RdbBatchSize);
+        if (!sim::setValue(QStringLiteral("_TovuAdmin.ArchiveAccess"), access))
+            faults << QStringLiteral("request: the relational archive's settings not written");
         for (int index = 0; index < m_screenCount; ++index) {
             Screen screen;
             screen.fixture = std::make_unique<ScreenFixture>();
@@ -502,6 +663,8 @@ private:
                 return false;
             }
             const bool second = m_twoModels && index == 1;
+            screen.relational = m_archives.relational[second ? 1 : 0];
+            screen.valarchLimit = m_archives.valarchLimit[second ? 1 : 0];
             screen.fixture->setProperty("basicConfigDp", second ? QStringLiteral("CampaignCfg2") : QStringLiteral("CampaignCfg"));
             screen.fixture->call(QStringLiteral("ownerPanelReady"));
             // An archive query does not ask first.
@@ -510,6 +673,18 @@ private:
             applySettings(index, 3600, faults);
         }
         monitor()->setReconnectDelay(ReconnectDelayMs);
+        // The relational archive's settings are read, its password decoded by the panel.
+        for (const Screen& screen : m_screens) {
+            if (!screen.relational)
+                continue;
+            const OracleRdbSettings* settings =
+                OracleRdbSettings::getInstance(dynamic_cast<const MsgLoggingProducer*>(screen.fixture->widget()));
+            if (!ScreenFixture::waitFor([this, settings] {
+                    return settings->isFilled() && int(settings->getMaxAlarms()) == m_archives.rdbLimit;
+                }))
+                faults << QStringLiteral("request: the relational archive's settings are not read");
+            break;
+        }
         quiet(Step(), faults);
         return faults.isEmpty();
     }
@@ -611,6 +786,31 @@ private:
             asked.unticked.clear();
         asked.live = true;
         asked.list = fullNames(list);
+        forgetRefusals(asked);
+    }
+
+    // A request that sets the screen's scope anew asks again for what was refused.
+    static void forgetRefusals(Asked& asked)
+    {
+        asked.refused.clear();
+        asked.unservedParts.clear();
+        asked.unsureSystems.clear();
+        asked.unsure = false;
+        asked.panelListRefused = false;
+    }
+
+    // A request of one screen may serve, through the model or the connections they share,
+    // what another screen was refused: what that one shows of it cannot be told.
+    void othersMayBeServed(int index, bool itself = false)
+    {
+        for (int other = 0; other < int(m_screens.size()); ++other) {
+            if (other == index && !itself)
+                continue;
+            Asked& asked = m_screens.at(other).asked;
+            asked.unsureSystems += asked.refused + asked.unservedParts;
+            asked.refused.clear();
+            asked.unservedParts.clear();
+        }
     }
 
     // The panel applies its selection, of live alarms or of the archive.
@@ -639,6 +839,7 @@ private:
         asked.historySystems.sort();
         asked.historyFrom = from;
         asked.historyTo = to;
+        forgetRefusals(asked);
     }
 
     // The systems the screen's rules and Systems menu want, whatever their state.
@@ -672,6 +873,8 @@ private:
             step.screen >= int(m_screens.size()))
             return;
         const int queries = sim::queryTexts().size();
+        const int executions = executedStatements();
+        m_refusalStep = false;
         m_countsBefore.clear();
         for (int screen = 0; screen < int(m_screens.size()); ++screen)
             m_countsBefore << qMakePair(totalCount(screen), filteredCount(screen));
@@ -716,19 +919,18 @@ private:
             QString error;
             if (!fixture(0).host().setSystemConnected(systemName(step.system), !lose, error))
                 faults << QStringLiteral("request: ") + error;
-            if (lose) {
-                m_lost.insert(step.system);
-                break;
-            }
-            m_lost.remove(step.system);
-            // A system that comes back is decided anew by the rules of every screen that
-            // follows them (live, on no list): a system unticked before is wanted again.
-            for (Screen& screen : m_screens) {
-                if (screen.asked.live && screen.asked.list.isEmpty())
-                    screen.asked.unticked.remove(systemName(step.system));
-            }
+            systemChanged(step.system, !lose);
             break;
         }
+        case Step::RefusedBack:
+            refusedBack(step, faults);
+            break;
+        case Step::RefusedPick:
+            refusedPick(step, faults);
+            break;
+        case Step::RefusedList:
+            refusedList(step, faults);
+            break;
         case Step::Apply:
             applyFromPanel(step.screen, false, faults);
             break;
@@ -863,6 +1065,12 @@ private:
             }
             if (active)
                 asked.remembered = false;
+            // Deactivated, a screen on the rules gives up every system it wants, and asks
+            // for them again when it is activated.
+            if (active != asked.active && asked.live && asked.list.isEmpty()) {
+                asked.unsureSystems.clear();
+                asked.refused.clear();
+            }
             asked.active = active;
             break;
         }
@@ -874,24 +1082,369 @@ private:
             quiet(step, faults);
             break;
         }
-        // A screen whose archive query was made anew shows the history of that moment.
+        if (step.screen >= int(m_screens.size()))
+            return;
+        // A request may serve what another screen was refused; the screen's own new proxy
+        // model (an embedded filter, grouping) may ask again for what it was refused.
+        switch (step.kind) {
+        case Step::Embedded:
+        case Step::Group:
+            othersMayBeServed(step.screen, true);
+            break;
+        case Step::Apply:
+        case Step::ConnectDps:
+        case Step::DisconnectDps:
+        case Step::FixedNames:
+        case Step::History:
+        case Step::Menu:
+        case Step::Deactivate:
+        case Step::Activate:
+        case Step::RefusedPick:
+        case Step::RefusedList:
+            othersMayBeServed(step.screen);
+            break;
+        default:
+            break;
+        }
+        // A screen whose archive query was made anew shows the history of that moment: a
+        // relational query once it has been executed, which happens on a thread of its own.
+        Screen& screen = m_screens.at(step.screen);
+        if (screen.relational) {
+            if (!ScreenFixture::waitFor([this, &step] { return !querying(step.screen); }))
+                faults << QStringLiteral("quiet: screen %1's relational query does not end").arg(step.screen);
+            if (executedStatements() > executions && !screen.asked.live)
+                takeHistory(step.screen);
+            return;
+        }
         const QStringList texts = sim::queryTexts();
-        for (int index = queries; index < texts.size() && step.screen < int(m_screens.size()); ++index) {
-            if (texts.at(index).contains(QLatin1String("TIMERANGE")) && !m_screens.at(step.screen).asked.live) {
+        for (int index = queries; index < texts.size(); ++index) {
+            if (texts.at(index).contains(QLatin1String("TIMERANGE")) && !screen.asked.live) {
                 takeHistory(step.screen);
                 break;
             }
         }
     }
 
+    static int executedStatements()
+    {
+        const QList<sim::OracleStatement> statements = sim::oracleStatements();
+        return int(std::count_if(statements.begin(), statements.end(),
+                                 [](const sim::OracleStatement& statement) { return statement.executed; }));
+    }
+
+    // Whether the screen's archive query is under way.
+    bool querying(int index) const
+    {
+        const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));
+        const int state = fixture(index).widget()->property("sourceState").toInt();
+        return filtering && filtering->getSourceMode() != Constants::Online &&
+               (state == Constants::Prepare || state == Constants::Connect || state == Constants::Query ||
+                state == Constants::QueryResult);
+    }
+
+    // A system lost or back (the platform's change made): the rules of every screen decide
+    // again, asking for every system they want and do not count, and the source renews
+    // the system's connections that ended.
+    void systemChanged(int number, bool back)
+    {
+        const QString system = systemName(number);
+        if (back)
+            m_lost.remove(number);
+        else
+            m_lost.insert(number);
+        for (Screen& screen : m_screens) {
+            // A system that comes back is decided anew by the rules of every screen that
+            // follows them (live, on no list): a system unticked before is wanted again.
+            if (back && screen.asked.live && screen.asked.list.isEmpty())
+                screen.asked.unticked.remove(system);
+            screen.asked.refused.clear();
+            screen.asked.unservedParts.remove(system);
+            screen.asked.unsureSystems.remove(system);
+        }
+    }
+
+    // ---- refusals ----
+
+    // What the platform refused while refusals were armed: the query connections, each as
+    // its system and the full names of a list's part (none for a whole system), and how
+    // many other requests (a close, a read).
+    struct Refused
+    {
+        int requests = 0;
+        QList<QPair<QString, QStringList>> queries;
+        int others = 0;
+    };
+
+    static QPair<QString, QStringList> readQuery(const QString& text)
+    {
+        static const QRegularExpression remote(QStringLiteral("REMOTE '([^']*)'"));
+        static const QRegularExpression list(QStringLiteral("_DP IN \\(([^)]*)\\)"));
+        const QString system = remote.match(text).captured(1);
+        QStringList names;
+        for (QString name : list.match(text).captured(1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            name = name.trimmed().remove(QLatin1Char('"'));
+            names << system + QLatin1Char(':') + name;
+        }
+        names.sort();
+        return qMakePair(system, names);
+    }
+
+    // What the platform refused since the counts were taken, with count refusals armed
+    // after the first after requests.
+    static Refused refusedSince(int requests, int refusedQueries, int count, int after)
+    {
+        Refused refused;
+        refused.requests = sim::requestCount() - requests;
+        for (const QString& text : sim::refusedQueryTexts().mid(refusedQueries))
+            refused.queries << readQuery(text);
+        const int consumed = qBound(0, refused.requests - after, count);
+        refused.others = qMax(0, consumed - int(refused.queries.size()));
+        return refused;
+    }
+
+    static Refused whileRefusing(int count, int after, const std::function<void()>& action)
+    {
+        const int requests = sim::requestCount();
+        const int refusedQueries = sim::refusedQueryTexts().size();
+        sim::refuseRequests(count, after);
+        action();
+        sim::refuseRequests(0);
+        return refusedSince(requests, refusedQueries, count, after);
+    }
+
+    // The screen picks a whole system it does not count (from its script or its Systems
+    // menu) and the platform refuses the request: a live screen on the rules wants the
+    // system from then on but does not count it; one on a list stays on its list, its
+    // panel with it. Only a request the platform answers is made: a live, active screen
+    // picks a reachable system, no return delayed.
+    void refusedPick(const Step& step, QStringList& faults)
+    {
+        Asked& asked = m_screens.at(step.screen).asked;
+        const QString system = systemName(step.system);
+        if (!asked.live || !asked.active || asked.unsure || asked.unsureSystems.contains(system) ||
+            !reachable(step.system) || reconnectPending() ||
+            (asked.list.isEmpty() && !asked.unticked.contains(system) && !asked.refused.contains(system)))
+            return;
+        m_refusalStep = true;
+        Refused refused;
+        QVariant answer;
+        if (step.pickFromScript()) {
+            QString error;
+            // A false answer comes with the host's error text.
+            refused = whileRefusing(1, 0, [&] {
+                answer = fixture(step.screen).call(QStringLiteral("connectSystem"), {system}, error);
+            });
+            if (!error.isEmpty() && answer != QVariant(false))
+                faults << QStringLiteral("request: screen %1's connectSystem: %2").arg(step.screen).arg(error);
+        } else {
+            int requests = 0;
+            int refusedQueries = 0;
+            const int picked = pickFromSystemsMenu(step.screen, system, faults, [&] {
+                requests = sim::requestCount();
+                refusedQueries = sim::refusedQueryTexts().size();
+                sim::refuseRequests(1);
+            });
+            sim::refuseRequests(0);
+            if (picked != 1)
+                return;
+            refused = refusedSince(requests, refusedQueries, 1, 0);
+            answer = QVariant(refused.queries.isEmpty() && refused.others == 0);
+        }
+        const bool own = refused.queries.size() == 1 && refused.others == 0 &&
+                         refused.queries.first() == qMakePair(system, QStringList());
+        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
+            qDebug() << "refusedPick" << step.screen << system << refused.requests << refused.queries << refused.others << answer;
+        if (refused.requests == 0) {
+            // The model has the system: nothing to ask the platform.
+            tick(asked, system);
+            if (answer != QVariant(true))
+                faults << QStringLiteral("request: screen %1's pick of %2 answered %3 without a refusal")
+                              .arg(step.screen).arg(system, answer.toString());
+        } else if (own) {
+            if (asked.list.isEmpty()) {
+                asked.unticked.remove(system);
+                asked.refused.insert(system);
+            }
+            if (answer != QVariant(false))
+                faults << QStringLiteral("request: screen %1's refused pick of %2 answered %3")
+                              .arg(step.screen).arg(system, answer.toString());
+        } else {
+            asked.unsure = true;
+            m_leaked += refused.others;
+        }
+    }
+
+    // The screen's script asks for a list and the platform refuses one of its requests:
+    // the screen keeps what it showed, its previous list included, and answers false; its
+    // panel holds the list, marked as not applied. Live screens only: from History the
+    // list is also the way back to live alarms.
+    void refusedList(const Step& step, QStringList& faults)
+    {
+        Asked& asked = m_screens.at(step.screen).asked;
+        if (!asked.live || asked.unsure)
+            return;
+        m_refusalStep = true;
+        const QStringList dps = step.dataPointList();
+        const QStringList names = fullNames(dps);
+        QVariant answer;
+        QString error;
+        const Refused refused = whileRefusing(1, step.listRequestsBefore(), [&] {
+            answer = fixture(step.screen).call(QStringLiteral("connectDps"), {dps}, error);
+        });
+        if (!error.isEmpty() && answer != QVariant(false))
+            faults << QStringLiteral("request: screen %1's connectDps: %2").arg(step.screen).arg(error);
+        asked.panelNames = dps;
+        const bool own = refused.queries.size() == 1 && refused.others == 0 &&
+                         !refused.queries.first().second.isEmpty() &&
+                         std::all_of(refused.queries.first().second.begin(), refused.queries.first().second.end(),
+                                     [&names](const QString& dp) { return names.contains(dp); });
+        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
+            qDebug() << "refusedList" << step.screen << dps << refused.requests << refused.queries << refused.others << answer;
+        if (refused.queries.isEmpty() && refused.others == 0) {
+            askLive(asked, dps);
+            if (answer != QVariant(true))
+                faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 without a refusal")
+                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
+        } else if (own) {
+            asked.panelListRefused = true;
+            if (answer != QVariant(false))
+                faults << QStringLiteral("request: screen %1's refused connectDps [%2] answered %3")
+                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
+        } else {
+            asked.unsure = true;
+            m_leaked += refused.others;
+        }
+    }
+
+    // A lost system comes back and the platform refuses the first requests made once its
+    // reconnection delay is over: the renewals of the lists' parts on it (the source
+    // tries each part a few times more) and the requests of the screens whose rules want
+    // it (each a screen's own, not tried again).
+    void refusedBack(const Step& step, QStringList& faults)
+    {
+        const int number = step.system;
+        if (!m_lost.contains(number))
+            return;
+        m_refusalStep = true;
+        const QString system = systemName(number);
+        // Only this return meets the refusals: the loss has come through, earlier returns
+        // are over.
+        if (!ScreenFixture::waitFor([this, number] {
+                return !reconnectPending() && !ScreenFixture::renewalsWaiting() &&
+                       !monitor()->m_systems.value(number).connected;
+            }) ||
+            !sim::waitForIdle()) {
+            faults << QStringLiteral("quiet: the loss of %1 does not settle").arg(system);
+            return;
+        }
+        QString error;
+        if (!fixture(0).host().setSystemConnected(system, true, error))
+            faults << QStringLiteral("request: ") + error;
+        systemChanged(number, true);
+        // The screens give the system up when its reconnection delay begins, and ask again
+        // once it is over: the refusals meet what comes then.
+        ScreenFixture::waitFor([this, number] { return monitor()->isReconnectPending(number); }, 10000);
+        const int requests = sim::requestCount();
+        const int refusedQueries = sim::refusedQueryTexts().size();
+        sim::refuseRequests(step.returnRefusals());
+        const bool settled = ScreenFixture::waitFor([this] {
+            return !reconnectPending() && !ScreenFixture::renewalsWaiting() && sim::pendingCount() == 0;
+        });
+        sim::refuseRequests(0);
+        if (!settled)
+            faults << QStringLiteral("quiet: the return of %1 does not settle").arg(system);
+        const Refused refused = refusedSince(requests, refusedQueries, step.returnRefusals(), 0);
+        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
+            qDebug() << "refusedBack" << system << refused.requests << refused.queries << refused.others;
+        QMap<QStringList, int> counts;
+        for (const QPair<QString, QStringList>& query : refused.queries) {
+            if (query.first == system)
+                ++counts[query.second];
+            else
+                systemMayBeServed(query.first);
+        }
+        for (auto count = counts.constBegin(); count != counts.constEnd(); ++count) {
+            if (count.key().isEmpty()) {
+                // A whole system: a screen's own request when one screen alone asks for it.
+                QList<int> askers;
+                bool lists = false;
+                for (int index = 0; index < int(m_screens.size()); ++index) {
+                    const Asked& asked = m_screens.at(index).asked;
+                    const bool onList = asked.live && partOf(asked.list, system).size() > 0;
+                    if (onList || wantedSystems(asked).contains(system))
+                        askers << index;
+                    lists = lists || onList;
+                }
+                if (askers.size() == 1 && !lists && count.value() == 1) {
+                    m_screens.at(askers.first()).asked.refused.insert(system);
+                } else if (askers.size() == 1 && lists) {
+                    // The source's renewal of a whole connection kept for the list alone.
+                    if (count.value() > RenewalRetries)
+                        m_screens.at(askers.first()).asked.unservedParts.insert(system);
+                } else {
+                    systemMayBeServed(system);
+                }
+                continue;
+            }
+            // A list's part, renewed by the source: not served once every try was refused.
+            if (count.value() <= RenewalRetries)
+                continue;
+            for (Screen& screen : m_screens) {
+                const QStringList part = partOf(screen.asked.list, system);
+                if (screen.asked.live && !part.isEmpty() &&
+                    std::all_of(part.begin(), part.end(), [&count](const QString& dp) { return count.key().contains(dp); }))
+                    screen.asked.unservedParts.insert(system);
+            }
+        }
+        if (refused.others > 0) {
+            m_leaked += refused.others;
+            systemMayBeServed(system);
+        }
+    }
+
+    // What every screen shows of the system cannot be told until it is asked for again.
+    void systemMayBeServed(const QString& system)
+    {
+        for (Screen& screen : m_screens) {
+            screen.asked.refused.remove(system);
+            screen.asked.unservedParts.remove(system);
+            screen.asked.unsureSystems.insert(system);
+        }
+    }
+
+    // The data points of the list on the system.
+    static QStringList partOf(const QStringList& list, const QString& system)
+    {
+        QStringList part;
+        for (const QString& dp : list) {
+            if (dp.section(QLatin1Char(':'), 0, 0) == system)
+                part << dp;
+        }
+        return part;
+    }
+
+    // A system ticked in the Systems menu, or picked by the script: wanted from now on; a
+    // screen on a list leaves it for the rules, and its panel lets the list go.
+    void tick(Asked& asked, const QString& system)
+    {
+        if (!asked.list.isEmpty()) {
+            askLive(asked, QStringList());
+            asked.panelNames.clear();
+        }
+        asked.unticked.remove(system);
+        asked.refused.remove(system);
+        asked.unsureSystems.remove(system);
+    }
+
     void takeHistory(int index)
     {
         Screen& screen = m_screens.at(index);
         ++screen.queries;
-        // The archive of a lost system is not reached.
+        // The value archive of a lost system is not reached; the relational archive holds
+        // the history of every system.
         screen.history.clear();
         for (const Half& half : halvesOf(sim::alertHistory())) {
-            if (reachable(half.system))
+            if (screen.relational || reachable(half.system))
                 screen.history << half;
         }
     }
@@ -923,23 +1476,30 @@ private:
         askSelection(screen, selection);
     }
 
-    void pickFromSystemsMenu(int screen, const QString& system, QStringList& faults)
+    // The operator picks the system in the screen's Systems menu: 0 when it was ticked
+    // (and is not now), 1 when it was not (and is now), -1 when nothing was picked. With
+    // arm, which runs right before an entry that is not ticked is picked, the caller
+    // tells what the pick asked.
+    int pickFromSystemsMenu(int screen, const QString& system, QStringList& faults,
+                            const std::function<void()>& arm = nullptr)
     {
         QPushButton* button = fixture(screen).child<QPushButton>("systemsButton");
         // The operator waits for a system whose reconnection delay runs: the rules decide it
         // when the delay ends.
         if (!button || !button->isEnabled() || monitor()->isReconnectPending(systemNumber(system)))
-            return;
+            return -1;
         int picked = -1;
-        ScreenFixture::whenMenu(fixture(screen).widget(), [system, &picked](QMenu* menu) {
+        ScreenFixture::whenMenu(fixture(screen).widget(), [system, &picked, &arm](QMenu* menu) {
             QAction* entry = nullptr;
             for (QAction* action : menu->actions()) {
                 if (action->text() == system)
                     entry = action;
             }
-            if (entry && entry->isEnabled() && menu->isEnabled()) {
+            if (entry && entry->isEnabled() && menu->isEnabled() && (!arm || !entry->isChecked())) {
                 picked = entry->isChecked() ? 0 : 1;
                 menu->setActiveAction(entry);
+                if (arm)
+                    arm();
                 QTest::keyClick(menu, Qt::Key_Return);
             }
             if (menu->isVisible())
@@ -948,29 +1508,31 @@ private:
         });
         QTest::mouseClick(button, Qt::LeftButton);
         if (picked < 0)
-            return;
+            return picked;
         Asked& asked = m_screens.at(screen).asked;
         // The entry is ticked when the screen counts the system as connected (a lost
-        // system, or one whose reconnection delay runs, is not looked at).
-        const bool counted = asked.live && asked.list.isEmpty() && asked.active && !asked.unticked.contains(system);
-        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)))
+        // system, or one whose reconnection delay runs, is not looked at; nor one whose
+        // state cannot be told).
+        const bool counted = asked.live && asked.list.isEmpty() && asked.active && !asked.unticked.contains(system) &&
+                             !asked.refused.contains(system);
+        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)) && !asked.unsure &&
+            !asked.unsureSystems.contains(system))
             faults << QStringLiteral("request: screen %1's Systems menu showed %2 %3")
                           .arg(screen).arg(system, picked == 0 ? "ticked" : "not ticked");
+        if (arm)
+            return picked;
         if (picked == 0) {
             asked.unticked.insert(system);
+            asked.refused.remove(system);
+            asked.unsureSystems.remove(system);
         } else if (!asked.active) {
             // Remembered for the activation.
             asked.unticked.remove(system);
             asked.remembered = true;
         } else {
-            // Ticked: wanted from now on; a screen on a list leaves it for the rules, and
-            // its panel lets the list go.
-            if (!asked.list.isEmpty()) {
-                askLive(asked, QStringList());
-                asked.panelNames.clear();
-            }
-            asked.unticked.remove(system);
+            tick(asked, system);
         }
+        return picked;
     }
 
     // ---- what the screens show ----
@@ -984,37 +1546,115 @@ private:
         return state && state->text().startsWith(QLatin1String("PAUSED"));
     }
 
-    // The alarms the screen should show, by what it was asked and the store, before the
-    // quick filter and the pause (the scope, which the total counts), and the texts whose
-    // place in it cannot be told (archive alarms at the very ends of the range).
-    QList<Half> scopeOf(int index, QSet<QString>& unsure) const
+    // What a screen should show, by what it was asked and the store, before the quick
+    // filter and the pause.
+    struct Truth
+    {
+        // Every alarm it may show (the scope, which the total counts).
+        QList<Half> scope;
+        // The texts of those it may also leave out: archive alarms at the very ends of the
+        // range, of an answer that a limit may have cut, of a system whose state cannot be
+        // told.
+        QSet<QString> unsure;
+        // The total it may count.
+        int low = 0;
+        int high = 0;
+        // Whether a query limit may have cut the answer, and whether it must have.
+        bool mayBeCut = false;
+        bool mustBeCut = false;
+    };
+
+    Truth scopeOf(int index) const
     {
         const Screen& screen = m_screens.at(index);
         const Asked& asked = screen.asked;
-        QList<Half> scope;
+        Truth truth;
         if (asked.live) {
             const QStringList wanted = wantedSystems(asked);
             for (const Half& half : halvesOf(sim::alerts())) {
                 if (!half.active || !reachable(half.system) || half.priority <= screen.embedded)
                     continue;
-                if (asked.list.isEmpty() ? wanted.contains(systemName(half.system)) : asked.list.contains(half.dp))
-                    scope << half;
+                const QString system = systemName(half.system);
+                bool shown = false;
+                bool unsure = asked.unsureSystems.contains(system);
+                if (!asked.list.isEmpty()) {
+                    shown = asked.list.contains(half.dp) && !asked.unservedParts.contains(system);
+                } else if (asked.refused.contains(system)) {
+                    // Not served: what its model holds of it for another screen's list, if anything.
+                    unsure = unsure || listedElsewhere(index, half.dp);
+                } else {
+                    shown = wanted.contains(system);
+                }
+                if (shown || unsure)
+                    truth.scope << half;
+                if (unsure)
+                    truth.unsure << half.text;
             }
-            return scope;
+            truth.high = truth.scope.size();
+            truth.low = truth.high - truth.unsure.size();
+            return truth;
         }
+        // History: the alarms of the query, per system of the value archive or of the whole
+        // relational query; a group that reaches the archive's limit may be cut to it.
+        const int limit = screen.relational ? m_archives.rdbLimit : screen.valarchLimit;
+        // The relational archive's source may deliver a batch more than the limit.
+        const int beyond = screen.relational ? RdbBatchSize : 0;
+        QMap<int, QList<QPair<Half, bool>>> groups;
         for (const Half& half : screen.history) {
             const bool selected = asked.historyList.isEmpty() ? asked.historySystems.contains(systemName(half.system))
                                                               : asked.historyList.contains(half.dp);
-            if (!selected || half.priority <= screen.embedded)
+            if (!selected)
                 continue;
             const qint64 fromEnd = std::min(qAbs(half.time.msecsTo(asked.historyFrom)), qAbs(half.time.msecsTo(asked.historyTo)));
-            if (fromEnd < 2000)
-                unsure << half.text;
-            else if (half.time < asked.historyFrom || half.time > asked.historyTo)
+            const bool edge = fromEnd < 2000;
+            if (!edge && (half.time < asked.historyFrom || half.time > asked.historyTo))
                 continue;
-            scope << half;
+            groups[screen.relational ? 0 : half.system] << qMakePair(half, edge);
         }
-        return scope;
+        for (const QList<QPair<Half, bool>>& group : groups) {
+            int sure = 0;
+            int passing = 0;
+            int surePassing = 0;
+            int failing = 0;
+            for (const QPair<Half, bool>& entry : group) {
+                const bool passes = entry.first.priority > screen.embedded;
+                sure += entry.second ? 0 : 1;
+                passing += passes ? 1 : 0;
+                surePassing += passes && !entry.second ? 1 : 0;
+                failing += passes ? 0 : 1;
+            }
+            const bool complete = group.size() < limit;
+            for (const QPair<Half, bool>& entry : group) {
+                if (entry.first.priority <= screen.embedded)
+                    continue;
+                truth.scope << entry.first;
+                if (entry.second || !complete)
+                    truth.unsure << entry.first.text;
+            }
+            if (complete) {
+                truth.low += surePassing;
+                truth.high += passing;
+                continue;
+            }
+            // The archive answers the limit's worth of the group (up to a batch more),
+            // of which the embedded filter keeps those that pass.
+            truth.mayBeCut = true;
+            truth.mustBeCut = truth.mustBeCut || sure > limit;
+            truth.low += qMax(0, std::min(limit, sure) - failing);
+            truth.high += std::min(limit + beyond, passing);
+        }
+        return truth;
+    }
+
+    // Whether another live screen's list holds the data point.
+    bool listedElsewhere(int index, const QString& dp) const
+    {
+        for (int other = 0; other < int(m_screens.size()); ++other) {
+            const Asked& asked = m_screens.at(other).asked;
+            if (other != index && asked.live && asked.list.contains(dp))
+                return true;
+        }
+        return false;
     }
 
     QStringList rowsOf(int screen) const { return fixture(screen).alarmTexts(QStringLiteral("Text")); }
@@ -1036,6 +1676,19 @@ private:
                                   : QStringLiteral("History of [%1]").arg((asked.historyList.isEmpty() ? asked.historySystems : asked.historyList)
                                                                               .join(QLatin1Char(',')));
         text += QStringLiteral(", lost [%1]").arg(lostNames().join(QLatin1Char(',')));
+        const auto names = [](const QSet<QString>& systems) {
+            QStringList sorted = systems.values();
+            sorted.sort();
+            return sorted.join(QLatin1Char(','));
+        };
+        if (!asked.refused.isEmpty())
+            text += QStringLiteral(", refused [%1]").arg(names(asked.refused));
+        if (!asked.unservedParts.isEmpty())
+            text += QStringLiteral(", parts not served [%1]").arg(names(asked.unservedParts));
+        if (!asked.unsureSystems.isEmpty())
+            text += QStringLiteral(", not told [%1]").arg(names(asked.unsureSystems));
+        if (asked.panelListRefused)
+            text += QStringLiteral(", panel list refused");
         if (!asked.active)
             text += QStringLiteral(", deactivated");
         if (paused(index))
@@ -1096,8 +1749,11 @@ private:
         const AlarmsProxyModel* proxy = proxyOf(index);
         if (!proxy)
             return {QStringLiteral("rows: ") + on + QStringLiteral("no proxy model")};
-        QSet<QString> unsure;
-        const QList<Half> scope = scopeOf(index, unsure);
+        // Nothing the screen shows can be told: only what it says of itself must agree.
+        const bool told = !asked.unsure;
+        const Truth expected = scopeOf(index);
+        const QList<Half>& scope = expected.scope;
+        const QSet<QString>& unsure = expected.unsure;
         const bool isPaused = paused(index);
         QStringList truth;
         for (const Half& half : scope) {
@@ -1109,7 +1765,7 @@ private:
         }
         truth.sort();
         const QStringList rows = rowsOf(index);
-        if (checked("rows") && without(rows, unsure) != without(truth, unsure)) {
+        if (checked("rows") && told && without(rows, unsure) != without(truth, unsure)) {
             QStringList missing = truth;
             QStringList extra = rows;
             for (const QString& text : rows)
@@ -1132,21 +1788,28 @@ private:
             const int total = totalCount(index);
             const int filtered = filteredCount(index);
             const QString footer = fixture(index).child<QLabel>("lblStatus")->text();
-            const QString expectedFooter = QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
+            // An answer that a limit cut says so.
+            const QString counted = QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
+            const bool cut = footer == counted + QLatin1String(LimitMark);
+            const bool footerDiffers = footer != counted && !cut;
+            const bool cutDiffers = told && (cut ? !expected.mayBeCut : expected.mustBeCut);
             const bool eventDiffers = screen.eventTotal >= 0 && (screen.eventTotal != total || screen.eventFiltered != filtered);
-            const bool totalDiffers = unsure.isEmpty() && total != scope.size();
-            if (filtered != rows.size() || totalDiffers || footer != expectedFooter || eventDiffers)
-                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 alarms; footer \"%6\"; last event %7 of %8")
-                              .arg(on).arg(filtered).arg(total).arg(rows.size()).arg(scope.size())
+            const bool totalDiffers = told && (total < expected.low || total > expected.high);
+            if (filtered != rows.size() || totalDiffers || footerDiffers || cutDiffers || eventDiffers)
+                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 to %6 alarms%7; footer \"%8\"; last event %9 of %10")
+                              .arg(on).arg(filtered).arg(total).arg(rows.size()).arg(expected.low).arg(expected.high)
+                              .arg(expected.mustBeCut ? QStringLiteral(" (cut by a limit)")
+                                                      : expected.mayBeCut ? QStringLiteral(" (perhaps cut by a limit)") : QString())
                               .arg(footer).arg(screen.eventFiltered).arg(screen.eventTotal);
         }
-        if (checked("tiles") && asked.live) {
+        if (checked("tiles") && asked.live && told) {
             const auto tile = [this, index](const char* id) {
                 return fixture(index).call(QStringLiteral("getFilterStatistics"), {QString::fromLatin1(id)}).toMap()
                     .value(QStringLiteral("%{total}"), -1).toInt();
             };
             const int high = int(std::count_if(scope.begin(), scope.end(), [](const Half& half) { return half.priority > HighPriority; }));
-            if (tile("AllFilter") != scope.size() || tile("HighFilter") != high)
+            const int all = tile("AllFilter");
+            if (all < expected.low || all > expected.high || (unsure.isEmpty() && tile("HighFilter") != high))
                 faults << QStringLiteral("tiles: %1the tiles count %2 and %3 high, its alarms are %4 and %5 high")
                               .arg(on).arg(tile("AllFilter")).arg(tile("HighFilter")).arg(scope.size()).arg(high);
         }
@@ -1155,10 +1818,19 @@ private:
         // applied.
         const SourceAndFilter stored = proxy->getStructuredFilter();
         const Constants::SourceMode mode = proxy->getSourceMode();
-        if (checked("claims")) {
+        const Constants::SourceMode archive = screen.relational ? Constants::ArchiveOracle : Constants::ArchiveValarch;
+        // A part of the list that is not served: its system is lost, or the platform refused it.
+        const bool partLost = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [this, &asked](const QString& dp) {
+            const QString system = dp.section(QLatin1Char(':'), 0, 0);
+            return !reachable(systemNumber(system)) || asked.unservedParts.contains(system);
+        });
+        const bool partUnsure = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [&asked](const QString& dp) {
+            return asked.unsureSystems.contains(dp.section(QLatin1Char(':'), 0, 0));
+        });
+        if (checked("claims") && told) {
             QString fault;
             const QStringList storedList = stored.useDpList ? fullNames(stored.dpNames) : QStringList();
-            if (mode != (asked.live ? Constants::Online : Constants::ArchiveValarch)) {
+            if (mode != (asked.live ? Constants::Online : archive)) {
                 fault = QStringLiteral("it shows source mode %1").arg(int(mode));
             } else if (asked.live) {
                 const bool onList = proxy->isConnectedToDps();
@@ -1166,10 +1838,12 @@ private:
                     fault = QStringLiteral("it says it is on a list: %1").arg(onList);
                 else if (storedList != asked.list)
                     fault = QStringLiteral("its filter claims the list [%1]").arg(storedList.join(QLatin1Char(',')));
+                else if (onList && !partUnsure && proxy->isListServed() == partLost)
+                    fault = QStringLiteral("it says its list is %1").arg(partLost ? "served" : "not served");
             } else {
                 QStringList systems = stored.systems;
                 systems.sort();
-                if (stored.sourceMode != Constants::ArchiveValarch || storedList != asked.historyList ||
+                if (stored.sourceMode != archive || storedList != asked.historyList ||
                     (asked.historyList.isEmpty() && systems != asked.historySystems))
                     fault = QStringLiteral("its filter claims History of [%1] and [%2]")
                                 .arg(storedList.join(QLatin1Char(',')), systems.join(QLatin1Char(',')));
@@ -1180,30 +1854,38 @@ private:
 
         // Live, the screen counts as connected the systems it wants (a reachable one is
         // counted once served), none on a list or deactivated.
-        if (checked("systems") && asked.live) {
-            const QStringList connected = fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList();
-            const QStringList expected = reachableOf(wantedSystems(asked));
-            if (reachableOf(connected) != expected)
+        if (checked("systems") && asked.live && told) {
+            // Not those it was refused; nothing of those it cannot be told.
+            const auto known = [&asked](QStringList systems) {
+                systems.erase(std::remove_if(systems.begin(), systems.end(),
+                                             [&asked](const QString& system) { return asked.unsureSystems.contains(system); }),
+                              systems.end());
+                return systems;
+            };
+            const QStringList connected = known(fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList());
+            QStringList wanted = known(reachableOf(wantedSystems(asked)));
+            for (const QString& system : asked.refused)
+                wanted.removeAll(system);
+            if (reachableOf(connected) != wanted)
                 faults << QStringLiteral("systems: %1connected [%2], expected [%3] (%4)")
-                              .arg(on).arg(connected.join(QLatin1Char(',')), expected.join(QLatin1Char(',')), describe(index));
+                              .arg(on).arg(connected.join(QLatin1Char(',')), wanted.join(QLatin1Char(',')), describe(index));
         }
 
         // The panel marks its selection as applied exactly when it is the stored filter,
-        // and shows no mark but for a list that the screen cannot show, or one of which a
-        // part is not served (its system is lost).
+        // and shows no mark but for a list that the screen cannot show (a History selection
+        // of nothing, a list the platform refused), or one of which a part is not served
+        // (its system is lost, its renewal refused).
         SourceAndFiltersUi* panel = panelOf(index);
         const QLabel* mark = panelChild<QLabel>(index, "labelFilterModified");
-        if (checked("mark") && panel && mark) {
+        if (checked("mark") && panel && mark && told && !partUnsure) {
             const SourceAndFilter selection = panel->getFilter();
             const bool marked = !mark->isHidden();
             const bool equal = selection.isEqual(stored);
             // A History selection of no system and no data point is refused, and the
-            // panel goes on marking it.
-            const bool refused = selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
-                                 (!selection.useDpList || selection.dpNames.isEmpty());
-            const bool partLost = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [this](const QString& dp) {
-                return !reachable(systemNumber(dp.section(QLatin1Char(':'), 0, 0)));
-            });
+            // panel goes on marking it; so is a list that the platform refused.
+            const bool refused = (selection.sourceMode != Constants::Online && selection.systems.isEmpty() &&
+                                  (!selection.useDpList || selection.dpNames.isEmpty())) ||
+                                 asked.panelListRefused;
             if (partLost ? !marked : (marked == equal || (marked && !refused)))
                 faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
                               .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), stored.toString());
@@ -1227,7 +1909,8 @@ private:
             for (const QString& dp : asked.list)
                 systems.insert(dp.section(QLatin1Char(':'), 0, 0));
         }
-        int bound = 0;
+        // Connections whose close the platform refused stay open there.
+        int bound = m_leaked;
         for (const QSet<QString>& systems : needed)
             bound += systems.size();
         if (checked("connections") && sim::queryConnectionCount() > bound)
@@ -1242,12 +1925,15 @@ private:
     {
         const Screen& state = m_screens.at(screen);
         const Asked& asked = state.asked;
-        return QStringLiteral("%1|%2|%3|%4|%5")
+        QStringList refused = (asked.refused + asked.unservedParts).values();
+        refused.sort();
+        return QStringLiteral("%1|%2|%3|%4|%5|%6")
             .arg(asked.live ? QStringLiteral("live") : QStringLiteral("query %1").arg(state.queries))
             .arg(asked.active)
             .arg(asked.list.join(QLatin1Char(',')))
             .arg(wantedSystems(asked).join(QLatin1Char(',')))
-            .arg(state.embedded);
+            .arg(state.embedded)
+            .arg(refused.join(QLatin1Char(',')));
     }
 
     // ---- after each step ----
@@ -1265,18 +1951,27 @@ private:
                     screen.asked.unticked.remove(systemName(system));
             }
         }
+        const QList<Half> stored = halvesOf(sim::alerts());
+        for (const Half& half : stored) {
+            if (half.active)
+                m_seenLive.insert(half.text, half);
+        }
         for (int index = 0; index < int(m_screens.size()); ++index) {
             Screen& screen = m_screens.at(index);
+            const Asked& asked = screen.asked;
+            const Reach reach = reachOf(index);
+            if (screen.reaches.isEmpty() || !(screen.reaches.last() == reach))
+                screen.reaches << reach;
             // An alarm whose place on the screen changed since the last quiet point may
-            // come again.
-            if (signatureOf(index) != screen.signature)
+            // come again, also one of a system whose state cannot be told.
+            if (signatureOf(index) != screen.signature || asked.unsure)
                 screen.stable.clear();
-            const bool systemStep = step.kind == Step::Lose || step.kind == Step::Back;
-            if (systemStep) {
-                for (const Half& half : halvesOf(sim::alerts())) {
-                    if (half.system == step.system)
-                        screen.stable.remove(half.text);
-                }
+            const bool systemStep = step.kind == Step::Lose || step.kind == Step::Back || step.kind == Step::RefusedBack;
+            for (const Half& half : stored) {
+                const QString system = systemName(half.system);
+                if ((systemStep && half.system == step.system) || asked.refused.contains(system) ||
+                    asked.unservedParts.contains(system) || asked.unsureSystems.contains(system))
+                    screen.stable.remove(half.text);
             }
             takeEvents(index, step, faults);
         }
@@ -1297,11 +1992,19 @@ private:
                 if (checked("announce") && screen.stable.contains(text))
                     faults << QStringLiteral("announce: %1%2 is announced as new, shown since the last quiet point").arg(on, text);
             } else if (event.name == QLatin1String("rowCountsChanged")) {
-                screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
-                screen.eventFiltered = event.args.value(QStringLiteral("iFiltered")).toInt();
+                takeCounts(index, event, faults);
                 counts << qMakePair(screen.eventTotal, screen.eventFiltered);
+            } else if (event.name == QLatin1String("filterStatisticsChanged")) {
+                const QVariantMap content = event.args.value(QStringLiteral("mContent")).toMap();
+                checkBound(index, QStringLiteral("statistics %1 count").arg(event.args.value(QStringLiteral("sFilterId")).toString()),
+                           content.value(QStringLiteral("%{total}"), 0).toInt(), faults);
             }
         }
+        // The footer counts the screen's own scope too.
+        static const QRegularExpression footerTotal(QStringLiteral("of (\\d+) alarms"));
+        const QRegularExpressionMatch footer = footerTotal.match(fixture(index).child<QLabel>("lblStatus")->text());
+        if (footer.hasMatch())
+            checkBound(index, QStringLiteral("footer counts"), footer.captured(1).toInt(), faults);
         // A change that the screen makes at once goes to the panel as one count: the
         // counts before or after it, none in between.
         const bool atOnce = step.kind == Step::QuickFilter || step.kind == Step::Pause || step.kind == Step::Resume;
@@ -1323,8 +2026,11 @@ private:
         if (checked("critical")) {
             for (int message = screen.criticals; message < criticals.size(); ++message) {
                 const QString& text = criticals.at(message);
-                const bool refusal = m_refusedSelection && index == step.screen &&
-                                     text == QLatin1String("Error applying filter: neither system(s) nor DP(s) are selected");
+                // The platform's refusals of a refusal step are logged as they are made.
+                const bool refusal = (m_refusedSelection && index == step.screen &&
+                                      text == QLatin1String("Error applying filter: neither system(s) nor DP(s) are selected")) ||
+                                     (m_refusalStep && (text.contains(QLatin1String("connection failed for ")) ||
+                                                        text.contains(QLatin1String("dpQueryDisconnect() failed for system "))));
                 if (!refusal && !text.endsWith(QLatin1String(" disconnected unexpectedly.")) &&
                     !text.contains(QLatin1String("Error 144: connection to system ")))
                     faults << QStringLiteral("critical: ") + on + text;
@@ -1394,7 +2100,7 @@ private:
         QStringList found;
         for (int index = 0; index < int(m_screens.size()); ++index) {
             // The counts sent meanwhile are the ones the footer must show.
-            takeCountEvents(index);
+            takeCountEvents(index, found);
             // A pause that ends by itself while the screen is read is read again.
             const bool wasPaused = paused(index);
             QStringList screenFaults = check(index);
@@ -1413,22 +2119,103 @@ private:
             const QStringList rows = rowsOf(index);
             screen.stable = QSet<QString>(rows.begin(), rows.end());
             screen.signature = signatureOf(index);
+            screen.reaches = {reachOf(index)};
+        }
+        m_seenLive.clear();
+        for (const Half& half : halvesOf(sim::alerts())) {
+            if (half.active)
+                m_seenLive.insert(half.text, half);
         }
     }
 
     // Takes the count events of the screen, leaving the announcements for the step's
     // check.
-    void takeCountEvents(int index)
+    void takeCountEvents(int index, QStringList& faults)
+    {
+        for (const ScreenFixture::Event& event : m_screens.at(index).fixture->takeEvents(QStringLiteral("rowCountsChanged")))
+            takeCounts(index, event, faults);
+    }
+
+    void takeCounts(int index, const ScreenFixture::Event& event, QStringList& faults)
     {
         Screen& screen = m_screens.at(index);
-        for (const ScreenFixture::Event& event : screen.fixture->takeEvents(QStringLiteral("rowCountsChanged"))) {
-            screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
-            screen.eventFiltered = event.args.value(QStringLiteral("iFiltered")).toInt();
+        screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
+        screen.eventFiltered = event.args.value(QStringLiteral("iFiltered")).toInt();
+        checkBound(index, QStringLiteral("rowCountsChanged reports"), std::max(screen.eventTotal, screen.eventFiltered), faults);
+    }
+
+    // ---- counts of the own scope ----
+
+    // What the screen may show now, as far as the bound of its counts cares.
+    Reach reachOf(int index) const
+    {
+        const Screen& screen = m_screens.at(index);
+        const Asked& asked = screen.asked;
+        Reach reach;
+        reach.live = asked.live;
+        reach.everything = asked.unsure;
+        if (asked.live) {
+            reach.list = asked.list;
+            reach.systems = wantedSystems(asked) + asked.unsureSystems.values();
+            reach.systems.sort();
+            return reach;
         }
+        for (const Half& half : screen.history) {
+            const bool selected = asked.historyList.isEmpty() ? asked.historySystems.contains(systemName(half.system))
+                                                              : asked.historyList.contains(half.dp);
+            if (selected && half.time >= asked.historyFrom.addSecs(-2) && half.time <= asked.historyTo.addSecs(2))
+                reach.history.insert(half.text);
+        }
+        return reach;
+    }
+
+    // How many alarms the screen's scope may have held since the last quiet point: of
+    // each store since then, the alarms that a scope of the screen since then admits (an
+    // answer, a change may still be on its way).
+    int countBound(int index) const
+    {
+        QList<Reach> reaches = m_screens.at(index).reaches;
+        reaches << reachOf(index);
+        QMap<QString, Half> seen = m_seenLive;
+        for (const Half& half : halvesOf(sim::alerts())) {
+            if (half.active)
+                seen.insert(half.text, half);
+        }
+        QSet<QString> admitted;
+        for (const Reach& reach : qAsConst(reaches)) {
+            if (!reach.live) {
+                admitted.unite(reach.history);
+                continue;
+            }
+            for (const Half& half : qAsConst(seen)) {
+                if (reach.everything || (reach.list.isEmpty() ? reach.systems.contains(systemName(half.system))
+                                                              : reach.list.contains(half.dp)))
+                    admitted.insert(half.text);
+            }
+        }
+        return admitted.size();
+    }
+
+    // A count the screen reports, at any moment, holds no alarm of another scope.
+    void checkBound(int index, const QString& what, int count, QStringList& faults)
+    {
+        if (!checked("scope") || count <= 0)
+            return;
+        const int bound = countBound(index);
+        if (count > bound)
+            faults << QStringLiteral("scope: screen %1's %2 %3 alarms, its scope held at most %4 since the last quiet point (%5)")
+                          .arg(index).arg(what).arg(count).arg(bound).arg(describe(index));
     }
 
     const int m_screenCount;
     const bool m_twoModels;
+    const Archives m_archives;
+    // Platform connections whose close the platform refused.
+    int m_leaked = 0;
+    // The step arms refusals: the platform's refusals are logged.
+    bool m_refusalStep = false;
+    // Every alarm of the store active at some moment since the last quiet point.
+    QMap<QString, Half> m_seenLive;
     std::vector<Screen> m_screens;
     QSet<int> m_lost;
     QDateTime m_runStart;
@@ -1440,15 +2227,16 @@ private:
     bool m_refusedSelection = false;
 };
 
-QString report(const QList<Step>& steps)
+QString report(const QList<Step>& steps, const Archives& archives)
 {
-    QStringList lines;
+    QStringList lines{QStringLiteral("  archives: %1").arg(archives.text())};
     for (int index = 0; index < steps.size(); ++index)
         lines << QStringLiteral("  %1. %2").arg(index).arg(steps.at(index).text());
     QStringList code;
     for (const Step& step : steps)
         code << step.code();
-    lines << QStringLiteral("  then: quiet point") << QStringLiteral("as a row: {%1}").arg(code.join(QStringLiteral(", ")));
+    lines << QStringLiteral("  then: quiet point")
+          << QStringLiteral("as a row: {%1}, %2").arg(code.join(QStringLiteral(", ")), archives.code());
     return lines.join(QLatin1Char('\n'));
 }
 } // namespace
@@ -1470,6 +2258,10 @@ void ScreenCampaignTest::initTestCase()
 {
     QString error;
     QVERIFY2(ScreenFixture::setUpProject(Project, error), qPrintable(error));
+    // The relational archive answers from the alert history; its reader logs in with the
+    // password of the archive settings.
+    sim::setOracleAccount(QStringLiteral("reader"), QStringLiteral("s3cr3t"));
+    sim::serveOracleFromHistory(true);
     CampaignSupport::collectModelTesterFailures();
 }
 
@@ -1483,17 +2275,19 @@ void ScreenCampaignTest::sequences_data()
 {
     QTest::addColumn<int>("screens");
     QTest::addColumn<bool>("twoModels");
-    const auto row = [](const char* name, int screens, const QList<Step>& steps) {
+    const auto row = [](const char* name, int screens, const QList<Step>& steps, const Archives& archives = Archives()) {
         QTest::newRow(name) << screens << false;
         sequenceSteps().insert(QString::fromLatin1(name), steps);
+        sequenceArchives().insert(QString::fromLatin1(name), archives);
     };
     // The same steps on two screens of one configuration and of two configurations whose
     // models share the live source.
-    const auto bothWays = [](const char* name, const QList<Step>& steps) {
+    const auto bothWays = [](const char* name, const QList<Step>& steps, const Archives& archives = Archives()) {
         for (const bool twoModels : {false, true}) {
             const QString tag = QString::fromLatin1(name) + (twoModels ? QStringLiteral(", two models") : QString());
             QTest::newRow(qPrintable(tag)) << 2 << twoModels;
             sequenceSteps().insert(tag, steps);
+            sequenceArchives().insert(tag, archives);
         }
     };
     using S = Step;
@@ -1565,6 +2359,55 @@ void ScreenCampaignTest::sequences_data()
     // reconnection delay (the platform's list came after the system's own event): a screen
     // that follows its rules during the delay decides it anew all the same.
     row("a system shown lost during its reconnection delay is decided anew", 2, {makeStep(S::Went, 0, 2, 445), makeStep(S::Acknowledge, 0, 1, 838), makeStep(S::Deactivate, 1, 3, 63), makeStep(S::Went, 1, 3, 950), makeStep(S::DisconnectDps, 0, 3, 645), makeStep(S::Menu, 0, 2, 236), makeStep(S::Deliver, 1, 1, 801), makeStep(S::Back, 0, 3, 316), makeStep(S::Menu, 0, 2, 234), makeStep(S::Back, 0, 2, 288), makeStep(S::Menu, 1, 3, 119), makeStep(S::Activate, 0, 1, 223), makeStep(S::Menu, 0, 3, 773), makeStep(S::Came, 1, 2, 853), makeStep(S::Back, 1, 2, 776), makeStep(S::Came, 0, 2, 630), makeStep(S::Quiet, 1, 1, 775), makeStep(S::Menu, 1, 2, 176), makeStep(S::Quiet, 0, 3, 899), makeStep(S::Came, 0, 2, 362), makeStep(S::Acknowledge, 0, 3, 405), makeStep(S::Lose, 0, 3, 438), makeStep(S::Back, 0, 3, 136), makeStep(S::Came, 0, 1, 202), makeStep(S::Group, 0, 1, 728), makeStep(S::Acknowledge, 1, 2, 287), makeStep(S::Quiet, 1, 1, 924), makeStep(S::ConnectDps, 0, 3, 345), makeStep(S::Came, 0, 3, 727), makeStep(S::Came, 0, 3, 662), makeStep(S::Acknowledge, 0, 2, 132), makeStep(S::Came, 0, 3, 801), makeStep(S::Quiet, 1, 3, 244), makeStep(S::Came, 0, 1, 690), makeStep(S::Group, 0, 2, 356), makeStep(S::Came, 0, 1, 831), makeStep(S::Embedded, 1, 3, 705), makeStep(S::FixedNames, 1, 1, 433), makeStep(S::Pause, 1, 3, 607), makeStep(S::Quiet, 1, 2, 704), makeStep(S::Came, 1, 2, 601), makeStep(S::Came, 1, 2, 720), makeStep(S::Activate, 0, 1, 190), makeStep(S::Went, 0, 2, 930), makeStep(S::Pause, 0, 3, 904), makeStep(S::Went, 0, 3, 664), makeStep(S::Pause, 0, 1, 933), makeStep(S::Deliver, 1, 3, 531), makeStep(S::Activate, 1, 2, 69), makeStep(S::Quiet, 1, 1, 829), makeStep(S::Back, 1, 3, 140), makeStep(S::Came, 0, 2, 518), makeStep(S::FixedNames, 1, 2, 339), makeStep(S::QuickFilter, 1, 2, 662), makeStep(S::Came, 1, 3, 446), makeStep(S::Went, 0, 3, 389), makeStep(S::Acknowledge, 0, 1, 81), makeStep(S::DisconnectDps, 1, 1, 456), makeStep(S::Group, 0, 2, 811), makeStep(S::Quiet, 0, 3, 795), makeStep(S::Acknowledge, 1, 3, 388), makeStep(S::Acknowledge, 1, 3, 549), makeStep(S::Pause, 1, 3, 102), makeStep(S::ConnectDps, 1, 2, 833), makeStep(S::History, 1, 1, 247), makeStep(S::Went, 0, 1, 612), makeStep(S::Deactivate, 0, 3, 368), makeStep(S::Quiet, 1, 2, 821), makeStep(S::Deactivate, 0, 3, 487), makeStep(S::Quiet, 0, 2, 158), makeStep(S::Acknowledge, 1, 3, 570), makeStep(S::Came, 1, 3, 176), makeStep(S::Acknowledge, 1, 3, 473), makeStep(S::Menu, 0, 2, 673), makeStep(S::Quiet, 0, 1, 901), makeStep(S::FixedNames, 0, 2, 468), makeStep(S::FixedNames, 1, 3, 441), makeStep(S::Quiet, 0, 1, 590), makeStep(S::Embedded, 1, 3, 69), makeStep(S::ConnectDps, 1, 3, 41), makeStep(S::Came, 1, 3, 487), makeStep(S::Went, 1, 3, 156), makeStep(S::DisconnectDps, 1, 2, 893), makeStep(S::Came, 1, 3, 923), makeStep(S::Went, 1, 3, 902), makeStep(S::QuickFilter, 1, 2, 333), makeStep(S::Menu, 1, 3, 61), makeStep(S::Menu, 0, 1, 258), makeStep(S::Lose, 1, 3, 127), makeStep(S::Back, 0, 2, 427), makeStep(S::Came, 0, 1, 425), makeStep(S::Lose, 1, 2, 376), makeStep(S::Menu, 0, 3, 114), makeStep(S::History, 1, 2, 510), makeStep(S::Came, 1, 2, 958), makeStep(S::Apply, 0, 1, 99), makeStep(S::DisconnectDps, 1, 2, 828), makeStep(S::Quiet, 0, 1, 590), makeStep(S::Went, 1, 3, 800), makeStep(S::Came, 0, 2, 927), makeStep(S::History, 1, 1, 933), makeStep(S::Acknowledge, 0, 3, 647), makeStep(S::Pause, 1, 1, 193), makeStep(S::DisconnectDps, 0, 2, 244), makeStep(S::Pause, 1, 3, 48), makeStep(S::Quiet, 1, 3, 866), makeStep(S::Came, 1, 3, 631), makeStep(S::Went, 1, 2, 989), makeStep(S::Acknowledge, 1, 3, 559), makeStep(S::ConnectDps, 0, 2, 277), makeStep(S::Back, 0, 3, 340), makeStep(S::Came, 0, 1, 690), makeStep(S::Came, 0, 2, 601), makeStep(S::Deliver, 0, 2, 976), makeStep(S::FixedNames, 0, 2, 136), makeStep(S::Apply, 0, 3, 386), makeStep(S::Acknowledge, 0, 2, 783), makeStep(S::Apply, 1, 2, 759), makeStep(S::FixedNames, 0, 2, 510), makeStep(S::Quiet, 0, 2, 248)});
+    // The platform refuses a request: a system picked on a list leaves the screen on its
+    // list; one picked on the rules is wanted but not counted until the rules ask again
+    // (another system's change); a list refused (its first or its second request) leaves
+    // the screen as it was, and its panel marks the list until an Apply asks for it again.
+    const QList<Step> alarms{makeStep(S::Came, 0, 1, 0), makeStep(S::Came, 0, 2, 1), makeStep(S::Came, 0, 2, 2),
+                             makeStep(S::Came, 0, 3, 1), makeStep(S::Came, 0, 3, 3), makeStep(S::Quiet)};
+    row("a system picked on a list and refused leaves the screen on its list", 1,
+        alarms + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet), makeStep(S::RefusedPick, 0, 3, 0),
+                             makeStep(S::Quiet), makeStep(S::RefusedPick, 0, 3, 1), makeStep(S::Quiet),
+                             makeStep(S::Apply)});
+    row("a system picked on the rules and refused is wanted and not counted until the rules ask again", 1,
+        alarms + QList<Step>{makeStep(S::Menu, 0, 3, 0), makeStep(S::Quiet), makeStep(S::RefusedPick, 0, 3, 1),
+                             makeStep(S::Quiet), makeStep(S::Came, 0, 3, 5), makeStep(S::Quiet),
+                             makeStep(S::Lose, 0, 2), makeStep(S::Quiet), makeStep(S::Back, 0, 2)});
+    row("a list refused in its first request leaves the screen as it was", 1,
+        alarms + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet), makeStep(S::RefusedList, 0, 1, 2),
+                             makeStep(S::Quiet), makeStep(S::Apply)});
+    row("a list refused in its second request leaves the screen on its list", 1,
+        alarms + QList<Step>{makeStep(S::ConnectDps, 0, 1, 1), makeStep(S::Quiet), makeStep(S::RefusedList, 0, 1, 6),
+                             makeStep(S::Quiet), makeStep(S::Came, 0, 3, 7), makeStep(S::Quiet), makeStep(S::Apply)});
+    // The platform refuses the renewals of a list's part when its system is back: refused
+    // as often as the source tries again, the part is served in the end; more often, it is
+    // not served (its rows absent, the list marked) until the list is asked for again.
+    // (Sys2 unticked first: the list's part on it has a connection of its own.)
+    const QList<Step> lostPart = alarms + QList<Step>{makeStep(S::Menu, 0, 2, 0), makeStep(S::ConnectDps, 0, 1, 0),
+                                                      makeStep(S::Quiet), makeStep(S::Lose, 0, 2), makeStep(S::Quiet)};
+    row("a part's renewal refused twice is served in the end", 1,
+        lostPart + QList<Step>{makeStep(S::RefusedBack, 0, 2, 1), makeStep(S::Quiet), makeStep(S::Came, 0, 2, 9)});
+    row("a part's renewal refused every time is served once the list is asked for again", 1,
+        lostPart + QList<Step>{makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet), makeStep(S::Came, 0, 2, 9),
+                               makeStep(S::Quiet), makeStep(S::Apply)});
+    row("a part's renewal refused every time is served at the system's next return", 1,
+        lostPart + QList<Step>{makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
+                               makeStep(S::Quiet), makeStep(S::Back, 0, 2)});
+    bothWays("a part refused every time beside the rules",
+             alarms + QList<Step>{makeStep(S::ConnectDps, 1, 1, 0), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
+                                  makeStep(S::Quiet), makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet),
+                                  makeStep(S::Came, 0, 2, 9), makeStep(S::Quiet), makeStep(S::ConnectDps, 1, 1, 0)});
+    // History from the relational archive, and History answers cut by a limit: the value
+    // archive's per system, the relational archive's per query.
+    const QList<Step> history{makeStep(S::History, 0, 1, 1), makeStep(S::Quiet), makeStep(S::History, 1, 1, 5),
+                              makeStep(S::Quiet), makeStep(S::Came, 0, 2, 5), makeStep(S::Embedded, 0, 1, 1),
+                              makeStep(S::Quiet), makeStep(S::History, 0, 1, 0), makeStep(S::Quiet),
+                              makeStep(S::FixedNames, 1, 1, 0), makeStep(S::Quiet), makeStep(S::Apply, 0)};
+    bothWays("History from the relational archive", alarms + history, makeArchives(true, true, 1000, 1000, 50000));
+    bothWays("History from both archives", alarms + history, makeArchives(false, true, 1000, 1000, 50000));
+    bothWays("History cut by the value archive's limit", alarms + history, makeArchives(false, false, 1, 2, 50000));
+    bothWays("History cut by the relational archive's limit", alarms + history, makeArchives(true, true, 1000, 1000, 3));
+
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});
@@ -1644,14 +2487,16 @@ void ScreenCampaignTest::sequences()
 {
     QFETCH(int, screens);
     QFETCH(bool, twoModels);
-    const QList<Step> steps = sequenceSteps().value(QString::fromLatin1(QTest::currentDataTag()));
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const QList<Step> steps = sequenceSteps().value(tag);
     QVERIFY(!steps.isEmpty());
-    Campaign campaign(screens, twoModels);
+    const Archives archives = sequenceArchives().value(tag);
+    Campaign campaign(screens, twoModels, archives);
     int failedAt = -1;
     const QStringList faults = campaign.run(steps, failedAt);
     QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("fails after step %1 of %2:\n  %3\nsteps:\n%4")
                                               .arg(failedAt).arg(steps.size())
-                                              .arg(faults.join(QStringLiteral("\n  ")), report(steps))));
+                                              .arg(faults.join(QStringLiteral("\n  ")), report(steps, archives))));
 }
 
 void ScreenCampaignTest::campaign_data()
@@ -1700,7 +2545,8 @@ void ScreenCampaignTest::campaign()
     QFETCH(bool, twoModels);
     QFETCH(QString, excluded);
     const QList<Step> list = generate(seed, steps, screens, kindsNamed(excluded));
-    Campaign campaign(screens, twoModels);
+    const Archives archives = Archives::ofSeed(seed);
+    Campaign campaign(screens, twoModels, archives);
     int failedAt = -1;
     QStringList faults = campaign.run(list, failedAt);
     if (faults.isEmpty())
@@ -1710,7 +2556,7 @@ void ScreenCampaignTest::campaign()
     qWarning().noquote() << QStringLiteral("seed %1 (%2 screens%3) fails after step %4 of %5; shortest failing list (%6 steps):\n%7\nfaults:\n  %8")
                                 .arg(seed).arg(screens).arg(twoModels ? QStringLiteral(", two models") : QString())
                                 .arg(failedAt).arg(steps).arg(shortest.size())
-                                .arg(report(shortest), faults.join(QStringLiteral("\n  ")));
+                                .arg(report(shortest, archives), faults.join(QStringLiteral("\n  ")));
     QFAIL(qPrintable(QStringLiteral("seed %1: %2").arg(seed).arg(faults.first())));
 }
 

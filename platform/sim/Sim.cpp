@@ -265,6 +265,11 @@ void refuseRequests(int count, int after)
     SimState::instance().refuseRequests(count, after);
 }
 
+void refuseQueryConnections(int count, int after)
+{
+    SimState::instance().refuseQueryConnections(count, after);
+}
+
 void holdAnswers(bool hold)
 {
     SimState::instance().holdAnswers(hold);

@@ -131,6 +131,9 @@ bool waitForIdle(int timeoutMsec = 30000);
 // The next count requests (get, connect, disconnect) are refused, once the next after
 // requests have passed.
 void refuseRequests(int count = 1, int after = 0);
+// The same for live alert query connections (dpQueryConnectSingle) alone: the next count
+// of them are refused once the next after of them have passed; other requests pass.
+void refuseQueryConnections(int count = 1, int after = 0);
 // While on, answers to requests are held back (changes of subscriptions are not).
 void holdAnswers(bool hold);
 // Queues the held answers; returns how many there were.

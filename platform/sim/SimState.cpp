@@ -734,6 +734,8 @@ void SimState::reset()
         m_archiveBlockRows = 0;
         m_refusals = 0;
         m_refusalsAfter = 0;
+        m_queryRefusals = 0;
+        m_queryRefusalsAfter = 0;
         m_hold = false;
         m_drop = false;
         m_nextAnswerError.reset();
@@ -967,6 +969,13 @@ void SimState::refuseRequests(int count, int after)
     QMutexLocker lock(&m_mutex);
     m_refusals = std::max(0, count);
     m_refusalsAfter = std::max(0, after);
+}
+
+void SimState::refuseQueryConnections(int count, int after)
+{
+    QMutexLocker lock(&m_mutex);
+    m_queryRefusals = std::max(0, count);
+    m_queryRefusalsAfter = std::max(0, after);
 }
 
 void SimState::holdAnswers(bool hold)
@@ -1232,8 +1241,17 @@ bool SimState::requestQueryConnect(const QString& query, unsigned int& connectio
     QMutexLocker lock(&m_mutex);
     m_queryTexts.append(query);
     QueryConnection connection{0, answer, dynamic_cast<HotLinkWaitForAnswer*>(answer), SimAlertQuery(), 0, false};
+    bool refused = takeRefusal(target, answer);
+    if (!refused && m_queryRefusals > 0) {
+        if (m_queryRefusalsAfter > 0) {
+            --m_queryRefusalsAfter;
+        } else {
+            --m_queryRefusals;
+            refused = true;
+        }
+    }
     // A live query has no time range: that belongs to the archive.
-    if (takeRefusal(target, answer) || !readQuery(query, connection) || connection.query.hasTimeRange()) {
+    if (refused || !readQuery(query, connection) || connection.query.hasTimeRange()) {
         m_refusedQueryTexts.append(query);
         lock.unlock();
         if (owned)

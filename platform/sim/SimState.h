@@ -118,6 +118,7 @@ public:
     // Value-archive answers in blocks of at most this many rows; 0: one answer.
     void setArchiveBlockRows(int rows);
     void refuseRequests(int count, int after);
+    void refuseQueryConnections(int count, int after);
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
     bool releaseHeldAnswer(int index);
@@ -302,6 +303,9 @@ private:
     int m_refusals = 0;
     // Requests that still pass before the refusals begin.
     int m_refusalsAfter = 0;
+    // The same for live alert query connections alone.
+    int m_queryRefusals = 0;
+    int m_queryRefusalsAfter = 0;
     bool m_hold = false;
     bool m_drop = false;
     std::unique_ptr<ErrClass> m_nextAnswerError;

@@ -3,11 +3,21 @@
 // with and without a data point list, History queries and the way back to live alarms,
 // connectDps, disconnectDps, setFixedDpNames, embedded filters, pause, resume and a pause
 // that ends by itself, the Systems menu, grouping, the quick filter, deactivation and
-// activation, systems lost and back, and alarms that come, go and are acknowledged. At
-// every quiet point (nothing on its way: no answer queued or being decoded, no delay
-// running, no query running) each screen is compared with what it was asked and the
-// simulator's alert store (see Campaign::check). A failing seed is shrunk to a short step
-// list that fails the same check, which is printed.
+// activation, systems lost and back, and alarms that come, go and are acknowledged; and
+// requests that the platform refuses: a whole system picked (connectSystem or the
+// Systems menu), a list (its first or its second request), the renewals and requests of
+// a system's return. Each run sets the archives first (Archives, from the seed): the
+// History of each configuration reads the value archive or the relational archive (whose
+// stand-in answers from the alert history), and either archive may have a limit small
+// enough that History answers are cut. At every quiet point (nothing on its way: no
+// answer queued or being decoded, no delay running, no query running) each screen is
+// compared with what it was asked and the simulator's alert store (see Campaign::check):
+// a refused request leaves what it asked for not served until the next occasion, a cut
+// History answer shows a subset of the truth of the size the limit allows and says so in
+// its footer. Between quiet points every count a screen reports (rowCountsChanged,
+// filterStatisticsChanged, its footer) holds no more alarms than its scopes since the last
+// quiet point admit of the stores since then. A failing seed is shrunk to a short step
+// list that fails the same check, which is printed with its archives.
 //
 // The default run is short. The environment runs longer campaigns:
 //   SCREEN_CAMPAIGN_SEED     the first seed to run (the fixed rows without it)
@@ -19,9 +29,10 @@
 //                            the live source (without it every seed of two screens runs
 //                            both ways)
 //   SCREEN_CAMPAIGN_EXCLUDE  step kinds left out, by the names the step lists print,
-//                            separated by commas (e.g. "quickFilter,history")
+//                            separated by commas (e.g. "quickFilter,history" or
+//                            "refusedPick,refusedList,refusedBack")
 //   SCREEN_CAMPAIGN_SKIP     checks left out, by the names the faults begin with,
-//                            separated by commas (e.g. "announce,burst")
+//                            separated by commas (e.g. "announce,burst,scope")
 //   QTEST_FUNCTION_TIMEOUT   Qt Test's limit per test function: long seeds need more
 //                            than its 300000 ms
 //   SCREEN_CAMPAIGN_SHRINK   seconds spent shrinking a failing seed (120)
@@ -639,7 +650,6 @@ private:
         for (const SimAlert& alert : sim::alerts())
             sim::removeAlert(alert.dpe, alert.time, alert.index);
         m_lost.clear();
-        m_leaked = 0;
         m_seenLive.clear();
         m_runStart = QDateTime::currentDateTime();
         CampaignSupport::takeModelTesterFailures();
@@ -784,9 +794,13 @@ private:
         // A list leaves no wish behind: the rules decide every system anew after it.
         if (!list.isEmpty() || !asked.list.isEmpty())
             asked.unticked.clear();
+        // Live on the rules again, the screen asks for nothing it wants already: what the
+        // platform refused it stays so until the rules ask again.
+        const bool same = asked.live && asked.list.isEmpty() && list.isEmpty();
         asked.live = true;
         asked.list = fullNames(list);
-        forgetRefusals(asked);
+        if (!same)
+            forgetRefusals(asked);
     }
 
     // A request that sets the screen's scope anew asks again for what was refused.
@@ -952,6 +966,9 @@ private:
             Asked& asked = m_screens.at(step.screen).asked;
             asked.panelNames.clear();
             askLive(asked, QStringList());
+            // Leaving a list is a request of its own, also on the rules: they decide, and ask
+            // for every system they want and the screen does not count.
+            forgetRefusals(asked);
             if (!error.isEmpty() || result != QVariant(true))
                 faults << QStringLiteral("request: screen %1's disconnectDps answered %2 (%3)")
                               .arg(step.screen).arg(result.toString(), error);
@@ -1165,15 +1182,22 @@ private:
 
     // ---- refusals ----
 
-    // What the platform refused while refusals were armed: the query connections, each as
-    // its system and the full names of a list's part (none for a whole system), and how
-    // many other requests (a close, a read).
+    // What the platform refused while refusals of live query connections were armed: how
+    // many it was asked for, and those it refused, each as its system and the full names
+    // of a list's part (none for a whole system).
     struct Refused
     {
         int requests = 0;
         QList<QPair<QString, QStringList>> queries;
-        int others = 0;
     };
+
+    // The live query connections asked for so far.
+    static int liveQueries()
+    {
+        const QStringList texts = sim::queryTexts();
+        return int(std::count_if(texts.begin(), texts.end(),
+                                 [](const QString& text) { return !text.contains(QLatin1String("TIMERANGE")); }));
+    }
 
     static QPair<QString, QStringList> readQuery(const QString& text)
     {
@@ -1189,27 +1213,26 @@ private:
         return qMakePair(system, names);
     }
 
-    // What the platform refused since the counts were taken, with count refusals armed
-    // after the first after requests.
-    static Refused refusedSince(int requests, int refusedQueries, int count, int after)
+    // What the platform refused since the counts were taken.
+    static Refused refusedSince(int requests, int refusedQueries)
     {
         Refused refused;
-        refused.requests = sim::requestCount() - requests;
+        refused.requests = liveQueries() - requests;
         for (const QString& text : sim::refusedQueryTexts().mid(refusedQueries))
             refused.queries << readQuery(text);
-        const int consumed = qBound(0, refused.requests - after, count);
-        refused.others = qMax(0, consumed - int(refused.queries.size()));
         return refused;
     }
 
+    // Runs the action while the platform refuses count live query connections after the
+    // first after of them (other requests pass).
     static Refused whileRefusing(int count, int after, const std::function<void()>& action)
     {
-        const int requests = sim::requestCount();
+        const int requests = liveQueries();
         const int refusedQueries = sim::refusedQueryTexts().size();
-        sim::refuseRequests(count, after);
+        sim::refuseQueryConnections(count, after);
         action();
-        sim::refuseRequests(0);
-        return refusedSince(requests, refusedQueries, count, after);
+        sim::refuseQueryConnections(0);
+        return refusedSince(requests, refusedQueries);
     }
 
     // The screen picks a whole system it does not count (from its script or its Systems
@@ -1240,23 +1263,36 @@ private:
             int requests = 0;
             int refusedQueries = 0;
             const int picked = pickFromSystemsMenu(step.screen, system, faults, [&] {
-                requests = sim::requestCount();
+                requests = liveQueries();
                 refusedQueries = sim::refusedQueryTexts().size();
-                sim::refuseRequests(1);
+                sim::refuseQueryConnections(1);
             });
-            sim::refuseRequests(0);
+            sim::refuseQueryConnections(0);
             if (picked != 1)
                 return;
-            refused = refusedSince(requests, refusedQueries, 1, 0);
-            answer = QVariant(refused.queries.isEmpty() && refused.others == 0);
+            refused = refusedSince(requests, refusedQueries);
+            // The menu answers nothing: the pick is served unless its own request was refused.
+            answer = QVariant(!refused.queries.contains(qMakePair(system, QStringList())));
         }
-        const bool own = refused.queries.size() == 1 && refused.others == 0 &&
-                         refused.queries.first() == qMakePair(system, QStringList());
+        const bool own = refused.queries.size() == 1 && refused.queries.first() == qMakePair(system, QStringList());
         if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedPick" << step.screen << system << refused.requests << refused.queries << refused.others << answer;
-        if (refused.requests == 0) {
-            // The model has the system: nothing to ask the platform.
+            qDebug() << "refusedPick" << step.screen << system << refused.requests << refused.queries << answer;
+        // Served, the pick leaves a list for the rules, which ask for the systems they
+        // want: a request of them that the platform refused leaves that system wanted and
+        // not counted.
+        const bool othersOnly = answer == QVariant(true) && !refused.queries.isEmpty() &&
+                                std::all_of(refused.queries.begin(), refused.queries.end(), [&system](const QPair<QString, QStringList>& query) {
+                                    return query.first != system && query.second.isEmpty();
+                                });
+        if (refused.requests == 0 || (othersOnly && !asked.list.isEmpty())) {
+            // The model has the system (nothing to ask the platform), or served it.
             tick(asked, system);
+            for (const QPair<QString, QStringList>& query : refused.queries) {
+                if (wantedSystems(asked).contains(query.first))
+                    asked.refused.insert(query.first);
+                else
+                    asked.unsure = true;
+            }
             if (answer != QVariant(true))
                 faults << QStringLiteral("request: screen %1's pick of %2 answered %3 without a refusal")
                               .arg(step.screen).arg(system, answer.toString());
@@ -1270,7 +1306,6 @@ private:
                               .arg(step.screen).arg(system, answer.toString());
         } else {
             asked.unsure = true;
-            m_leaked += refused.others;
         }
     }
 
@@ -1294,13 +1329,12 @@ private:
         if (!error.isEmpty() && answer != QVariant(false))
             faults << QStringLiteral("request: screen %1's connectDps: %2").arg(step.screen).arg(error);
         asked.panelNames = dps;
-        const bool own = refused.queries.size() == 1 && refused.others == 0 &&
-                         !refused.queries.first().second.isEmpty() &&
+        const bool own = refused.queries.size() == 1 && !refused.queries.first().second.isEmpty() &&
                          std::all_of(refused.queries.first().second.begin(), refused.queries.first().second.end(),
                                      [&names](const QString& dp) { return names.contains(dp); });
         if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedList" << step.screen << dps << refused.requests << refused.queries << refused.others << answer;
-        if (refused.queries.isEmpty() && refused.others == 0) {
+            qDebug() << "refusedList" << step.screen << dps << refused.requests << refused.queries << answer;
+        if (refused.queries.isEmpty()) {
             askLive(asked, dps);
             if (answer != QVariant(true))
                 faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 without a refusal")
@@ -1312,7 +1346,6 @@ private:
                               .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
         } else {
             asked.unsure = true;
-            m_leaked += refused.others;
         }
     }
 
@@ -1344,18 +1377,18 @@ private:
         // The screens give the system up when its reconnection delay begins, and ask again
         // once it is over: the refusals meet what comes then.
         ScreenFixture::waitFor([this, number] { return monitor()->isReconnectPending(number); }, 10000);
-        const int requests = sim::requestCount();
+        const int requests = liveQueries();
         const int refusedQueries = sim::refusedQueryTexts().size();
-        sim::refuseRequests(step.returnRefusals());
+        sim::refuseQueryConnections(step.returnRefusals());
         const bool settled = ScreenFixture::waitFor([this] {
             return !reconnectPending() && !ScreenFixture::renewalsWaiting() && sim::pendingCount() == 0;
         });
-        sim::refuseRequests(0);
+        sim::refuseQueryConnections(0);
         if (!settled)
             faults << QStringLiteral("quiet: the return of %1 does not settle").arg(system);
-        const Refused refused = refusedSince(requests, refusedQueries, step.returnRefusals(), 0);
+        const Refused refused = refusedSince(requests, refusedQueries);
         if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedBack" << system << refused.requests << refused.queries << refused.others;
+            qDebug() << "refusedBack" << system << refused.requests << refused.queries;
         QMap<QStringList, int> counts;
         for (const QPair<QString, QStringList>& query : refused.queries) {
             if (query.first == system)
@@ -1395,10 +1428,6 @@ private:
                     std::all_of(part.begin(), part.end(), [&count](const QString& dp) { return count.key().contains(dp); }))
                     screen.asked.unservedParts.insert(system);
             }
-        }
-        if (refused.others > 0) {
-            m_leaked += refused.others;
-            systemMayBeServed(system);
         }
     }
 
@@ -1906,16 +1935,25 @@ private:
             QSet<QString>& systems = needed[filtering->getAlarmsModel().data()];
             for (const QString& system : wantedSystems(asked))
                 systems.insert(system);
+            // A screen whose state cannot be told may want any system.
+            if (asked.unsure) {
+                for (int system = 1; system <= 3; ++system)
+                    systems.insert(systemName(system));
+            }
+            systems.unite(asked.unsureSystems);
             for (const QString& dp : asked.list)
                 systems.insert(dp.section(QLatin1Char(':'), 0, 0));
         }
-        // Connections whose close the platform refused stay open there.
-        int bound = m_leaked;
+        int bound = 0;
         for (const QSet<QString>& systems : needed)
             bound += systems.size();
-        if (checked("connections") && sim::queryConnectionCount() > bound)
-            return {QStringLiteral("connections: the platform holds %1 alert query connections, the screens need at most %2")
-                        .arg(sim::queryConnectionCount()).arg(bound)};
+        if (checked("connections") && sim::queryConnectionCount() > bound) {
+            QStringList screens;
+            for (int index = 0; index < int(m_screens.size()); ++index)
+                screens << QStringLiteral("screen %1: %2 %3").arg(index).arg(describe(index), diagnosis(index));
+            return {QStringLiteral("connections: the platform holds %1 alert query connections, the screens need at most %2 (%3)")
+                        .arg(sim::queryConnectionCount()).arg(bound).arg(screens.join(QStringLiteral("; ")))};
+        }
         return QStringList();
     }
 
@@ -2029,8 +2067,7 @@ private:
                 // The platform's refusals of a refusal step are logged as they are made.
                 const bool refusal = (m_refusedSelection && index == step.screen &&
                                       text == QLatin1String("Error applying filter: neither system(s) nor DP(s) are selected")) ||
-                                     (m_refusalStep && (text.contains(QLatin1String("connection failed for ")) ||
-                                                        text.contains(QLatin1String("dpQueryDisconnect() failed for system "))));
+                                     (m_refusalStep && text.contains(QLatin1String("connection failed for ")));
                 if (!refusal && !text.endsWith(QLatin1String(" disconnected unexpectedly.")) &&
                     !text.contains(QLatin1String("Error 144: connection to system ")))
                     faults << QStringLiteral("critical: ") + on + text;
@@ -2210,8 +2247,6 @@ private:
     const int m_screenCount;
     const bool m_twoModels;
     const Archives m_archives;
-    // Platform connections whose close the platform refused.
-    int m_leaked = 0;
     // The step arms refusals: the platform's refusals are logged.
     bool m_refusalStep = false;
     // Every alarm of the store active at some moment since the last quiet point.
@@ -2408,6 +2443,16 @@ void ScreenCampaignTest::sequences_data()
     bothWays("History cut by the value archive's limit", alarms + history, makeArchives(false, false, 1, 2, 50000));
     bothWays("History cut by the relational archive's limit", alarms + history, makeArchives(true, true, 1000, 1000, 3));
 
+    // A system picked on a list is served while the platform refuses the request of
+    // another system that the rules decide as the screen leaves the list: that one is
+    // wanted and not counted, also after an Apply of the rules, which asks for nothing new.
+    bothWays("a pick that leaves a list is served while the rules' request of another system is refused",
+             {makeStep(S::Embedded, 0, 2, 109), makeStep(S::ConnectDps, 1, 3, 153), makeStep(S::RefusedPick, 1, 2, 210)},
+             makeArchives(false, true, 2, 1000, 50000));
+    bothWays("an Apply of the rules leaves a system the platform refused not counted",
+             {makeStep(S::FixedNames, 1, 3, 443), makeStep(S::Menu, 0, 1, 162), makeStep(S::RefusedPick, 1, 3, 618),
+              makeStep(S::Apply, 1, 3, 21)},
+             makeArchives(false, true, 1000, 7, 50000));
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

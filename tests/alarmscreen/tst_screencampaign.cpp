@@ -4,9 +4,9 @@
 // connectDps, disconnectDps, setFixedDpNames, embedded filters, pause, resume and a pause
 // that ends by itself, the Systems menu, grouping, the quick filter, deactivation and
 // activation, systems lost and back, and alarms that come, go and are acknowledged; and
-// requests that the platform refuses: a whole system picked (connectSystem or the
-// Systems menu), a list (its first or its second request), the renewals and requests of
-// a system's return. Each run sets the archives first (Archives, from the seed): the
+// live query connections that the platform refuses: of a whole system picked
+// (connectSystem or the Systems menu), of a list (its first or its second request), the
+// renewals and requests of a system's return. Each run sets the archives first (Archives, from the seed): the
 // History of each configuration reads the value archive or the relational archive (whose
 // stand-in answers from the alert history), and either archive may have a limit small
 // enough that History answers are cut. At every quiet point (nothing on its way: no
@@ -181,7 +181,7 @@ struct Archives
             archives.relational[configuration] = random.bounded(3) == 0;
             archives.valarchLimit[configuration] = random.bounded(3) == 0 ? 2 + random.bounded(8) : 1000;
         }
-        archives.rdbLimit = random.bounded(3) == 0 ? 2 + random.bounded(10) : 50000;
+        archives.rdbLimit = random.bounded(3) == 0 ? 2 + random.bounded(10) : 1000;
         return archives;
     }
 };
@@ -1127,7 +1127,8 @@ private:
         // relational query once it has been executed, which happens on a thread of its own.
         Screen& screen = m_screens.at(step.screen);
         if (screen.relational) {
-            if (!ScreenFixture::waitFor([this, &step] { return !querying(step.screen); }))
+            // A large answer takes a while with the model tester and grouping.
+            if (!ScreenFixture::waitFor([this, &step] { return !querying(step.screen); }, 120000))
                 faults << QStringLiteral("quiet: screen %1's relational query does not end").arg(step.screen);
             if (executedStatements() > executions && !screen.asked.live)
                 takeHistory(step.screen);
@@ -1275,8 +1276,6 @@ private:
             answer = QVariant(!refused.queries.contains(qMakePair(system, QStringList())));
         }
         const bool own = refused.queries.size() == 1 && refused.queries.first() == qMakePair(system, QStringList());
-        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedPick" << step.screen << system << refused.requests << refused.queries << answer;
         // Served, the pick leaves a list for the rules, which ask for the systems they
         // want: a request of them that the platform refused leaves that system wanted and
         // not counted.
@@ -1332,8 +1331,6 @@ private:
         const bool own = refused.queries.size() == 1 && !refused.queries.first().second.isEmpty() &&
                          std::all_of(refused.queries.first().second.begin(), refused.queries.first().second.end(),
                                      [&names](const QString& dp) { return names.contains(dp); });
-        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedList" << step.screen << dps << refused.requests << refused.queries << answer;
         if (refused.queries.isEmpty()) {
             askLive(asked, dps);
             if (answer != QVariant(true))
@@ -1387,8 +1384,6 @@ private:
         if (!settled)
             faults << QStringLiteral("quiet: the return of %1 does not settle").arg(system);
         const Refused refused = refusedSince(requests, refusedQueries);
-        if (qEnvironmentVariableIsSet("CAMPAIGN_TRACE"))
-            qDebug() << "refusedBack" << system << refused.requests << refused.queries;
         QMap<QStringList, int> counts;
         for (const QPair<QString, QStringList>& query : refused.queries) {
             if (query.first == system)
@@ -2024,25 +2019,26 @@ private:
         Screen& screen = m_screens.at(index);
         const QString on = QStringLiteral("screen %1: ").arg(index);
         QList<QPair<int, int>> counts;
+        int bound = -1;
         for (const ScreenFixture::Event& event : screen.fixture->takeEvents()) {
             if (event.name == QLatin1String("newAlarmRaised")) {
                 const QString text = event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
                 if (checked("announce") && screen.stable.contains(text))
                     faults << QStringLiteral("announce: %1%2 is announced as new, shown since the last quiet point").arg(on, text);
             } else if (event.name == QLatin1String("rowCountsChanged")) {
-                takeCounts(index, event, faults);
+                takeCounts(index, event, faults, bound);
                 counts << qMakePair(screen.eventTotal, screen.eventFiltered);
             } else if (event.name == QLatin1String("filterStatisticsChanged")) {
                 const QVariantMap content = event.args.value(QStringLiteral("mContent")).toMap();
                 checkBound(index, QStringLiteral("statistics %1 count").arg(event.args.value(QStringLiteral("sFilterId")).toString()),
-                           content.value(QStringLiteral("%{total}"), 0).toInt(), faults);
+                           content.value(QStringLiteral("%{total}"), 0).toInt(), faults, bound);
             }
         }
         // The footer counts the screen's own scope too.
         static const QRegularExpression footerTotal(QStringLiteral("of (\\d+) alarms"));
         const QRegularExpressionMatch footer = footerTotal.match(fixture(index).child<QLabel>("lblStatus")->text());
         if (footer.hasMatch())
-            checkBound(index, QStringLiteral("footer counts"), footer.captured(1).toInt(), faults);
+            checkBound(index, QStringLiteral("footer counts"), footer.captured(1).toInt(), faults, bound);
         // A change that the screen makes at once goes to the panel as one count: the
         // counts before or after it, none in between.
         const bool atOnce = step.kind == Step::QuickFilter || step.kind == Step::Pause || step.kind == Step::Resume;
@@ -2169,16 +2165,18 @@ private:
     // check.
     void takeCountEvents(int index, QStringList& faults)
     {
+        int bound = -1;
         for (const ScreenFixture::Event& event : m_screens.at(index).fixture->takeEvents(QStringLiteral("rowCountsChanged")))
-            takeCounts(index, event, faults);
+            takeCounts(index, event, faults, bound);
     }
 
-    void takeCounts(int index, const ScreenFixture::Event& event, QStringList& faults)
+    void takeCounts(int index, const ScreenFixture::Event& event, QStringList& faults, int& bound)
     {
         Screen& screen = m_screens.at(index);
         screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
         screen.eventFiltered = event.args.value(QStringLiteral("iFiltered")).toInt();
-        checkBound(index, QStringLiteral("rowCountsChanged reports"), std::max(screen.eventTotal, screen.eventFiltered), faults);
+        checkBound(index, QStringLiteral("rowCountsChanged reports"), std::max(screen.eventTotal, screen.eventFiltered), faults,
+                   bound);
     }
 
     // ---- counts of the own scope ----
@@ -2233,12 +2231,14 @@ private:
         return admitted.size();
     }
 
-    // A count the screen reports, at any moment, holds no alarm of another scope.
-    void checkBound(int index, const QString& what, int count, QStringList& faults)
+    // A count the screen reports, at any moment, holds no alarm of another scope. The
+    // bound is worked out once for the counts taken together (-1: not yet).
+    void checkBound(int index, const QString& what, int count, QStringList& faults, int& bound)
     {
         if (!checked("scope") || count <= 0)
             return;
-        const int bound = countBound(index);
+        if (bound < 0)
+            bound = countBound(index);
         if (count > bound)
             faults << QStringLiteral("scope: screen %1's %2 %3 alarms, its scope held at most %4 since the last quiet point (%5)")
                           .arg(index).arg(what).arg(count).arg(bound).arg(describe(index));

@@ -6,10 +6,10 @@
 // activation, systems lost and back, and alarms that come, go and are acknowledged; and
 // live query connections that the platform refuses: of a whole system picked
 // (connectSystem or the Systems menu), of a list (its first or its second request), the
-// renewals and requests of a system's return. Each run sets the archives first (Archives, from the seed): the
-// History of each configuration reads the value archive or the relational archive (whose
-// stand-in answers from the alert history), and either archive may have a limit small
-// enough that History answers are cut. At every quiet point (nothing on its way: no
+// renewals and requests of a system's return. Each run sets the archives first
+// (Archives, from the seed): the History of each configuration reads the value archive or
+// the relational archive (whose stand-in answers from the alert history), and either
+// archive may have a limit small enough that History answers are cut. At every quiet point (nothing on its way: no
 // answer queued or being decoded, no delay running, no query running) each screen is
 // compared with what it was asked and the simulator's alert store (see Campaign::check):
 // a refused request leaves what it asked for not served until the next occasion, a cut

@@ -9,6 +9,7 @@
 #include "MsgLoggingMessage.h"
 #include "PropertyId.h"
 #include "Utility.h"
+#include "localZone.h"
 
 #include <Manager.h>
 
@@ -734,7 +735,9 @@ bool AlarmsProxyModel::quickFilterNarrows(const QuickCellFilter& quickFilter) co
 
 void AlarmsProxyModel::setPauseMode(bool pause)
 {
-    setPauseTime(pause ? QDateTime::currentDateTime() : QDateTime());
+    // Now with the offset in force, so that alarms are held back by instant even where
+    // the local clock time occurs twice.
+    setPauseTime(pause ? localZone::now() : QDateTime());
 }
 
 void AlarmsProxyModel::setPauseTime(const QDateTime& pauseTime)

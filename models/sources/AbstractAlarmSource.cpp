@@ -410,10 +410,9 @@ QString AbstractAlarmSource::validateArchiveQueryParms(const QDateTime& start, c
         if (!missing.isEmpty())
             return QStringLiteral("Archive query is not possible: %1").arg(missing);
     }
-    // Compared in whole seconds: parts of a second do not make an interval invalid.
-    const QDateTime wholeStart = QDateTime::fromSecsSinceEpoch(start.toSecsSinceEpoch());
-    const QDateTime wholeEnd = QDateTime::fromSecsSinceEpoch(end.toSecsSinceEpoch());
-    if (wholeEnd < wholeStart) {
+    // Instants compared in whole seconds: parts of a second do not make an interval
+    // invalid, and local clock times that occur twice do not decide the order.
+    if (end.toSecsSinceEpoch() < start.toSecsSinceEpoch()) {
         return QStringLiteral("Start of time interval %1 shall not be after end of interval %2")
             .arg(start.toString(TimeRange::getDateTimeFormat()), end.toString(TimeRange::getDateTimeFormat()));
     }

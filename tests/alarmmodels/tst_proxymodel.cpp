@@ -5,6 +5,7 @@
 #include "SourcedModel.h"
 #include "TestPlant.h"
 #include "TestProjectSource.h"
+#include "ZoneScope.h"
 
 #include "../core/LogCapture.h"
 
@@ -16,6 +17,7 @@
 #include "PropertyId.h"
 #include "Sim.h"
 #include "WildcardConfig.h"
+#include "localZone.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonDocument>
@@ -51,6 +53,7 @@ private slots:
 
     void bindsTheSharedModelAndRelaysItsSignals();
     void viewsShareSystemsWithoutCuttingEachOtherOff();
+    void pauseHidesAlarmsThatCameAfterwards_data();
     void pauseHidesAlarmsThatCameAfterwards();
     void pairModeHidesOnlyCameHalvesWhosePartnerIsHeld();
     void pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow_data();
@@ -186,13 +189,33 @@ void ProxyModelTest::viewsShareSystemsWithoutCuttingEachOtherOff()
     QCOMPARE(sim::queryConnectionCount(), 0);
 }
 
+void ProxyModelTest::pauseHidesAlarmsThatCameAfterwards_data()
+{
+    // The time zone of the row; the process's own where empty.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("own zone") << QByteArray();
+    // A zone whose clocks were set back with no daylight saving (2014-10-26, +4 to +3):
+    // a pause that began in the repeated hour must not read back as the other one.
+    QTest::newRow("Europe/Moscow") << QByteArrayLiteral("Europe/Moscow");
+}
+
 void ProxyModelTest::pauseHidesAlarmsThatCameAfterwards()
 {
+    QFETCH(QByteArray, zone);
+    const ZoneScope zoneOfRow(zone);
     const auto view = proxy();
     QVERIFY(connectSys(*view));
     const int now = static_cast<int>(QDateTime::currentSecsSinceEpoch());
     feed(*view, {alarm(AlarmSpec().at(now - 100).partner(now + 100))});
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     view->setPauseMode(true);
+    // The pause holds its instant with the zone's offset at it, not a clock time that
+    // a repeated hour makes ambiguous.
+    const QDateTime pause = view->getPauseTime();
+    QVERIFY(pause.timeSpec() != Qt::LocalTime);
+    QVERIFY(pause.toMSecsSinceEpoch() >= before);
+    QVERIFY(pause.toMSecsSinceEpoch() <= QDateTime::currentMSecsSinceEpoch());
+    QCOMPARE(pause.offsetFromUtc(), localZone::offsetAt(pause.toMSecsSinceEpoch()));
     QSignalSpy announced(view.get(), &AlarmsProxyModel::newAlarmAppended);
 
     // Alarms that come after the pause began stay hidden; the went half of an alarm

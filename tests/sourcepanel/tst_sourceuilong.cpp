@@ -5,6 +5,7 @@
 #include "SourceUiLong.h"
 #include "SystemSelectionTable.h"
 #include "TimeRangeEditor.h"
+#include "ZoneScope.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -343,23 +344,38 @@ void tst_SourceUiLong::prepareArchiveMode_data()
 {
     QTest::addColumn<Qt::TimeSpec>("spec");
     QTest::addColumn<QStringList>("systems");
-    QTest::newRow("local time, systems kept") << Qt::LocalTime << QStringList();
-    QTest::newRow("UTC, systems given") << Qt::UTC << QStringList{"South", "Own"};
+    // The time zone of the row; the test's own where empty.
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("from");
+    QTest::addColumn<QDateTime>("to");
+    // Given in local time with milliseconds; the range holds the same instants.
+    const QDateTime from(QDate(2023, 1, 15), QTime(8, 30, 0, 250), Qt::LocalTime);
+    const QDateTime to(QDate(2023, 7, 1), QTime(12, 0, 5), Qt::LocalTime);
+    QTest::newRow("local time, systems kept") << Qt::LocalTime << QStringList() << QByteArray() << from << to;
+    QTest::newRow("UTC, systems given") << Qt::UTC << QStringList{"South", "Own"} << QByteArray() << from << to;
+    // Moscow set its clocks back from +4 to +3 at 02:00 of 26 October 2014, both standard
+    // time: a window inside the second 01:00 to 02:00 stays there.
+    const QDate moscowChange(2014, 10, 26);
+    QTest::newRow("local time, window in the second of a repeated hour")
+        << Qt::LocalTime << QStringList() << QByteArrayLiteral("Europe/Moscow")
+        << QDateTime(moscowChange, QTime(1, 10), Qt::OffsetFromUTC, 3 * 3600)
+        << QDateTime(moscowChange, QTime(1, 50), Qt::OffsetFromUTC, 3 * 3600);
 }
 
 void tst_SourceUiLong::prepareArchiveMode()
 {
     QFETCH(Qt::TimeSpec, spec);
     QFETCH(QStringList, systems);
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, from);
+    QFETCH(QDateTime, to);
+    const ZoneScope zoneOfRow(zone);
 
     m_strip->findChild<SystemSelectionTable*>()->setSelectedSystems({QStringLiteral("North")});
     m_strip->setTimeSpec(spec);
     QCOMPARE(m_strip->getTimeSpec(), spec);
     m_changed->clear();
 
-    // Given in local time with milliseconds; the range holds the same instants.
-    const QDateTime from(QDate(2023, 1, 15), QTime(8, 30, 0, 250), Qt::LocalTime);
-    const QDateTime to(QDate(2023, 7, 1), QTime(12, 0, 5), Qt::LocalTime);
     QCOMPARE(m_strip->prepareArchiveMode(from, to, systems), QString());
 
     QCOMPARE(child<QComboBox>("comboBoxSourceMode")->currentText(), QStringLiteral("History"));
@@ -369,8 +385,9 @@ void tst_SourceUiLong::prepareArchiveMode()
     const SourceAndFilter filter = currentFilter();
     QCOMPARE(filter.sourceMode, Constants::ArchiveOracle);
     QCOMPARE(filter.timeRange.getType(), TimeRange::Arbitrary);
-    QCOMPARE(filter.timeRange.getStartTime(), QDateTime(QDate(2023, 1, 15), QTime(8, 30, 0), Qt::LocalTime));
-    QCOMPARE(filter.timeRange.getEndTime(), to);
+    // The same instants in whole seconds.
+    QCOMPARE(filter.timeRange.getStartTime().toMSecsSinceEpoch(), from.toSecsSinceEpoch() * 1000);
+    QCOMPARE(filter.timeRange.getEndTime().toMSecsSinceEpoch(), to.toSecsSinceEpoch() * 1000);
     QCOMPARE(filter.timeRange.getTimeSpec(), spec);
     QCOMPARE(filter.systems, systems.isEmpty() ? QStringList{"North"} : systems);
     QCOMPARE(child<QToolButton>("buttonTimeRange")->text(), filter.timeRange.getDescription());

@@ -2,6 +2,7 @@
 #include "QueryTestSupport.h"
 #include "EmptyPluginProject.h"
 #include "TestProjectSource.h"
+#include "ZoneScope.h"
 
 #include "AlarmsModel.h"
 #include "PropertyId.h"
@@ -251,18 +252,30 @@ void AlarmSourcesTest::validateArchiveQueryParms_data()
     QTest::addColumn<QDateTime>("start");
     QTest::addColumn<QDateTime>("end");
     QTest::addColumn<QString>("error");
+    // The time zone of the row; the process's own where empty.
+    QTest::addColumn<QByteArray>("zone");
 
     const QDateTime ten(QDate(2024, 3, 1), QTime(10, 0, 0));
     const Constants::SourceMode valarch = Constants::ArchiveValarch;
-    QTest::newRow("equal") << valarch << ten << ten << QString();
-    QTest::newRow("same second, end earlier") << valarch << ten.addMSecs(900) << ten.addMSecs(100) << QString();
+    QTest::newRow("equal") << valarch << ten << ten << QString() << QByteArray();
+    QTest::newRow("same second, end earlier")
+        << valarch << ten.addMSecs(900) << ten.addMSecs(100) << QString() << QByteArray();
     QTest::newRow("end one second before start")
         << valarch << ten << ten.addSecs(-1)
-        << QStringLiteral("Start of time interval 2024.03.01 10:00:00 shall not be after end of interval 2024.03.01 09:59:59");
+        << QStringLiteral("Start of time interval 2024.03.01 10:00:00 shall not be after end of interval 2024.03.01 09:59:59")
+        << QByteArray();
     // Incomplete archive access settings come first.
     QTest::newRow("oracle archive without settings")
         << Constants::ArchiveOracle << ten << ten.addSecs(-1)
-        << QStringLiteral("Archive query is not possible: Missing connect string for connection to ORACLE archive");
+        << QStringLiteral("Archive query is not possible: Missing connect string for connection to ORACLE archive")
+        << QByteArray();
+    // Moscow set its clocks back from +4 to +3 at 02:00 of 26 October 2014, both standard
+    // time: the window from the first 01:40 to the second 01:10 runs forward half an hour.
+    const QDate moscowChange(2014, 10, 26);
+    QTest::newRow("end earlier clock time, later instant in a repeated hour")
+        << valarch << QDateTime(moscowChange, QTime(1, 40), Qt::OffsetFromUTC, 4 * 3600)
+        << QDateTime(moscowChange, QTime(1, 10), Qt::OffsetFromUTC, 3 * 3600) << QString()
+        << QByteArrayLiteral("Europe/Moscow");
 }
 
 void AlarmSourcesTest::validateArchiveQueryParms()
@@ -271,6 +284,8 @@ void AlarmSourcesTest::validateArchiveQueryParms()
     QFETCH(QDateTime, start);
     QFETCH(QDateTime, end);
     QFETCH(QString, error);
+    QFETCH(QByteArray, zone);
+    const ZoneScope zoneOfRow(zone);
     const QSharedPointer<TestProjectSource> src = source(Constants::ArchiveValarch);
     const QString result = src->validateArchiveQueryParms(start, end, mode);
     QCOMPARE(result, error);

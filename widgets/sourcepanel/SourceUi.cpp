@@ -1,6 +1,7 @@
 #include "SourceUi.h"
 
 #include "AlarmScreenConfiguration.h"
+#include "localZone.h"
 #include "sourceStateLook.h"
 
 SourceUi::SourceUi(const AlarmScreenConfiguration& configuration, QWidget* parent)
@@ -45,7 +46,11 @@ QString SourceUi::prepareArchiveMode(const QDateTime& from, const QDateTime& to,
     const auto inTimeSpec = [this](const QDateTime& time) {
         if (!time.isValid())
             return QDateTime();
-        return QDateTime::fromSecsSinceEpoch(time.toSecsSinceEpoch()).toTimeSpec(getTimeSpec());
+        const qint64 instant = time.toSecsSinceEpoch() * 1000;
+        // A local time keeps the instant with the offset in force at it.
+        if (getTimeSpec() == Qt::LocalTime)
+            return localZone::atInstant(instant);
+        return QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC).toTimeSpec(getTimeSpec());
     };
     m_timeRange.setStartTime(inTimeSpec(from));
     m_timeRange.setEndTime(inTimeSpec(to));

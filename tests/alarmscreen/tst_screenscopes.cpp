@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QToolButton>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -95,6 +94,38 @@ struct ModelAccess : AlarmsModel
     {
         return (model.*(&ModelAccess::m_source)).data();
     }
+};
+
+// New alarms (element, text) that come for one test and are closed when it ends,
+// also when it fails.
+class NewAlerts
+{
+public:
+    explicit NewAlerts(const QList<QPair<QString, QString>>& alerts) : m_alerts(alerts) {}
+    ~NewAlerts()
+    {
+        QString ignored;
+        for (const auto& alert : qAsConst(m_alerts))
+            ScreenFixture::closeAlert(alert.first, ignored);
+    }
+    NewAlerts(const NewAlerts&) = delete;
+    NewAlerts& operator=(const NewAlerts&) = delete;
+
+    // Lets every alarm come, with priority 66; false with the reason at the first that
+    // cannot.
+    bool come(QString& error) const
+    {
+        int index = 0;
+        for (const auto& alert : m_alerts) {
+            if (!AlertPlayer::came(alert.first, {{"_text", alert.second}, {"_prior", 66}, {"_value", true}},
+                                   QDateTime::currentDateTime(), index, error))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const QList<QPair<QString, QString>> m_alerts;
 };
 } // namespace
 
@@ -316,18 +347,9 @@ void ScreenScopesTest::listBesideRules()
     QCOMPARE(second.announced(), QStringList());
 
     // New alarms of B's systems off A's list show on B only.
-    int index = 0;
-    for (const auto& alert : {qMakePair(QStringLiteral("Sys3:r2.b"), QStringLiteral("r2 new")),
-                              qMakePair(QStringLiteral("p2.b"), QStringLiteral("p2 new"))}) {
-        QVERIFY2(AlertPlayer::came(alert.first, {{"_text", alert.second}, {"_prior", 66}, {"_value", true}},
-                                   QDateTime::currentDateTime(), index, error),
-                 qPrintable(error));
-    }
-    const auto closeNew = qScopeGuard([] {
-        QString ignored;
-        ScreenFixture::closeAlert(QStringLiteral("Sys3:r2.b"), ignored);
-        ScreenFixture::closeAlert(QStringLiteral("p2.b"), ignored);
-    });
+    const NewAlerts newAlerts({{QStringLiteral("Sys3:r2.b"), QStringLiteral("r2 new")},
+                               {QStringLiteral("p2.b"), QStringLiteral("p2 new")}});
+    QVERIFY2(newAlerts.come(error), qPrintable(error));
     const QStringList withNew{"p1 a", "p1 b", "p2 a", "p2 new", "q1 a", "q1 b", "q2 a", "r1 a", "r2 a", "r2 new"};
     QCOMPARE(shows(*m_second, rules(withNew)), QString());
     QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b", "q1 a", "q1 b"})), QString());
@@ -642,18 +664,9 @@ void ScreenScopesTest::alarmsAnnouncedWhenTheScopeWidens()
 
     // Two alarms come while the screen shows the list: one of Sys2, whose whole
     // connection the model keeps, one of Sys3, which it gave up.
-    int index = 0;
-    for (const auto& alert : {qMakePair(QStringLiteral("Sys2:q2.b"), QStringLiteral("q2 new")),
-                              qMakePair(QStringLiteral("Sys3:r2.b"), QStringLiteral("r2 new"))}) {
-        QVERIFY2(AlertPlayer::came(alert.first, {{"_text", alert.second}, {"_prior", 66}, {"_value", true}},
-                                   QDateTime::currentDateTime(), index, error),
-                 qPrintable(error));
-    }
-    const auto closeNew = qScopeGuard([] {
-        QString ignored;
-        ScreenFixture::closeAlert(QStringLiteral("Sys2:q2.b"), ignored);
-        ScreenFixture::closeAlert(QStringLiteral("Sys3:r2.b"), ignored);
-    });
+    const NewAlerts newAlerts({{QStringLiteral("Sys2:q2.b"), QStringLiteral("q2 new")},
+                               {QStringLiteral("Sys3:r2.b"), QStringLiteral("r2 new")}});
+    QVERIFY2(newAlerts.come(error), qPrintable(error));
     QVERIFY(sim::waitForIdle());
     QCOMPARE(shows(*m_first, onList(list, {"q1 a", "q1 b"})), QString());
     QCOMPARE(table.announced(), QStringList());

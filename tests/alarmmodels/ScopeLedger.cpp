@@ -334,13 +334,11 @@ void ScopeLedger::back(int system)
 void ScopeLedger::renewed(const Answers& answers)
 {
     for (const Key& key : answers.accepted) {
-        // A connection to a lost system ends with its first answer.
-        if (m_lost.contains(key.system))
-            continue;
         for (Model& model : m_models) {
             auto connection = model.connections.find(key.system);
             if (connection != model.connections.end() && connection->dps == key.dps) {
-                connection->ended = false;
+                // The platform holds it; one to a lost system ends with its first answer.
+                connection->ended = m_lost.contains(key.system);
                 connection->open = true;
             }
         }

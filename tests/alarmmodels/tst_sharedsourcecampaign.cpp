@@ -893,6 +893,17 @@ void SharedSourceCampaignTest::sequences_data()
     row("a request from a handler on a system's return is served",
         {makeStep(S::Connect, 3, 0), makeStep(S::Connect, 3, 1), makeStep(S::Came, 3), makeStep(S::Quiet),
          makeStep(S::Lose, 3), makeStep(S::Came, 3), makeStep(S::Listen, 3, 1, 1), makeStep(S::Back, 3)});
+    // Sys3 is lost; view 2 asks for it before the loss's errors arrive. Renewing view 0's
+    // source has the reopening of Sys3 refused; the source tries again by itself, the
+    // platform accepts and the connection, to a lost system, ends with its first answer:
+    // the platform holds it, ended, as after any loss.
+    row("a renewal the source retries while its system is lost is held ended",
+        {makeStep(S::AskAtLoss, 3, 2, 187), makeStep(S::Renew, 1, 1, 694, true)});
+    // As above, with a list view on its own source asking while Sys2 is lost.
+    row("a list part renewed while its system is lost is held ended",
+        {makeStep(S::Connect, 1, 3, 895), makeStep(S::TakeDps, 4, 1, 104, true), makeStep(S::Connect, 2, 2, 687),
+         makeStep(S::Renew, 4, 0, 772, true), makeStep(S::Confirm, 3, 0, 620), makeStep(S::AskAtLoss, 2, 3, 695)},
+        true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -1041,12 +1041,14 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
         return;
     if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty()) {
         // A list of live alarms that the source refused is not applied: the panel goes
-        // on marking it, and the log says why.
+        // on marking it, and the log says why. Refused, it changes nothing else either:
+        // the systems remembered for the activation stay.
         if (!isListServed(filter.dpNames)) {
             MSG_LOG(this, MsgLoggerEnums::Warning)
                 << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
+        } else {
+            listReplacesRememberedSystems();
         }
-        listReplacesRememberedSystems();
     }
     if (oldMode != filterMode)
         adjustForSourceMode(filterMode);

@@ -297,7 +297,8 @@ bool AbstractAlarmSource::awaitsFirstAnswer(const AlarmsModel*, const QString&) 
 
 void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& alarms,
                                        const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves,
-                                       bool state, bool connects)
+                                       bool state,
+                                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& connects)
 {
     // Every target takes the batch before a view hears of a newly connected system.
     NoticeHold hold;
@@ -313,7 +314,7 @@ void AbstractAlarmSource::updateAlarms(const QString& sysName, const AlarmMap& a
     for (const QSharedPointer<AlarmsModel>& target : liveTargets()) {
         if (!serves(target))
             continue;
-        if (connects)
+        if (!connects || connects(target))
             target->addConnectedSystem(sysName);
         if (state)
             target->updateSystemState(sysName, alarms, copyAlarms);

@@ -118,10 +118,11 @@ public:
     void updateAlarms(const QString& sysName, const AlarmMap& alarms);
     // The same for the targets that serves accepts, walked from the last to the first;
     // with state, the batch is the system's whole state (the first answer of a
-    // connection); with connects, the targets count the system as connected.
+    // connection); the targets that connects accepts (every target without it) count the
+    // system as connected.
     void updateAlarms(const QString& sysName, const AlarmMap& alarms,
                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& serves, bool state = false,
-                      bool connects = true);
+                      const std::function<bool(const QSharedPointer<AlarmsModel>&)>& connects = nullptr);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
     // Whether the alarms that a row limit left behind hold one that may pass the

@@ -143,6 +143,12 @@ QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString
     return needsSystem ? dps.value() : QStringList();
 }
 
+bool AlarmSourceOnline::wantsWhole(const AlarmsModel* model, const QString& system) const
+{
+    const Scope* scope = findScope(model);
+    return !scope || scope->m_systems.contains(system);
+}
+
 quint32 AlarmSourceOnline::systemChanges(const QString& system)
 {
     const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
@@ -348,7 +354,7 @@ bool AlarmSourceOnline::renewConnection(const QString& key)
     if (!addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames))
         return false;
     for (const QSharedPointer<AlarmsModel>& holder : holders)
-        holder->connectionRenewed(old.m_sysName, old.m_dpNames.isEmpty());
+        holder->connectionRenewed(old.m_sysName, old.m_dpNames.isEmpty() && wantsWhole(holder.data(), old.m_sysName));
     return true;
 }
 
@@ -468,7 +474,7 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
             const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(*connection);
             if (holders.isEmpty())
                 return false;
-            if (connection->m_dpNames.isEmpty())
+            if (connection->m_dpNames.isEmpty() && wantsWhole(model.data(), system))
                 model->copyAlarmsOfSystemFromOther(*holders.first(), system);
             else
                 model->takeSystemStateOf(*holders.first(), system);
@@ -926,10 +932,14 @@ void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, 
     connection->m_answered = true;
     connection->m_failedRenewals = 0;
     const Connection served = connection.value();
+    // A whole-system connection that a model holds for its data point list alone does not
+    // make the system connected for it.
     updateAlarms(
         system, alarms,
         [&served](const QSharedPointer<AlarmsModel>& target) { return isHolder(served, target.data()); },
-        firstAnswer, served.m_dpNames.isEmpty());
+        firstAnswer, [this, &served](const QSharedPointer<AlarmsModel>& target) {
+            return served.m_dpNames.isEmpty() && wantsWhole(target.data(), served.m_sysName);
+        });
 }
 
 void AlarmSourceOnline::processRequestError(const QString& system)

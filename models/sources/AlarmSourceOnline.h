@@ -232,6 +232,9 @@ private:
     Scope& scopeOf(const QSharedPointer<AlarmsModel>& model);
     // The scope of the model; null when it has none.
     const Scope* findScope(const AlarmsModel* model) const;
+    // Whether the model wants the whole system (also when it has no scope): only then
+    // does a whole-system connection make the system connected for it.
+    bool wantsWhole(const AlarmsModel* model, const QString& system) const;
     // The systems of the connections, ascending, each once.
     static QStringList systemsOf(const QMap<QString, Connection>& connections);
 

@@ -904,6 +904,19 @@ void SharedSourceCampaignTest::sequences_data()
         {makeStep(S::Connect, 1, 3, 895), makeStep(S::TakeDps, 4, 1, 104, true), makeStep(S::Connect, 2, 2, 687),
          makeStep(S::Renew, 4, 0, 772, true), makeStep(S::Confirm, 3, 0, 620), makeStep(S::AskAtLoss, 2, 3, 695)},
         true);
+    // View 1's list [Sys4:valve4] keeps model 0's whole connection of Sys4 after view 0
+    // gave Sys4 up while it was lost; view 0 asks for it again, refused. The source renews
+    // the connection on Sys4's return for the list: nobody wants Sys4 whole, so neither
+    // the model nor view 0 counts it connected.
+    row("a connection renewed for a list alone connects no system",
+        {makeStep(S::ShareDps, 4, 4, 769), makeStep(S::Connect, 4, 0, 803), makeStep(S::Lose, 4, 4, 978, true),
+         makeStep(S::Disconnect, 4, 0, 268), makeStep(S::Quiet, 2, 2, 404), makeStep(S::Connect, 4, 0, 985, true),
+         makeStep(S::Return, 4, 4, 611)});
+    // As before, without the loss: an alert that comes on the whole connection kept for
+    // the list connects nothing either.
+    row("an alert on a connection kept for a list alone connects no system",
+        {makeStep(S::ShareDps, 4, 4, 769), makeStep(S::Connect, 4, 0, 803), makeStep(S::Quiet),
+         makeStep(S::Disconnect, 4, 0, 268), makeStep(S::Quiet), makeStep(S::Came, 4), makeStep(S::Quiet)});
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -2453,6 +2453,21 @@ void ScreenCampaignTest::sequences_data()
              {makeStep(S::FixedNames, 1, 3, 443), makeStep(S::Menu, 0, 1, 162), makeStep(S::RefusedPick, 1, 3, 618),
               makeStep(S::Apply, 1, 3, 21)},
              makeArchives(false, true, 1000, 7, 50000));
+    // A deactivated screen on a list remembers Sys3, picked from its Systems menu; the
+    // list asked for again has its lost part's renewal refused: the refused request
+    // leaves Sys3 remembered, and the activation leaves the list for it.
+    row("a list refused while deactivated leaves the systems remembered for the activation", 1,
+        {makeStep(S::RefusedList, 0, 2, 568), makeStep(S::Came, 0, 3, 146), makeStep(S::Lose, 0, 2, 68),
+         makeStep(S::Deactivate, 0, 1, 861), makeStep(S::Menu, 0, 3, 99), makeStep(S::RefusedList, 0, 1, 48),
+         makeStep(S::Activate, 0, 2, 803)},
+        makeArchives(false, true, 1000, 7, 1000));
+    // The same with another list refused while the screen is deactivated on a list: the
+    // activation leaves its list for Sys3, and Sys1 is then ticked in the Systems menu.
+    row("another list refused while deactivated leaves the systems remembered for the activation", 2,
+        {makeStep(S::Lose, 0, 2, 473), makeStep(S::Activate, 0, 1, 721), makeStep(S::ConnectDps, 0, 2, 2),
+         makeStep(S::Deactivate, 0, 3, 461), makeStep(S::Menu, 0, 3, 987), makeStep(S::RefusedList, 0, 2, 721),
+         makeStep(S::Activate, 0, 3, 786), makeStep(S::Menu, 0, 1, 48)},
+        makeArchives(true, true, 1000, 1000, 1000));
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 const char* const DefaultFooterTemplate = "Displaying {{filtered_alarms_count}} of {{total_alarms_count}} alarms";
@@ -1033,7 +1034,11 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     const Constants::SourceMode oldMode = m_proxyModel->getSourceMode();
     const Constants::SourceMode filterMode = filter.sourceMode;
     const bool wasOnList = m_proxyModel->isConnectedToDps();
-    // The systems the rules connect come in one step with leaving the list.
+    // The systems the rules connect come in one step with leaving the list, and the counts
+    // go out once the rules have decided (a deactivated screen back on live alarms gives
+    // up what the filter asked for).
+    const auto countsHeld = m_proxyModel->holdChainCounts();
+    const auto statsHeld = holdStatsContent();
     SystemConnectionsControl::NoticeHold hold;
     if (wasOnList && filterMode == Constants::Online && (!filter.useDpList || filter.dpNames.isEmpty()))
         decideBeforeLeavingList();
@@ -1393,7 +1398,10 @@ void AlarmsScreenWidget::returnToOnlineMode(bool withList)
         if (!withList)
             dropPanelList();
     }
-    // The panel's filter now asks for live alarms: the proxy model goes back to the live source.
+    // The panel's filter now asks for live alarms: the proxy model goes back to the live
+    // source. Its counts go out once the rules have decided.
+    const auto countsHeld = m_proxyModel->holdChainCounts();
+    const auto statsHeld = holdStatsContent();
     SourceAndFilter filter = getCurrentFilter();
     if (!withList) {
         filter.useDpList = false;
@@ -1973,8 +1981,24 @@ QVariantMap withoutCounts(QVariantMap content)
 }
 } // namespace
 
+QScopeGuard<std::function<void()>> AlarmsScreenWidget::holdStatsContent()
+{
+    ++m_statsHold;
+    return QScopeGuard<std::function<void()>>([this] {
+        if (--m_statsHold > 0)
+            return;
+        const QMap<QString, QVariantMap> held = std::exchange(m_heldStats, QMap<QString, QVariantMap>());
+        for (auto content = held.constBegin(); content != held.constEnd(); ++content)
+            relayStatsContent(content.key(), content.value());
+    });
+}
+
 void AlarmsScreenWidget::relayStatsContent(const QString& filterId, const QVariantMap& content)
 {
+    if (m_statsHold > 0) {
+        m_heldStats.insert(filterId, content);
+        return;
+    }
     if (m_basicConfigError.isEmpty()) {
         emit statsContentChanged(filterId, content);
         return;

@@ -26,11 +26,14 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
+
+#include <functional>
 
 class AlarmsEventsEWO;
 class AlarmsProxyModel;
@@ -330,6 +333,9 @@ private:
     // Passes statistics on; behind the reason of an unreadable configuration only once
     // for each, without counts.
     void relayStatsContent(const QString& filterId, const QVariantMap& content);
+    // Holds what the tiles tell until the returned guard goes; then each tile that changed
+    // meanwhile tells its last content once.
+    QScopeGuard<std::function<void()>> holdStatsContent();
     // The tiles count the alarms of the systems the table shows: those its proxy model
     // wants, or its data point list; also when another screen's wishes keep more in
     // the shared alarm model.
@@ -454,6 +460,9 @@ private:
     bool m_countsWithdrawn;
     // The statistics that told the panel they count nothing, since the counts were withdrawn.
     QSet<QString> m_statsWithdrawn;
+    // While held, the tiles' last contents by filter.
+    int m_statsHold = 0;
+    QMap<QString, QVariantMap> m_heldStats;
 };
 
 #endif // ALARMSSCREENWIDGET_H

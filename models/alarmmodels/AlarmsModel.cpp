@@ -7,6 +7,7 @@
 #include "PropertyId.h"
 
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -937,6 +938,23 @@ void AlarmsModel::announceServedLists()
         consumer->servedListChanged();
 }
 
+QMap<SystemConnectionsControl*, QStringList> AlarmsModel::servedLists() const
+{
+    QMap<SystemConnectionsControl*, QStringList> served;
+    for (auto it = m_consumerLists.constBegin(); it != m_consumerLists.constEnd(); ++it)
+        served.insert(it.key(), getServedDpNames(it.key()));
+    return served;
+}
+
+void AlarmsModel::announceChangedServedLists(const QMap<SystemConnectionsControl*, QStringList>& before)
+{
+    const QMap<SystemConnectionsControl*, QStringList> now = servedLists();
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        if (before.value(it.key()) != it.value() && m_consumerLists.contains(it.key()))
+            it.key()->servedListChanged();
+    }
+}
+
 QStringList AlarmsModel::getServedDpNames(const SystemConnectionsControl* consumer) const
 {
     const auto list = m_consumerLists.constFind(const_cast<SystemConnectionsControl*>(consumer));
@@ -1114,8 +1132,12 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
     NoticeHold hold;
     setAutoConnection(system, Connect);
     // The source serves a system it serves already without asking the platform; one
-    // whose connection ended it asks for again.
-    if (!m_source || !m_source->connectToSystem(this, system))
+    // whose connection ended it asks for again. A new connection of the whole system may
+    // serve a part of a list that was not served: its consumer hears of it.
+    const QMap<SystemConnectionsControl*, QStringList> servedBefore = servedLists();
+    const bool served = m_source && m_source->connectToSystem(this, system);
+    announceChangedServedLists(servedBefore);
+    if (!served)
         return false;
     // Connected already: only this consumer hears of it.
     if (!addConnectedSystem(system) && isSystemConnected(system))
@@ -1136,6 +1158,8 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     // connection that ended is renewed); each system it serves is counted, whatever it
     // answers for the others.
     bool connected = m_source != nullptr;
+    const QMap<SystemConnectionsControl*, QStringList> servedBefore = servedLists();
+    const auto announce = qScopeGuard([this, &servedBefore] { announceChangedServedLists(servedBefore); });
     for (const QString& system : systems) {
         setAutoConnection(system, Connect);
         if (!m_source || !m_source->connectToSystem(this, system)) {

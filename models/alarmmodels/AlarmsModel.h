@@ -205,6 +205,10 @@ private:
     void narrowList();
     // Tells the consumers on a data point list that what the source serves of it changed.
     void announceServedLists();
+    // What each consumer's data point list is served of now; the consumers whose served
+    // part differs from before are told.
+    QMap<SystemConnectionsControl*, QStringList> servedLists() const;
+    void announceChangedServedLists(const QMap<SystemConnectionsControl*, QStringList>& before);
     // The system's alarms become held and buffered: what the model holds of it and they
     // do not goes, the rest stays in its rows.
     void replaceSystemState(const QString& system, const AlarmMap& held, const AlarmMap& buffered, bool copy);

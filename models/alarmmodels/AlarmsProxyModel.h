@@ -171,6 +171,24 @@ public:
     void setQuickFilter(const QuickCellFilter& quickFilter);
     // The quick filter the rows are tested with.
     const QuickCellFilter& getQuickFilter() const { return innermost()->m_quickFilter; }
+    // Holds what the view reports of its counts (rows, statistics, footer), its filtering
+    // proxy's included, until the returned guard goes: a change the screen makes in
+    // several steps (back to live alarms, then its rules decide) goes out once, for the
+    // scope shown in the end.
+    auto holdChainCounts()
+    {
+        const QPointer<AlarmsProxyModel> outer(this);
+        const QPointer<AlarmsProxyModel> filtering(innermost());
+        holdCounts();
+        if (filtering != outer)
+            filtering->holdCounts();
+        return qScopeGuard([outer, filtering] {
+            if (filtering && filtering != outer)
+                filtering->releaseCounts();
+            if (outer)
+                outer->releaseCounts();
+        });
+    }
     void setPauseMode(bool pause);
     // The moment from which new alarms are held back; invalid while not paused. A view
     // that takes over another one's pause holds back the same alarms.

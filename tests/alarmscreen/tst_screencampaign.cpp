@@ -2468,6 +2468,47 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::Deactivate, 0, 3, 461), makeStep(S::Menu, 0, 3, 987), makeStep(S::RefusedList, 0, 2, 721),
          makeStep(S::Activate, 0, 3, 786), makeStep(S::Menu, 0, 1, 48)},
         makeArchives(true, true, 1000, 1000, 1000));
+    // Screen 1, in History after a list and menu picks, is deactivated; an Apply of live
+    // alarms on its panel asks for what its rules want, which the deactivated screen gives
+    // up at once: its counts and tiles go out once, for its own (empty) scope.
+    row("a deactivated screen back from History reports the counts of its own scope only", 2,
+        {makeStep(S::Came, 0, 1, 5), makeStep(S::Came, 0, 2, 5), makeStep(S::Came, 0, 3, 5), makeStep(S::Quiet),
+         makeStep(S::History, 1, 3, 488), makeStep(S::FixedNames, 1, 1, 757), makeStep(S::Menu, 1, 1, 351),
+         makeStep(S::Menu, 1, 2, 897), makeStep(S::Activate, 1, 2, 249), makeStep(S::FixedNames, 1, 2, 409),
+         makeStep(S::Deactivate, 1, 1, 500), makeStep(S::Quiet), makeStep(S::Apply, 1, 1, 708)},
+        makeArchives(false, false, 1000, 1000, 1000));
+    // Screen 0's list [tank1,Sys3:pump3] waits for lost Sys3; on Sys3's return the model
+    // it shares with screen 1 serves Sys3 through a new whole connection: the list is
+    // served again and its panel no longer marks it.
+    row("a list part served again by a new whole connection of its model is marked applied", 2,
+        {makeStep(S::Lose, 1, 3, 833), makeStep(S::Acknowledge, 1, 3, 471), makeStep(S::Acknowledge, 0, 2, 33),
+         makeStep(S::Back, 1, 3, 854), makeStep(S::FixedNames, 0, 3, 636), makeStep(S::Came, 0, 1, 66),
+         makeStep(S::Quiet, 0, 2, 327), makeStep(S::Menu, 0, 3, 581), makeStep(S::RefusedPick, 1, 3, 222),
+         makeStep(S::Back, 1, 3, 944), makeStep(S::Deliver, 1, 1, 639), makeStep(S::Apply, 0, 3, 766),
+         makeStep(S::Quiet, 0, 2, 3), makeStep(S::DisconnectDps, 1, 3, 688), makeStep(S::Activate, 1, 2, 125),
+         makeStep(S::Apply, 1, 2, 289), makeStep(S::Came, 0, 3, 647), makeStep(S::Quiet, 1, 1, 474),
+         makeStep(S::Menu, 1, 3, 90), makeStep(S::Quiet, 0, 1, 742), makeStep(S::Activate, 1, 2, 58),
+         makeStep(S::Acknowledge, 0, 1, 840), makeStep(S::Deliver, 1, 3, 551), makeStep(S::Acknowledge, 0, 1, 868),
+         makeStep(S::History, 0, 1, 70), makeStep(S::Acknowledge, 0, 3, 681), makeStep(S::FixedNames, 0, 1, 968),
+         makeStep(S::Lose, 1, 3, 587), makeStep(S::Deliver, 1, 1, 932), makeStep(S::Came, 1, 1, 931),
+         makeStep(S::Came, 0, 2, 607), makeStep(S::RefusedPick, 0, 2, 44), makeStep(S::RefusedList, 0, 3, 683),
+         makeStep(S::Came, 1, 1, 629), makeStep(S::Deactivate, 0, 2, 96), makeStep(S::QuickFilter, 1, 3, 68),
+         makeStep(S::ConnectDps, 0, 2, 313), makeStep(S::ConnectDps, 0, 3, 780), makeStep(S::Quiet, 1, 1, 581),
+         makeStep(S::Acknowledge, 1, 1, 80), makeStep(S::History, 1, 1, 58), makeStep(S::Went, 1, 2, 483),
+         makeStep(S::QuickFilter, 0, 3, 86), makeStep(S::FixedNames, 0, 1, 518), makeStep(S::Embedded, 0, 3, 703),
+         makeStep(S::Embedded, 1, 1, 621), makeStep(S::Menu, 0, 3, 286), makeStep(S::Activate, 0, 3, 604),
+         makeStep(S::Came, 1, 2, 457), makeStep(S::Apply, 0, 2, 699), makeStep(S::Went, 0, 1, 943),
+         makeStep(S::Went, 0, 1, 933), makeStep(S::Activate, 1, 1, 539), makeStep(S::Quiet, 1, 1, 267),
+         makeStep(S::TimedPause, 1, 3, 316), makeStep(S::Came, 1, 3, 291), makeStep(S::Came, 0, 2, 319),
+         makeStep(S::Menu, 0, 3, 281), makeStep(S::Apply, 1, 1, 969), makeStep(S::Went, 1, 2, 670),
+         makeStep(S::RefusedPick, 1, 2, 903), makeStep(S::QuickFilter, 0, 2, 353), makeStep(S::Deliver, 1, 2, 606),
+         makeStep(S::Came, 0, 2, 571), makeStep(S::ConnectDps, 0, 2, 990), makeStep(S::Came, 0, 3, 678),
+         makeStep(S::Menu, 1, 1, 917), makeStep(S::Apply, 0, 2, 366), makeStep(S::Lose, 0, 2, 450),
+         makeStep(S::Pause, 0, 3, 446), makeStep(S::Back, 1, 2, 694), makeStep(S::Came, 1, 1, 850),
+         makeStep(S::Embedded, 0, 1, 591), makeStep(S::RefusedPick, 0, 2, 263), makeStep(S::Deliver, 0, 2, 695),
+         makeStep(S::Back, 0, 2, 128), makeStep(S::Came, 0, 3, 641), makeStep(S::Back, 0, 3, 898),
+         makeStep(S::Acknowledge, 1, 3, 188), makeStep(S::Quiet, 0, 2, 604)},
+        makeArchives(false, true, 1000, 1000, 1000));
     row("an alarm comes, goes and leaves once both halves are acknowledged", 1,
         {makeStep(S::Came, 0, 2, 5), makeStep(S::Quiet), makeStep(S::Went, 0, 1, 0), makeStep(S::Quiet),
          makeStep(S::Acknowledge, 0, 1, 0), makeStep(S::Acknowledge, 0, 1, 0)});

@@ -1127,8 +1127,10 @@ private:
         // relational query once it has been executed, which happens on a thread of its own.
         Screen& screen = m_screens.at(step.screen);
         if (screen.relational) {
-            // A large answer takes a while with the model tester and grouping.
-            if (!ScreenFixture::waitFor([this, &step] { return !querying(step.screen); }, 120000))
+            // A large answer takes a while with the model tester and grouping, in batches of
+            // two rows on a busy machine: the query hangs when it makes no progress (no row
+            // taken in) for two minutes.
+            if (!waitForQueryEnd(step.screen))
                 faults << QStringLiteral("quiet: screen %1's relational query does not end").arg(step.screen);
             if (executedStatements() > executions && !screen.asked.live)
                 takeHistory(step.screen);
@@ -1151,6 +1153,29 @@ private:
     }
 
     // Whether the screen's archive query is under way.
+    // Waits for the screen's archive query to end while it takes rows in; false when it
+    // took none in for two minutes, or ran for an hour.
+    bool waitForQueryEnd(int index) const
+    {
+        QElapsedTimer sinceProgress;
+        sinceProgress.start();
+        const QDeadlineTimer limit(3600000);
+        int taken = -1;
+        return ScreenFixture::waitFor(
+            [this, index, &sinceProgress, &taken, &limit] {
+                if (!querying(index))
+                    return true;
+                const int now = ProxyAccess::filtering(proxyOf(index))->getTotalAlarmsCount();
+                if (now != taken) {
+                    taken = now;
+                    sinceProgress.restart();
+                }
+                return sinceProgress.hasExpired(120000) || limit.hasExpired();
+            },
+            3600000) &&
+               !querying(index);
+    }
+
     bool querying(int index) const
     {
         const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));

@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -1037,8 +1038,7 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     // The systems the rules connect come in one step with leaving the list, and the counts
     // go out once the rules have decided (a deactivated screen back on live alarms gives
     // up what the filter asked for).
-    const auto countsHeld = m_proxyModel->holdChainCounts();
-    const auto statsHeld = holdStatsContent();
+    const auto countsHeld = holdScreenCounts();
     SystemConnectionsControl::NoticeHold hold;
     if (wasOnList && filterMode == Constants::Online && (!filter.useDpList || filter.dpNames.isEmpty()))
         decideBeforeLeavingList();
@@ -1344,6 +1344,7 @@ bool AlarmsScreenWidget::connectToSystem(const QString& name)
                                                << m_basicConfigError;
         return false;
     }
+    const auto countsHeld = holdScreenCounts();
     SystemConnectionsControl::NoticeHold hold;
     // A whole system asked for from an archive query of a list comes without the list.
     returnToOnlineMode(false);
@@ -1400,8 +1401,7 @@ void AlarmsScreenWidget::returnToOnlineMode(bool withList)
     }
     // The panel's filter now asks for live alarms: the proxy model goes back to the live
     // source. Its counts go out once the rules have decided.
-    const auto countsHeld = m_proxyModel->holdChainCounts();
-    const auto statsHeld = holdStatsContent();
+    const auto countsHeld = holdScreenCounts();
     SourceAndFilter filter = getCurrentFilter();
     if (!withList) {
         filter.useDpList = false;
@@ -1429,6 +1429,7 @@ bool AlarmsScreenWidget::connectToDps(const QStringList& dpNames)
         return false;
     }
     if (!m_sourceAndFiltersUi) {
+        const auto countsHeld = holdScreenCounts();
         SystemConnectionsControl::NoticeHold hold;
         // Back to live alarms first: the list is a request of live alarms.
         returnToOnlineMode();
@@ -1577,6 +1578,7 @@ bool AlarmsScreenWidget::disconnectFromDps()
         MSG_LOG(this, MsgLoggerEnums::Critical) << "Request to disconnect from DPst without proxyModel";
         return false;
     }
+    const auto countsHeld = holdScreenCounts();
     SystemConnectionsControl::NoticeHold hold;
     // The panel lets the list go as well: its Apply would ask for it again.
     dropPanelList();
@@ -1990,6 +1992,17 @@ QScopeGuard<std::function<void()>> AlarmsScreenWidget::holdStatsContent()
         const QMap<QString, QVariantMap> held = std::exchange(m_heldStats, QMap<QString, QVariantMap>());
         for (auto content = held.constBegin(); content != held.constEnd(); ++content)
             relayStatsContent(content.key(), content.value());
+    });
+}
+
+QScopeGuard<std::function<void()>> AlarmsScreenWidget::holdScreenCounts()
+{
+    // The tiles' contents go out before the table's counts, as each is released.
+    auto counts = std::make_shared<decltype(m_proxyModel->holdChainCounts())>(m_proxyModel->holdChainCounts());
+    auto stats = std::make_shared<QScopeGuard<std::function<void()>>>(holdStatsContent());
+    return QScopeGuard<std::function<void()>>([counts, stats]() mutable {
+        stats.reset();
+        counts.reset();
     });
 }
 

@@ -336,6 +336,11 @@ private:
     // Holds what the tiles tell until the returned guard goes; then each tile that changed
     // meanwhile tells its last content once.
     QScopeGuard<std::function<void()>> holdStatsContent();
+    // Holds the table's counts and the tiles' contents until the returned guards go: what
+    // a request changes in several steps (back to live alarms, then the rules decide)
+    // goes out once, for the scope shown in the end. Taken before the request's notice
+    // hold, the counts go out after its notices.
+    QScopeGuard<std::function<void()>> holdScreenCounts();
     // The tiles count the alarms of the systems the table shows: those its proxy model
     // wants, or its data point list; also when another screen's wishes keep more in
     // the shared alarm model.

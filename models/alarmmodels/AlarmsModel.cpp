@@ -7,7 +7,6 @@
 #include "PropertyId.h"
 
 #include <QMutexLocker>
-#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -946,11 +945,16 @@ QMap<SystemConnectionsControl*, QStringList> AlarmsModel::servedLists() const
     return served;
 }
 
-void AlarmsModel::announceChangedServedLists(const QMap<SystemConnectionsControl*, QStringList>& before)
+AlarmsModel::ServedListsWatch::ServedListsWatch(AlarmsModel& model)
+    : m_model(model), m_before(model.servedLists())
 {
-    const QMap<SystemConnectionsControl*, QStringList> now = servedLists();
+}
+
+AlarmsModel::ServedListsWatch::~ServedListsWatch()
+{
+    const QMap<SystemConnectionsControl*, QStringList> now = m_model.servedLists();
     for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
-        if (before.value(it.key()) != it.value() && m_consumerLists.contains(it.key()))
+        if (m_before.value(it.key()) != it.value() && m_model.m_consumerLists.contains(it.key()))
             it.key()->servedListChanged();
     }
 }
@@ -1134,10 +1138,8 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
     // The source serves a system it serves already without asking the platform; one
     // whose connection ended it asks for again. A new connection of the whole system may
     // serve a part of a list that was not served: its consumer hears of it.
-    const QMap<SystemConnectionsControl*, QStringList> servedBefore = servedLists();
-    const bool served = m_source && m_source->connectToSystem(this, system);
-    announceChangedServedLists(servedBefore);
-    if (!served)
+    const ServedListsWatch watch(*this);
+    if (!m_source || !m_source->connectToSystem(this, system))
         return false;
     // Connected already: only this consumer hears of it.
     if (!addConnectedSystem(system) && isSystemConnected(system))
@@ -1158,8 +1160,7 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
     // connection that ended is renewed); each system it serves is counted, whatever it
     // answers for the others.
     bool connected = m_source != nullptr;
-    const QMap<SystemConnectionsControl*, QStringList> servedBefore = servedLists();
-    const auto announce = qScopeGuard([this, &servedBefore] { announceChangedServedLists(servedBefore); });
+    const ServedListsWatch watch(*this);
     for (const QString& system : systems) {
         setAutoConnection(system, Connect);
         if (!m_source || !m_source->connectToSystem(this, system)) {
@@ -1198,6 +1199,7 @@ bool AlarmsModel::connectToDps(SystemConnectionsControl* consumer, const QString
         return disconnectFromDps(consumer);
     // The source serves the model the lists of all its consumers; one that the platform
     // refuses in part changes nothing.
+    const ServedListsWatch watch(*this);
     const QStringList before = m_consumerLists.value(consumer);
     const bool listed = m_consumerLists.contains(consumer);
     m_consumerLists.insert(consumer, dps);
@@ -1227,6 +1229,7 @@ bool AlarmsModel::disconnectFromSystem(SystemConnectionsControl* consumer, const
     // The system stays while another party wants it.
     if (isWantedWhole(system, consumer))
         return false;
+    const ServedListsWatch watch(*this);
     const bool connected = isSystemConnected(system);
     // A request that was refused leaves the model's wish behind without the system: the
     // wish goes with the last party that had it.
@@ -1289,6 +1292,7 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
 void AlarmsModel::narrowList()
 {
     m_narrowingListSoon = false;
+    const ServedListsWatch watch(*this);
     if (m_source)
         m_source->narrowDataPointList(this, listOfConsumers());
 }

@@ -205,10 +205,22 @@ private:
     void narrowList();
     // Tells the consumers on a data point list that what the source serves of it changed.
     void announceServedLists();
-    // What each consumer's data point list is served of now; the consumers whose served
-    // part differs from before are told.
+    // What each consumer's data point list is served of now.
     QMap<SystemConnectionsControl*, QStringList> servedLists() const;
-    void announceChangedServedLists(const QMap<SystemConnectionsControl*, QStringList>& before);
+    // Around a request to the source: a request for one consumer may serve, or end, a part
+    // of another consumer's list (the source serves the model the lists of all its
+    // consumers); the consumers whose served part changed are told when it ends.
+    class ServedListsWatch
+    {
+    public:
+        explicit ServedListsWatch(AlarmsModel& model);
+        ~ServedListsWatch();
+        Q_DISABLE_COPY(ServedListsWatch)
+
+    private:
+        AlarmsModel& m_model;
+        const QMap<SystemConnectionsControl*, QStringList> m_before;
+    };
     // The system's alarms become held and buffered: what the model holds of it and they
     // do not goes, the rest stays in its rows.
     void replaceSystemState(const QString& system, const AlarmMap& held, const AlarmMap& buffered, bool copy);

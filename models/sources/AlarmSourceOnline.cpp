@@ -878,6 +878,9 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
             Connection& renewed = m_connections[keyOf(system, connection.m_dpNames)];
             for (const QSharedPointer<AlarmsModel>& holder : holders)
                 addHolder(renewed, holder);
+            // Served again (also one that had ended): the holders' lists hear of it.
+            for (const QSharedPointer<AlarmsModel>& holder : holders)
+                holder->connectionRenewed(system, connection.m_dpNames.isEmpty() && wantsWhole(holder.data(), system));
         }
     }
 }

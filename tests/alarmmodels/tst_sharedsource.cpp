@@ -61,6 +61,8 @@ private slots:
     void returnRenewsWhatEndedWithoutAsking();
     void endedConnectionIsRenewedByTheNextRequest_data();
     void endedConnectionIsRenewedByTheNextRequest();
+    void listPartServedAgainIsTold_data();
+    void listPartServedAgainIsTold();
 
 private:
     // The system comes back while the platform refuses the source's renewals of its
@@ -832,6 +834,49 @@ void SharedSourceTest::endedConnectionIsRenewedByTheNextRequest()
     QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
     if (!askedWhileLost)
         QCOMPARE(m_rig.shown(1), all);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::listPartServedAgainIsTold_data()
+{
+    QTest::addColumn<bool>("otherList");
+    // View 1 of the same model asks for a list on Sys3: the model's new Sys3 connection
+    // serves view 0's part as well.
+    QTest::newRow("through another view's list") << true;
+    // New query filter parameters renew every connection of the source, the ended one too.
+    QTest::newRow("through new query filter parameters") << false;
+}
+
+void SharedSourceTest::listPartServedAgainIsTold()
+{
+    QFETCH(bool, otherList);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100, 10, 0));
+    QVERIFY(Rig::came(3, "a", 110, 10, 0));
+    QVERIFY(Rig::came(3, "a", 120, 10, 1));
+
+    // View 0 asks for its list while Sys3 is lost; Sys3 comes back and every renewal of
+    // the list's Sys3 part is refused: the part is not served.
+    QVERIFY(m_rig.lose(3));
+    ChainProxy& listing = m_rig.view(0);
+    QVERIFY(m_rig.askList(0, {Rig::dataPoint(2, 0), Rig::dataPoint(3, 0)}));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(backRefusingRenewals(3));
+    QVERIFY(!listing.isListServed());
+    VERIFY_NO_FAULTS();
+
+    // Served again by another request than its own, the list hears of it.
+    QSignalSpy told(&listing, &AlarmsProxyModel::connectedSystemsChanged);
+    if (otherList)
+        QVERIFY(m_rig.askList(1, {Rig::dataPoint(3, 1)}));
+    else
+        m_rig.renew(0);
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(listing.isListServed());
+    QVERIFY(!told.isEmpty());
+    QCOMPARE(m_rig.shown(0), (QStringList{"Sys2:pump2.a@100", "Sys3:pump3.a@110"}));
+    if (otherList)
+        QCOMPARE(m_rig.shown(1), QStringList{"Sys3:valve3.a@120"});
     VERIFY_NO_FAULTS();
 }
 

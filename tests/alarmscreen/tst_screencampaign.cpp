@@ -1399,6 +1399,10 @@ private:
         // The screens give the system up when its reconnection delay begins, and ask again
         // once it is over: the refusals meet what comes then.
         ScreenFixture::waitFor([this, number] { return monitor()->isReconnectPending(number); }, 10000);
+        // Live sources of models that cannot share one (their embedded filters differ)
+        // each renew their own connection of a list's part: the refusals fall on their
+        // tries in an order that cannot be told.
+        const QMap<QStringList, int> renewers = sourcesHoldingParts(system);
         const int requests = liveQueries();
         const int refusedQueries = sim::refusedQueryTexts().size();
         sim::refuseQueryConnections(step.returnRefusals());
@@ -1442,6 +1446,11 @@ private:
             // A list's part, renewed by the source: not served once every try was refused.
             if (count.value() <= RenewalRetries)
                 continue;
+            const int sources = renewers.value(count.key(), 1);
+            if (sources > 1 && count.value() < sources * (RenewalRetries + 1)) {
+                systemMayBeServed(system);
+                continue;
+            }
             for (Screen& screen : m_screens) {
                 const QStringList part = partOf(screen.asked.list, system);
                 if (screen.asked.live && !part.isEmpty() &&
@@ -1449,6 +1458,29 @@ private:
                     screen.asked.unservedParts.insert(system);
             }
         }
+    }
+
+    // For each list part on the system, how many live sources hold a connection of it.
+    static QMap<QStringList, int> sourcesHoldingParts(const QString& system)
+    {
+        QMap<QStringList, int> holding;
+        for (const QWeakPointer<AbstractAlarmSource>& instance : AbstractAlarmSource::getAllInstances()) {
+            const QSharedPointer<AbstractAlarmSource> held = instance.toStrongRef();
+            const AlarmSourceOnline* source = dynamic_cast<const AlarmSourceOnline*>(held.data());
+            if (!source)
+                continue;
+            for (const AlarmSourceOnline::Connection& connection : SourceAccess::connections(*source)) {
+                if (connection.m_sysName != system || connection.m_dpNames.isEmpty())
+                    continue;
+                // Named as the refused query texts are read.
+                QStringList names;
+                for (const QString& name : connection.m_dpNames)
+                    names << (name.contains(QLatin1Char(':')) ? name : system + QLatin1Char(':') + name);
+                names.sort();
+                ++holding[names];
+            }
+        }
+        return holding;
     }
 
     // What every screen shows of the system cannot be told until it is asked for again.
@@ -2351,6 +2383,15 @@ void ScreenCampaignTest::sequences_data()
         }
     };
     using S = Step;
+    // Screen 0's embedded filter gives its model a live source of its own: both sources
+    // renew their connection of a list's part on Sys2 when it comes back, and the
+    // refusals fall on the tries of both: fewer than both sources try in all, so which
+    // part is served is not known until it is asked for again.
+    bothWays("refusals of a return spread over two live sources' renewals of one part",
+        {makeStep(S::Embedded, 0, 2, 113), makeStep(S::Deactivate, 1, 2, 186), makeStep(S::ConnectDps, 1, 1, 740),
+         makeStep(S::ConnectDps, 0, 3, 394), makeStep(S::Lose, 0, 2, 590), makeStep(S::ConnectDps, 0, 1, 531),
+         makeStep(S::Came, 1, 2, 139), makeStep(S::RefusedBack, 0, 2, 255)},
+        makeArchives(false, false, 1000, 8, 1000));
     // A system whose return is delayed is undecided again for the screen, also for the
     // grouping chain's inner proxy: when grouping goes, the screen decides it anew.
     row("a system back while the screen groups is connected again when grouping goes", 1,

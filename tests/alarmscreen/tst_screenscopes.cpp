@@ -260,9 +260,12 @@ void ScreenScopesTest::placeScreens()
 QString ScreenScopesTest::shows(ScreenFixture& screen, const Scope& scope)
 {
     const QString footer = QStringLiteral("Displaying %1 of %1 alarms").arg(scope.rows.size());
+    // The panel's mark follows the rows once the view hears what of its list is served,
+    // which may come after the rows in the same burst of events.
     if (!ScreenFixture::waitFor([&] {
             return texts(screen) == scope.rows && screen.call(QStringLiteral("getFooterText")) == QVariant(footer) &&
-                   screen.call(QStringLiteral("getConnectedSystems")) == QVariant(scope.systems);
+                   screen.call(QStringLiteral("getConnectedSystems")) == QVariant(scope.systems) &&
+                   marked(screen) == scope.marked;
         }) ||
         !sim::waitForIdle())
         return QStringLiteral("shows %1 (%2), connected [%3]")

@@ -353,9 +353,15 @@ bool AlarmSourceOnline::renewConnection(const QString& key)
     // The new connection keeps the holders of the old one, who count it served again.
     if (!addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames))
         return false;
-    for (const QSharedPointer<AlarmsModel>& holder : holders)
-        holder->connectionRenewed(old.m_sysName, old.m_dpNames.isEmpty() && wantsWhole(holder.data(), old.m_sysName));
+    tellRenewed(holders, old.m_sysName, old.m_dpNames);
     return true;
+}
+
+void AlarmSourceOnline::tellRenewed(const QVector<QSharedPointer<AlarmsModel>>& holders, const QString& system,
+                                    const QStringList& dps) const
+{
+    for (const QSharedPointer<AlarmsModel>& holder : holders)
+        holder->connectionRenewed(system, dps.isEmpty() && wantsWhole(holder.data(), system));
 }
 
 void AlarmSourceOnline::endConnection(const QString& key)
@@ -879,8 +885,7 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
             for (const QSharedPointer<AlarmsModel>& holder : holders)
                 addHolder(renewed, holder);
             // Served again (also one that had ended): the holders' lists hear of it.
-            for (const QSharedPointer<AlarmsModel>& holder : holders)
-                holder->connectionRenewed(system, connection.m_dpNames.isEmpty() && wantsWhole(holder.data(), system));
+            tellRenewed(holders, system, connection.m_dpNames);
         }
     }
 }

@@ -206,6 +206,11 @@ private:
     // without a holder to copy from, or one that ended), who count it served again. False
     // when it is refused: the connection stays as it was.
     bool renewConnection(const QString& key);
+    // A connection of the system (whole, or of the data points) is served again to its
+    // holders: each counts the system connected where it wants it whole, and its lists'
+    // consumers hear of it.
+    void tellRenewed(const QVector<QSharedPointer<AlarmsModel>>& holders, const QString& system,
+                     const QStringList& dps) const;
     // The connection of the key ends: nothing more comes through it, its holders drop
     // its alarms and no longer count it served. Renewed soon while its system is up.
     void endConnection(const QString& key);

@@ -1152,17 +1152,15 @@ private:
                                  [](const sim::OracleStatement& statement) { return statement.executed; }));
     }
 
-    // Whether the screen's archive query is under way.
     // Waits for the screen's archive query to end while it takes rows in; false when it
     // took none in for two minutes, or ran for an hour.
     bool waitForQueryEnd(int index) const
     {
         QElapsedTimer sinceProgress;
         sinceProgress.start();
-        const QDeadlineTimer limit(3600000);
         int taken = -1;
         return ScreenFixture::waitFor(
-            [this, index, &sinceProgress, &taken, &limit] {
+            [this, index, &sinceProgress, &taken] {
                 if (!querying(index))
                     return true;
                 const int now = ProxyAccess::filtering(proxyOf(index))->getTotalAlarmsCount();
@@ -1170,12 +1168,13 @@ private:
                     taken = now;
                     sinceProgress.restart();
                 }
-                return sinceProgress.hasExpired(120000) || limit.hasExpired();
+                return sinceProgress.hasExpired(120000);
             },
             3600000) &&
                !querying(index);
     }
 
+    // Whether the screen's archive query is under way.
     bool querying(int index) const
     {
         const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));

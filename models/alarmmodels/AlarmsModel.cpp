@@ -967,6 +967,11 @@ QStringList AlarmsModel::getServedDpNames(const SystemConnectionsControl* consum
     return m_source->servedDataPoints(this, list.value());
 }
 
+bool AlarmsModel::isServedWhole(const QString& system) const
+{
+    return m_source && m_source->servesSystemWhole(this, system);
+}
+
 void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system)
 {
     addConnectedSystem(system);

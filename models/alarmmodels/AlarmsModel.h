@@ -176,6 +176,9 @@ public:
     bool disconnectFromDps(SystemConnectionsControl* consumer);
     // The names of the consumer's data point list that the source serves now.
     QStringList getServedDpNames(const SystemConnectionsControl* consumer) const;
+    // Whether the source serves the model the whole system now (not only the data points
+    // of its consumers' lists, not a connection that ended).
+    bool isServedWhole(const QString& system) const;
 
 signals:
     void updateBatchCompleted();

@@ -547,10 +547,27 @@ bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
         return m_innerProxy->isInScope(ident);
     if (m_scopePending)
         return false;
-    if (!m_connectedToDps)
-        return SystemConnectionsControl::isInScope(ident);
+    // On the rules, the view shows the systems it wants that its model is served whole: of
+    // a wanted system whose request was refused, what the model holds for another view's
+    // data point list is not this view's.
+    if (!m_connectedToDps) {
+        const QString system = ident.getSystemName(Qt::DisplayRole).toString();
+        return SystemConnectionsControl::getAutoConnection(system) == Connect && m_alarmsModel->isServedWhole(system);
+    }
     const DpIdentifier id = ident.getDpIdentifier();
     return m_listedDps.contains(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
+}
+
+QStringList AlarmsProxyModel::getShownSystems() const
+{
+    if (m_innerProxy)
+        return m_innerProxy->getShownSystems();
+    QStringList shown;
+    for (const QString& system : getWantedSystems()) {
+        if (m_alarmsModel->isServedWhole(system))
+            shown.append(system);
+    }
+    return shown;
 }
 
 bool AlarmsProxyModel::setAutoConnection(const QString& system, AutoConnection state)

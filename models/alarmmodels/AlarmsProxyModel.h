@@ -113,8 +113,10 @@ public:
         return m_innerProxy ? m_innerProxy->isConnectedToDps() : m_connectedToDps;
     }
     // On a data point list, an alarm of a data point of the list; else one of a system
-    // the view wants.
+    // the view wants that its model is served whole.
     bool isInScope(const AlarmIdent& ident) const override;
+    // The systems the view wants that its model is served whole.
+    QStringList getShownSystems() const override;
 
     // ---- binding and source ----
     void connectToAlarmsModel();

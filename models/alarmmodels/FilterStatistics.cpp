@@ -351,8 +351,8 @@ QMap<QString, QVariant> FilterStatistics::getAsMap() const
 bool FilterStatistics::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
     // Live alarms count as the view whose record is the mirror shows them: of the
-    // systems it wants, or of the data points of its list. Statistics of a list whose
-    // mirror shows none count every alarm of the model.
+    // systems it wants that its model is served whole, or of the data points of its
+    // list. Statistics of a list whose mirror shows none count every alarm of the model.
     if (m_mirror && m_model && m_model->getSourceMode() == Constants::Online &&
         (!m_connectedToDps || m_mirror->isConnectedToDps()) && !m_mirror->isInScope(alarm->getIdent()))
         return false;

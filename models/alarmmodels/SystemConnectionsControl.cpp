@@ -48,6 +48,11 @@ bool SystemConnectionsControl::isInScope(const AlarmIdent& ident) const
     return getAutoConnection(ident.getSystemName(Qt::DisplayRole).toString()) == Connect;
 }
 
+QStringList SystemConnectionsControl::getShownSystems() const
+{
+    return getWantedSystems();
+}
+
 void SystemConnectionsControl::servedListChanged()
 {
 }

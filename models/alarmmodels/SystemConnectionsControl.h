@@ -54,6 +54,9 @@ public:
     // Whether a live alarm of the element belongs to what the party shows: by default
     // one of a system it wants (auto-connection state Connect).
     virtual bool isInScope(const AlarmIdent& ident) const;
+    // The systems whose live alarms the party shows while it shows no data point list,
+    // in ascending order: by default those it wants.
+    virtual QStringList getShownSystems() const;
     // What the source serves of the party's data point list changed: a part of it ended
     // or is served again. Nothing by default.
     virtual void servedListChanged();

@@ -373,6 +373,11 @@ QStringList AbstractAlarmSource::servedDataPoints(const AlarmsModel*, const QStr
     return QStringList();
 }
 
+bool AbstractAlarmSource::servesSystemWhole(const AlarmsModel*, const QString& sysName) const
+{
+    return getConnectedSystems().contains(sysName);
+}
+
 bool AbstractAlarmSource::servesDataPointList() const
 {
     return false;

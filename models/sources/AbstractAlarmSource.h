@@ -105,6 +105,9 @@ public:
     // their system that ended (its system lost, an error answer, a renewal refused) serves
     // none. None by default: only a live source serves data point lists.
     virtual QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const;
+    // Whether the source serves the model the whole system now. By default the systems
+    // the source counts as connected.
+    virtual bool servesSystemWhole(const AlarmsModel* model, const QString& sysName) const;
 
     // The texts that tell of a cut answer, read from a source's statistics:
     // "limit of 1000 alarms per system reached for System1, System2" or "limit of

@@ -474,19 +474,23 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
     if (connection == m_connections.end())
         return false;
     if (!isHolder(*connection, model.data())) {
-        if (connection->m_answered) {
+        const bool answered = connection->m_answered;
+        const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(*connection);
+        if (answered && holders.isEmpty())
+            return false;
+        // Before the first answer, that answer brings the state to the model too. The
+        // model holds the connection before its copy comes: what the copy brings is
+        // served by it.
+        addHolder(m_connections[key], model);
+        if (answered) {
             // An answered connection's state is what its holders hold: the model takes a
             // copy of it in place of what it held of the system.
-            const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(*connection);
-            if (holders.isEmpty())
-                return false;
-            if (connection->m_dpNames.isEmpty() && wantsWhole(model.data(), system))
+            const Connection& joined = m_connections[key];
+            if (joined.m_dpNames.isEmpty() && wantsWhole(model.data(), system))
                 model->copyAlarmsOfSystemFromOther(*holders.first(), system);
             else
                 model->takeSystemStateOf(*holders.first(), system);
         }
-        // Before the first answer, that answer brings the state to the model too.
-        addHolder(m_connections[key], model);
     }
     // The model's other connection of the system (one that served it less) is left;
     // what it brought stays until the state of this one replaces it.
@@ -634,6 +638,18 @@ QStringList AlarmSourceOnline::servedDataPoints(const AlarmsModel* model, const 
             served.append(name);
     }
     return served;
+}
+
+bool AlarmSourceOnline::servesSystemWhole(const AlarmsModel* model, const QString& system) const
+{
+    // While the model takes a new connection of the system it may still hold the one
+    // that served it less.
+    for (const Connection& connection : m_connections) {
+        if (connection.m_sysName == system && connection.m_dpNames.isEmpty() && isHolder(connection, model) &&
+            !isOutdated(connection))
+            return true;
+    }
+    return false;
 }
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)

@@ -125,6 +125,9 @@ public:
     QString targetsToString() const;
     bool servesDataPointList() const override;
     QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const override;
+    // A live connection of the whole system held by the model: one of its data points
+    // (for a list) or one that ended serves the model only a part, or nothing.
+    bool servesSystemWhole(const AlarmsModel* model, const QString& system) const override;
 
     // How often the source tries a renewal that failed again by itself, and the pause
     // before each try (3 times, 5000 ms; shorter in tests). For every live source.

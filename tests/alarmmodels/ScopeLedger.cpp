@@ -357,12 +357,22 @@ bool ScopeLedger::holds(int index, const DataPoint& dp) const
            (connection->dps.isEmpty() || connection->dps.contains(dp.second));
 }
 
+bool ScopeLedger::servedWhole(int index, int system) const
+{
+    const Model& model = m_models.at(index);
+    const auto connection = model.connections.constFind(system);
+    return connection != model.connections.constEnd() && connection->dps.isEmpty();
+}
+
 bool ScopeLedger::shows(int index, const DataPoint& dp) const
 {
     const View& view = m_views.at(index);
     if (!view.present)
         return false;
-    const bool inScope = view.onList ? view.list.contains(dp) : view.wanted.contains(dp.first);
+    // On the rules, a view shows the systems it wants that its model is served whole:
+    // what the model holds of a wanted system for a list (the view's request of it
+    // refused) is not the view's.
+    const bool inScope = view.onList ? view.list.contains(dp) : view.wanted.contains(dp.first) && servedWhole(view.model, dp.first);
     return inScope && holds(view.model, dp);
 }
 

@@ -14,7 +14,8 @@
 // systems it lost), by the rules the live source and the alarm model promise; never from
 // what a view, a model or a source says of itself:
 // - a view shows its scope: the data points of its list, or else the systems it asked
-//   for (one refused included: the view keeps wanting it);
+//   for (one refused included: the view keeps wanting it) that its model is served
+//   whole: what the model holds of a system for a list is not shown on the rules;
 // - a model holds what its connections serve: per system one connection, of the whole
 //   system (asked for whole with success by a view of it, and kept while its views' lists
 //   need the system) or of the data points its views' lists name there; models of one
@@ -88,6 +89,8 @@ public:
     // Whether an active alarm of the data point is a row of the view, or held by the model.
     bool shows(int view, const DataPoint& dp) const;
     bool holds(int model, const DataPoint& dp) const;
+    // Whether the model's connection of the system serves the whole system (live or not).
+    bool servedWhole(int model, int system) const;
     bool isOnList(int view) const { return m_views.at(view).onList; }
     // The view's list, sorted.
     QList<DataPoint> list(int view) const;

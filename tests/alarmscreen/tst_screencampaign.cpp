@@ -572,9 +572,9 @@ private:
         QStringList historySystems;
         QDateTime historyFrom;
         QDateTime historyTo;
-        // Live: systems the screen wants whose own request the platform refused; it does
-        // not count them, and shows of them only what its model may hold for another
-        // screen's list, until its rules or a request ask again.
+        // Live: systems the screen wants whose own request the platform refused; it
+        // neither counts nor shows them (not what its model holds of them for another
+        // screen's list either), until its rules or a request ask again.
         QSet<QString> refused;
         // Live on a list: systems whose part of the list the platform refused to renew
         // more often than the source tries: not served, until the system's next change or
@@ -1660,8 +1660,7 @@ private:
                 if (!asked.list.isEmpty()) {
                     shown = asked.list.contains(half.dp) && !asked.unservedParts.contains(system);
                 } else if (asked.refused.contains(system)) {
-                    // Not served: what its model holds of it for another screen's list, if anything.
-                    unsure = unsure || listedElsewhere(index, half.dp);
+                    // Not served: nothing of it, whatever its model holds for another screen's list.
                 } else {
                     shown = wanted.contains(system);
                 }
@@ -1724,17 +1723,6 @@ private:
             truth.high += std::min(limit + beyond, passing);
         }
         return truth;
-    }
-
-    // Whether another live screen's list holds the data point.
-    bool listedElsewhere(int index, const QString& dp) const
-    {
-        for (int other = 0; other < int(m_screens.size()); ++other) {
-            const Asked& asked = m_screens.at(other).asked;
-            if (other != index && asked.live && asked.list.contains(dp))
-                return true;
-        }
-        return false;
     }
 
     QStringList rowsOf(int screen) const { return fixture(screen).alarmTexts(QStringLiteral("Text")); }
@@ -2391,6 +2379,14 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::ConnectDps, 0, 3, 394), makeStep(S::Lose, 0, 2, 590), makeStep(S::ConnectDps, 0, 1, 531),
          makeStep(S::Came, 1, 2, 139), makeStep(S::RefusedBack, 0, 2, 255)},
         makeArchives(false, false, 1000, 8, 1000));
+    // Screen 0 leaves its list for the rules, whose request of Sys1 is refused: its model
+    // keeps Sys1's connection for screen 1's list (still with screen 0's pump1), which
+    // serves the model a part of Sys1 only: the screen shows and counts nothing of Sys1.
+    row("a refused system shows nothing its model holds of it for a list", 2,
+        {makeStep(S::FixedNames, 1, 1, 99), makeStep(S::Came, 1, 1, 340), makeStep(S::Menu, 1, 1, 802),
+         makeStep(S::Embedded, 1, 3, 643), makeStep(S::RefusedList, 1, 2, 50), makeStep(S::ConnectDps, 0, 2, 652),
+         makeStep(S::Apply, 1, 2, 335), makeStep(S::Embedded, 0, 2, 664), makeStep(S::RefusedPick, 0, 3, 255)},
+        makeArchives(false, false, 2, 1000, 11));
     // A system whose return is delayed is undecided again for the screen, also for the
     // grouping chain's inner proxy: when grouping goes, the screen decides it anew.
     row("a system back while the screen groups is connected again when grouping goes", 1,

@@ -143,7 +143,7 @@ void FilterStatisticsView::setMirror(SystemConnectionsControl* mirror)
 void FilterStatisticsView::countByMirror()
 {
     const bool byMirror = m_mirror != nullptr;
-    const QStringList systems = byMirror ? m_mirror->getWantedSystems() : QStringList();
+    const QStringList systems = byMirror ? m_mirror->getShownSystems() : QStringList();
     const bool list = byMirror && m_mirror->isConnectedToDps();
     const QStringList dpNames = list ? m_mirror->getConnectedDpNames() : QStringList();
     if (!m_countedStale && byMirror == m_countedByMirror && systems == m_countedSystems && list == m_countedList &&

@@ -96,7 +96,7 @@ private:
     // The cells count anew when the record's wishes differ from those they count by.
     void countByMirror();
 
-    // What the cells count by: whether a record decides, the systems it wants and
+    // What the cells count by: whether a record decides, the systems it shows and
     // whether it takes a data point list.
     bool m_countedByMirror = false;
     QStringList m_countedSystems;

@@ -1285,11 +1285,12 @@ bool AlarmsModel::disconnectFromDps(SystemConnectionsControl* consumer)
     }
     if (m_consumerLists.remove(consumer) == 0)
         return true;
-    // What the list needed is given up once the request under way is served: a view
-    // that leaves its list for whole systems keeps the alarms both show meanwhile.
+    // What the list needed is given up once the request under way is served, before
+    // anybody hears of it: a view that leaves its list for whole systems keeps the alarms
+    // both show meanwhile, and a request made on a notice of it finds the list given up.
     if (!m_narrowingListSoon) {
         m_narrowingListSoon = true;
-        sendNotice(this, [this] { narrowList(); });
+        finishRequest(this, [this] { narrowList(); });
     }
     return true;
 }

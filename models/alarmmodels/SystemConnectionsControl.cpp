@@ -143,6 +143,20 @@ void SystemConnectionsControl::sendNotice(const void* owner, const std::function
     heldNotices().append(Notice{owner, notice});
 }
 
+void SystemConnectionsControl::finishRequest(const void* owner, const std::function<void()>& step)
+{
+    if (holdDepth() == 0) {
+        step();
+        return;
+    }
+    // After the steps held before it, ahead of every notice.
+    QList<Notice>& notices = heldNotices();
+    int index = 0;
+    while (index < notices.size() && notices.at(index).m_finishing)
+        ++index;
+    notices.insert(index, Notice{owner, step, true});
+}
+
 void SystemConnectionsControl::dropNotices(const void* owner)
 {
     QList<Notice>& notices = heldNotices();

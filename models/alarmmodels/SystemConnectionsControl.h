@@ -83,6 +83,10 @@ public:
 protected:
     // Sends the notice of the owner now, or once the outermost hold ends.
     static void sendNotice(const void* owner, const std::function<void()>& notice);
+    // Runs a last step of the request under way (a model giving up what a list it left
+    // needed) now, or once the outermost hold ends, before any notice held: the notices
+    // tell of the request served whole, and a request made on one finds it done.
+    static void finishRequest(const void* owner, const std::function<void()>& step);
     // Drops the notices of an owner that goes before they are sent.
     static void dropNotices(const void* owner);
 
@@ -99,6 +103,8 @@ private:
     {
         const void* m_owner;
         std::function<void()> m_send;
+        // A last step of a request, which goes before the notices.
+        bool m_finishing = false;
     };
     static int& holdDepth();
     static QList<Notice>& heldNotices();

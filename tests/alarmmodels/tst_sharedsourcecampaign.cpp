@@ -917,6 +917,17 @@ void SharedSourceCampaignTest::sequences_data()
     row("an alert on a connection kept for a list alone connects no system",
         {makeStep(S::ShareDps, 4, 4, 769), makeStep(S::Connect, 4, 0, 803), makeStep(S::Quiet),
          makeStep(S::Disconnect, 4, 0, 268), makeStep(S::Quiet), makeStep(S::Came, 4), makeStep(S::Quiet)});
+    // View 1 takes view 0's list, then asks for Sys (model 0 widens its [valve] connection
+    // to the whole of Sys) and gives it up again: the whole connection stays for the list.
+    // View 0 asks for Sys2 and, told of its connections, for its list again: its list was
+    // given up before it heard of it, so the list's [valve] is asked for anew and the model
+    // holds nothing of Sys beyond it.
+    row("a list left for a system is given up before a handler asks for it again",
+        {makeStep(S::Deliver, 3, 4, 0), makeStep(S::ShareDps, 2, 1, 853, false, 76), makeStep(S::Lose, 2, 2, 820),
+         makeStep(S::Deliver, 3, 0, 163), makeStep(S::TakeDps, 1, 3, 800), makeStep(S::Listen, 1, 4, 293),
+         makeStep(S::LeaveDps, 2, 0, 625), makeStep(S::Came, 1, 1, 979, true), makeStep(S::Disconnect, 1, 1, 649, true),
+         makeStep(S::Listen, 2, 0, 742), makeStep(S::Connect, 2, 0, 470)},
+        true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -30,6 +30,9 @@ public:
         return m_onList || SystemConnectionsControl::isInScope(ident);
     }
 
+    // A notice of this consumer, held like any other while a request is served.
+    void notify(const std::function<void()>& notice) { sendNotice(this, notice); }
+
     QStringList m_told;
     // Whether the consumer takes its alarms by a data point list.
     bool m_onList = false;

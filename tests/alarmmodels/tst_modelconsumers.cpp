@@ -183,18 +183,22 @@ void ModelConsumersTest::severalSystemsAndFailures()
     QCOMPARE(m_source->m_calls, calls);
 
     // A list taken gives up the systems the consumer wanted; leaving it asks the source to
-    // let the list go once the request under way is served, and keeps every system.
+    // let the list go once the request under way is served, before any notice held goes
+    // out (a handler asking for the list again finds it given up), and keeps every system.
     m_source->m_connectResult = true;
     QVERIFY(alarms->connectToDps(&consumer, QStringList{"pump"}));
     QCOMPARE(consumer.m_told, (QStringList{"-A", "-B", "-C"}));
     QCOMPARE(alarms->getAutoConnection(QStringLiteral("B")), SystemConnectionsControl::Disconnect);
     consumer.m_told.clear();
+    QStringList callsAtNotice;
     {
         SystemConnectionsControl::NoticeHold hold;
+        consumer.notify([this, &callsAtNotice] { callsAtNotice = m_source->m_calls; });
         QVERIFY(alarms->disconnectFromDps(&consumer));
         QVERIFY(!m_source->m_calls.contains(QStringLiteral("disconnectFromDps")));
     }
     QCOMPARE(m_source->m_calls.last(), QStringLiteral("disconnectFromDps"));
+    QCOMPARE(callsAtNotice, m_source->m_calls);
     QVERIFY(consumer.m_told.isEmpty());
 }
 

@@ -481,12 +481,11 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
         // Before the first answer, that answer brings the state to the model too. The
         // model holds the connection before its copy comes: what the copy brings is
         // served by it.
-        addHolder(m_connections[key], model);
+        addHolder(*connection, model);
         if (answered) {
             // An answered connection's state is what its holders hold: the model takes a
             // copy of it in place of what it held of the system.
-            const Connection& joined = m_connections[key];
-            if (joined.m_dpNames.isEmpty() && wantsWhole(model.data(), system))
+            if (connection->m_dpNames.isEmpty() && wantsWhole(model.data(), system))
                 model->copyAlarmsOfSystemFromOther(*holders.first(), system);
             else
                 model->takeSystemStateOf(*holders.first(), system);

@@ -1657,13 +1657,12 @@ private:
                 const QString system = systemName(half.system);
                 bool shown = false;
                 bool unsure = asked.unsureSystems.contains(system);
-                if (!asked.list.isEmpty()) {
+                // A refused system is not served: nothing of it shows, whatever its model
+                // holds for another screen's list.
+                if (!asked.list.isEmpty())
                     shown = asked.list.contains(half.dp) && !asked.unservedParts.contains(system);
-                } else if (asked.refused.contains(system)) {
-                    // Not served: nothing of it, whatever its model holds for another screen's list.
-                } else {
-                    shown = wanted.contains(system);
-                }
+                else
+                    shown = wanted.contains(system) && !asked.refused.contains(system);
                 if (shown || unsure)
                     truth.scope << half;
                 if (unsure)

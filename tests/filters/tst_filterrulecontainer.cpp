@@ -33,6 +33,8 @@ private slots:
     void emptyExcludeSetRejectsAll();
     void decision_data();
     void decision();
+    void decisionWithPendingProperties_data();
+    void decisionWithPendingProperties();
     void createFromJson_data();
     void createFromJson();
     void createFromJsonErrors_data();
@@ -128,6 +130,51 @@ void TestFilterRuleContainer::decision()
     const FilterRuleContainer filter(m_wildcards, ruleSets, false);
     QCOMPARE(filter.alarmMatches(filterTestAlarm(&m_log, Constants::Online, values)), passes);
     QCOMPARE(filter.getFilterCount(), sets.size());
+}
+
+void TestFilterRuleContainer::decisionWithPendingProperties_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    // The properties whose values are still to come.
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<int>("match");
+
+    const QStringList abc{setA, setB, setC};
+    QTest::newRow("an open include set") << abc << QStringList{"Priority"}
+                                         << QVariantMap{{"Text", "x"}, {"Sys", "Sys1"}} << int(FilterRuleSet::MayMatch);
+    QTest::newRow("a decided include set matches")
+        << abc << QStringList{"Priority"} << QVariantMap{{"Text", "Pump"}, {"Sys", "Sys1"}}
+        << int(FilterRuleSet::Matches);
+    QTest::newRow("a decided exclude set rejects")
+        << abc << QStringList{"Priority"} << QVariantMap{{"Text", "x"}, {"Sys", "Sys2"}} << int(FilterRuleSet::NoMatch);
+    QTest::newRow("an open exclude set") << abc << QStringList{"Sys"} << QVariantMap{{"Priority", 9}, {"Text", "x"}}
+                                         << int(FilterRuleSet::MayMatch);
+    QTest::newRow("a filter on a property it has fails")
+        << QStringList{setA} << QStringList{"Text"} << QVariantMap{{"Priority", 1}} << int(FilterRuleSet::NoMatch);
+    QTest::newRow("only exclude, open") << QStringList{setC} << QStringList{"Sys"} << QVariantMap()
+                                        << int(FilterRuleSet::MayMatch);
+    QTest::newRow("nothing pending") << QStringList{setC} << QStringList() << QVariantMap{{"Sys", "Sys1"}}
+                                     << int(FilterRuleSet::Matches);
+}
+
+void TestFilterRuleContainer::decisionWithPendingProperties()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, pending);
+    QFETCH(QVariantMap, values);
+    QFETCH(int, match);
+
+    QList<FilterRuleSet> ruleSets;
+    for (const QString& json : sets)
+        ruleSets.append(ruleSet(json.toUtf8().constData()));
+    const FilterRuleContainer filter(m_wildcards, ruleSets, false);
+    const auto alarm = filterTestAlarm(&m_log, Constants::ArchiveOracle, values);
+    const auto isPending = [&pending](const QString& valueId) { return pending.contains(valueId); };
+    QCOMPARE(int(filter.matchWithPending(alarm, isPending)), match);
+    // With the values at hand the decision is the filter's.
+    if (pending.isEmpty())
+        QCOMPARE(filter.alarmMatches(alarm), match == FilterRuleSet::Matches);
 }
 
 void TestFilterRuleContainer::createFromJson_data()

@@ -32,6 +32,10 @@ const QString connectOptions = QStringLiteral("OCI_ATTR_PREFETCH_ROWS=10000;OCI_
 const QString secret = QStringLiteral("s3cr3t-pass");
 const QDateTime hour = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
 
+// A text pattern the statement cannot hold: the source applies it in memory.
+const QString pumpTextRule =
+    QStringLiteral(R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})");
+
 // The rows of alerts of pump.a, one second apart, with the texts.
 QList<QVariantList> pumpRows(const QStringList& texts, int firstSecond = 0)
 {
@@ -41,6 +45,14 @@ QList<QVariantList> pumpRows(const QStringList& texts, int firstSecond = 0)
                            packedElementId(sim::id(QStringLiteral("pump.a"))), texts.at(i));
     }
     return rows;
+}
+
+QStringList valves(int first, int count)
+{
+    QStringList texts;
+    for (int i = first; i < first + count; ++i)
+        texts << QStringLiteral("Valve %1").arg(i);
+    return texts;
 }
 
 QStringList repeated(const QString& text, int count)
@@ -94,6 +106,8 @@ private slots:
     void newFilterWithoutQueryEndsTheRunningOne();
     void pluginPropertiesBeforeTheFilter();
     void delayedFilteringLimitedInMemory();
+    void pluginCriteriaBehindTheLimit_data();
+    void pluginCriteriaBehindTheLimit();
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
     void filterChecksAndBookkeeping();
@@ -300,7 +314,7 @@ void OracleSourceTest::rowLimitOfTheSource()
     const QSharedPointer<AlarmsModel> alarms = model();
     m_log.clear();
     alarms->applySourceAndFilter(
-        request('[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) + ']'));
+        request('[' + ruleSet({pumpTextRule}) + ']'));
     QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
     // Two pass the first batch, three the second: more than four ends the query.
     QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4", "Pump 5"}));
@@ -357,12 +371,6 @@ void OracleSourceTest::limitTellsWhetherItCut_data()
                                                 << QStringList(six.mid(0, 3)) << false << QStringList();
     // Every alarm that passes is shown: the rows left behind the limit hold none
     // that passes, whether they wait in the queue or are still to be read.
-    const auto valves = [](int first, int count) {
-        QStringList texts;
-        for (int i = first; i < first + count; ++i)
-            texts << QStringLiteral("Valve %1").arg(i);
-        return texts;
-    };
     const QStringList eight{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 4", "Pump 5", "Pump 6", "Pump 7"};
     QTest::newRow("in memory, over the limit, rows left that do not pass")
         << true << QStringList(eight.mid(0, 5) + valves(5, 4)) << QStringList(eight.mid(0, 5)) << false
@@ -395,9 +403,7 @@ void OracleSourceTest::limitTellsWhetherItCut()
     sim::addOracleResult(result);
     const QSharedPointer<AlarmsModel> alarms = model();
     m_log.clear();
-    const QString inMemoryFilter =
-        '[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) +
-        ']';
+    const QString inMemoryFilter = '[' + ruleSet({pumpTextRule}) + ']';
     SourceAndFilter query = request(inMemory ? inMemoryFilter : QString());
     if (!systems.isEmpty())
         query.systems = systems;
@@ -726,6 +732,72 @@ void OracleSourceTest::delayedFilteringLimitedInMemory()
     // The first batch that takes the passed count over the limit goes on, the rest is dropped.
     QCOMPARE(texts(*alarms), (QStringList{"waits 3", "waits 4", "waits 5"}));
     QCOMPARE(problems(), QStringList{"2|incomplete answer: limit of 2 alarms reached"});
+}
+
+void OracleSourceTest::pluginCriteriaBehindTheLimit_data()
+{
+    QTest::addColumn<int>("maxAlarms");
+    // The texts of the rows in order; "gone " marks a row of an element that no
+    // longer exists, decided at once with its note 9, the others wait for the
+    // plug-in's note 7. Both notes pass, the text decides.
+    QTest::addColumn<QStringList>("archived");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("cut");
+
+    const QStringList pumps{"Pump 0", "Pump 1", "Pump 2"};
+    QTest::newRow("rows behind the limit that the text rejects")
+        << 2 << (pumps + valves(3, 3)) << pumps << false;
+    QTest::newRow("a row behind the limit that passes once its note is in")
+        << 2 << (pumps + valves(3, 2) + QStringList{"Pump 5"}) << pumps << true;
+    QTest::newRow("a row waiting at the limit that the text rejects")
+        << 1 << QStringList{"gone Pump 0", "gone Pump 1", "Valve 2", "Valve 3"} << QStringList{"Pump 0", "Pump 1"}
+        << false;
+    QTest::newRow("a row waiting at the limit that passes once its note is in")
+        << 1 << QStringList{"gone Pump 0", "gone Pump 1", "Pump 2", "Valve 3"} << QStringList{"Pump 0", "Pump 1"}
+        << true;
+}
+
+void OracleSourceTest::pluginCriteriaBehindTheLimit()
+{
+    QFETCH(int, maxAlarms);
+    QFETCH(QStringList, archived);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, cut);
+    setAccess(maxAlarms, 3, 2);
+    const QString gone = packedElementId(DpIdentifier(1, 4000, 1));
+    sim::OracleResult result;
+    for (int row = 0; row < archived.size(); ++row) {
+        QString text = archived.at(row);
+        if (text.startsWith(QLatin1String("gone "))) {
+            text.remove(0, 5);
+            result.rows << archiveRow(hour.addSecs(row), 0, "Sys:gone.a", "T", gone, text) + QVariantList{"9"};
+        } else {
+            result.rows << archiveRow(hour.addSecs(row), 0, "Sys:pump.a", "T", packedElementId(sim::id("pump.a")), text)
+                               + QVariantList{QVariant()};
+        }
+    }
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms =
+        model({QStringLiteral(R"({"name": "OracleExtGamma", "options": {"source": "ops"}})")});
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    m_log.clear();
+    alarms->applySourceAndFilter(request(
+        '[' + ruleSet({R"({"filter": {"valueId": "GammaNote", "numbers": ">5"}})", pumpTextRule}) + ']'));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(texts(*alarms), expected);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(cut));
+    QStringList warnings = problems();
+    warnings.removeAll(QStringLiteral("2|unexpected value filter type for query: textRules"));
+    const QString warning = QStringLiteral("2|incomplete answer: limit of %1 alarms reached").arg(maxAlarms);
+    QCOMPARE(warnings, cut ? QStringList{warning} : QStringList());
+    // Late notes of rows that no longer wait change nothing: the query finished once.
+    QVERIFY(waitForRunnables());
+    QVERIFY(sim::waitForIdle());
+    QCoreApplication::sendPostedEvents();
+    int finished = 0;
+    for (const QList<QVariant>& state : qAsConst(states))
+        finished += state.at(0).value<Constants::SourceState>() == Constants::QueryFinished ? 1 : 0;
+    QCOMPARE(finished, 1);
 }
 
 void OracleSourceTest::unattendedQueryEnds_data()

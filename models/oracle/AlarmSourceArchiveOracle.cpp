@@ -296,7 +296,15 @@ void AlarmSourceArchiveOracle::timerTick()
     if (batch.isEmpty())
         return;
     QSharedPointer<AlarmsModel> target;
-    if (!m_behindLimit) {
+    if (m_behindLimit) {
+        // The read-on is bounded: rows beyond half a limit's worth looked at behind
+        // the limit are left undecided, and so may pass.
+        if (m_rowsBehindLimit >= (static_cast<unsigned>(m_queryBuilder->m_clientLimit) + 1) / 2) {
+            endAtRowLimit(true);
+            return;
+        }
+        m_rowsBehindLimit += static_cast<unsigned>(batch.size());
+    } else {
         target = findTheOnlyTarget();
         if (!target) {
             MSG_LOG(this, MsgLoggerEnums::Warning) << "slot timerTick(): no target model found";
@@ -432,8 +440,9 @@ bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QShared
         return false;
     // The limit cut the answer only when an alarm left behind may pass the filter:
     // of those waiting for plug-in properties, the ones that may pass wait on, and
-    // the rows the query still holds are looked at.
+    // the rows the query still holds are looked at, up to a bound.
     m_behindLimit = true;
+    m_rowsBehindLimit = 0;
     for (auto it = m_pendingAlarms.begin(); it != m_pendingAlarms.end();) {
         if (mayPass(it.value(), true))
             ++it;
@@ -448,6 +457,7 @@ void AlarmSourceArchiveOracle::endAtRowLimit(bool cut)
     if (cut)
         noteLimitReached(static_cast<unsigned>(m_queryBuilder->m_clientLimit));
     m_behindLimit = false;
+    m_rowsBehindLimit = 0;
     abortQuery();
     m_timer.stop();
     dropPendingAlarms();

@@ -98,6 +98,9 @@ private:
     // holds, a batch per tick, are looked at only to tell whether the limit cut the
     // answer; an alarm that may pass waits for its properties to decide it.
     bool m_behindLimit = false;
+    // The rows looked at behind the limit; half a limit's worth (rounded up to whole
+    // batches) is the most: a row beyond is not looked at, and the answer counts as cut.
+    unsigned m_rowsBehindLimit = 0;
 };
 
 #endif // ALARMSOURCEARCHIVEORACLE_H

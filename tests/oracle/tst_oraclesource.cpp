@@ -108,6 +108,7 @@ private slots:
     void delayedFilteringLimitedInMemory();
     void pluginCriteriaBehindTheLimit_data();
     void pluginCriteriaBehindTheLimit();
+    void readOnKeepsTheQueryRunning();
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
     void filterChecksAndBookkeeping();
@@ -386,8 +387,13 @@ void OracleSourceTest::limitTellsWhetherItCut_data()
         << QStringList{"Sys", "Sys2"};
     // A row that passes after rows that do not: the limit cut the answer.
     QTest::newRow("in memory, over the limit, a row left that passes after some that do not")
-        << true << QStringList(eight.mid(0, 5) + valves(5, 7) + QStringList{"Pump 12"})
+        << true << QStringList(eight.mid(0, 5) + valves(5, 3) + QStringList{"Pump 8"})
         << QStringList(eight.mid(0, 5)) << true << QStringList();
+    // Behind the limit the source looks at half a limit's worth of rows; those beyond
+    // are not read, and since they may pass the limit cut the answer.
+    QTest::newRow("in memory, over the limit, more rows left than the read-on looks at")
+        << true << QStringList(eight.mid(0, 5) + valves(5, 40)) << QStringList(eight.mid(0, 5)) << true
+        << QStringList();
 }
 
 void OracleSourceTest::limitTellsWhetherItCut()
@@ -400,6 +406,10 @@ void OracleSourceTest::limitTellsWhetherItCut()
     setAccess(4, 3, 2);
     sim::OracleResult result;
     result.rows = pumpRows(archived);
+    // From the 25th row on the rows come only after longer than the test waits: the
+    // query reads that far only when it must.
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 24;
     sim::addOracleResult(result);
     const QSharedPointer<AlarmsModel> alarms = model();
     m_log.clear();
@@ -798,6 +808,27 @@ void OracleSourceTest::pluginCriteriaBehindTheLimit()
     for (const QList<QVariant>& state : qAsConst(states))
         finished += state.at(0).value<Constants::SourceState>() == Constants::QueryFinished ? 1 : 0;
     QCOMPARE(finished, 1);
+}
+
+void OracleSourceTest::readOnKeepsTheQueryRunning()
+{
+    // Behind the limit the source still reads, and says so with the state in which
+    // the panel shows its busy indicator and abort button; the reading is aborted as
+    // any other.
+    setAccess(4, 3, 2);
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(QStringLiteral("Pump"), 5) + valves(5, 4));
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 7;
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request('[' + ruleSet({pumpTextRule}) + ']'));
+    QTRY_COMPARE_WITH_TIMEOUT(texts(*alarms), repeated(QStringLiteral("Pump"), 5), 30000);
+    QCOMPARE(alarms->getSourceState(), Constants::QueryResult);
+    alarms->abortSourceQuery();
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryAborted, 30000);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(false));
+    QCOMPARE(alarms->rowCount(), 5);
 }
 
 void OracleSourceTest::unattendedQueryEnds_data()

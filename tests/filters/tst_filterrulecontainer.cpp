@@ -51,6 +51,7 @@ private slots:
 
 private:
     FilterRuleSet ruleSet(const char* json);
+    QList<FilterRuleSet> ruleSets(const QStringList& jsons);
     FilterRuleContainer* container(const QString& json, QString* error = nullptr);
 
     FilterTestLog m_log;
@@ -66,6 +67,14 @@ FilterRuleSet TestFilterRuleContainer::ruleSet(const char* json)
     Q_ASSERT(parsed);
     Q_UNUSED(parsed)
     return set;
+}
+
+QList<FilterRuleSet> TestFilterRuleContainer::ruleSets(const QStringList& jsons)
+{
+    QList<FilterRuleSet> sets;
+    for (const QString& json : jsons)
+        sets.append(ruleSet(json.toUtf8().constData()));
+    return sets;
 }
 
 FilterRuleContainer* TestFilterRuleContainer::container(const QString& json, QString* error)
@@ -124,10 +133,7 @@ void TestFilterRuleContainer::decision()
     QFETCH(QVariantMap, values);
     QFETCH(bool, passes);
 
-    QList<FilterRuleSet> ruleSets;
-    for (const QString& json : sets)
-        ruleSets.append(ruleSet(json.toUtf8().constData()));
-    const FilterRuleContainer filter(m_wildcards, ruleSets, false);
+    const FilterRuleContainer filter(m_wildcards, ruleSets(sets), false);
     QCOMPARE(filter.alarmMatches(filterTestAlarm(&m_log, Constants::Online, values)), passes);
     QCOMPARE(filter.getFilterCount(), sets.size());
 }
@@ -165,10 +171,7 @@ void TestFilterRuleContainer::decisionWithPendingProperties()
     QFETCH(QVariantMap, values);
     QFETCH(int, match);
 
-    QList<FilterRuleSet> ruleSets;
-    for (const QString& json : sets)
-        ruleSets.append(ruleSet(json.toUtf8().constData()));
-    const FilterRuleContainer filter(m_wildcards, ruleSets, false);
+    const FilterRuleContainer filter(m_wildcards, ruleSets(sets), false);
     const auto alarm = filterTestAlarm(&m_log, Constants::ArchiveOracle, values);
     const auto isPending = [&pending](const QString& valueId) { return pending.contains(valueId); };
     QCOMPARE(int(filter.matchWithPending(alarm, isPending)), match);

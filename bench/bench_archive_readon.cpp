@@ -134,7 +134,8 @@ SourceAndFilter request(const MsgLoggingProducer* log, int rows)
     TimeRange range(log, Qt::UTC);
     range.setType(TimeRange::Arbitrary);
     range.setStartTime(Start);
-    range.setEndTime(Start.addSecs(rows));
+    // The end of the range is the time of its last row.
+    range.setEndTime(Start.addSecs(rows - 1));
     filter.timeRange = range;
     return filter;
 }

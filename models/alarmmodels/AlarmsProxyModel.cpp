@@ -558,6 +558,15 @@ bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
     return m_listedDps.contains(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
 }
 
+void AlarmsProxyModel::serveWantedSystems()
+{
+    const auto countsHeld = holdCountsInScope();
+    for (const QString& system : getWantedSystems()) {
+        if (!m_alarmsModel->isServedWhole(system))
+            connectToSystem(system);
+    }
+}
+
 QStringList AlarmsProxyModel::getShownSystems() const
 {
     if (m_innerProxy)
@@ -856,10 +865,13 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
         return QStringList();
     }
     // The filter applied already: nothing to do, unless a part of its list is not served
-    // now (its connection ended), which the list asked again renews.
+    // now (its connection ended), which the list asked again renews. On the rules, a
+    // wanted system that is not served is asked for again.
     if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter) && !m_scopePending &&
         (!isConnectedToDps() || isListServed())) {
         m_structuredFilter = filters;
+        if (!isConnectedToDps())
+            serveWantedSystems();
         return QStringList();
     }
     switch (filters.sourceMode) {
@@ -879,6 +891,8 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
             connectToDps(filters.dpNames);
         else if (isConnectedToDps())
             disconnectFromDps();
+        else
+            serveWantedSystems();
         if (scopePending && !isConnectedToDps())
             invalidateScope();
         static_cast<Rules&>(m_structuredFilter) = filters;

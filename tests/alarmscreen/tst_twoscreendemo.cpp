@@ -423,21 +423,22 @@ void TwoScreenDemoTest::refusedReturn()
                            QStringLiteral("[%1] result sysConnectDist null").arg(screen)};
     };
     const QStringList expected =
-        SetUp + panel(1, "disconnected") + panel(2, "disconnected") +
-        QStringList{footer(1, 5), systems(1, "[\"System1\",\"System3\"]"), footer(2, 5)} + panel(1, "connected") +
-        panel(2, "connected") +
-        QStringList{systems(2, AllSystems), footer(2, 8), rows(2, All), systems(1, AllSystems), footer(1, 8),
-                    footer(1, 9), footer(2, 9), systems(2, AllSystems)};
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 1)} + panel(1, "disconnected") +
+        panel(2, "disconnected") + QStringList{footer(2, 5), systems(2, "[\"System1\",\"System3\"]")} +
+        panel(1, "connected") + panel(2, "connected") +
+        QStringList{systems(2, AllSystems), footer(2, 8), rows(2, All), footer(2, 9), systems(2, AllSystems),
+                    footer(1, 1), systems(1, "[]")};
     QCOMPARE(firstDifference(results(script), expected), QString());
     QVERIFY(ranThrough(script));
-    // Both screens ask for System2 once at its return and are refused; the source's
-    // next try serves it. Neither shows an alarm of System2 while it does not count it.
-    const int from = lineOf(script, SetUp.last());
-    QCOMPARE(shownNotCounted(script, 1, from, 5, QStringLiteral("System2")), QStringList());
+    // B asks for System2 once at its return and is refused; the source's next try serves
+    // it. B never shows an alarm of System2 while it does not count it, and A keeps its
+    // one alarm.
+    const int from = lineOf(script, footer(1, 1));
     QCOMPARE(shownNotCounted(script, 2, from, 5, QStringLiteral("System2")), QStringList());
-    QCOMPARE(announced(script, 1, from),
+    QCOMPARE(announced(script, 2, from),
              (QStringList{"System2:tank1.level", "System2:tank1.levelAlarm", "System2:tank2.level",
                           "System2:tank2.level"}));
+    QCOMPARE(outside(totals(script, 1, from), 1, 1), QString());
 }
 
 void TwoScreenDemoTest::refusedReturnBesideList()

@@ -692,8 +692,7 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
     // Given up while the system is lost or in its reconnection delay: its ended connection
     // stays for the model until the system is up, so that the request at its return is
     // that connection's renewal. The model holds nothing of the system meanwhile.
-    if (isSystemDown(system) && (wanted || scope.m_suspended.contains(system)) && !key.isEmpty() &&
-        isOutdated(m_connections.value(key))) {
+    if (isSystemDown(system) && (wanted || scope.m_suspended.contains(system))) {
         if (!scope.m_suspended.contains(system))
             scope.m_suspended.append(system);
         bool needsSystem = false;

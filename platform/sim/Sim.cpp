@@ -224,6 +224,11 @@ int queryConnectionCount()
     return SimState::instance().queryConnectionCount();
 }
 
+QStringList openQueryConnectionTexts()
+{
+    return SimState::instance().openQueryConnectionTexts();
+}
+
 DpIdentifier id(const QString& name)
 {
     DpIdentifier dpId;

@@ -116,6 +116,9 @@ QStringList queryTexts();
 // Those of them that were refused (or could not be read), in order.
 QStringList refusedQueryTexts();
 int queryConnectionCount();
+// The query texts of the alert query connections open now (not yet closed by their
+// owner, those ended by a loss included), in the order they were made.
+QStringList openQueryConnectionTexts();
 
 // Delivery of answers. Answers and changes are queued and delivered in order, on the
 // GUI thread, by the event loop and by Manager::dispatch, each no earlier than the

@@ -1507,3 +1507,12 @@ int SimState::queryConnectionCount()
     QMutexLocker lock(&m_mutex);
     return m_queryConnections.size();
 }
+
+QStringList SimState::openQueryConnectionTexts()
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList texts;
+    for (const QueryConnection& connection : qAsConst(m_queryConnections))
+        texts << connection.query.text();
+    return texts;
+}

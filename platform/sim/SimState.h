@@ -114,6 +114,7 @@ public:
     QStringList queryTexts();
     QStringList refusedQueryTexts();
     int queryConnectionCount();
+    QStringList openQueryConnectionTexts();
     void setAnswerDelay(int msec);
     // Value-archive answers in blocks of at most this many rows; 0: one answer.
     void setArchiveBlockRows(int rows);

@@ -428,7 +428,7 @@ private:
             sim::holdAnswers(true);
             break;
         case Step::Deliver:
-            QCoreApplication::processEvents();
+            m_rig.turnEventLoop();
             break;
         case Step::Quiet:
             if (!m_rig.waitQuiet()) {
@@ -610,7 +610,8 @@ private:
 // (view 4 alone on its model, view 1 beside view 0 on the first), and go to the value
 // archive and back (views 3 and 4 releasing their models on the way). What each view
 // and model is to show and claim is kept by the rig's ledger from what the views were
-// asked and the platform's answers alone; at every quiet point (the platform idle, no
+// asked, what the platform refused and lost, and the refusals armed alone (what the
+// sources renew by themselves included); at every quiet point (the platform idle, no
 // result on its way, every update buffer processed) each model and view agrees with it
 // and with the platform's alert store, every request's result agrees with the platform's
 // answers, and after every step the counts of each view agree with its rows. The fourth

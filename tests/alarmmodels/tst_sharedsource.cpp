@@ -665,8 +665,8 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed_data()
     QTest::addColumn<int>("requesting");
     QTest::addColumn<bool>("lost");
     QTest::newRow("a view of the same model") << 1 << false;
-    QTest::newRow("a view of the same model, on the system's return") << 1 << true;
-    QTest::newRow("a view of another model, on the system's return") << 2 << true;
+    QTest::newRow("a view of the same model, after the system's return") << 1 << true;
+    QTest::newRow("a view of another model, after the system's return") << 2 << true;
 }
 
 void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
@@ -681,11 +681,15 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
         QVERIFY(m_rig.lose(3));
         QVERIFY(Rig::came(3, "b", 110));
         QVERIFY(m_rig.waitQuiet());
+        // The source renews the connection once it hears of the return, after the
+        // screens: until then view 0 counts nothing of Sys3 that giving it up could change.
         QVERIFY(m_rig.back(3));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys3")));
     }
 
-    // View 0 gives the system up (on its return, as the screen does before it asks
-    // again); a handler of its signal asks another view for the system.
+    // View 0 gives the system up (after its return, the connection renewed by the
+    // source); a handler of its signal asks another view for the system.
     const auto request = m_rig.requestFromHandler(0, false, [this, requesting] { return m_rig.askSystem(requesting, 3); });
     QVERIFY(m_rig.giveUpSystem(0, 3));
     QVERIFY(request->made);

@@ -276,9 +276,12 @@ void ScopeLedger::releaseUnneeded(int model, const QSet<int>& releasingSuspended
 void ScopeLedger::giveUpUnwanted(int model, const QSet<int>& systems)
 {
     for (int system : sortedValues(systems)) {
-        if (wantedWhole(model, system))
+        // The model gives a system up once no view on no list wants it, if it asked for
+        // it (whatever the answer) and has not given it up since.
+        if (wantedWhole(model, system) || !m_models.at(model).asked.contains(system))
             continue;
         Model& served = m_models[model];
+        served.asked.remove(system);
         const bool was = served.whole.remove(system);
         // Given up while its system is down: the ended connection stays, suspended, until
         // the source hears the system is up.
@@ -299,6 +302,7 @@ ScopeLedger::Outcome ScopeLedger::wantWhole(int model, int system, const Answers
     // A suspended wish asked for again is the wish held.
     const bool held = served.whole.contains(system) || served.suspended.remove(system);
     served.whole.insert(system);
+    served.asked.insert(system);
     const Outcome outcome = serve(model, system, answers, given);
     if (outcome == Outcome::Served || (outcome == Outcome::Open && given == Claim::Yes))
         return outcome;
@@ -408,11 +412,10 @@ ScopeLedger::Claim ScopeLedger::askList(int index, const QList<DataPoint>& list,
     }
     for (int system : systems)
         serve(model, system, answers, Claim::Yes);
-    // The view shows the list and wants no system from now on; what the lists no longer
-    // need is given up.
-    const QSet<int> wanted = m_views.at(index).wanted;
+    // The view shows the list and wants no system from now on: the model gives up what it
+    // asked for that no view on no list wants, and what the lists no longer need.
     m_views[index].wanted.clear();
-    giveUpUnwanted(model, wanted);
+    giveUpUnwanted(model, m_models.at(model).asked);
     releaseUnneeded(model, listSystems);
     return open ? Claim::Either : Claim::Yes;
 }
@@ -436,6 +439,7 @@ void ScopeLedger::leaveModel(int index)
     if (aloneOnModel(index)) {
         Model& model = m_models[view.model];
         model.whole.clear();
+        model.asked.clear();
         model.suspended.clear();
         model.connections.clear();
         view.present = false;
@@ -514,13 +518,11 @@ void ScopeLedger::lose(int system, quint64 from, quint64 notice)
 {
     m_lost.insert(system);
     m_notices.append(Notice{from, notice, system, true});
+    // Its connections end; the source counts their failed tries anew once it hears of it.
     for (Model& model : m_models) {
         auto connection = model.connections.find(system);
-        if (connection == model.connections.end())
-            continue;
-        connection->live = Claim::No;
-        connection->retry = Retry::None;
-        connection->failures = connection->failuresMin = 0;
+        if (connection != model.connections.end())
+            connection->live = Claim::No;
     }
 }
 

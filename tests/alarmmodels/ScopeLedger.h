@@ -166,6 +166,8 @@ private:
         int source = 0;
         // The systems wanted whole: asked for whole with success, or held after a refusal.
         QSet<int> whole;
+        // The systems a view asked it for, whatever the answer, not given up since.
+        QSet<int> asked;
         // The systems given up while they were down, kept with their ended connections.
         QSet<int> suspended;
         QMap<int, Connection> connections;

@@ -799,6 +799,12 @@ bool SharedSourceRig::decodingDone()
     return true;
 }
 
+void SharedSourceRig::beforeEvents()
+{
+    m_ledger.delivered(sim::lastDelivery(), false);
+    m_ledger.eventsProcessed();
+}
+
 void SharedSourceRig::releaseHeldAnswers()
 {
     const quint64 from = sim::lastQueuedDelivery();
@@ -817,6 +823,7 @@ bool SharedSourceRig::renewalsWaiting() const
 
 bool SharedSourceRig::waitQuiet(int timeoutMs)
 {
+    beforeEvents();
     // The refusals armed when the sources begin to try their renewals.
     const int refusals = sim::refusalsLeft();
     const int before = sim::requestsBeforeRefusals();
@@ -852,6 +859,7 @@ bool SharedSourceRig::waitQuiet(int timeoutMs)
 
 bool SharedSourceRig::waitDelivered(int timeoutMs)
 {
+    beforeEvents();
     const int refusals = sim::refusalsLeft();
     const int before = sim::requestsBeforeRefusals();
     const auto done = [this] { return sim::pendingCount() == 0 && decodingDone() && !renewalsWaiting(); };
@@ -876,6 +884,7 @@ bool SharedSourceRig::waitDelivered(int timeoutMs)
 
 void SharedSourceRig::turnEventLoop()
 {
+    beforeEvents();
     QCoreApplication::processEvents();
     m_ledger.eventsProcessed();
     m_ledger.delivered(sim::lastDelivery(), false);

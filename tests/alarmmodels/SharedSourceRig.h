@@ -198,6 +198,9 @@ private:
     // Whether the view is to show a half of the store: of the data point, active or not,
     // a came half whose alert went or not.
     ScopeLedger::Claim shows(int view, const ScopeLedger::DataPoint& dp, bool active, bool went) const;
+    // Before the event loop runs: the sources handle the changes of the systems they were
+    // told of first, before anything is delivered.
+    void beforeEvents();
     // Queues the answers held back, as the ledger hears.
     void releaseHeldAnswers();
     // Whether a source waits to try a failed renewal again.

@@ -929,6 +929,34 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::LeaveDps, 2, 0, 625), makeStep(S::Came, 1, 1, 979, true), makeStep(S::Disconnect, 1, 1, 649, true),
          makeStep(S::Listen, 2, 0, 742), makeStep(S::Connect, 2, 0, 470)},
         true);
+    // View 2 asks for Sys4 before the errors of its loss arrive; Sys4 comes back and
+    // nobody asks again: the source renews model 1's ended connection by itself.
+    row("a connection asked for while its system is lost is renewed by the source on the return",
+        {makeStep(S::Came, 4, 1, 517), makeStep(S::AskAtLoss, 4, 2, 870, true), makeStep(S::Return, 4, 4, 296)});
+    // View 4's list [Sys3:valve3, Sys2:valve2]: Sys3 comes back while Sys2 is still lost,
+    // and the list asked for again fails on its Sys2 part, which nothing renews while Sys2
+    // is down; the source renews the Sys3 part by itself.
+    row("a list asked for again while another of its systems is down has its returned part renewed by the source",
+        {makeStep(S::TakeDps, 3, 3, 255), makeStep(S::Lose, 2, 2, 692, true), makeStep(S::Came, 3, 4, 322),
+         makeStep(S::Lose, 3, 1, 676), makeStep(S::Arrive, 1, 0, 332), makeStep(S::Back, 3, 1, 126)},
+        true);
+    // View 0 gives Sys2 up once its loss is heard: model 0 keeps the ended connection,
+    // suspended. Asked for again while Sys2 is down, nothing is asked of the platform and the
+    // request fails, but the wish is held: the source renews it on the return.
+    row("a wish given up while its system is down and asked for again is served on the return",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Deliver),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::Return, 2),
+         makeStep(S::Came, 2, 0, 1)});
+    // Not asked for again by the return, the suspended wish goes for good: model 0 holds
+    // nothing of Sys2, and no connection of it stays.
+    row("a wish given up while its system is down goes for good on the return",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Deliver),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Quiet), makeStep(S::Return, 2), makeStep(S::Came, 2, 0, 1)});
+    // Asked for again on the return, before the source hears of it: the request renews the
+    // suspended wish's connection.
+    row("a wish given up while its system is down and asked for again on the return is served",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Quiet),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Return, 2), makeStep(S::Connect, 2, 0), makeStep(S::Came, 2, 0, 1)});
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -19,6 +19,7 @@ void ScopeLedger::reset(const QList<int>& sourceOfModel, const QList<int>& model
     m_down.clear();
     m_notices.clear();
     m_lastDelivery = 0;
+    m_changePending = false;
     m_retries = renewalRetries;
     for (int source : sourceOfModel) {
         Model model;
@@ -519,10 +520,14 @@ void ScopeLedger::lose(int system, quint64 from, quint64 notice)
     m_lost.insert(system);
     m_notices.append(Notice{from, notice, system, true});
     // Its connections end; the source counts their failed tries anew once it hears of it.
+    // A refused try's next one may have run: the platform may hold what it accepted.
     for (Model& model : m_models) {
         auto connection = model.connections.find(system);
-        if (connection != model.connections.end())
-            connection->live = Claim::No;
+        if (connection == model.connections.end())
+            continue;
+        connection->live = Claim::No;
+        if (connection->retry == Retry::Open && connection->open == Claim::No)
+            connection->open = Claim::Either;
     }
 }
 
@@ -537,6 +542,7 @@ void ScopeLedger::delivered(quint64 lastDelivery, bool all)
     m_lastDelivery = std::max(m_lastDelivery, lastDelivery);
     while (!m_notices.isEmpty() && (all || m_notices.first().number <= lastDelivery)) {
         const Notice notice = m_notices.takeFirst();
+        m_changePending = true;
         if (notice.lost)
             m_down.insert(notice.system);
         else
@@ -571,8 +577,27 @@ void ScopeLedger::released(quint64 from, quint64 to)
     }
 }
 
-void ScopeLedger::eventsProcessed()
+void ScopeLedger::eventsProcessed(int refusalsLeft)
 {
+    // Handling a change, a source renews what ended of every system the monitor shows up,
+    // unless a try of it failed since the system last changed (that one waits for its
+    // pause). Without refusals armed the platform accepts: one the platform lost again
+    // meanwhile is held, ended.
+    if (m_changePending) {
+        m_changePending = false;
+        for (Model& model : m_models) {
+            for (auto connection = model.connections.begin(); connection != model.connections.end(); ++connection) {
+                const int system = connection.key();
+                if (connection->live != Claim::No || isDown(system) || connection->failures > 0 ||
+                    model.suspended.contains(system) || refusalsLeft > 0)
+                    continue;
+                connection->open = Claim::Yes;
+                connection->retry = Retry::None;
+                if (!m_lost.contains(system))
+                    connection->live = Claim::Yes;
+            }
+        }
+    }
     for (int model = 0; model < m_models.size(); ++model) {
         // The source heard of the change: a suspended wish of a system that is up now goes.
         for (int system : sortedValues(m_models.at(model).suspended)) {

@@ -102,9 +102,11 @@ public:
     void delivered(quint64 lastDelivery, bool all);
     // The answers held back were queued, numbered after from and up to to.
     void released(quint64 from, quint64 to);
-    // The event loop ran: a refused try's next one may have run, and the sources have
-    // handled the changes of the systems (suspended wishes of systems up are given up).
-    void eventsProcessed();
+    // The event loop is to run, with that many refusals armed: the sources handle the
+    // changes of the systems they heard of first (suspended wishes of systems up are given
+    // up, and what ended is renewed while the monitor shows its system up, also one that the
+    // platform lost again meanwhile), and a refused try's next one may run.
+    void eventsProcessed(int refusalsLeft = 0);
     // The sources tried every renewal they meant to (no try and no change of the systems
     // waits), with the refusals still armed when they began and the requests that pass
     // before them; answered: the first answers have arrived.
@@ -261,6 +263,8 @@ private:
     QList<Notice> m_notices;
     // The highest number delivered so far.
     quint64 m_lastDelivery = 0;
+    // A notice of a change was delivered that the sources have not handled yet.
+    bool m_changePending = false;
     int m_retries = 0;
 };
 

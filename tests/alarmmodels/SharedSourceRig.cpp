@@ -802,7 +802,7 @@ bool SharedSourceRig::decodingDone()
 void SharedSourceRig::beforeEvents()
 {
     m_ledger.delivered(sim::lastDelivery(), false);
-    m_ledger.eventsProcessed();
+    m_ledger.eventsProcessed(sim::refusalsLeft());
 }
 
 void SharedSourceRig::releaseHeldAnswers()

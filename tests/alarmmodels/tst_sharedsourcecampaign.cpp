@@ -957,6 +957,20 @@ void SharedSourceCampaignTest::sequences_data()
     row("a wish given up while its system is down and asked for again on the return is served",
         {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Quiet),
          makeStep(S::Disconnect, 2, 0), makeStep(S::Return, 2), makeStep(S::Connect, 2, 0), makeStep(S::Came, 2, 0, 1)});
+    // Views 0 and 1 on a list with a Sys2 part; the renewal of the source's connections has
+    // that part refused while Sys2 is lost. Sys2 comes back, the source renews the part on
+    // the next turn of the event loop, and Sys2 is lost again: the platform holds the
+    // renewed connection, ended.
+    row("a part renewed on a return and lost again is held ended",
+        {makeStep(S::ShareDps, 2, 3, 297, true, 91), makeStep(S::Deliver, 1, 3, 950), makeStep(S::AskAtLoss, 2, 0, 821),
+         makeStep(S::Deliver, 1, 1, 559), makeStep(S::Renew, 1, 0, 280, true), makeStep(S::Return, 2, 0, 240, true),
+         makeStep(S::Deliver, 3, 0, 620), makeStep(S::Lose, 2, 2, 262, true)});
+    // As before without the turn of the event loop: the source handles the return after
+    // Sys2 is lost again, and renews the part all the same.
+    row("a part renewed on a return after its system was lost again is held ended",
+        {makeStep(S::ShareDps, 2, 3, 297, true, 91), makeStep(S::Deliver, 1, 3, 950), makeStep(S::AskAtLoss, 2, 0, 821),
+         makeStep(S::Deliver, 1, 1, 559), makeStep(S::Renew, 1, 0, 280, true), makeStep(S::Return, 2, 0, 240, true),
+         makeStep(S::Lose, 2, 2, 262, true)});
 }
 
 void SharedSourceCampaignTest::sequences()

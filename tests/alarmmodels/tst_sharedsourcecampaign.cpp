@@ -971,6 +971,14 @@ void SharedSourceCampaignTest::sequences_data()
         {makeStep(S::ShareDps, 2, 3, 297, true, 91), makeStep(S::Deliver, 1, 3, 950), makeStep(S::AskAtLoss, 2, 0, 821),
          makeStep(S::Deliver, 1, 1, 559), makeStep(S::Renew, 1, 0, 280, true), makeStep(S::Return, 2, 0, 240, true),
          makeStep(S::Lose, 2, 2, 262, true)});
+    // View 0 takes a list while Sys2 is down (model 0 keeps the wish, suspended), then asks
+    // for Sys2 from its list, which fails: the model holds the wish, and the source serves it
+    // on the return. Switching view 1's grouping off (view 1 on the same list) asks nothing
+    // and gives up nothing of model 0.
+    row("a grouping switched off beside a held wish leaves the wish",
+        {makeStep(S::AskAtLoss, 2, 0, 711), makeStep(S::Quiet, 3, 2, 869), makeStep(S::ShareDps, 4, 1, 313),
+         makeStep(S::Connect, 2, 0, 579, true), makeStep(S::Came, 2, 1, 178), makeStep(S::Return, 2, 0, 329, true),
+         makeStep(S::Arrive, 3, 1, 128), makeStep(S::Group, 4, 2, 506)});
 }
 
 void SharedSourceCampaignTest::sequences()

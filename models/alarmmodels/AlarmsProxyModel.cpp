@@ -477,6 +477,12 @@ bool AlarmsProxyModel::disconnectFromDps()
     const auto countsHeld = holdCountsInScope();
     if (m_alarmsModel->disconnectFromDps(this)) {
         const bool wasOnList = m_connectedToDps;
+        // The systems decided before the view left its list are asked for before its rows
+        // are tested again: the list's alarms on them stay on the way. The view counts
+        // them once its rules ask for them.
+        const QStringList wanted = getWantedSystems();
+        if (wasOnList && !wanted.isEmpty())
+            m_alarmsModel->connectToSystems(this, wanted);
         setConnectedToDps(QStringList(), false);
         // What the model holds is tested again against the systems the view wants.
         if (wasOnList)

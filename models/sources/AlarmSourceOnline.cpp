@@ -143,6 +143,11 @@ QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString
     return needsSystem ? dps.value() : QStringList();
 }
 
+bool AlarmSourceOnline::servesWhole(const AlarmsModel* model, const QString& system, const QStringList& dps) const
+{
+    return dps.isEmpty() && wantsWhole(model, system);
+}
+
 bool AlarmSourceOnline::wantsWhole(const AlarmsModel* model, const QString& system) const
 {
     const Scope* scope = findScope(model);
@@ -361,7 +366,7 @@ void AlarmSourceOnline::tellRenewed(const QVector<QSharedPointer<AlarmsModel>>& 
                                     const QStringList& dps) const
 {
     for (const QSharedPointer<AlarmsModel>& holder : holders)
-        holder->connectionRenewed(system, dps.isEmpty() && wantsWhole(holder.data(), system));
+        holder->connectionRenewed(system, servesWhole(holder.data(), system, dps));
 }
 
 void AlarmSourceOnline::endConnection(const QString& key)
@@ -547,7 +552,7 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
         if (answered) {
             // An answered connection's state is what its holders hold: the model takes a
             // copy of it in place of what it held of the system.
-            if (connection->m_dpNames.isEmpty() && wantsWhole(model.data(), system))
+            if (servesWhole(model.data(), system, connection->m_dpNames))
                 model->copyAlarmsOfSystemFromOther(*holders.first(), system);
             else
                 model->takeSystemStateOf(*holders.first(), system);
@@ -692,8 +697,7 @@ bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& 
     // Given up while the system is lost or in its reconnection delay: its ended connection
     // stays for the model until the system is up, so that the request at its return is
     // that connection's renewal. The model holds nothing of the system meanwhile.
-    if (isSystemDown(system) && (wanted || scope.m_suspended.contains(system)) && !key.isEmpty() &&
-        isOutdated(m_connections.value(key))) {
+    if (isSystemDown(system) && (wanted || scope.m_suspended.contains(system))) {
         if (!scope.m_suspended.contains(system))
             scope.m_suspended.append(system);
         bool needsSystem = false;
@@ -748,15 +752,11 @@ QStringList AlarmSourceOnline::servedDataPoints(const AlarmsModel* model, const 
 
 bool AlarmSourceOnline::servesSystemWhole(const AlarmsModel* model, const QString& system) const
 {
-    // Served whole is wanted whole: a whole connection the model holds for a data point
-    // list alone (its request of the system refused, say) does not serve it the system.
-    if (!wantsWhole(model, system))
-        return false;
     // While the model takes a new connection of the system it may still hold the one
     // that served it less.
     for (const Connection& connection : m_connections) {
-        if (connection.m_sysName == system && connection.m_dpNames.isEmpty() && isHolder(connection, model) &&
-            !isOutdated(connection))
+        if (connection.m_sysName == system && servesWhole(model, system, connection.m_dpNames) &&
+            isHolder(connection, model) && !isOutdated(connection))
             return true;
     }
     return false;
@@ -1061,7 +1061,7 @@ void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, 
         system, alarms,
         [&served](const QSharedPointer<AlarmsModel>& target) { return isHolder(served, target.data()); },
         firstAnswer, [this, &served](const QSharedPointer<AlarmsModel>& target) {
-            return served.m_dpNames.isEmpty() && wantsWhole(target.data(), served.m_sysName);
+            return servesWhole(target.data(), served.m_sysName, served.m_dpNames);
         });
 }
 

@@ -125,8 +125,9 @@ public:
     QString targetsToString() const;
     bool servesDataPointList() const override;
     QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const override;
-    // A live connection of the whole system held by the model: one of its data points
-    // (for a list) or one that ended serves the model only a part, or nothing.
+    // A live connection of the whole system held by the model, which wants it whole: one
+    // of its data points (for a list), one it holds for a list alone, or one that ended
+    // serves the model only a part, or nothing.
     bool servesSystemWhole(const AlarmsModel* model, const QString& system) const override;
 
     // How often the source tries a renewal that failed again by itself, and the pause
@@ -263,9 +264,13 @@ private:
     Scope& scopeOf(const QSharedPointer<AlarmsModel>& model);
     // The scope of the model; null when it has none.
     const Scope* findScope(const AlarmsModel* model) const;
-    // Whether the model wants the whole system (also when it has no scope): only then
-    // does a whole-system connection make the system connected for it.
+    // Whether the model wants the whole system (also when it has no scope).
     bool wantsWhole(const AlarmsModel* model, const QString& system) const;
+    // Whether a connection of the system made for the data points (none: the whole
+    // system) serves the model the system whole, so that it counts it connected: a whole
+    // connection the model wants whole, not one it holds for a data point list alone (its
+    // own request of the system refused, say).
+    bool servesWhole(const AlarmsModel* model, const QString& system, const QStringList& dps) const;
     // The systems of the connections, ascending, each once.
     static QStringList systemsOf(const QMap<QString, Connection>& connections);
 

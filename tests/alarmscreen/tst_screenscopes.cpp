@@ -642,7 +642,10 @@ void ScreenScopesTest::refusedReturn_data()
     QTest::newRow("one screen, every try refused: connectSystem asks again") << QString() << 3 << "connectSystem";
     QTest::newRow("list beside rules, one model, refused twice") << "ScopeCfg" << 2 << QString();
     QTest::newRow("list beside rules, two models, refused twice") << "PartnerCfg" << 2 << QString();
-    QTest::newRow("list beside rules, two models, refused three times") << "PartnerCfg" << 3 << QString();
+    // Both models hold the one whole connection of Sys2 (the list's model keeps it for the
+    // list): three refusals are every try of it.
+    QTest::newRow("list beside rules, two models, every try refused: Apply asks again")
+        << "PartnerCfg" << 3 << "apply";
 }
 
 void ScreenScopesTest::refusedReturn()
@@ -690,9 +693,12 @@ void ScreenScopesTest::refusedReturn()
         QCOMPARE(shows(*rulesScreen, rules(withNew)), QString());
         return;
     }
-    // Every try refused: the screen counts Sys2 not connected and shows nothing of it.
+    // Every try refused: the screen counts Sys2 not connected and shows nothing of it; the
+    // list's part on Sys2 is not served either.
     QCOMPARE(shows(*rulesScreen, lost), QString());
     QCOMPARE(proxy(*rulesScreen)->getWantedSystems().contains(QStringLiteral("Sys2")), true);
+    if (m_second)
+        QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"}, true)), QString());
     // Asked for again, it is served.
     const int queries = sim::queryTexts().size();
     if (askAgain == QLatin1String("apply"))
@@ -701,6 +707,8 @@ void ScreenScopesTest::refusedReturn()
         QCOMPARE(rulesScreen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
     QVERIFY(sim::queryTexts().size() > queries);
     QCOMPARE(shows(*rulesScreen, rules()), QString());
+    if (m_second)
+        QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
 }
 
 void ScreenScopesTest::unknownNameInList()
@@ -724,14 +732,14 @@ void ScreenScopesTest::unknownNameInList()
 
 void ScreenScopesTest::noRenewalWhileDown()
 {
-    // Two screens of one model: B goes to History and back while Sys3 is lost. Its way
-    // back asks for nothing of Sys3, which is renewed only once it is up again.
+    // Two screens of one model: B goes to History and back while Sys2 is lost. Its way
+    // back asks for nothing of Sys2, which is renewed only once it is up again.
     m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
     m_second = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
     QVERIFY(m_first && m_second);
-    const QStringList withoutSys3{"p1 a", "p1 b", "p2 a", "q1 a", "q1 b", "q2 a"};
-    const Scope lost = rules(withoutSys3, QStringLiteral("Connected to 2 systems"), {"Sys1", "Sys2"});
-    QCOMPARE(change(QStringLiteral("Sys3"), 3, false), QString());
+    const QStringList withoutSys2{"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"};
+    const Scope lost = rules(withoutSys2, QStringLiteral("Connected to 2 systems"), {"Sys1", "Sys3"});
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
     QCOMPARE(shows(*m_second, lost), QString());
     QCOMPARE(queryHistoryOfSys3(*m_second), QString());
     const QStringList queries = sim::queryTexts();
@@ -739,8 +747,8 @@ void ScreenScopesTest::noRenewalWhileDown()
     QCOMPARE(shows(*m_second, lost), QString());
     QCOMPARE(shows(*m_first, lost), QString());
     QCOMPARE(sim::queryTexts().mid(queries.size()), QStringList());
-    // Back, Sys3 is served to both.
-    QCOMPARE(change(QStringLiteral("Sys3"), 3, true), QString());
+    // Back, Sys2 is served to both.
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, true), QString());
     QCOMPARE(shows(*m_second, rules()), QString());
     QCOMPARE(shows(*m_first, rules()), QString());
 }

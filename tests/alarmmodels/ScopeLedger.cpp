@@ -284,11 +284,10 @@ void ScopeLedger::giveUpUnwanted(int model, const QSet<int>& systems)
         Model& served = m_models[model];
         served.asked.remove(system);
         const bool was = served.whole.remove(system);
-        // Given up while its system is down: the ended connection stays, suspended, until
-        // the source hears the system is up.
-        const auto connection = served.connections.constFind(system);
-        if (isDown(system) && (was || served.suspended.contains(system)) && connection != served.connections.constEnd() &&
-            connection->live != Claim::Yes && connection->endNotice == 0) {
+        // Given up while its system is down: the wish is kept, suspended, with whatever
+        // connection of the system the model held (ended), until the source hears the
+        // system is up.
+        if (isDown(system) && (was || served.suspended.contains(system))) {
             served.suspended.insert(system);
             continue;
         }

@@ -33,9 +33,9 @@
 //   where the order of the tries decides is left open (served whole or not at all);
 // - a refused request of a new wish changes nothing; one of a wish the model held keeps
 //   the wish, and its connection ended for the source to renew;
-// - a wish given up while its system is down (its connection ended) is kept, suspended,
-//   with that connection until the source hears the system is up: asked for again before
-//   then, it is the wish held; else it is given up for good.
+// - a wish given up while its system is down is kept, suspended, with the model's ended
+//   connection of the system (if any) until the source hears the system is up: asked for
+//   again before then, it is the wish held; else it is given up for good.
 // Systems and data points are numbered as the rig numbers them (Sys is system 1).
 class ScopeLedger
 {

@@ -61,6 +61,8 @@ private slots:
     void returnRenewsWhatEndedWithoutAsking();
     void endedConnectionIsRenewedByTheNextRequest_data();
     void endedConnectionIsRenewedByTheNextRequest();
+    void refusalsOnAReturnLeaveRenewalsWholeOrNothing_data();
+    void refusalsOnAReturnLeaveRenewalsWholeOrNothing();
     void listPartServedAgainIsTold_data();
     void listPartServedAgainIsTold();
 
@@ -838,6 +840,57 @@ void SharedSourceTest::endedConnectionIsRenewedByTheNextRequest()
     QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
     if (!askedWhileLost)
         QCOMPARE(m_rig.shown(1), all);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::refusalsOnAReturnLeaveRenewalsWholeOrNothing_data()
+{
+    // The refusals armed while Sys2 and Sys3 come back; each connection is tried at most
+    // four times (one try and three more).
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("sure");
+    QTest::newRow("fewer than the tries of one connection") << 3 << true;
+    QTest::newRow("as many as the tries of one connection") << 4 << false;
+    QTest::newRow("more than all tries") << 100 << true;
+}
+
+void SharedSourceTest::refusalsOnAReturnLeaveRenewalsWholeOrNothing()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, sure);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(3, "a", 110));
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 3));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.lose(2));
+    QVERIFY(m_rig.lose(3));
+    QVERIFY(m_rig.waitQuiet());
+
+    // Both come back while the platform refuses the sources' tries: a connection that a
+    // refusal may have missed each time is served, one that every try of it may have met
+    // a refusal is left open (each view shows all of its system or nothing), and one whose
+    // every try was refused is not served.
+    sim::refuseRequests(refusals);
+    QVERIFY(m_rig.back(2));
+    QVERIFY(m_rig.back(3));
+    QVERIFY(m_rig.waitQuiet());
+    sim::refuseRequests(0);
+    const QStringList sys2{"Sys2:pump2.a@100"};
+    const QStringList sys3{"Sys3:pump3.a@110"};
+    if (sure) {
+        QCOMPARE(m_rig.shown(0), refusals < 4 ? sys2 : QStringList());
+        QCOMPARE(m_rig.shown(2), refusals < 4 ? sys3 : QStringList());
+    }
+    VERIFY_NO_FAULTS();
+
+    // The next request of each serves its system.
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 3));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(0), sys2);
+    QCOMPARE(m_rig.shown(2), sys3);
     VERIFY_NO_FAULTS();
 }
 

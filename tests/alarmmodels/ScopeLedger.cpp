@@ -412,11 +412,12 @@ ScopeLedger::Claim ScopeLedger::askList(int index, const QList<DataPoint>& list,
     }
     for (int system : systems)
         serve(model, system, answers, Claim::Yes);
-    // The view shows the list and wants no system from now on: the model gives up what it
-    // asked for that no view on no list wants, and what the lists no longer need.
+    // What the lists no longer need goes while the systems wanted whole still count; then
+    // the view shows the list and wants no system: the model gives up what it asked for
+    // that no view on no list wants.
+    releaseUnneeded(model, listSystems);
     m_views[index].wanted.clear();
     giveUpUnwanted(model, m_models.at(model).asked);
-    releaseUnneeded(model, listSystems);
     return open ? Claim::Either : Claim::Yes;
 }
 
@@ -769,11 +770,14 @@ QString ScopeLedger::describe(int index) const
     QStringList parts;
     const Model& model = m_models.at(index);
     for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection) {
-        parts << QStringLiteral("%1 [%2]%3%4%5")
+        parts << QStringLiteral("%1 [%2]%3%4%5%6")
                      .arg(connection.key())
                      .arg(connection->dps.join(','))
                      .arg(connection->live == Claim::No ? QStringLiteral(" ended")
                           : connection->live == Claim::Either ? QStringLiteral(" served or not")
+                                                              : QString())
+                     .arg(connection->open == Claim::No ? QStringLiteral(" not held by the platform")
+                          : connection->open == Claim::Either ? QStringLiteral(" perhaps held by the platform")
                                                               : QString())
                      .arg(model.whole.contains(connection.key()) ? QStringLiteral(" wanted whole") : QString())
                      .arg(model.suspended.contains(connection.key()) ? QStringLiteral(" suspended") : QString());

@@ -988,10 +988,14 @@ QStringList SharedSourceRig::checkClaims() const
     }
     if (!connectionsMatchThePlatform()) {
         const QPair<int, int> needed = m_ledger.connectionCount();
-        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2")
+        QStringList models;
+        for (int index = 0; index < m_models.size(); ++index)
+            models << QStringLiteral("model %1: %2").arg(index).arg(m_ledger.describe(index));
+        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2 (%3)")
                       .arg(sim::queryConnectionCount())
                       .arg(needed.first == needed.second ? QString::number(needed.first)
-                                                         : QStringLiteral("%1 to %2").arg(needed.first).arg(needed.second));
+                                                         : QStringLiteral("%1 to %2").arg(needed.first).arg(needed.second),
+                           models.join(QStringLiteral("; ")));
     }
     return faults;
 }

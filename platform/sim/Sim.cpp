@@ -275,6 +275,26 @@ void refuseQueryConnections(int count, int after)
     SimState::instance().refuseQueryConnections(count, after);
 }
 
+int refusalsLeft()
+{
+    return SimState::instance().refusalsLeft();
+}
+
+int requestsBeforeRefusals()
+{
+    return SimState::instance().requestsBeforeRefusals();
+}
+
+quint64 lastQueuedDelivery()
+{
+    return SimState::instance().lastQueuedDelivery();
+}
+
+quint64 lastDelivery()
+{
+    return SimState::instance().lastDelivery();
+}
+
 void holdAnswers(bool hold)
 {
     SimState::instance().holdAnswers(hold);

@@ -20,6 +20,7 @@
 #include "AlarmsModel.h"
 #include "BaselineAlarmTable.h"
 #include "BenchAlarms.h"
+#include "BenchProcess.h"
 #include "BenchColumns.h"
 #include "FloorAlarmModel.h"
 #include "MsgLoggingOwner.h"
@@ -65,13 +66,6 @@ const ScenarioInfo Scenarios[] = {{Scenario::Load, "load"},     {Scenario::New, 
                                   {Scenario::QuickFilter, "quickfilter"}};
 
 const QString ChangedQuickFilter = QStringLiteral("level");
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2.0;
-}
 
 // Profiling aid: with BENCH_PERF_CONTROL naming the control fifo of a `perf record
 // --control fifo:<path> --delay=-1` run, perf samples only the timed sections.
@@ -280,11 +274,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    // Without TZ the C library reads the zone file again for every local time conversion.
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", ":/etc/localtime");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchProcess::prepareEnvironment();
     QGuiApplication application(argc, argv);
 
     bool quick = false;
@@ -356,14 +346,14 @@ int main(int argc, char** argv)
                 fair.append(oursOnly ? 0.0 : runner.baseline(info.scenario, size, true).cpuMs);
                 floor.append(oursOnly ? 0.0 : runner.floor(info.scenario, size).cpuMs);
             }
-            const double oursMs = median(ours);
-            const double baselineMs = median(baseline);
-            const double fairMs = median(fair);
+            const double oursMs = BenchProcess::median(ours);
+            const double baselineMs = BenchProcess::median(baseline);
+            const double fairMs = BenchProcess::median(fair);
             std::printf("scenario=%s n=%d ours_ms=%.2f baseline_ms=%.2f fair_ms=%.2f floor_ms=%.2f speedup=%.2f "
                         "fair_speedup=%.2f wall_ours_ms=%.2f\n",
-                        info.name, size, oursMs, baselineMs, fairMs, median(floor),
+                        info.name, size, oursMs, baselineMs, fairMs, BenchProcess::median(floor),
                         oursMs > 0 ? baselineMs / oursMs : 0.0, oursMs > 0 ? fairMs / oursMs : 0.0,
-                        median(oursWall));
+                        BenchProcess::median(oursWall));
             std::fflush(stdout);
         }
     }

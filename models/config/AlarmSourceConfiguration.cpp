@@ -51,6 +51,7 @@ void AlarmSourceConfiguration::reset()
     m_plugins.clear();
     m_alarmProps.clear();
     m_alarmAttributes.clear();
+    m_extensionPropertyIds.clear();
     m_maxThreadCount = 1;
     m_useOldMetaData = false;
 }
@@ -149,6 +150,12 @@ AlarmProp* AlarmSourceConfiguration::findAlarmProperty(const QString& id)
     return nullptr;
 }
 
+bool AlarmSourceConfiguration::isExtensionProperty(const QString& id)
+{
+    buildAlarmProps();
+    return m_extensionPropertyIds.contains(id);
+}
+
 void AlarmSourceConfiguration::buildAlarmProps()
 {
     if (!m_alarmProps.isEmpty())
@@ -163,6 +170,7 @@ void AlarmSourceConfiguration::buildAlarmProps()
             const QVector<AlarmProp> pluginProps = plugin.getAllAlarmProperties();
             for (const AlarmProp& pluginProp : pluginProps)
             {
+                m_extensionPropertyIds.insert(pluginProp.m_id);
                 bool replaced = false;
                 for (AlarmProp& prop : m_alarmProps)
                 {

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QSharedPointer>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,9 @@ public:
     QVector<AlarmProp> getAllAlarmAttributes();
     // The table entry of exactly that identifier, or null; valid until reset.
     AlarmProp* findAlarmProperty(const QString& id);
+    // Whether the extension plug-ins give the property (one of their own, or a
+    // built-in one they overwrite).
+    bool isExtensionProperty(const QString& id);
     void buildAlarmProps();
 
     // Extension plug-ins.
@@ -118,6 +122,8 @@ private:
     QVector<AlarmProp> m_alarmProps;
     // The entries of the table that are read from a platform alert attribute.
     QVector<AlarmProp> m_alarmAttributes;
+    // The identifiers of the properties that the plug-ins give.
+    QSet<QString> m_extensionPropertyIds;
 
 public:
     AutoConnectionFilter m_autoConnectionFilter;

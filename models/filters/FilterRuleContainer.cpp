@@ -165,6 +165,32 @@ bool FilterRuleContainer::checkIfAlarmMatches(const QSharedPointer<AlarmInstance
     return result;
 }
 
+FilterRuleSet::Match FilterRuleContainer::matchWithPending(const QSharedPointer<AlarmInstance>& alarm,
+                                                           const FilterRuleSet::PendingProperty& pending) const
+{
+    alarm->setKeepPartnerData(true);
+    // The best match of an include set; then an exclude set that matches rejects the
+    // alarm, and one that may match leaves it open.
+    FilterRuleSet::Match match = m_hasIncludeSets ? FilterRuleSet::NoMatch : FilterRuleSet::Matches;
+    for (const FilterRuleSet& set : m_ruleSets) {
+        if (set.isInclude() && match != FilterRuleSet::Matches)
+            match = qMax(match, set.matchWithPending(alarm, pending));
+    }
+    for (const FilterRuleSet& set : m_ruleSets) {
+        if (match == FilterRuleSet::NoMatch)
+            break;
+        if (set.isInclude())
+            continue;
+        const FilterRuleSet::Match excluded = set.matchWithPending(alarm, pending);
+        if (excluded == FilterRuleSet::Matches)
+            match = FilterRuleSet::NoMatch;
+        else if (excluded == FilterRuleSet::MayMatch)
+            match = qMin(match, FilterRuleSet::MayMatch);
+    }
+    alarm->setKeepPartnerData(false);
+    return match;
+}
+
 bool FilterRuleContainer::isEmpty() const
 {
     for (const FilterRuleSet& set : m_ruleSets) {

@@ -47,6 +47,11 @@ public:
 
     bool alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const;
     bool checkIfAlarmMatches(const QSharedPointer<AlarmInstance>& alarm) const;
+    // Whether the alarm passes while the values of the pending properties are still
+    // to come: NoMatch when it cannot pass whatever they are, Matches when it passes
+    // whatever they are, else MayMatch.
+    FilterRuleSet::Match matchWithPending(const QSharedPointer<AlarmInstance>& alarm,
+                                          const FilterRuleSet::PendingProperty& pending) const;
 
     bool isEmpty() const;
     int getFilterCount() const;

@@ -109,25 +109,44 @@ QVariant filteredValue(const AlarmInstance& alarm, const ValueFilter& filter, in
     return time.userType() == QMetaType::QDateTime && time.toDateTime().isValid() ? time : shown;
 }
 
+// Whether the filter passes the alarm's value of its property. An archive alarm
+// also passes with the value its property had before; without such a value there
+// is nothing to try again, since a filter of exclude rules alone would pass the
+// missing value.
+bool filterPasses(const AlarmInstance& alarm, const ValueFilter& filter)
+{
+    const QString valueId = filter.getValueId();
+    const int source = filter.getSource();
+    if (filter.isValueMatch(filteredValue(alarm, filter, source, valueId, false)))
+        return true;
+    if (alarm.getSourceMode() == Constants::Online)
+        return false;
+    const QVariant previous = filteredValue(alarm, filter, source, valueId, true);
+    return previous.isValid() && filter.isValueMatch(previous);
+}
+
 } // namespace
 
 bool FilterRuleSet::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const
 {
     for (const QSharedPointer<ValueFilter>& filter : m_filters) {
-        const QString valueId = filter->getValueId();
-        const int source = filter->getSource();
-        if (filter->isValueMatch(filteredValue(*alarm, *filter, source, valueId, false)))
-            continue;
-        if (alarm->getSourceMode() == Constants::Online)
-            return false;
-        // An archive alarm also passes a filter with the value its property had
-        // before; without such a value there is nothing to try again, since a
-        // filter of exclude rules alone would pass the missing value.
-        const QVariant previous = filteredValue(*alarm, *filter, source, valueId, true);
-        if (!previous.isValid() || !filter->isValueMatch(previous))
+        if (!filterPasses(*alarm, *filter))
             return false;
     }
     return true;
+}
+
+FilterRuleSet::Match FilterRuleSet::matchWithPending(const QSharedPointer<AlarmInstance>& alarm,
+                                                     const PendingProperty& pending) const
+{
+    Match match = Matches;
+    for (const QSharedPointer<ValueFilter>& filter : m_filters) {
+        if (pending(filter->getValueId()))
+            match = MayMatch;
+        else if (!filterPasses(*alarm, *filter))
+            return NoMatch;
+    }
+    return match;
 }
 
 bool FilterRuleSet::operator==(const FilterRuleSet& other) const

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AlarmInstance;
 
 // One conjunction of value filters: an alarm matches the set when every value
@@ -38,8 +40,23 @@ public:
     bool writeInclude(const QStringList& path, const QString& key, QJsonObject& object);
     bool writeFilters(const QStringList& path, const QString& key, QJsonObject& object);
 
+    // How far an alarm is known to match while the values of some of its
+    // properties are still to come.
+    enum Match
+    {
+        NoMatch,
+        MayMatch,
+        Matches
+    };
+    // Names the properties whose values are still to come.
+    using PendingProperty = std::function<bool(const QString& valueId)>;
+
     bool isEmpty() const { return m_filters.isEmpty(); }
     bool alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const;
+    // The match of the alarm with the filters of the pending properties left
+    // open: NoMatch when a filter of a property it has fails, MayMatch when
+    // all those pass and an open filter is left, else Matches.
+    Match matchWithPending(const QSharedPointer<AlarmInstance>& alarm, const PendingProperty& pending) const;
     bool operator==(const FilterRuleSet& other) const;
     bool secondFiltersAreCompatible(const QList<QSharedPointer<ValueFilter>>& first,
                                     const QList<QSharedPointer<ValueFilter>>& second) const;

@@ -39,6 +39,12 @@ bool SourceAndFilter::alarmMatches(const QSharedPointer<AlarmInstance>& alarm) c
     return isEmpty() || data()->alarmMatches(alarm);
 }
 
+FilterRuleSet::Match SourceAndFilter::matchWithPending(const QSharedPointer<AlarmInstance>& alarm,
+                                                       const FilterRuleSet::PendingProperty& pending) const
+{
+    return isEmpty() ? FilterRuleSet::Matches : data()->matchWithPending(alarm, pending);
+}
+
 bool SourceAndFilter::isFilterEqual(const SourceAndFilter& other) const
 {
     if (data() == other.data())

@@ -28,6 +28,10 @@ public:
     bool isEmpty() const;
     int getFilterCount() const;
     bool alarmMatches(const QSharedPointer<AlarmInstance>& alarm) const;
+    // The container's match while the values of the pending properties are still to
+    // come; Matches without a container.
+    FilterRuleSet::Match matchWithPending(const QSharedPointer<AlarmInstance>& alarm,
+                                          const FilterRuleSet::PendingProperty& pending) const;
 
     bool isFilterEqual(const SourceAndFilter& other) const;
     bool isSourceEqual(const SourceAndFilter& other) const;

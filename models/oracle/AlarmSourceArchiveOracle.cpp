@@ -295,37 +295,38 @@ void AlarmSourceArchiveOracle::timerTick()
     const QList<QSharedPointer<AlarmInstance>> batch = getNextBatchOfQueryResults();
     if (batch.isEmpty())
         return;
+    QSharedPointer<AlarmsModel> target;
     if (m_behindLimit) {
-        // Beyond the row limit: a row that may pass the filter tells that the
-        // limit cut the answer.
-        if (mayAnyPassBehindLimit(batch, true))
+        // The read-on is bounded: rows beyond half a limit's worth looked at behind
+        // the limit are left undecided, and so may pass.
+        if (m_rowsBehindLimit >= (static_cast<unsigned>(m_queryBuilder->m_clientLimit) + 1) / 2) {
             endAtRowLimit(true);
-        else
-            m_timer.start(0);
-        return;
-    }
-    const QSharedPointer<AlarmsModel> target = findTheOnlyTarget();
-    if (!target) {
-        MSG_LOG(this, MsgLoggerEnums::Warning) << "slot timerTick(): no target model found";
-        setState(Constants::QueryFailed);
-        // Nobody takes the batches any more: the runnable must not wait for room.
-        abortQuery();
-        dropPendingAlarms();
-        return;
+            return;
+        }
+        m_rowsBehindLimit += static_cast<unsigned>(batch.size());
+    } else {
+        target = findTheOnlyTarget();
+        if (!target) {
+            MSG_LOG(this, MsgLoggerEnums::Warning) << "slot timerTick(): no target model found";
+            setState(Constants::QueryFailed);
+            // Nobody takes the batches any more: the runnable must not wait for room.
+            abortQuery();
+            dropPendingAlarms();
+            return;
+        }
     }
     AlarmMap passed;
     for (const QSharedPointer<AlarmInstance>& alarm : batch) {
         if (!completeArchiveAlarm(alarm))
             continue;
-        if (awaitsLateProperties(*alarm))
-            m_pendingAlarms.insert(alarm->getIdent(), alarm);
-        else
+        if (!awaitsLateProperties(*alarm))
             applyFinalFilter(alarm, passed);
+        // Behind the limit only an alarm that may pass is worth its properties.
+        else if (!m_behindLimit || mayPass(alarm, true))
+            m_pendingAlarms.insert(alarm->getIdent(), alarm);
     }
-    if (passAlarmsToModelCheckForCompletion(target, passed, batch.size())) {
-        dropPendingAlarms();
+    if (passAlarmsToModelCheckForCompletion(target, passed, batch.size()))
         return;
-    }
     passed.clear();
     if (m_pendingAlarms.isEmpty()) {
         m_timer.start(0);
@@ -342,10 +343,8 @@ void AlarmSourceArchiveOracle::timerTick()
             dropPendingAlarms();
             return;
         }
-        if (passAlarmsToModelCheckForCompletion(target, passed, 0)) {
-            dropPendingAlarms();
+        if (passAlarmsToModelCheckForCompletion(target, passed, 0))
             return;
-        }
         m_waitStart = QDateTime::currentDateTime();
         m_timer.start(100);
         return;
@@ -381,6 +380,11 @@ bool AlarmSourceArchiveOracle::stillWaitingForDelayed()
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "Timeout occured while waiting for results of dpGet() call, no response after " << elapsed
             << " second(s)";
+        // Behind the limit the alarms left undecided may have passed.
+        if (m_behindLimit) {
+            endAtRowLimit(true);
+            return true;
+        }
         abortQuery();
         setState(Constants::QueryFailed);
         setStatisticsTime(StatsKeyQueryFinish);
@@ -423,23 +427,29 @@ bool AlarmSourceArchiveOracle::passAlarmsToModelCheckForCompletion(const QShared
 {
     if (passed.isEmpty())
         return false;
+    // Behind the limit an alarm that passes reaches no model: the limit cut the answer.
+    if (m_behindLimit) {
+        endAtRowLimit(true);
+        return true;
+    }
     MSG_LOG(this, MsgLoggerEnums::Debug) << "Alarms passed to model: " << passed.size() << "/" << receivedCount;
     model->updateAlarmsBypassAnalyze(passed);
     setCounts(m_arrivedCount, m_processedCount + static_cast<unsigned>(passed.size()));
     const int limit = m_queryBuilder->m_clientLimit;
     if (limit == 0 || m_processedCount <= static_cast<unsigned>(limit))
         return false;
-    // Alarms left waiting for plug-in properties are undecided: they may pass.
-    if (!m_pendingAlarms.isEmpty()) {
-        endAtRowLimit(true);
-        return true;
-    }
-    // The limit cut the answer only when a row that the query still holds may
-    // pass the filter: the rows are looked at until one may, or none is left
-    // (the query then ends complete when the runnable has finished).
+    // The limit cut the answer only when an alarm left behind may pass the filter:
+    // of those waiting for plug-in properties, the ones that may pass wait on, and
+    // the rows the query still holds are looked at, up to a bound.
     m_behindLimit = true;
-    m_timer.start(0);
-    return true;
+    m_rowsBehindLimit = 0;
+    for (auto it = m_pendingAlarms.begin(); it != m_pendingAlarms.end();) {
+        if (mayPass(it.value(), true))
+            ++it;
+        else
+            it = m_pendingAlarms.erase(it);
+    }
+    return false;
 }
 
 void AlarmSourceArchiveOracle::endAtRowLimit(bool cut)
@@ -447,6 +457,7 @@ void AlarmSourceArchiveOracle::endAtRowLimit(bool cut)
     if (cut)
         noteLimitReached(static_cast<unsigned>(m_queryBuilder->m_clientLimit));
     m_behindLimit = false;
+    m_rowsBehindLimit = 0;
     abortQuery();
     m_timer.stop();
     dropPendingAlarms();

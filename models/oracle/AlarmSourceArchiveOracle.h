@@ -54,8 +54,9 @@ public:
     bool isQueryFailedOrAborted();
     bool stillWaitingForDelayed();
     QList<QSharedPointer<AlarmInstance>> getNextBatchOfQueryResults();
-    // True when the row limit ends the delivery: the query then has ended, or
-    // only looks on at the rows it still holds (see m_behindLimit).
+    // Hands the passed alarms to the model; true when that ended the query. Behind
+    // the row limit a passing alarm ends it as cut; the delivery that takes the
+    // count over the limit puts the source behind it (see m_behindLimit).
     bool passAlarmsToModelCheckForCompletion(const QSharedPointer<AlarmsModel>& model, const AlarmMap& passed,
                                              int receivedCount);
 
@@ -93,9 +94,13 @@ private:
     AlarmMap m_pendingAlarms;
     QDateTime m_waitStart;
     // More alarms than the row limit have passed: nothing more reaches the model,
-    // and the rows the query still holds are looked at, a batch per tick, only
-    // to tell whether the limit cut the answer.
+    // and the alarms that wait for plug-in properties and the rows the query still
+    // holds, a batch per tick, are looked at only to tell whether the limit cut the
+    // answer; an alarm that may pass waits for its properties to decide it.
     bool m_behindLimit = false;
+    // The rows looked at behind the limit; half a limit's worth (rounded up to whole
+    // batches) is the most: a row beyond is not looked at, and the answer counts as cut.
+    unsigned m_rowsBehindLimit = 0;
 };
 
 #endif // ALARMSOURCEARCHIVEORACLE_H

@@ -337,18 +337,22 @@ bool AbstractAlarmSource::applyFinalFilter(const QSharedPointer<AlarmInstance>& 
     return true;
 }
 
+bool AbstractAlarmSource::mayPass(const QSharedPointer<AlarmInstance>& alarm, bool awaiting)
+{
+    if (!awaiting || !m_queryBuilder)
+        return getFilter().alarmMatches(alarm);
+    const QSharedPointer<QueryBuilder> builder = m_queryBuilder;
+    return getFilter().matchWithPending(alarm, [&builder](const QString& valueId) {
+        return builder->isExtensionProperty(valueId);
+    }) != FilterRuleSet::NoMatch;
+}
+
 bool AbstractAlarmSource::mayAnyPassBehindLimit(const QList<QSharedPointer<AlarmInstance>>& alarms, bool raw)
 {
-    // A scratch map: nothing of this reaches a model.
-    AlarmMap passing;
     for (const QSharedPointer<AlarmInstance>& alarm : alarms) {
-        if (raw) {
-            if (!completeArchiveAlarm(alarm))
-                continue;
-            if (awaitsLateProperties(*alarm))
-                return true;
-        }
-        if (applyFinalFilter(alarm, passing))
+        if (raw && !completeArchiveAlarm(alarm))
+            continue;
+        if (mayPass(alarm, raw && awaitsLateProperties(*alarm)))
             return true;
     }
     return false;

@@ -128,12 +128,15 @@ public:
                       const std::function<bool(const QSharedPointer<AlarmsModel>&)>& connects = nullptr);
     // The in-memory filter of archive results: stores a matching alarm in alarms.
     bool applyFinalFilter(const QSharedPointer<AlarmInstance>& alarm, AlarmMap& alarms);
+    // Whether the alarm may still pass the source's filter: it passes it, or it
+    // awaits properties that the extension plug-ins deliver later and no criterion
+    // on the properties it has already rejects it (the criteria on the plug-ins'
+    // properties are left open until theirs arrive).
+    bool mayPass(const QSharedPointer<AlarmInstance>& alarm, bool awaiting);
     // Whether the alarms that a row limit left behind hold one that may pass the
-    // source's filter, so that the limit cut the answer: one that passes it, or
-    // one whose filtering waits for properties that the extension plug-ins
-    // deliver later and is thus undecided. Alarms as the archive answered them
-    // (raw) are completed first as those the source delivers; others are taken
-    // as they are.
+    // source's filter, so that the limit cut the answer. Alarms as the archive
+    // answered them (raw) are completed first as those the source delivers, and
+    // may await plug-in properties; others are taken as they are.
     bool mayAnyPassBehindLimit(const QList<QSharedPointer<AlarmInstance>>& alarms, bool raw);
 
     Constants::SourceState getState() const { return m_state; }

@@ -38,11 +38,6 @@ bool AlarmSourceValarch::SystemQueryInfo::removeRawAlarm(const AlarmIdent& id, b
 {
     if (passed)
         ++m_passedCount;
-    if (!needMoreAlarms()) {
-        m_waitingAlarms.clear();
-        m_state = SysDone;
-        return false;
-    }
     m_waitingAlarms.remove(id);
     return !m_waitingAlarms.isEmpty();
 }
@@ -389,7 +384,7 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     if (!known->needMoreAlarms() || known->m_state == SysResultFailed) {
         MSG_LOG(this, MsgLoggerEnums::Debug) << "processNewAlarms(): " << alarms.size() << " alarms of system "
                                              << system << " dropped, its query has ended";
-        if (!known->needMoreAlarms())
+        if (known->m_state != SysResultFailed)
             blockBeyondLimit(system, alarms);
         return;
     }
@@ -443,10 +438,7 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     record = &m_systemQueries[system];
     if (!record->needMoreAlarms() || held.isEmpty()) {
         // Alarms of an earlier block may still wait for plug-in properties.
-        if (record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty())
-            setSysQueryState(system, SysWaitingExtended, true);
-        else
-            systemHandled(system, true);
+        settleSystem(system, true);
         return;
     }
 
@@ -459,48 +451,18 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
     if (!isCurrent(queryId, system))
         return;
     record = &m_systemQueries[system];
-    SysQueryState newState = SysDone;
-    if (!later) {
-        // No plug-in answers later for these: they are filtered as they are.
-        for (auto it = held.constBegin(); it != held.constEnd(); ++it)
-            record->m_waitingAlarms.remove(it.key());
-        for (auto it = held.constBegin(); it != held.constEnd(); ++it) {
-            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
-                // Alarms of earlier blocks that still wait are dropped undecided.
-                if (!record->m_waitingAlarms.isEmpty() || mayAnyPass(std::next(it), held.constEnd(), false))
-                    noteSystemLimitReached(system);
-                break;
-            }
-        }
-        if (record->needMoreAlarms() && !record->m_waitingAlarms.isEmpty())
-            newState = SysWaitingExtended;
-    } else {
-        newState = SysWaitingExtended;
-        for (auto it = ready.constBegin(); it != ready.constEnd(); ++it) {
-            if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
-                newState = SysDone;
-                // The alarms still waiting for properties are dropped undecided.
-                bool heldBack = mayAnyPass(std::next(it), ready.constEnd(), false);
-                for (auto waiting = record->m_waitingAlarms.constBegin();
-                     !heldBack && waiting != record->m_waitingAlarms.constEnd(); ++waiting)
-                    heldBack = waiting.key() != it.key() && !ready.contains(waiting.key());
-                if (heldBack)
-                    noteSystemLimitReached(system);
-                break;
-            }
-            held.remove(it.key());
-            record->m_waitingAlarms.remove(it.key());
-        }
-        if (newState == SysWaitingExtended) {
-            if (record->m_waitingAlarms.isEmpty()) {
-                newState = SysDone;
-            } else {
-                record->m_waitStart = QDateTime::currentDateTime();
-                if (!m_waitTimer.isActive())
-                    m_waitTimer.start(waitPollMsec);
-            }
+    // Without a plug-in that answers later the held alarms are filtered as they are;
+    // else those the plug-ins completed at once, and the others wait.
+    const AlarmMap& decided = later ? ready : held;
+    for (auto it = decided.constBegin(); it != decided.constEnd(); ++it) {
+        record->m_waitingAlarms.remove(it.key());
+        if (applyFinalFilter(it.value(), passed) && !record->addPassedAlarms(1)) {
+            decideBehindLimit(system, std::next(it), decided.constEnd());
+            break;
         }
     }
+    if (later && !record->m_waitingAlarms.isEmpty())
+        record->m_waitStart = QDateTime::currentDateTime();
     if (!passed.isEmpty()) {
         const quint32 passedCount = m_processedCount + static_cast<quint32>(passed.size());
         target->updateAlarmsBypassAnalyze(passed);
@@ -510,10 +472,7 @@ void AlarmSourceValarch::processNewAlarms(const QString& system, AlarmMap& alarm
         if (!isCurrent(queryId, system))
             return;
     }
-    if (newState == SysDone)
-        systemHandled(system, true);
-    else
-        setSysQueryState(system, newState, true);
+    settleSystem(system, true);
 }
 
 void AlarmSourceValarch::systemHandled(const QString& system, bool recompute)
@@ -521,6 +480,17 @@ void AlarmSourceValarch::systemHandled(const QString& system, bool recompute)
     SystemQueryInfo& record = m_systemQueries[system];
     record.m_waitingAlarms.clear();
     setSysQueryState(system, record.handledState(), recompute);
+}
+
+void AlarmSourceValarch::settleSystem(const QString& system, bool recompute)
+{
+    if (m_systemQueries.value(system).m_waitingAlarms.isEmpty()) {
+        systemHandled(system, recompute);
+        return;
+    }
+    if (!m_waitTimer.isActive())
+        m_waitTimer.start(waitPollMsec);
+    setSysQueryState(system, SysWaitingExtended, recompute);
 }
 
 void AlarmSourceValarch::processAnswersEnded(quint32 connection, const QString& system, quint32 answers)
@@ -555,21 +525,56 @@ bool AlarmSourceValarch::mayAnyPass(AlarmMap::const_iterator first, AlarmMap::co
     return mayAnyPassBehindLimit(alarms, raw);
 }
 
+void AlarmSourceValarch::decideBehindLimit(const QString& system, AlarmMap::const_iterator first,
+                                           AlarmMap::const_iterator last)
+{
+    SystemQueryInfo& record = m_systemQueries[system];
+    const bool cut = !record.m_limitReached && mayAnyPass(first, last, false);
+    // The range may lie in the waiting alarms themselves: it is judged before it goes.
+    QList<AlarmIdent> decided;
+    for (auto it = first; it != last; ++it)
+        decided << it.key();
+    for (const AlarmIdent& id : qAsConst(decided))
+        record.m_waitingAlarms.remove(id);
+    if (cut)
+        noteSystemLimitReached(system);
+    // Once cut, nothing is left to decide.
+    for (auto it = record.m_waitingAlarms.begin(); it != record.m_waitingAlarms.end();) {
+        if (record.m_limitReached || !mayPass(it.value(), true))
+            it = record.m_waitingAlarms.erase(it);
+        else
+            ++it;
+    }
+}
+
 void AlarmSourceValarch::blockBeyondLimit(const QString& system, AlarmMap& alarms)
 {
+    const quint32 queryId = currentQueryId();
     if (!m_systemQueries.value(system).m_limitReached) {
+        // The block is taken as one before the limit, only to decide whether the
+        // limit cut the answer: completed, and waiting for plug-in properties where
+        // the filter needs them.
         dropAlarmsOutsideRange(alarms);
-        if (mayAnyPass(alarms.constBegin(), alarms.constEnd(), true)) {
-            noteSystemLimitReached(system);
-            // A query that has been reported already: once more, as cut.
-            if (!isRunning(m_systemQueries.value(system).m_state))
-                setState(findOverallState());
+        for (const QSharedPointer<AlarmInstance>& alarm : qAsConst(alarms))
+            completeArchiveAlarm(alarm);
+        AlarmMap ready;
+        const bool later = m_queryBuilder->m_delayedPostFiltering && !alarms.isEmpty() &&
+                           m_queryBuilder->queryExtendedProperties(Constants::ArchiveValarch, alarms, ready);
+        if (!isCurrent(queryId, system))
+            return;
+        SystemQueryInfo& record = m_systemQueries[system];
+        if (later) {
+            for (auto it = alarms.constBegin(); it != alarms.constEnd(); ++it) {
+                if (!ready.contains(it.key()))
+                    record.m_waitingAlarms.insert(it.key(), it.value());
+            }
+            record.m_waitStart = QDateTime::currentDateTime();
         }
+        const AlarmMap& decided = later ? ready : alarms;
+        decideBehindLimit(system, decided.constBegin(), decided.constEnd());
     }
-    // The last block ends the system's query, with what its limit cut.
-    const auto record = m_systemQueries.constFind(system);
-    if (record != m_systemQueries.constEnd() && record->m_state == SysQuerySent && record->answerComplete())
-        setSysQueryState(system, SysDone, true);
+    // The last block ends the system's query, once nothing of it waits.
+    settleSystem(system, true);
 }
 
 void AlarmSourceValarch::dropAlarmsOutsideRange(AlarmMap& alarms) const
@@ -603,7 +608,13 @@ void AlarmSourceValarch::timerTick()
             << "Timeout occured while waiting for results of dpGet() call, no response after " << elapsed
             << " second(s) for system " << system;
         record->m_waitingAlarms.clear();
-        setSysQueryState(system, SysResultFailed, true);
+        if (record->needMoreAlarms()) {
+            setSysQueryState(system, SysResultFailed, true);
+        } else {
+            // Behind the limit: what was still undecided may have passed.
+            noteSystemLimitReached(system);
+            systemHandled(system, true);
+        }
     }
     if (waiting)
         m_waitTimer.start(waitPollMsec);
@@ -612,7 +623,10 @@ void AlarmSourceValarch::timerTick()
 void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmIds, const PropertiesSet& alarmValues)
 {
     MSG_LOG(this, MsgLoggerEnums::Debug) << "received extended props for " << alarmIds.size();
+    const quint32 queryId = currentQueryId();
     AlarmMap passed;
+    // The systems whose waiting alarms this delivery decided.
+    QStringList decided;
     for (const AlarmIdent& id : alarmIds) {
         const QString system = id.getSystemName(Qt::DisplayRole).toString();
         const auto record = m_systemQueries.find(system);
@@ -622,18 +636,19 @@ void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmI
         // Not waiting: handled already, dropped, or of an older query.
         if (waiting == record->m_waitingAlarms.constEnd())
             continue;
-        const QSharedPointer<AlarmInstance> alarm = waiting.value();
-        alarm->copyProperties(alarmValues);
-        const bool passes = applyFinalFilter(alarm, passed);
-        const int waitingBefore = record->m_waitingAlarms.size();
-        // A system that waits for nothing more is handled; the identities of
-        // other systems in the list still count.
-        if (!record->removeRawAlarm(id, passes)) {
-            // The limit drops the other alarms that wait, undecided.
-            if (!record->needMoreAlarms() && waitingBefore > 1)
-                noteSystemLimitReached(system);
-            systemHandled(system, false);
+        if (!decided.contains(system))
+            decided << system;
+        waiting.value()->copyProperties(alarmValues);
+        // Behind the limit the alarm only tells whether the limit cut the answer.
+        if (!record->needMoreAlarms()) {
+            decideBehindLimit(system, waiting, std::next(waiting));
+            continue;
         }
+        record->removeRawAlarm(id, applyFinalFilter(waiting.value(), passed));
+        // The limit is reached: of the others that wait, those that may pass decide
+        // whether it cut the answer.
+        if (!record->needMoreAlarms())
+            decideBehindLimit(system, record->m_waitingAlarms.constEnd(), record->m_waitingAlarms.constEnd());
     }
     if (!passed.isEmpty()) {
         setCounts(m_arrivedCount, m_processedCount + static_cast<quint32>(passed.size()));
@@ -643,6 +658,15 @@ void AlarmSourceValarch::applyExtendedProperties(const QList<AlarmIdent>& alarmI
         } else {
             MSG_LOG(this, MsgLoggerEnums::Warning) << "applyExtendedProperties(): no target model found";
         }
+    }
+    // Only a delivery that decided something changes a state: a late answer for
+    // alarms that no longer wait leaves the query as it is. So does one whose
+    // alarms made the model's listeners start another query.
+    if (decided.isEmpty() || queryId != currentQueryId())
+        return;
+    for (const QString& system : qAsConst(decided)) {
+        if (m_systemQueries.contains(system))
+            settleSystem(system, false);
     }
     const Constants::SourceState state = findOverallState();
     setState(state);

@@ -17,8 +17,8 @@
 // is completed with the derived properties and those of the extension plug-ins,
 // filtered in memory up to the system's limit, and appended to the one target model;
 // alarms whose filtering needs properties that plug-ins deliver later wait for them
-// a limited time. Connecting systems only keeps their names. Everything runs on the
-// GUI thread.
+// a limited time, also behind the limit where they decide whether it cut the answer.
+// Connecting systems only keeps their names. Everything runs on the GUI thread.
 class AlarmSourceValarch : public AlarmSourceProject
 {
     Q_OBJECT
@@ -47,8 +47,7 @@ public:
         // Counts passed alarms; whether the system may deliver further ones.
         bool addPassedAlarms(unsigned int count);
         // The alarm has been handled after waiting (passed tells whether it passed the
-        // filter): false when the limit is reached (the system is then done and waits
-        // for nothing more) or when nothing is left waiting.
+        // filter, which counts it): whether alarms of the system still wait.
         bool removeRawAlarm(const AlarmIdent& id, bool passed);
         // The platform has sent the last block of the system's answer, and every
         // block has been processed.
@@ -61,7 +60,9 @@ public:
         // The most alarms the system may deliver; 0 for no limit.
         quint32 m_limit = 0;
         quint32 m_passedCount = 0;
-        // Alarms held back until the plug-ins deliver their properties.
+        // Alarms held back until the plug-ins deliver their properties; once the
+        // limit is reached, those that may still pass, which only decide whether
+        // the limit cut the answer.
         AlarmMap m_waitingAlarms;
         // When the current wait for plug-in properties began; null before.
         QDateTime m_waitStart;
@@ -134,14 +135,22 @@ private:
     // of the query whose limit did.
     void noteSystemLimitReached(const QString& system);
     // Whether an alarm from first to last may pass the source's filter: what a
-    // reached limit held back. The alarms of an answer (raw) are completed first,
-    // and where their filtering waits for plug-in properties, any of them may pass.
+    // reached limit left behind. The alarms of an answer (raw) are completed first.
     bool mayAnyPass(AlarmMap::const_iterator first, AlarmMap::const_iterator last, bool raw);
-    // A block of the answer of a system whose limit was reached before it.
+    // The system's limit is reached, and the alarms from first to last are left with
+    // every property they get: one that passes means the limit cut the answer. Of
+    // the alarms that still wait for plug-in properties, those that may pass go on
+    // waiting, undelivered, to decide it once theirs arrive; the others, and all
+    // once the answer is cut, wait no more.
+    void decideBehindLimit(const QString& system, AlarmMap::const_iterator first, AlarmMap::const_iterator last);
+    // A block of the answer of a system whose limit was reached before it: taken
+    // in as one before the limit, only to decide whether the limit cut the answer.
     void blockBeyondLimit(const QString& system, AlarmMap& alarms);
     // What the system delivered so far is handled and nothing of it waits: it is
     // done when that was the last block of its answer, else it awaits the next.
     void systemHandled(const QString& system, bool recompute);
+    // The system waits while alarms of it wait, else it is handled.
+    void settleSystem(const QString& system, bool recompute);
     quint32 currentQueryId() const;
     // Whether the query is still the current one and has the system.
     bool isCurrent(quint32 queryId, const QString& system) const;

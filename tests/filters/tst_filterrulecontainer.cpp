@@ -33,6 +33,8 @@ private slots:
     void emptyExcludeSetRejectsAll();
     void decision_data();
     void decision();
+    void decisionWithPendingProperties_data();
+    void decisionWithPendingProperties();
     void createFromJson_data();
     void createFromJson();
     void createFromJsonErrors_data();
@@ -49,6 +51,7 @@ private slots:
 
 private:
     FilterRuleSet ruleSet(const char* json);
+    QList<FilterRuleSet> ruleSets(const QStringList& jsons);
     FilterRuleContainer* container(const QString& json, QString* error = nullptr);
 
     FilterTestLog m_log;
@@ -64,6 +67,14 @@ FilterRuleSet TestFilterRuleContainer::ruleSet(const char* json)
     Q_ASSERT(parsed);
     Q_UNUSED(parsed)
     return set;
+}
+
+QList<FilterRuleSet> TestFilterRuleContainer::ruleSets(const QStringList& jsons)
+{
+    QList<FilterRuleSet> sets;
+    for (const QString& json : jsons)
+        sets.append(ruleSet(json.toUtf8().constData()));
+    return sets;
 }
 
 FilterRuleContainer* TestFilterRuleContainer::container(const QString& json, QString* error)
@@ -122,12 +133,51 @@ void TestFilterRuleContainer::decision()
     QFETCH(QVariantMap, values);
     QFETCH(bool, passes);
 
-    QList<FilterRuleSet> ruleSets;
-    for (const QString& json : sets)
-        ruleSets.append(ruleSet(json.toUtf8().constData()));
-    const FilterRuleContainer filter(m_wildcards, ruleSets, false);
+    const FilterRuleContainer filter(m_wildcards, ruleSets(sets), false);
     QCOMPARE(filter.alarmMatches(filterTestAlarm(&m_log, Constants::Online, values)), passes);
     QCOMPARE(filter.getFilterCount(), sets.size());
+}
+
+void TestFilterRuleContainer::decisionWithPendingProperties_data()
+{
+    QTest::addColumn<QStringList>("sets");
+    // The properties whose values are still to come.
+    QTest::addColumn<QStringList>("pending");
+    QTest::addColumn<QVariantMap>("values");
+    QTest::addColumn<int>("match");
+
+    const QStringList abc{setA, setB, setC};
+    QTest::newRow("an open include set") << abc << QStringList{"Priority"}
+                                         << QVariantMap{{"Text", "x"}, {"Sys", "Sys1"}} << int(FilterRuleSet::MayMatch);
+    QTest::newRow("a decided include set matches")
+        << abc << QStringList{"Priority"} << QVariantMap{{"Text", "Pump"}, {"Sys", "Sys1"}}
+        << int(FilterRuleSet::Matches);
+    QTest::newRow("a decided exclude set rejects")
+        << abc << QStringList{"Priority"} << QVariantMap{{"Text", "x"}, {"Sys", "Sys2"}} << int(FilterRuleSet::NoMatch);
+    QTest::newRow("an open exclude set") << abc << QStringList{"Sys"} << QVariantMap{{"Priority", 9}, {"Text", "x"}}
+                                         << int(FilterRuleSet::MayMatch);
+    QTest::newRow("a filter on a property it has fails")
+        << QStringList{setA} << QStringList{"Text"} << QVariantMap{{"Priority", 1}} << int(FilterRuleSet::NoMatch);
+    QTest::newRow("only exclude, open") << QStringList{setC} << QStringList{"Sys"} << QVariantMap()
+                                        << int(FilterRuleSet::MayMatch);
+    QTest::newRow("nothing pending") << QStringList{setC} << QStringList() << QVariantMap{{"Sys", "Sys1"}}
+                                     << int(FilterRuleSet::Matches);
+}
+
+void TestFilterRuleContainer::decisionWithPendingProperties()
+{
+    QFETCH(QStringList, sets);
+    QFETCH(QStringList, pending);
+    QFETCH(QVariantMap, values);
+    QFETCH(int, match);
+
+    const FilterRuleContainer filter(m_wildcards, ruleSets(sets), false);
+    const auto alarm = filterTestAlarm(&m_log, Constants::ArchiveOracle, values);
+    const auto isPending = [&pending](const QString& valueId) { return pending.contains(valueId); };
+    QCOMPARE(int(filter.matchWithPending(alarm, isPending)), match);
+    // With the values at hand the decision is the filter's.
+    if (pending.isEmpty())
+        QCOMPARE(filter.alarmMatches(alarm), match == FilterRuleSet::Matches);
 }
 
 void TestFilterRuleContainer::createFromJson_data()

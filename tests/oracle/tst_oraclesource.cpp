@@ -32,6 +32,10 @@ const QString connectOptions = QStringLiteral("OCI_ATTR_PREFETCH_ROWS=10000;OCI_
 const QString secret = QStringLiteral("s3cr3t-pass");
 const QDateTime hour = QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC);
 
+// A text pattern the statement cannot hold: the source applies it in memory.
+const QString pumpTextRule =
+    QStringLiteral(R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})");
+
 // The rows of alerts of pump.a, one second apart, with the texts.
 QList<QVariantList> pumpRows(const QStringList& texts, int firstSecond = 0)
 {
@@ -41,6 +45,14 @@ QList<QVariantList> pumpRows(const QStringList& texts, int firstSecond = 0)
                            packedElementId(sim::id(QStringLiteral("pump.a"))), texts.at(i));
     }
     return rows;
+}
+
+QStringList valves(int first, int count)
+{
+    QStringList texts;
+    for (int i = first; i < first + count; ++i)
+        texts << QStringLiteral("Valve %1").arg(i);
+    return texts;
 }
 
 QStringList repeated(const QString& text, int count)
@@ -94,6 +106,9 @@ private slots:
     void newFilterWithoutQueryEndsTheRunningOne();
     void pluginPropertiesBeforeTheFilter();
     void delayedFilteringLimitedInMemory();
+    void pluginCriteriaBehindTheLimit_data();
+    void pluginCriteriaBehindTheLimit();
+    void readOnKeepsTheQueryRunning();
     void unattendedQueryEnds_data();
     void unattendedQueryEnds();
     void filterChecksAndBookkeeping();
@@ -300,7 +315,7 @@ void OracleSourceTest::rowLimitOfTheSource()
     const QSharedPointer<AlarmsModel> alarms = model();
     m_log.clear();
     alarms->applySourceAndFilter(
-        request('[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) + ']'));
+        request('[' + ruleSet({pumpTextRule}) + ']'));
     QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
     // Two pass the first batch, three the second: more than four ends the query.
     QCOMPARE(texts(*alarms), (QStringList{"Pump 0", "Pump 1", "Pump 3", "Pump 4", "Pump 5"}));
@@ -357,12 +372,6 @@ void OracleSourceTest::limitTellsWhetherItCut_data()
                                                 << QStringList(six.mid(0, 3)) << false << QStringList();
     // Every alarm that passes is shown: the rows left behind the limit hold none
     // that passes, whether they wait in the queue or are still to be read.
-    const auto valves = [](int first, int count) {
-        QStringList texts;
-        for (int i = first; i < first + count; ++i)
-            texts << QStringLiteral("Valve %1").arg(i);
-        return texts;
-    };
     const QStringList eight{"Pump 0", "Pump 1", "Pump 2", "Pump 3", "Pump 4", "Pump 5", "Pump 6", "Pump 7"};
     QTest::newRow("in memory, over the limit, rows left that do not pass")
         << true << QStringList(eight.mid(0, 5) + valves(5, 4)) << QStringList(eight.mid(0, 5)) << false
@@ -378,8 +387,13 @@ void OracleSourceTest::limitTellsWhetherItCut_data()
         << QStringList{"Sys", "Sys2"};
     // A row that passes after rows that do not: the limit cut the answer.
     QTest::newRow("in memory, over the limit, a row left that passes after some that do not")
-        << true << QStringList(eight.mid(0, 5) + valves(5, 7) + QStringList{"Pump 12"})
+        << true << QStringList(eight.mid(0, 5) + valves(5, 3) + QStringList{"Pump 8"})
         << QStringList(eight.mid(0, 5)) << true << QStringList();
+    // Behind the limit the source looks at half a limit's worth of rows; those beyond
+    // are not read, and since they may pass the limit cut the answer.
+    QTest::newRow("in memory, over the limit, more rows left than the read-on looks at")
+        << true << QStringList(eight.mid(0, 5) + valves(5, 40)) << QStringList(eight.mid(0, 5)) << true
+        << QStringList();
 }
 
 void OracleSourceTest::limitTellsWhetherItCut()
@@ -392,12 +406,14 @@ void OracleSourceTest::limitTellsWhetherItCut()
     setAccess(4, 3, 2);
     sim::OracleResult result;
     result.rows = pumpRows(archived);
+    // From the 25th row on the rows come only after longer than the test waits: the
+    // query reads that far only when it must.
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 24;
     sim::addOracleResult(result);
     const QSharedPointer<AlarmsModel> alarms = model();
     m_log.clear();
-    const QString inMemoryFilter =
-        '[' + ruleSet({R"({"filter": {"valueId": "Text", "textRules": [{"text": "Pump*", "method": "wildcard"}]}})"}) +
-        ']';
+    const QString inMemoryFilter = '[' + ruleSet({pumpTextRule}) + ']';
     SourceAndFilter query = request(inMemory ? inMemoryFilter : QString());
     if (!systems.isEmpty())
         query.systems = systems;
@@ -726,6 +742,93 @@ void OracleSourceTest::delayedFilteringLimitedInMemory()
     // The first batch that takes the passed count over the limit goes on, the rest is dropped.
     QCOMPARE(texts(*alarms), (QStringList{"waits 3", "waits 4", "waits 5"}));
     QCOMPARE(problems(), QStringList{"2|incomplete answer: limit of 2 alarms reached"});
+}
+
+void OracleSourceTest::pluginCriteriaBehindTheLimit_data()
+{
+    QTest::addColumn<int>("maxAlarms");
+    // The texts of the rows in order; "gone " marks a row of an element that no
+    // longer exists, decided at once with its note 9, the others wait for the
+    // plug-in's note 7. Both notes pass, the text decides.
+    QTest::addColumn<QStringList>("archived");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("cut");
+
+    const QStringList pumps{"Pump 0", "Pump 1", "Pump 2"};
+    QTest::newRow("rows behind the limit that the text rejects")
+        << 2 << (pumps + valves(3, 3)) << pumps << false;
+    QTest::newRow("a row behind the limit that passes once its note is in")
+        << 2 << (pumps + valves(3, 2) + QStringList{"Pump 5"}) << pumps << true;
+    QTest::newRow("a row waiting at the limit that the text rejects")
+        << 1 << QStringList{"gone Pump 0", "gone Pump 1", "Valve 2", "Valve 3"} << QStringList{"Pump 0", "Pump 1"}
+        << false;
+    QTest::newRow("a row waiting at the limit that passes once its note is in")
+        << 1 << QStringList{"gone Pump 0", "gone Pump 1", "Pump 2", "Valve 3"} << QStringList{"Pump 0", "Pump 1"}
+        << true;
+}
+
+void OracleSourceTest::pluginCriteriaBehindTheLimit()
+{
+    QFETCH(int, maxAlarms);
+    QFETCH(QStringList, archived);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, cut);
+    setAccess(maxAlarms, 3, 2);
+    const QString gone = packedElementId(DpIdentifier(1, 4000, 1));
+    sim::OracleResult result;
+    for (int row = 0; row < archived.size(); ++row) {
+        QString text = archived.at(row);
+        if (text.startsWith(QLatin1String("gone "))) {
+            text.remove(0, 5);
+            result.rows << archiveRow(hour.addSecs(row), 0, "Sys:gone.a", "T", gone, text) + QVariantList{"9"};
+        } else {
+            result.rows << archiveRow(hour.addSecs(row), 0, "Sys:pump.a", "T", packedElementId(sim::id("pump.a")), text)
+                               + QVariantList{QVariant()};
+        }
+    }
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms =
+        model({QStringLiteral(R"({"name": "OracleExtGamma", "options": {"source": "ops"}})")});
+    QSignalSpy states(alarms.data(), &AlarmsModel::sourceStateChanged);
+    m_log.clear();
+    alarms->applySourceAndFilter(request(
+        '[' + ruleSet({R"({"filter": {"valueId": "GammaNote", "numbers": ">5"}})", pumpTextRule}) + ']'));
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryFinished, 30000);
+    QCOMPARE(texts(*alarms), expected);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(cut));
+    QStringList warnings = problems();
+    warnings.removeAll(QStringLiteral("2|unexpected value filter type for query: textRules"));
+    const QString warning = QStringLiteral("2|incomplete answer: limit of %1 alarms reached").arg(maxAlarms);
+    QCOMPARE(warnings, cut ? QStringList{warning} : QStringList());
+    // Late notes of rows that no longer wait change nothing: the query finished once.
+    QVERIFY(waitForRunnables());
+    QVERIFY(sim::waitForIdle());
+    QCoreApplication::sendPostedEvents();
+    int finished = 0;
+    for (const QList<QVariant>& state : qAsConst(states))
+        finished += state.at(0).value<Constants::SourceState>() == Constants::QueryFinished ? 1 : 0;
+    QCOMPARE(finished, 1);
+}
+
+void OracleSourceTest::readOnKeepsTheQueryRunning()
+{
+    // Behind the limit the source still reads, and says so with the state in which
+    // the panel shows its busy indicator and abort button; the reading is aborted as
+    // any other.
+    setAccess(4, 3, 2);
+    sim::OracleResult result;
+    result.rows = pumpRows(repeated(QStringLiteral("Pump"), 5) + valves(5, 4));
+    result.rowDelayMsec = 30000;
+    result.slowFromRow = 7;
+    sim::addOracleResult(result);
+    const QSharedPointer<AlarmsModel> alarms = model();
+    alarms->applySourceAndFilter(request('[' + ruleSet({pumpTextRule}) + ']'));
+    QTRY_COMPARE_WITH_TIMEOUT(texts(*alarms), repeated(QStringLiteral("Pump"), 5), 30000);
+    QCOMPARE(alarms->getSourceState(), Constants::QueryResult);
+    alarms->abortSourceQuery();
+    QTRY_COMPARE_WITH_TIMEOUT(alarms->getSourceState(), Constants::QueryAborted, 30000);
+    QCOMPARE(alarms->getSourceStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(false));
+    QCOMPARE(alarms->rowCount(), 5);
 }
 
 void OracleSourceTest::unattendedQueryEnds_data()

@@ -328,9 +328,13 @@ void AlarmSourceValarchTest::limitTellsWhetherItCut_data()
     QTest::newRow("in memory, below the limit") << pumpText << QStringList{"Sys"} << 5 << QStringList(all.mid(0, 4))
                                                 << QStringList();
     // Alarms that wait for the plug-in's properties when the limit is reached are
-    // dropped undecided.
+    // not delivered; once their properties are in they tell whether it cut the
+    // answer. The plug-in reads pump.a (12.5, passes) before pump.b (7, fails).
     QTest::newRow("plug-in properties, over the limit")
         << laterAbove10 << QStringList{"Sys"} << 2 << QStringList{"pump.a@10", "pump.a@50"} << QStringList{"Sys"};
+    QTest::newRow("plug-in properties, at the limit, alarms left that do not pass")
+        << laterAbove10 << QStringList{"Sys"} << 3 << QStringList{"pump.a@10", "pump.a@50", "pump.a@60"}
+        << QStringList();
     QTest::newRow("plug-in properties, below the limit")
         << laterAbove10 << QStringList{"Sys"} << 1000 << QStringList{"pump.a@10", "pump.a@50", "pump.a@60"}
         << QStringList();
@@ -348,8 +352,10 @@ void AlarmSourceValarchTest::limitTellsWhetherItCut()
                                 alert(QStringLiteral("pump.a"), 60, 1, QStringLiteral("valve"))}));
     const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
+    QSignalSpy stateSpy(alarms.data(), &AlarmsModel::sourceStateChanged);
     source->applyFilter(filter(sets, systems, false));
-    QTRY_COMPARE_WITH_TIMEOUT(source->getState(), Constants::QueryFinished, 30000);
+    settle(*source);
+    QCOMPARE(source->getState(), Constants::QueryFinished);
     // The systems' answers are decoded side by side: their rows come in either order.
     QStringList found = rows(*alarms);
     std::sort(found.begin(), found.end());
@@ -368,6 +374,11 @@ void AlarmSourceValarchTest::limitTellsWhetherItCut()
                                            .arg(limit)
                                            .arg(limited.join(QStringLiteral(", ")))});
     }
+    // Finished once, also where plug-in properties came after the limit was reached.
+    int finished = 0;
+    for (const QList<QVariant>& state : qAsConst(stateSpy))
+        finished += state.at(0).value<Constants::SourceState>() == Constants::QueryFinished ? 1 : 0;
+    QCOMPARE(finished, 1);
     // The next query starts complete.
     source->applyFilter(filter(sets, QStringList(), false));
     QCOMPARE(source->getStatistics().value(AbstractAlarmSource::StatsKeyLimitReached), QVariant(false));
@@ -831,26 +842,34 @@ void AlarmSourceValarchTest::queryFinishesOnceAfterTheLastBlock_data()
 {
     QTest::addColumn<int>("blockRows");
     QTest::addColumn<int>("limit");
-    QTest::addColumn<bool>("inMemory");
+    // Where the filter is decided: "memory", "query" or "plug-in" (in memory once
+    // the plug-in's properties are in).
+    QTest::addColumn<QString>("decided");
     QTest::addColumn<int>("shown");
     QTest::addColumn<bool>("cut");
 
     // Seven alarms of Sys pass the filter in memory, six the query's (it heeds
-    // case), then two valves that pass neither.
-    QTest::newRow("no limit, in memory, blocks of 2") << 2 << 1000 << true << 7 << false;
-    QTest::newRow("limit 3, in memory, blocks of 2") << 2 << 3 << true << 3 << true;
-    QTest::newRow("limit 7, in memory, blocks of 2: valves left") << 2 << 7 << true << 7 << false;
-    QTest::newRow("limit 7, in memory, blocks of 3: valves left") << 3 << 7 << true << 7 << false;
-    QTest::newRow("limit 6, in memory, blocks of 1") << 1 << 6 << true << 6 << true;
-    QTest::newRow("limit 3 in the query, blocks of 2") << 2 << 3 << false << 3 << true;
-    QTest::newRow("no limit in the query, blocks of 2") << 2 << 1000 << false << 6 << false;
+    // case), then two valves that pass neither. The plug-in's filter passes the
+    // five of pump.a, which come in time order between those of pump.b.
+    QTest::newRow("no limit, in memory, blocks of 2") << 2 << 1000 << "memory" << 7 << false;
+    QTest::newRow("limit 3, in memory, blocks of 2") << 2 << 3 << "memory" << 3 << true;
+    QTest::newRow("limit 7, in memory, blocks of 2: valves left") << 2 << 7 << "memory" << 7 << false;
+    QTest::newRow("limit 7, in memory, blocks of 3: valves left") << 3 << 7 << "memory" << 7 << false;
+    QTest::newRow("limit 6, in memory, blocks of 1") << 1 << 6 << "memory" << 6 << true;
+    QTest::newRow("limit 3 in the query, blocks of 2") << 2 << 3 << "query" << 3 << true;
+    QTest::newRow("no limit in the query, blocks of 2") << 2 << 1000 << "query" << 6 << false;
+    QTest::newRow("no limit, plug-in, blocks of 2") << 2 << 1000 << "plug-in" << 5 << false;
+    QTest::newRow("limit 3, plug-in, blocks of 2") << 2 << 3 << "plug-in" << 3 << true;
+    QTest::newRow("limit 4, plug-in, blocks of 1") << 1 << 4 << "plug-in" << 4 << true;
+    QTest::newRow("limit 5, plug-in, blocks of 2: pump.b left") << 2 << 5 << "plug-in" << 5 << false;
+    QTest::newRow("limit 5, plug-in, one block: pump.b left") << 9 << 5 << "plug-in" << 5 << false;
 }
 
 void AlarmSourceValarchTest::queryFinishesOnceAfterTheLastBlock()
 {
     QFETCH(int, blockRows);
     QFETCH(int, limit);
-    QFETCH(bool, inMemory);
+    QFETCH(QString, decided);
     QFETCH(int, shown);
     QFETCH(bool, cut);
 
@@ -868,7 +887,8 @@ void AlarmSourceValarchTest::queryFinishesOnceAfterTheLastBlock()
 
     const QString inQuery =
         QStringLiteral(R"([{"include": true, "filters": [{"filter": {"valueId": "Text", "pattern": "pump*"}}]}])");
-    alarms->applySourceAndFilter(filter(inMemory ? pumpText : inQuery, QStringList{"Sys"}, !inMemory));
+    const QMap<QString, QString> sets{{"memory", pumpText}, {"query", inQuery}, {"plug-in", laterAbove10}};
+    alarms->applySourceAndFilter(filter(sets.value(decided), QStringList{"Sys"}, decided != QLatin1String("memory")));
     settle(*source);
     QCOMPARE(source->getState(), Constants::QueryFinished);
     QCOMPARE(states(*source), (QMap<QString, int>{{"Sys", 8}}));

@@ -445,6 +445,12 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
         }
         watchCounts(index);
     }
+    // The monitor hears the list of connected systems before anything is asked: until
+    // then it shows every other system down.
+    if (!sim::waitForIdle()) {
+        error = QStringLiteral("the list of connected systems was not delivered");
+        return false;
+    }
     m_ledger.reset(sources, modelOfViews, renewalRetries());
     m_countFaults.clear();
     m_requestFaults.clear();

@@ -929,6 +929,11 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::LeaveDps, 2, 0, 625), makeStep(S::Came, 1, 1, 979, true), makeStep(S::Disconnect, 1, 1, 649, true),
          makeStep(S::Listen, 2, 0, 742), makeStep(S::Connect, 2, 0, 470)},
         true);
+    // Given up at once, before anything was delivered, Sys4 closes: the monitor showed it
+    // up from the start.
+    row("a system given up at once after it was asked for closes",
+        {makeStep(S::Connect, 4, 0, 565), makeStep(S::Disconnect, 4, 0, 728), makeStep(S::Acknowledge, 2, 0, 932, true),
+         makeStep(S::Lose, 4, 1, 306)});
     // View 2 asks for Sys4 before the errors of its loss arrive; Sys4 comes back and
     // nobody asks again: the source renews model 1's ended connection by itself.
     row("a connection asked for while its system is lost is renewed by the source on the return",

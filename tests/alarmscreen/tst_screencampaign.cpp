@@ -826,8 +826,10 @@ private:
         asked.live = true;
         asked.list = fullNames(list);
         // Live on the rules or on a list, the request asks for every system the screen
-        // wants that is not served (an Apply of the rules as well).
+        // wants that is not served (an Apply of the rules as well); the panel holds what
+        // it applied.
         serveAll(asked);
+        asked.panelListRefused = false;
     }
 
     // A request that sets the screen's scope anew, or asks for all of it again, serves
@@ -836,7 +838,6 @@ private:
     {
         asked.unserved.clear();
         asked.refusedWish.clear();
-        asked.panelListRefused = false;
     }
 
     static Served servedOf(const Asked& asked, const QString& system)
@@ -915,6 +916,23 @@ private:
         asked.historyFrom = from;
         asked.historyTo = to;
         serveAll(asked);
+        asked.panelListRefused = false;
+    }
+
+    // connectDps answers whether the list taken is served: true, unless a part of it is on
+    // a system that is lost or in its reconnection delay, which is served once the system
+    // is up (a new connection's end may not have come yet: either answer); false comes
+    // with the host's error text.
+    bool answersListServed(const QStringList& dps, const QVariant& answer, const QString& error) const
+    {
+        const QStringList names = fullNames(dps);
+        const bool partLost = std::any_of(names.begin(), names.end(), [this](const QString& dp) {
+            const int number = systemNumber(dp.section(QLatin1Char(':'), 0, 0));
+            return !reachable(number) || monitor()->isReconnectPending(number);
+        });
+        if (answer == QVariant(true))
+            return error.isEmpty();
+        return partLost && answer == QVariant(false) && !error.isEmpty();
     }
 
     // The systems the screen's rules and Systems menu want, whatever their state.
@@ -1024,7 +1042,7 @@ private:
             Asked& asked = m_screens.at(step.screen).asked;
             askLive(asked, dps);
             asked.panelNames = dps;
-            if (!error.isEmpty() || result != QVariant(true))
+            if (!answersListServed(dps, result, error))
                 faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4)")
                               .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error);
             break;
@@ -1572,7 +1590,7 @@ private:
         asked.panelNames = dps;
         if (refused.queries.isEmpty()) {
             askLive(asked, dps);
-            if (answer != QVariant(true))
+            if (!answersListServed(dps, answer, error))
                 faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 without a refusal")
                               .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
             return;
@@ -2064,9 +2082,9 @@ private:
     }
 
     // How the screen is served each system that may be served or not, read from one thing
-    // it shows: on its rules whether it counts the system, on a list whether it shows any
-    // alarm of the system's part (with none to show, whether it says its list is served).
-    // Everything else it shows and says is compared with that.
+    // it says: on its rules whether it counts the system, on a list whether it says the
+    // list's data points on the system are served. Everything else it shows and says is
+    // compared with that.
     QMap<QString, bool> readEither(int index) const
     {
         QMap<QString, bool> either;
@@ -2080,24 +2098,14 @@ private:
         if (either.isEmpty())
             return either;
         const QStringList connected = fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList();
-        const QStringList rows = rowsOf(index);
-        const Truth served = scopeOf(index, either);
         const AlarmsProxyModel* proxy = proxyOf(index);
+        const QStringList served = proxy ? fullNames(proxy->getServedDpNames()) : QStringList();
         for (auto it = either.begin(); it != either.end(); ++it) {
-            if (asked.list.isEmpty()) {
+            const QStringList part = partOf(asked.list, it.key());
+            if (asked.list.isEmpty())
                 it.value() = connected.contains(it.key());
-                continue;
-            }
-            QList<Half> ofSystem;
-            for (const Half& half : served.scope) {
-                if (systemName(half.system) == it.key())
-                    ofSystem << half;
-            }
-            const QStringList visible = visibleOf(index, ofSystem);
-            if (visible.isEmpty())
-                it.value() = proxy && proxy->isListServed();
             else
-                it.value() = std::any_of(visible.begin(), visible.end(), [&rows](const QString& text) { return rows.contains(text); });
+                it.value() = std::all_of(part.begin(), part.end(), [&served](const QString& dp) { return served.contains(dp); });
         }
         return either;
     }
@@ -2738,6 +2746,12 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::ConnectDps, 0, 3, 394), makeStep(S::Lose, 0, 2, 590), makeStep(S::ConnectDps, 0, 1, 531),
          makeStep(S::Came, 1, 2, 139), makeStep(S::RefusedBack, 0, 2, 255)},
         makeArchives(false, false, 1000, 8, 1000));
+    // A list refused while the screen is deactivated stays in its panel, marked, also once
+    // the screen is activated.
+    row("a list refused while deactivated stays marked in the panel after the activation", 2,
+        {makeStep(S::Embedded, 1, 3, 38), makeStep(S::FixedNames, 1, 2, 479), makeStep(S::Deactivate, 1, 1, 610),
+         makeStep(S::RefusedList, 1, 2, 192), makeStep(S::Activate, 1, 1, 520)},
+        makeArchives(true, true, 8, 1000, 3));
     // Screen 0 leaves its list for the rules, whose request of Sys1 is refused: its model
     // keeps Sys1's connection for screen 1's list (still with screen 0's pump1), which
     // serves the model a part of Sys1 only: the screen shows and counts nothing of Sys1.
@@ -2875,6 +2889,41 @@ void ScreenCampaignTest::sequences_data()
                                   makeStep(S::Quiet), makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet),
                                   makeStep(S::Came, 0, 2, 9), makeStep(S::Quiet), makeStep(S::Apply, 1),
                                   makeStep(S::Quiet), makeStep(S::Apply, 0)});
+
+    // A list with a part on a system that is down is taken, and that part is served once
+    // the system is up: in its reconnection delay, lost, and while the screen is
+    // deactivated (the list replaces the systems remembered for the activation); a lost
+    // system picked on a list is wanted from then on and the list is left.
+    row("a list taken during its system's reconnection delay is served once the delay is over", 1,
+        {makeStep(S::Lose, 0, 3, 808), makeStep(S::Back, 0, 3, 86), makeStep(S::ConnectDps, 0, 3, 447)},
+        makeArchives(false, false, 1000, 9, 8));
+    row("a list with a lost part taken while deactivated replaces the systems remembered", 2,
+        {makeStep(S::Came, 1, 1, 839), makeStep(S::Deactivate, 1, 2, 316), makeStep(S::Lose, 0, 3, 640),
+         makeStep(S::ConnectDps, 1, 1, 867), makeStep(S::Activate, 1, 2, 914)},
+        makeArchives(false, false, 2, 1000, 1000));
+    row("a lost system picked on a list is wanted and the list left", 1,
+        {makeStep(S::FixedNames, 0, 3, 228), makeStep(S::Lose, 0, 2, 627), makeStep(S::Menu, 0, 2, 884),
+         makeStep(S::Menu, 0, 1, 60)},
+        makeArchives(false, false, 1000, 3, 2));
+    // A pick that leaves a list is served; the rules' request of another system is
+    // refused once, and that system is not asked for again by the same pick.
+    row("a pick that leaves a list asks once for what the rules decide", 1,
+        {makeStep(S::ConnectDps, 0, 2, 266), makeStep(S::RefusedPick, 0, 1, 791), makeStep(S::Came, 0, 2, 783)});
+    // The screen leaves its list while Sys2 is lost: its rules want Sys2 at the return, and
+    // a request of it refused once is tried again.
+    bothWays("a system the rules decide while it is lost and refused once at its return is served",
+             {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::ConnectDps, 1, 3, 554), makeStep(S::Lose, 0, 2, 30),
+              makeStep(S::Came, 0, 2, 757), makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::DisconnectDps, 1, 2, 423),
+              makeStep(S::RefusedBack, 0, 2, 852)},
+             makeArchives(false, false, 2, 1000, 1000));
+    row("a system the rules decide while it is lost (a pick left the list) and refused at its return is served", 1,
+        {makeStep(S::ConnectDps, 0, 3, 832), makeStep(S::Came, 0, 3, 735), makeStep(S::Lose, 0, 3, 378),
+         makeStep(S::Menu, 0, 1, 630), makeStep(S::RefusedBack, 0, 3, 301)},
+        makeArchives(false, true, 1000, 4, 1000));
+    row("a system the rules decide while it is lost and refused once at its return is served on one screen", 1,
+        {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::Lose, 0, 2, 30), makeStep(S::Came, 0, 2, 757),
+         makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::RefusedBack, 0, 2, 852)},
+        makeArchives(false, false, 2, 1000, 1000));
 
     // History from the relational archive, and History answers cut by a limit: the value
     // archive's per system, the relational archive's per query.

@@ -17,7 +17,8 @@ const QHash<QString, HostScript::Kind>& kinds()
         {QStringLiteral("value"), HostScript::Value},           {QStringLiteral("connect"), HostScript::Connect},
         {QStringLiteral("disconnect"), HostScript::Disconnect}, {QStringLiteral("resize"), HostScript::Resize},
         {QStringLiteral("screenshot"), HostScript::Screenshot}, {QStringLiteral("quit"), HostScript::Quit},
-        {QStringLiteral("until"), HostScript::Until},           {QStringLiteral("screen"), HostScript::Screen}};
+        {QStringLiteral("until"), HostScript::Until},           {QStringLiteral("screen"), HostScript::Screen},
+        {QStringLiteral("refuse"), HostScript::Refuse}};
     return table;
 }
 
@@ -118,7 +119,8 @@ bool HostScript::parseLine(const QString& line, Command& command, QString& error
     command.kind = kind.value();
     switch (command.kind) {
     case Wait:
-    case Screen: return readNumbers(rest, 1, command.numbers, error);
+    case Screen:
+    case Refuse: return readNumbers(rest, 1, command.numbers, error);
     case Resize: return readNumbers(rest, 2, command.numbers, error);
     case Quit: return rest.isEmpty() || readNumbers(rest, 1, command.numbers, error);
     case Screenshot:

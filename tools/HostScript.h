@@ -20,6 +20,8 @@
 //   value <element> <value>          sets an element's value
 //   connect <system>                 the system comes back, and the panel hears of it
 //   disconnect <system>              the system's connection breaks, and the panel hears of it
+//   refuse <count>                   the platform refuses the next count live alert query
+//                                    connections (0: none from now on)
 //   resize <width> <height>          resizes the panel
 //   screenshot <file>                writes a PNG picture of the panel
 //   screen <number>                  the screen the next commands address (from 1)
@@ -42,7 +44,8 @@ public:
         Screenshot,
         Quit,
         Until,
-        Screen
+        Screen,
+        Refuse
     };
 
     struct Command
@@ -58,7 +61,7 @@ public:
         // The arguments of method and until.
         QList<QVariant> arguments;
         // The time of wait, width and height of resize, the exit code of quit, the
-        // number of screen.
+        // number of screen, the count of refuse.
         QList<int> numbers;
     };
 

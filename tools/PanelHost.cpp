@@ -276,6 +276,9 @@ bool PanelHost::execute(const HostScript::Command& command, QString& error)
         panel()->resize(command.numbers.value(0), command.numbers.value(1));
         return true;
     case HostScript::Screen: return selectScreen(command.numbers.value(0), error);
+    case HostScript::Refuse:
+        sim::refuseQueryConnections(command.numbers.value(0));
+        return true;
     case HostScript::Screenshot: return screenshot(target, error);
     case HostScript::Quit:
         m_quitRequested = true;

@@ -1483,8 +1483,7 @@ void AlarmsScreenWidget::markPanelSelection()
 
 bool AlarmsScreenWidget::isSystemAvailable(unsigned int number) const
 {
-    const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
-    return monitor->m_systems.value(number).connected && !monitor->isReconnectPending(number);
+    return SysConnectMonitor::getInstance(this)->isSystemAvailable(number);
 }
 
 bool AlarmsScreenWidget::rulesConnect(const QString& system) const

@@ -1099,11 +1099,12 @@ void AlarmsModel::removeConsumer(SystemConnectionsControl* consumer)
         return;
     }
     NoticeHold hold;
-    // The consumer gives up its data point list and what it wanted as well as what it
-    // held: nothing stays open for a party that is gone.
+    // The consumer gives up its data point list and what it wanted: nothing stays open
+    // for a party that is gone. What it only counted is another party's (a view's
+    // statistics go with a display setting, which gives nothing up).
     if (m_consumerLists.contains(consumer))
         disconnectFromDps(consumer);
-    for (const QString& system : consumer->getClaimedSystems())
+    for (const QString& system : consumer->getWantedSystems())
         disconnectFromSystem(consumer, system);
     removeLogProducer(consumer);
     m_consumers.remove(consumer);

@@ -477,6 +477,12 @@ bool AlarmsProxyModel::disconnectFromDps()
     const auto countsHeld = holdCountsInScope();
     if (m_alarmsModel->disconnectFromDps(this)) {
         const bool wasOnList = m_connectedToDps;
+        // The systems decided before the view left its list are asked for before its rows
+        // are tested again: the list's alarms on them stay on the way. The view counts
+        // them once its rules ask for them.
+        const QStringList wanted = getWantedSystems();
+        if (wasOnList && !wanted.isEmpty())
+            m_alarmsModel->connectToSystems(this, wanted);
         setConnectedToDps(QStringList(), false);
         // What the model holds is tested again against the systems the view wants.
         if (wasOnList)
@@ -556,6 +562,15 @@ bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
     }
     const DpIdentifier id = ident.getDpIdentifier();
     return m_listedDps.contains(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
+}
+
+void AlarmsProxyModel::serveWantedSystems()
+{
+    const auto countsHeld = holdCountsInScope();
+    for (const QString& system : getWantedSystems()) {
+        if (!m_alarmsModel->isServedWhole(system))
+            connectToSystem(system);
+    }
 }
 
 QStringList AlarmsProxyModel::getShownSystems() const
@@ -856,10 +871,13 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
         return QStringList();
     }
     // The filter applied already: nothing to do, unless a part of its list is not served
-    // now (its connection ended), which the list asked again renews.
+    // now (its connection ended), which the list asked again renews. On the rules, a
+    // wanted system that is not served is asked for again.
     if (getSourceMode() == Constants::Online && filters.isEqual(m_structuredFilter) && !m_scopePending &&
         (!isConnectedToDps() || isListServed())) {
         m_structuredFilter = filters;
+        if (!isConnectedToDps())
+            serveWantedSystems();
         return QStringList();
     }
     switch (filters.sourceMode) {
@@ -879,6 +897,8 @@ QStringList AlarmsProxyModel::applyFilters(const SourceAndFilter& filters, bool 
             connectToDps(filters.dpNames);
         else if (isConnectedToDps())
             disconnectFromDps();
+        else
+            serveWantedSystems();
         if (scopePending && !isConnectedToDps())
             invalidateScope();
         static_cast<Rules&>(m_structuredFilter) = filters;

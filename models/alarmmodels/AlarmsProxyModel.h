@@ -117,6 +117,10 @@ public:
     bool isInScope(const AlarmIdent& ident) const override;
     // The systems the view wants that its model is served whole.
     QStringList getShownSystems() const override;
+    // Asks again for every system the view wants that its model is not served whole (its
+    // connection ended and was not renewed): the source renews it unless its system is
+    // down or a try of its own is due.
+    void serveWantedSystems();
 
     // ---- binding and source ----
     void connectToAlarmsModel();

@@ -257,6 +257,29 @@ bool SysConnectMonitor::isReconnectPending(unsigned int id) const
     return timer && timer->isActive();
 }
 
+bool SysConnectMonitor::isSystemAvailable(unsigned int id) const
+{
+    return m_systems.value(id).connected && !isReconnectPending(id);
+}
+
+bool SysConnectMonitor::isSystemAvailable(const QString& name) const
+{
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+        if (it->name == name)
+            return isSystemAvailable(it.key());
+    }
+    return false;
+}
+
+bool SysConnectMonitor::isSystemDown(const QString& name) const
+{
+    for (auto it = m_systems.constBegin(); it != m_systems.constEnd(); ++it) {
+        if (it->name == name)
+            return !isSystemAvailable(it.key());
+    }
+    return false;
+}
+
 void SysConnectMonitor::setupReconnection(unsigned int id, const QString& name)
 {
     MSG_LOG(this, MsgLoggerEnums::Info) << "System '" << name << "' setup for reconnection.";

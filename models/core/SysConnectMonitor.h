@@ -56,6 +56,13 @@ public:
     void setReconnectDelay(int msec);
     // Whether the system's reconnection is still being delayed.
     bool isReconnectPending(unsigned int id) const;
+    // Whether the system is up: connected, its reconnection delay over. By number, and
+    // by name (false for a name the record does not know).
+    bool isSystemAvailable(unsigned int id) const;
+    bool isSystemAvailable(const QString& name) const;
+    // Whether the record shows the system lost or in its reconnection delay: nothing is
+    // asked of it then. A name the record does not know is not.
+    bool isSystemDown(const QString& name) const;
     // How often the system was seen lost or connected again so far: what was asked of it
     // before a change may have ended with its connection.
     quint32 getChangeCount(const QString& name) const { return m_changeCounts.value(name); }

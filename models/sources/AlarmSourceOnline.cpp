@@ -24,7 +24,7 @@ AlarmSourceOnline::AlarmSourceOnline(const AlarmSourceConfiguration& configurati
     }
     qRegisterMetaType<AlarmMap>("AlarmMap");
     m_renewalTimer.setSingleShot(true);
-    connect(&m_renewalTimer, &QTimer::timeout, this, [this] { renewEndedConnections(); });
+    connect(&m_renewalTimer, &QTimer::timeout, this, [this] { renewEndedConnections(true); });
     followSystemMonitor();
 }
 
@@ -141,6 +141,11 @@ QStringList AlarmSourceOnline::neededDps(const AlarmsModel* model, const QString
     const auto dps = scope->m_list.constFind(system);
     needsSystem = dps != scope->m_list.constEnd();
     return needsSystem ? dps.value() : QStringList();
+}
+
+bool AlarmSourceOnline::servesWhole(const AlarmsModel* model, const QString& system, const QStringList& dps) const
+{
+    return dps.isEmpty() && wantsWhole(model, system);
 }
 
 bool AlarmSourceOnline::wantsWhole(const AlarmsModel* model, const QString& system) const
@@ -361,7 +366,7 @@ void AlarmSourceOnline::tellRenewed(const QVector<QSharedPointer<AlarmsModel>>& 
                                     const QStringList& dps) const
 {
     for (const QSharedPointer<AlarmsModel>& holder : holders)
-        holder->connectionRenewed(system, dps.isEmpty() && wantsWhole(holder.data(), system));
+        holder->connectionRenewed(system, servesWhole(holder.data(), system, dps));
 }
 
 void AlarmSourceOnline::endConnection(const QString& key)
@@ -403,13 +408,12 @@ void AlarmSourceOnline::scheduleRenewal()
         m_renewalTimer.start(s_renewalPauseMsec);
 }
 
-void AlarmSourceOnline::renewEndedConnections()
+void AlarmSourceOnline::renewEndedConnections(bool byTimer)
 {
     if (m_renewing)
         return;
     m_renewing = true;
     NoticeHold hold;
-    bool again = false;
     const QStringList keys = m_connections.keys();
     for (const QString& key : keys) {
         const auto connection = m_connections.find(key);
@@ -417,15 +421,65 @@ void AlarmSourceOnline::renewEndedConnections()
             !isSystemAvailable(connection->m_sysName))
             continue;
         // Failed too often since the system last changed: the next change, or a model's
-        // request, tries again.
+        // request, tries again. One that failed since then is tried when the pause is over.
         const quint32 changes = systemChanges(connection->m_sysName);
-        if (connection->m_failuresChange == changes && connection->m_failedRenewals > s_renewalRetries)
+        if (connection->m_failuresChange == changes &&
+            (connection->m_failedRenewals > s_renewalRetries || (!byTimer && connection->m_failedRenewals > 0)))
             continue;
-        if (!renewConnection(key) && countFailedRenewal(key))
-            again = true;
+        renewOrRetry(key);
     }
     m_renewing = false;
-    if (again)
+}
+
+bool AlarmSourceOnline::renewOrRetry(const QString& key)
+{
+    if (renewConnection(key))
+        return true;
+    if (m_connections.contains(key) && countFailedRenewal(key))
+        scheduleRenewal();
+    return false;
+}
+
+bool AlarmSourceOnline::awaitsRetry(const Connection& connection) const
+{
+    return connection.m_failuresChange == systemChanges(connection.m_sysName) && connection.m_failedRenewals > 0 &&
+           connection.m_failedRenewals <= s_renewalRetries && m_renewalTimer.isActive();
+}
+
+void AlarmSourceOnline::systemsChanged()
+{
+    NoticeHold hold;
+    const QList<const AlarmsModel*> models = m_scopes.keys();
+    for (const AlarmsModel* model : models) {
+        const QSharedPointer<AlarmsModel> target = findTarget(model);
+        const auto scope = m_scopes.find(model);
+        if (!target || scope == m_scopes.end())
+            continue;
+        const QStringList suspended = scope->m_suspended;
+        for (const QString& system : suspended) {
+            if (!isSystemAvailable(system))
+                continue;
+            scopeOf(target).m_suspended.removeAll(system);
+            releaseIfUnneeded(target, system);
+        }
+    }
+    renewEndedConnections(false);
+}
+
+void AlarmSourceOnline::keepEnded(const QString& key, const Connection& connection,
+                                  const QVector<QSharedPointer<AlarmsModel>>& holders)
+{
+    Connection ended = connection;
+    ended.m_hotLink = nullptr;
+    ended.m_connectionId = 0;
+    ended.m_answered = false;
+    ended.m_ended = true;
+    ended.m_systemChanges = systemChanges(connection.m_sysName);
+    ended.m_holders.clear();
+    for (const QSharedPointer<AlarmsModel>& holder : holders)
+        ended.m_holders.append(holder.toWeakRef());
+    m_connections.insert(key, ended);
+    if (isSystemAvailable(connection.m_sysName) && countFailedRenewal(key))
         scheduleRenewal();
 }
 
@@ -435,19 +489,32 @@ void AlarmSourceOnline::followSystemMonitor()
     if (m_followsMonitor || !monitor)
         return;
     m_followsMonitor = true;
-    connect(monitor, &SysConnectMonitor::systemListChanged, this, [this] { renewEndedConnections(); });
+    // After every screen has decided on the change: a screen that asks for a system at
+    // its return asks before the source renews anything of it, and so does not race it.
+    connect(monitor, &SysConnectMonitor::systemListChanged, this, [this] {
+        if (m_systemsChangePending)
+            return;
+        m_systemsChangePending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_systemsChangePending = false;
+                systemsChanged();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool AlarmSourceOnline::isSystemAvailable(const QString& system)
 {
     const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
-    if (!monitor)
-        return false;
-    for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
-        if (it->name == system)
-            return it->connected && !monitor->isReconnectPending(it.key());
-    }
-    return false;
+    return monitor && monitor->isSystemAvailable(system);
+}
+
+bool AlarmSourceOnline::isSystemDown(const QString& system)
+{
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    return monitor && monitor->isSystemDown(system);
 }
 
 void AlarmSourceOnline::leaveConnection(const AlarmsModel* model, const QString& key)
@@ -485,7 +552,7 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
         if (answered) {
             // An answered connection's state is what its holders hold: the model takes a
             // copy of it in place of what it held of the system.
-            if (connection->m_dpNames.isEmpty() && wantsWhole(model.data(), system))
+            if (servesWhole(model.data(), system, connection->m_dpNames))
                 model->copyAlarmsOfSystemFromOther(*holders.first(), system);
             else
                 model->takeSystemStateOf(*holders.first(), system);
@@ -531,7 +598,17 @@ bool AlarmSourceOnline::readyConnection(const AlarmsModel* model, const QString&
         return opened;
     }
     // Ended, or nothing to copy from: a new connection brings the state to every holder.
-    if (isOutdated(existing.value()) || (existing->m_answered && liveHolders(existing.value()).isEmpty()))
+    // One that ended is asked for while its system is up, unless a renewal that failed
+    // waits for its next try: that try is the source's own.
+    if (isOutdated(existing.value())) {
+        if (isSystemDown(existing->m_sysName) || awaitsRetry(existing.value())) {
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "the connection to " << system << " is renewed once "
+                                                 << system << " is up and its pause over";
+            return false;
+        }
+        return renewOrRetry(key);
+    }
+    if (existing->m_answered && liveHolders(existing.value()).isEmpty())
         return renewConnection(key);
     return true;
 }
@@ -561,14 +638,30 @@ bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString&
         return false;
     }
     Scope& scope = scopeOf(target);
-    const bool wanted = scope.m_systems.contains(system);
-    if (!wanted)
+    // A system given up while it was down and asked for again: its ended connection's
+    // renewal serves it.
+    const bool held = scope.m_systems.contains(system) || scope.m_suspended.removeAll(system) > 0;
+    if (!scope.m_systems.contains(system))
         scope.m_systems.append(system);
     if (serveSystem(target, system))
         return true;
-    // A refused request leaves the model as it was.
-    if (!wanted)
+    // A refused request of a new wish leaves the model as it was. A wish the model held
+    // stays: the source serves it once it can, trying a refused renewal again, also when
+    // nothing of the system is held any more.
+    if (!held) {
         scopeOf(target).m_systems.removeAll(system);
+        return false;
+    }
+    if (connectionOf(model, system).isEmpty()) {
+        const auto shared = m_connections.find(system);
+        if (shared != m_connections.end()) {
+            addHolder(*shared, target);
+        } else {
+            Connection whole;
+            whole.m_sysName = system;
+            keepEnded(system, whole, {target});
+        }
+    }
     return false;
 }
 
@@ -598,8 +691,23 @@ bool AlarmSourceOnline::disconnectFromSystem(const AlarmsModel* model, const QSt
 bool AlarmSourceOnline::disconnectFromSystem(const QSharedPointer<AlarmsModel>& model, const QString& system)
 {
     NoticeHold hold;
-    const bool wanted = scopeOf(model).m_systems.removeAll(system) > 0;
-    if (!wanted && connectionOf(model.data(), system).isEmpty()) {
+    Scope& scope = scopeOf(model);
+    const bool wanted = scope.m_systems.removeAll(system) > 0;
+    const QString key = connectionOf(model.data(), system);
+    // Given up while the system is lost or in its reconnection delay: its ended connection
+    // stays for the model until the system is up, so that the request at its return is
+    // that connection's renewal. The model holds nothing of the system meanwhile.
+    if (isSystemDown(system) && (wanted || scope.m_suspended.contains(system))) {
+        if (!scope.m_suspended.contains(system))
+            scope.m_suspended.append(system);
+        bool needsSystem = false;
+        neededDps(model.data(), system, needsSystem);
+        if (!needsSystem)
+            model->removeSystem(system, true);
+        return true;
+    }
+    scope.m_suspended.removeAll(system);
+    if (!wanted && key.isEmpty()) {
         MSG_LOG(model.data(), MsgLoggerEnums::Debug)
             << "disconnectFromSystem(" << system << "): no connection to " << system;
         return true;
@@ -626,8 +734,11 @@ QStringList AlarmSourceOnline::servedDataPoints(const AlarmsModel* model, const 
         return served;
     for (const QString& name : dpNames) {
         const QMap<QString, QStringList> bySystem = m_queryBuilder->findSystemsForDps(QStringList{name});
-        if (bySystem.isEmpty())
+        // A name that does not resolve has nothing to serve: the list is served without it.
+        if (bySystem.isEmpty()) {
+            served.append(name);
             continue;
+        }
         const QString key = connectionOf(model, bySystem.firstKey());
         if (key.isEmpty())
             continue;
@@ -644,8 +755,8 @@ bool AlarmSourceOnline::servesSystemWhole(const AlarmsModel* model, const QStrin
     // While the model takes a new connection of the system it may still hold the one
     // that served it less.
     for (const Connection& connection : m_connections) {
-        if (connection.m_sysName == system && connection.m_dpNames.isEmpty() && isHolder(connection, model) &&
-            !isOutdated(connection))
+        if (connection.m_sysName == system && servesWhole(model, system, connection.m_dpNames) &&
+            isHolder(connection, model) && !isOutdated(connection))
             return true;
     }
     return false;
@@ -880,20 +991,9 @@ void AlarmSourceOnline::reconnect(const QStringList& systems)
                 const QString key = keyOf(system, connection.m_dpNames);
                 if (m_connections.contains(key))
                     continue;
-                Connection ended = connection;
-                ended.m_hotLink = nullptr;
-                ended.m_connectionId = 0;
-                ended.m_answered = false;
-                ended.m_ended = true;
-                ended.m_systemChanges = systemChanges(system);
-                ended.m_holders.clear();
-                for (const QSharedPointer<AlarmsModel>& holder : holders)
-                    ended.m_holders.append(holder.toWeakRef());
-                m_connections.insert(key, ended);
+                keepEnded(key, connection, holders);
                 for (const QSharedPointer<AlarmsModel>& holder : holders)
                     holder->connectionEnded(system, connection.m_dpNames.isEmpty());
-                if (isSystemAvailable(system) && countFailedRenewal(key))
-                    scheduleRenewal();
                 continue;
             }
             Connection& renewed = m_connections[keyOf(system, connection.m_dpNames)];
@@ -961,7 +1061,7 @@ void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, 
         system, alarms,
         [&served](const QSharedPointer<AlarmsModel>& target) { return isHolder(served, target.data()); },
         firstAnswer, [this, &served](const QSharedPointer<AlarmsModel>& target) {
-            return served.m_dpNames.isEmpty() && wantsWhole(target.data(), served.m_sysName);
+            return servesWhole(target.data(), served.m_sysName, served.m_dpNames);
         });
 }
 

@@ -125,15 +125,17 @@ public:
     QString targetsToString() const;
     bool servesDataPointList() const override;
     QStringList servedDataPoints(const AlarmsModel* model, const QStringList& dpNames) const override;
-    // A live connection of the whole system held by the model: one of its data points
-    // (for a list) or one that ended serves the model only a part, or nothing.
+    // A live connection of the whole system held by the model, which wants it whole: one
+    // of its data points (for a list), one it holds for a list alone, or one that ended
+    // serves the model only a part, or nothing.
     bool servesSystemWhole(const AlarmsModel* model, const QString& system) const override;
 
     // How often the source tries a renewal that failed again by itself, and the pause
     // before each try (3 times, 5000 ms; shorter in tests). For every live source.
     static void setRenewalRetries(int retries, int pauseMsec);
-    // Whether a failed renewal waits for its next try.
-    bool isRenewalScheduled() const { return m_renewalTimer.isActive(); }
+    // Whether a failed renewal waits for its next try, or the renewals of a change of the
+    // systems wait for the screens to decide on it.
+    bool isRenewalScheduled() const { return m_renewalTimer.isActive() || m_systemsChangePending; }
 
 protected:
     // A model that is no target any more holds nothing: it leaves every connection, and
@@ -149,6 +151,11 @@ protected:
         QStringList m_systems;
         // Its data point list: the pure names by system.
         QMap<QString, QStringList> m_list;
+        // Systems it gave up while they were lost or in their reconnection delay: its
+        // ended connection of each stays, so that asking for the system again at its
+        // return is that connection's renewal, tried again as every renewal is. Given up
+        // for good once the system is up and the model has not asked for it again.
+        QStringList m_suspended;
     };
 
     // The connections by key: the system's name for a whole-system connection, the
@@ -218,9 +225,23 @@ private:
     // its alarms and no longer count it served. Renewed soon while its system is up.
     void endConnection(const QString& key);
     // Renews every ended connection that a model still needs and whose system is up,
-    // unless its renewals failed too often since the system last changed; another try of
-    // those that fail follows after the pause.
-    void renewEndedConnections();
+    // unless its renewals failed too often since the system last changed, or (unless the
+    // pause is over: byTimer) one failed since then and waits for its next try; another
+    // try of those that fail follows after the pause.
+    void renewEndedConnections(bool byTimer);
+    // A system changed, and every screen has decided on it: the wishes given up while a
+    // system that is up now was down and not asked for again go for good, then ended
+    // connections are renewed.
+    void systemsChanged();
+    // Renews the ended connection of the key now. A refusal counts as a failed renewal,
+    // tried again after the pause while tries are left.
+    bool renewOrRetry(const QString& key);
+    // Whether a renewal of the connection failed since its system last changed and its
+    // next try, the source's own, is still due.
+    bool awaitsRetry(const Connection& connection) const;
+    // Keeps the connection of the key for the holders as one that ended, which the source
+    // renews once its system is up (after the pause while it is up now).
+    void keepEnded(const QString& key, const Connection& connection, const QVector<QSharedPointer<AlarmsModel>>& holders);
     // Counts a failed renewal of the connection of the key; true while another try is due.
     bool countFailedRenewal(const QString& key);
     void scheduleRenewal();
@@ -228,6 +249,9 @@ private:
     void followSystemMonitor();
     // Whether the system monitor shows the system connected, its reconnection delay over.
     static bool isSystemAvailable(const QString& system);
+    // Whether the system monitor shows the system lost or in its reconnection delay: no
+    // renewal is asked of the platform then, whoever asks.
+    static bool isSystemDown(const QString& system);
     // Closes the platform connection and forgets the record: results still on their way
     // are dropped and its answer object is deleted.
     void closeAndForget(const QString& key);
@@ -240,9 +264,13 @@ private:
     Scope& scopeOf(const QSharedPointer<AlarmsModel>& model);
     // The scope of the model; null when it has none.
     const Scope* findScope(const AlarmsModel* model) const;
-    // Whether the model wants the whole system (also when it has no scope): only then
-    // does a whole-system connection make the system connected for it.
+    // Whether the model wants the whole system (also when it has no scope).
     bool wantsWhole(const AlarmsModel* model, const QString& system) const;
+    // Whether a connection of the system made for the data points (none: the whole
+    // system) serves the model the system whole, so that it counts it connected: a whole
+    // connection the model wants whole, not one it holds for a data point list alone (its
+    // own request of the system refused, say).
+    bool servesWhole(const AlarmsModel* model, const QString& system, const QStringList& dps) const;
     // The systems of the connections, ascending, each once.
     static QStringList systemsOf(const QMap<QString, Connection>& connections);
 
@@ -251,6 +279,8 @@ private:
     // The pause before the next try of failed renewals.
     QTimer m_renewalTimer;
     bool m_followsMonitor = false;
+    // A change of the systems was heard; its renewals follow once the event loop runs.
+    bool m_systemsChangePending = false;
     // Set while ended connections are renewed: a change heard meanwhile needs no other round.
     bool m_renewing = false;
 

@@ -224,6 +224,11 @@ int queryConnectionCount()
     return SimState::instance().queryConnectionCount();
 }
 
+QStringList openQueryConnectionTexts()
+{
+    return SimState::instance().openQueryConnectionTexts();
+}
+
 DpIdentifier id(const QString& name)
 {
     DpIdentifier dpId;
@@ -268,6 +273,26 @@ void refuseRequests(int count, int after)
 void refuseQueryConnections(int count, int after)
 {
     SimState::instance().refuseQueryConnections(count, after);
+}
+
+int refusalsLeft()
+{
+    return SimState::instance().refusalsLeft();
+}
+
+int requestsBeforeRefusals()
+{
+    return SimState::instance().requestsBeforeRefusals();
+}
+
+quint64 lastQueuedDelivery()
+{
+    return SimState::instance().lastQueuedDelivery();
+}
+
+quint64 lastDelivery()
+{
+    return SimState::instance().lastDelivery();
 }
 
 void holdAnswers(bool hold)

@@ -116,12 +116,21 @@ QStringList queryTexts();
 // Those of them that were refused (or could not be read), in order.
 QStringList refusedQueryTexts();
 int queryConnectionCount();
+// The query texts of the alert query connections open now (not yet closed by their
+// owner, those ended by a loss included), in the order they were made.
+QStringList openQueryConnectionTexts();
 
 // Delivery of answers. Answers and changes are queued and delivered in order, on the
 // GUI thread, by the event loop and by Manager::dispatch, each no earlier than the
 // delay after it was queued.
 void setAnswerDelay(int msec);
 int pendingCount();
+// Every delivery is numbered as it is queued (a held answer once it is released), from 1
+// on, never anew: the number of the last one queued, and the highest number delivered (its
+// receiver has been called; a request made from inside it counts it delivered). A
+// delivery whose number is at most the one delivered has been delivered, or was dropped.
+quint64 lastQueuedDelivery();
+quint64 lastDelivery();
 // Runs the event loop until no answer is queued; false when the time-out passed first.
 // The time-out is long: on a busy machine answers may take a while, and an empty queue
 // ends the wait at once.
@@ -134,6 +143,10 @@ void refuseRequests(int count = 1, int after = 0);
 // The same for live alert query connections (dpQueryConnectSingle) alone: the next count
 // of them are refused once the next after of them have passed; other requests pass.
 void refuseQueryConnections(int count = 1, int after = 0);
+// The refusals of both kinds still to come, and the requests that still pass before the
+// first of them (0 when none is to come).
+int refusalsLeft();
+int requestsBeforeRefusals();
 // While on, answers to requests are held back (changes of subscriptions are not).
 void holdAnswers(bool hold);
 // Queues the held answers; returns how many there were.

@@ -447,6 +447,7 @@ void SimState::appendNextAnswerError(DpMsgAnswer& answer)
 void SimState::queue(Delivery delivery)
 {
     delivery.due = now() + m_answerDelay;
+    delivery.number = ++m_lastQueued;
     m_queue.push_back(std::move(delivery));
     m_queued.wakeAll();
 }
@@ -658,6 +659,7 @@ int SimState::deliverDue()
             break;
         Delivery delivery = std::move(m_queue.front());
         m_queue.pop_front();
+        m_lastDelivered = std::max(m_lastDelivered, delivery.number);
         m_delivering.append(Delivering{delivery.target, false, false});
         lock.unlock();
 
@@ -976,6 +978,35 @@ void SimState::refuseQueryConnections(int count, int after)
     QMutexLocker lock(&m_mutex);
     m_queryRefusals = std::max(0, count);
     m_queryRefusalsAfter = std::max(0, after);
+}
+
+int SimState::refusalsLeft()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_refusals + m_queryRefusals;
+}
+
+int SimState::requestsBeforeRefusals()
+{
+    QMutexLocker lock(&m_mutex);
+    int before = -1;
+    if (m_refusals > 0)
+        before = m_refusalsAfter;
+    if (m_queryRefusals > 0)
+        before = before < 0 ? m_queryRefusalsAfter : std::min(before, m_queryRefusalsAfter);
+    return std::max(before, 0);
+}
+
+quint64 SimState::lastQueuedDelivery()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastQueued;
+}
+
+quint64 SimState::lastDelivery()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastDelivered;
 }
 
 void SimState::holdAnswers(bool hold)
@@ -1506,4 +1537,13 @@ int SimState::queryConnectionCount()
 {
     QMutexLocker lock(&m_mutex);
     return m_queryConnections.size();
+}
+
+QStringList SimState::openQueryConnectionTexts()
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList texts;
+    for (const QueryConnection& connection : qAsConst(m_queryConnections))
+        texts << connection.query.text();
+    return texts;
 }

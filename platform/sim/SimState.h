@@ -114,11 +114,16 @@ public:
     QStringList queryTexts();
     QStringList refusedQueryTexts();
     int queryConnectionCount();
+    QStringList openQueryConnectionTexts();
     void setAnswerDelay(int msec);
     // Value-archive answers in blocks of at most this many rows; 0: one answer.
     void setArchiveBlockRows(int rows);
     void refuseRequests(int count, int after);
     void refuseQueryConnections(int count, int after);
+    int refusalsLeft();
+    int requestsBeforeRefusals();
+    quint64 lastQueuedDelivery();
+    quint64 lastDelivery();
     void holdAnswers(bool hold);
     int releaseHeldAnswers();
     bool releaseHeldAnswer(int index);
@@ -184,6 +189,8 @@ private:
         std::shared_ptr<DpHLGroup> group;
         bool deleteAfter = false;
         qint64 due = 0;
+        // Its number, given as it is queued.
+        quint64 number = 0;
     };
     struct StoredAlert
     {
@@ -306,6 +313,9 @@ private:
     // The same for live alert query connections alone.
     int m_queryRefusals = 0;
     int m_queryRefusalsAfter = 0;
+    // The number of the last delivery queued, and the highest whose receiver was called.
+    quint64 m_lastQueued = 0;
+    quint64 m_lastDelivered = 0;
     bool m_hold = false;
     bool m_drop = false;
     std::unique_ptr<ErrClass> m_nextAnswerError;

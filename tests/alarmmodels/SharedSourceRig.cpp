@@ -76,24 +76,26 @@ QString textOf(const ScopeLedger::Key& key)
 }
 } // namespace
 
-// A request of the rig to a view, entered in the ledger with the answers the platform
-// gave it: when the request returns, or when a handler makes a request of its own
-// meanwhile, before that one (handlers run once the request under way is served whole).
+// A request of the rig to a view, entered in the ledger with what the platform refused
+// while it was served: when the request returns, with its result, or when a handler makes
+// a request of its own meanwhile, before that one (handlers run once the request under
+// way is served whole), without it.
 class SharedSourceRig::Request
 {
 public:
-    using Entry = std::function<bool(const ScopeLedger::Answers&)>;
+    using Entry = std::function<ScopeLedger::Claim(const ScopeLedger::Answers&, ScopeLedger::Claim)>;
 
     Request(const QString& what, const Entry& entry)
         : m_what(what), m_entry(entry), m_textsFrom(sim::queryTexts().size()),
-          m_refusedFrom(sim::refusedQueryTexts().size())
+          m_refusedFrom(sim::refusedQueryTexts().size()), m_queuedBefore(sim::lastQueuedDelivery())
     {
     }
 
     const QString& what() const { return m_what; }
 
-    // Enters the request once; the result it is to give.
-    bool enter()
+    // Enters the request once, with the result it gave (Either: not known yet); the
+    // result it is to give.
+    ScopeLedger::Claim enter(ScopeLedger::Claim given)
     {
         if (m_entered)
             return m_expected;
@@ -101,15 +103,19 @@ public:
         const QStringList texts = sim::queryTexts().mid(m_textsFrom);
         QStringList refused = sim::refusedQueryTexts().mid(m_refusedFrom);
         ScopeLedger::Answers answers;
+        answers.queuedBefore = m_queuedBefore;
+        answers.lastQueued = sim::lastQueuedDelivery();
+        answers.held = sim::heldCount() > 0;
         for (const QString& text : texts) {
             ScopeLedger::Key key;
             const bool wasRefused = refused.removeOne(text);
             if (!keyOfQuery(text, key))
                 continue;
-            (wasRefused ? answers.refused : answers.accepted) << key;
+            if (wasRefused)
+                answers.refused << key;
             m_answers << textOf(key) + (wasRefused ? QStringLiteral(" refused") : QString());
         }
-        m_expected = m_entry(answers);
+        m_expected = m_entry(answers, given);
         return m_expected;
     }
     // What the platform was asked, for fault reports.
@@ -120,8 +126,9 @@ private:
     Entry m_entry;
     int m_textsFrom;
     int m_refusedFrom;
+    quint64 m_queuedBefore;
     bool m_entered = false;
-    bool m_expected = false;
+    ScopeLedger::Claim m_expected = ScopeLedger::Claim::No;
     QStringList m_answers;
 };
 
@@ -208,17 +215,32 @@ QMap<AlarmIdent, StoredHalf> readStore()
 }
 
 // The differences of the alarms shown (or held) and the halves expected, "<what> <where>: <alarm>".
+// Of the halves of a system left open (Either), all are shown or none.
 void compare(const QString& where, const QMap<AlarmIdent, QSharedPointer<AlarmInstance>>& shown,
-             const QMap<AlarmIdent, StoredHalf>& store, const std::function<bool(const StoredHalf&)>& expected,
-             QStringList& faults)
+             const QMap<AlarmIdent, StoredHalf>& store,
+             const std::function<ScopeLedger::Claim(const StoredHalf&)>& expected, QStringList& faults)
 {
+    // Per system left open: the halves shown and all of them.
+    QMap<int, QPair<QStringList, QStringList>> open;
     for (auto it = store.constBegin(); it != store.constEnd(); ++it) {
-        if (expected(it.value()) && !shown.contains(it.key()))
+        const ScopeLedger::Claim claim = expected(it.value());
+        if (claim == ScopeLedger::Claim::Yes && !shown.contains(it.key()))
             faults << QStringLiteral("LOST %1: %2").arg(where, it->name);
+        if (claim != ScopeLedger::Claim::Either)
+            continue;
+        QPair<QStringList, QStringList>& halves = open[it->dp.first];
+        halves.second << it->name;
+        if (shown.contains(it.key()))
+            halves.first << it->name;
+    }
+    for (auto it = open.constBegin(); it != open.constEnd(); ++it) {
+        if (!it->first.isEmpty() && it->first.size() != it->second.size())
+            faults << QStringLiteral("PART %1: of %2, served or not as a whole, it shows %3 of %4")
+                          .arg(where, SharedSourceRig::systemName(it.key()), it->first.join(' '), it->second.join(' '));
     }
     for (auto it = shown.constBegin(); it != shown.constEnd(); ++it) {
         const auto half = store.constFind(it.key());
-        if (half == store.constEnd() || !expected(half.value())) {
+        if (half == store.constEnd() || expected(half.value()) == ScopeLedger::Claim::No) {
             faults << QStringLiteral("GHOST %1: %2").arg(where, nameOf(it.value()));
             continue;
         }
@@ -371,7 +393,7 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
     SysConnectMonitor* monitor = SysConnectMonitor::getInstance(&m_log);
     if (monitorRuns)
         monitor->connectToSystemList();
-    AlarmSourceOnline::setRenewalRetries(3, 20);
+    AlarmSourceOnline::setRenewalRetries(renewalRetries(), 20);
 
     // The sources, registered as the registry would, so that every view binds its model.
     QList<ProxyModelConfiguration> configurations;
@@ -423,9 +445,13 @@ bool SharedSourceRig::build(const QList<int>& blockingTimes, const QList<ViewSet
         }
         watchCounts(index);
     }
-    m_ledger.reset(sources, modelOfViews);
-    m_seenTexts = sim::queryTexts().size();
-    m_seenRefused = sim::refusedQueryTexts().size();
+    // The monitor hears the list of connected systems before anything is asked: until
+    // then it shows every other system down.
+    if (!sim::waitForIdle()) {
+        error = QStringLiteral("the list of connected systems was not delivered");
+        return false;
+    }
+    m_ledger.reset(sources, modelOfViews, renewalRetries());
     m_countFaults.clear();
     m_requestFaults.clear();
     m_checkedMessages = m_log.messages().size();
@@ -519,31 +545,29 @@ template <typename Call>
 bool SharedSourceRig::run(Request& request, bool hasResult, const Call& call)
 {
     // A request made by a handler: the one under way was served whole before. Before the
-    // outermost one, the ledger takes in what the sources renewed by themselves.
+    // outermost one, the ledger hears what the platform has delivered so far.
     if (!m_requests.isEmpty())
-        m_requests.last()->enter();
+        m_requests.last()->enter(ScopeLedger::Claim::Either);
     else
-        takeRenewals();
+        m_ledger.delivered(sim::lastDelivery(), false);
     m_requests << &request;
     const bool result = call();
     m_requests.removeOne(&request);
-    const bool expected = request.enter();
-    // What the platform was asked meanwhile belongs to the requests.
-    if (m_requests.isEmpty()) {
-        m_seenTexts = sim::queryTexts().size();
-        m_seenRefused = sim::refusedQueryTexts().size();
-    }
-    if (hasResult && result != expected)
+    const ScopeLedger::Claim expected = request.enter(result ? ScopeLedger::Claim::Yes : ScopeLedger::Claim::No);
+    if (hasResult && expected != ScopeLedger::Claim::Either && result != (expected == ScopeLedger::Claim::Yes))
         m_requestFaults << QStringLiteral("RESULT %1 answered %2; the platform's answers (%3) make it %4")
-                               .arg(request.what()).arg(result).arg(request.answers()).arg(expected);
+                               .arg(request.what())
+                               .arg(result)
+                               .arg(request.answers())
+                               .arg(expected == ScopeLedger::Claim::Yes);
     return result;
 }
 
 bool SharedSourceRig::askSystem(int index, int system)
 {
     Request request(QStringLiteral("view %1's request for %2").arg(index).arg(systemName(system)),
-                    [this, index, system](const ScopeLedger::Answers& answers) {
-                        return m_ledger.askSystem(index, system, answers);
+                    [this, index, system](const ScopeLedger::Answers& answers, ScopeLedger::Claim given) {
+                        return m_ledger.askSystem(index, system, answers, given);
                     });
     return run(request, true,
                [this, index, system] { return view(index).connectToSystem(systemName(system)); });
@@ -552,9 +576,9 @@ bool SharedSourceRig::askSystem(int index, int system)
 bool SharedSourceRig::giveUpSystem(int index, int system)
 {
     Request request(QStringLiteral("view %1 giving %2 up").arg(index).arg(systemName(system)),
-                    [this, index, system](const ScopeLedger::Answers&) {
+                    [this, index, system](const ScopeLedger::Answers&, ScopeLedger::Claim) {
                         m_ledger.giveUpSystem(index, system);
-                        return true;
+                        return ScopeLedger::Claim::Yes;
                     });
     const bool result = run(request, false,
                             [this, index, system] { return view(index).disconnectFromSystem(systemName(system)); });
@@ -567,17 +591,17 @@ bool SharedSourceRig::giveUpSystem(int index, int system)
 bool SharedSourceRig::askList(int index, const QStringList& dps)
 {
     Request request(QStringLiteral("view %1's request for the list [%2]").arg(index).arg(dps.join(QLatin1Char(','))),
-                    [this, index, dps](const ScopeLedger::Answers& answers) {
-                        return m_ledger.askList(index, ledgerList(dps), answers);
+                    [this, index, dps](const ScopeLedger::Answers& answers, ScopeLedger::Claim given) {
+                        return m_ledger.askList(index, ledgerList(dps), answers, given);
                     });
     return run(request, true, [this, index, dps] { return view(index).connectToDps(dps); });
 }
 
 bool SharedSourceRig::leaveList(int index)
 {
-    Request request(QStringLiteral("view %1 leaving its list").arg(index), [this, index](const ScopeLedger::Answers&) {
+    Request request(QStringLiteral("view %1 leaving its list").arg(index), [this, index](const ScopeLedger::Answers&, ScopeLedger::Claim) {
         m_ledger.leaveList(index);
-        return true;
+        return ScopeLedger::Claim::Yes;
     });
     return run(request, true, [this, index] { return view(index).disconnectFromDps(); });
 }
@@ -587,9 +611,9 @@ void SharedSourceRig::renew(int index)
     static int renewals = 0;
     const int source = sourceIndexOf(modelOfView(index));
     Request request(QStringLiteral("the renewal of view %1's source").arg(index),
-                    [this, source](const ScopeLedger::Answers& answers) {
+                    [this, source](const ScopeLedger::Answers& answers, ScopeLedger::Claim) {
                         m_ledger.renew(source, answers);
-                        return true;
+                        return ScopeLedger::Claim::Yes;
                     });
     run(request, false, [this, index] {
         view(index).setQueryFilterParams(QStringLiteral("renewal"), {QString::number(++renewals)});
@@ -599,20 +623,24 @@ void SharedSourceRig::renew(int index)
 
 bool SharedSourceRig::lose(int system)
 {
-    m_ledger.lose(system);
-    return sim::disconnectSystem(static_cast<SystemNumType>(system));
+    const quint64 from = sim::lastQueuedDelivery();
+    const bool lost = sim::disconnectSystem(static_cast<SystemNumType>(system));
+    // The platform's notice of the loss is the last delivery it queued, after the errors
+    // of the system's connections: the monitor hears of the loss once it is delivered.
+    m_ledger.lose(system, from, sim::lastQueuedDelivery());
+    return lost;
 }
 
 bool SharedSourceRig::back(int system)
 {
-    m_ledger.back(system);
     // The platform tells of the return after everything it sent before, answers held
     // back included (the loss's errors, the errors of what was asked meanwhile): those
     // arrive before anybody hears of it, and are decoded when they are decoded.
-    sim::releaseHeldAnswers();
+    releaseHeldAnswers();
     const bool back = sim::reconnectSystem(static_cast<SystemNumType>(system));
+    m_ledger.back(system, sim::lastQueuedDelivery());
     Manager::dispatch(0);
-    takeRenewals();
+    m_ledger.delivered(sim::lastDelivery(), sim::pendingCount() == 0 && sim::heldCount() == 0);
     return back;
 }
 
@@ -664,9 +692,9 @@ bool SharedSourceRig::replaceView(int index, QString& error)
 {
     const int modelIndex = modelOfView(index);
     const bool alone = aloneOnModel(index);
-    Request request(QStringLiteral("view %1 closing").arg(index), [this, index](const ScopeLedger::Answers&) {
+    Request request(QStringLiteral("view %1 closing").arg(index), [this, index](const ScopeLedger::Answers&, ScopeLedger::Claim) {
         m_ledger.replaceView(index);
-        return true;
+        return ScopeLedger::Claim::Yes;
     });
     run(request, false, [this, index, alone, modelIndex] {
         delete m_views.at(index);
@@ -695,9 +723,9 @@ bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int 
     // A view alone on its model releases the model: it goes, and the view comes back to
     // a new model of the same configuration.
     const bool alone = aloneOnModel(index);
-    Request away(QStringLiteral("view %1 going to the value archive").arg(index), [this, index](const ScopeLedger::Answers&) {
+    Request away(QStringLiteral("view %1 going to the value archive").arg(index), [this, index](const ScopeLedger::Answers&, ScopeLedger::Claim) {
         m_ledger.leaveModel(index);
-        return true;
+        return ScopeLedger::Claim::Yes;
     });
     run(away, false, [&proxy, alone, modelIndex, this] {
         proxy.setSourceMode(Constants::ArchiveValarch);
@@ -718,9 +746,9 @@ bool SharedSourceRig::tripToArchive(int index, QString& error, int refused, int 
         return false;
     }
     Request back(QStringLiteral("view %1 coming back to live alarms").arg(index),
-                 [this, index](const ScopeLedger::Answers& answers) {
+                 [this, index](const ScopeLedger::Answers& answers, ScopeLedger::Claim) {
                      m_ledger.returnToModel(index, answers);
-                     return true;
+                     return ScopeLedger::Claim::Yes;
                  });
     run(back, false, [&proxy, refused, refusedAfter] {
         if (refused > 0)
@@ -747,7 +775,7 @@ QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHand
         made->made = true;
         // The request under way was served whole: it is entered before the claims are read.
         if (!m_requests.isEmpty())
-            m_requests.last()->enter();
+            m_requests.last()->enter(ScopeLedger::Claim::Either);
         made->claimsOnEntry = checkClaims();
         made->result = request();
     };
@@ -759,7 +787,9 @@ QSharedPointer<SharedSourceRig::HandlerRequest> SharedSourceRig::requestFromHand
 
 bool SharedSourceRig::connectionsMatchThePlatform() const
 {
-    return sim::queryConnectionCount() == m_ledger.connectionCount();
+    const QPair<int, int> needed = m_ledger.connectionCount();
+    const int held = sim::queryConnectionCount();
+    return held >= needed.first && held <= needed.second;
 }
 
 // ---- quiet points -----------------------------------------------------------------------------
@@ -775,20 +805,17 @@ bool SharedSourceRig::decodingDone()
     return true;
 }
 
-void SharedSourceRig::takeRenewals()
+void SharedSourceRig::beforeEvents()
 {
-    const QStringList texts = sim::queryTexts().mid(m_seenTexts);
-    QStringList refused = sim::refusedQueryTexts().mid(m_seenRefused);
-    m_seenTexts += texts.size();
-    m_seenRefused += refused.size();
-    ScopeLedger::Answers answers;
-    for (const QString& text : texts) {
-        ScopeLedger::Key key;
-        const bool wasRefused = refused.removeOne(text);
-        if (keyOfQuery(text, key))
-            (wasRefused ? answers.refused : answers.accepted) << key;
-    }
-    m_ledger.renewed(answers);
+    m_ledger.delivered(sim::lastDelivery(), false);
+    m_ledger.eventsProcessed(sim::refusalsLeft());
+}
+
+void SharedSourceRig::releaseHeldAnswers()
+{
+    const quint64 from = sim::lastQueuedDelivery();
+    sim::releaseHeldAnswers();
+    m_ledger.released(from, sim::lastQueuedDelivery());
 }
 
 bool SharedSourceRig::renewalsWaiting() const
@@ -802,8 +829,12 @@ bool SharedSourceRig::renewalsWaiting() const
 
 bool SharedSourceRig::waitQuiet(int timeoutMs)
 {
+    beforeEvents();
+    // The refusals armed when the sources begin to try their renewals.
+    const int refusals = sim::refusalsLeft();
+    const int before = sim::requestsBeforeRefusals();
     sim::holdAnswers(false);
-    sim::releaseHeldAnswers();
+    releaseHeldAnswers();
     const auto idle = [this] {
         return sim::pendingCount() == 0 && sim::heldCount() == 0 && decodingDone() && !renewalsWaiting();
     };
@@ -826,25 +857,43 @@ bool SharedSourceRig::waitQuiet(int timeoutMs)
             return false;
         QTest::qWait(2);
     }
-    // The sources renewed what ended by themselves meanwhile.
-    takeRenewals();
+    // Everything arrived, and the sources tried what they meant to renew.
+    m_ledger.delivered(sim::lastDelivery(), true);
+    m_ledger.settle(refusals, before, true);
     return true;
 }
 
 bool SharedSourceRig::waitDelivered(int timeoutMs)
 {
+    beforeEvents();
+    const int refusals = sim::refusalsLeft();
+    const int before = sim::requestsBeforeRefusals();
+    const auto done = [this] { return sim::pendingCount() == 0 && decodingDone() && !renewalsWaiting(); };
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         QCoreApplication::sendPostedEvents();
-        if (sim::pendingCount() == 0 && decodingDone()) {
+        if (done()) {
             QCoreApplication::sendPostedEvents();
-            if (sim::pendingCount() == 0 && decodingDone())
-                return true;
+            if (done())
+                break;
         }
         if (deadline.hasExpired())
             return false;
         QTest::qWait(2);
     }
+    // What is held back has not arrived; the sources tried what they meant to renew.
+    const bool all = sim::heldCount() == 0;
+    m_ledger.delivered(sim::lastDelivery(), all);
+    m_ledger.settle(refusals, before, all);
+    return true;
+}
+
+void SharedSourceRig::turnEventLoop()
+{
+    beforeEvents();
+    QCoreApplication::processEvents();
+    m_ledger.eventsProcessed();
+    m_ledger.delivered(sim::lastDelivery(), false);
 }
 
 // ---- comparisons ------------------------------------------------------------------------------
@@ -855,7 +904,9 @@ QStringList SharedSourceRig::compareWithStore() const
     QStringList faults;
     for (int index = 0; index < m_models.size(); ++index) {
         const Model& model = *m_models.at(index);
-        const auto expected = [this, index](const StoredHalf& half) { return half.active && m_ledger.holds(index, half.dp); };
+        const auto expected = [this, index](const StoredHalf& half) {
+            return half.active ? m_ledger.holds(index, half.dp) : ScopeLedger::Claim::No;
+        };
         const QMap<AlarmIdent, QSharedPointer<AlarmInstance>> rows = rowsOf(model);
         for (int row = 0; row < model.rowCount(); ++row) {
             if (model.getAlarmAtRow(row)->getRow() != row)
@@ -872,10 +923,8 @@ QStringList SharedSourceRig::compareWithStore() const
     }
     for (int index = 0; index < m_views.size(); ++index) {
         const AlarmsProxyModel& proxy = filtering(index);
-        const auto expected = [this, index](const StoredHalf& half) {
-            return half.active && m_ledger.shows(index, half.dp) && !(m_ledger.pairs(index) && half.went);
-        };
-        compare(QStringLiteral("view %1").arg(index), rowsOf(proxy), store, expected, faults);
+        compare(QStringLiteral("view %1").arg(index), rowsOf(proxy), store,
+                [this, index](const StoredHalf& half) { return shows(index, half.dp, half.active, half.went); }, faults);
         const ChainProxy& view = *m_views.at(index);
         if (view.groupingModel()) {
             // The groups hold the alarms the inner proxy shows.
@@ -893,6 +942,13 @@ QStringList SharedSourceRig::compareWithStore() const
     }
     faults += checkClaims();
     return faults;
+}
+
+ScopeLedger::Claim SharedSourceRig::shows(int view, const ScopeLedger::DataPoint& dp, bool active, bool went) const
+{
+    if (!active || (m_ledger.pairs(view) && went))
+        return ScopeLedger::Claim::No;
+    return m_ledger.shows(view, dp);
 }
 
 QStringList SharedSourceRig::checkClaims() const
@@ -936,10 +992,17 @@ QStringList SharedSourceRig::checkClaims() const
                               .arg(counted ? "counts" : "does not count", systemName(system), m_ledger.describe(index));
         }
     }
-    if (!connectionsMatchThePlatform())
-        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2")
+    if (!connectionsMatchThePlatform()) {
+        const QPair<int, int> needed = m_ledger.connectionCount();
+        QStringList models;
+        for (int index = 0; index < m_models.size(); ++index)
+            models << QStringLiteral("model %1: %2").arg(index).arg(m_ledger.describe(index));
+        faults << QStringLiteral("CONNECTIONS: the platform holds %1 alert query connections, the models need %2 (%3)")
                       .arg(sim::queryConnectionCount())
-                      .arg(m_ledger.connectionCount());
+                      .arg(needed.first == needed.second ? QString::number(needed.first)
+                                                         : QStringLiteral("%1 to %2").arg(needed.first).arg(needed.second),
+                           models.join(QStringLiteral("; ")));
+    }
     return faults;
 }
 
@@ -955,9 +1018,12 @@ QStringList SharedSourceRig::checkCounts(bool quiet) const
         // Without any filter the view shows every alarm of its scope.
         int expected = rows;
         if (quiet) {
+            // What is left open counts as it is shown (its showing is checked with the rows).
+            const QMap<AlarmIdent, QSharedPointer<AlarmInstance>> shown = rowsOf(filtering(index));
             expected = 0;
-            for (const StoredHalf& half : store) {
-                if (half.active && m_ledger.shows(index, half.dp) && !(m_ledger.pairs(index) && half.went))
+            for (auto half = store.constBegin(); half != store.constEnd(); ++half) {
+                const ScopeLedger::Claim claim = shows(index, half->dp, half->active, half->went);
+                if (claim == ScopeLedger::Claim::Yes || (claim == ScopeLedger::Claim::Either && shown.contains(half.key())))
                     ++expected;
             }
         }

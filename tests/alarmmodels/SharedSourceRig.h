@@ -25,7 +25,8 @@ class LogCapture;
 // System n holds the data points pump<n> and valve<n> ("pump" and "valve" in Sys) of a
 // type with the elements a, b and c.
 // The views are asked through the rig, which keeps a ScopeLedger of what each was asked
-// and of the platform's answers (the requests it refused, the systems it lost): what
+// and of the platform's facts (the requests it refused, the systems it lost, the notices
+// it delivered, the refusals armed): what
 // every view and model is to show and claim follows from that alone, and is compared
 // with the platform's alert store. A view may be grouped or not, show one row per pair,
 // show a data point list, or go to the value archive and back.
@@ -124,13 +125,20 @@ public:
     // Waits until the platform has nothing queued or held back, no source has a
     // decoded result on its way and every model has processed its update buffer.
     bool waitQuiet(int timeoutMs = 300000);
-    // Waits until every answer that is not held back has been decoded and handed on.
+    // Waits until every answer that is not held back has been decoded and handed on, and
+    // no source waits to try a renewal again or to handle a change of the systems.
     bool waitDelivered(int timeoutMs = 300000);
+    // One turn of the event loop: what is due is delivered, a source's next try of a
+    // renewal may run, and the sources handle the changes of the systems.
+    void turnEventLoop();
+    // How often a source tries a refused renewal again by itself.
+    static int renewalRetries() { return 3; }
 
     // Makes the request once, from the handler of the view's next connectedSystemsChanged
     // (with onSourceState, of its next sourceStateChanged).
     QSharedPointer<HandlerRequest> requestFromHandler(int view, bool onSourceState, const std::function<bool()>& request);
-    // Whether the platform holds as many alert query connections as the ledger's models need.
+    // Whether the platform holds as many alert query connections as the ledger's models
+    // need (as many as it may, where a renewal is left open).
     bool connectionsMatchThePlatform() const;
 
     // Every difference of the models and views with what the ledger and the alert store
@@ -187,9 +195,14 @@ private:
     QSharedPointer<Model> createModel(int model);
     // Whether no registered source has a decoded result on its way.
     static bool decodingDone();
-    // Enters in the ledger the connections the sources renewed by themselves (outside any
-    // request) since the last look, with the platform's answers.
-    void takeRenewals();
+    // Whether the view is to show a half of the store: of the data point, active or not,
+    // a came half whose alert went or not.
+    ScopeLedger::Claim shows(int view, const ScopeLedger::DataPoint& dp, bool active, bool went) const;
+    // Before the event loop runs: the sources handle the changes of the systems they were
+    // told of first, before anything is delivered.
+    void beforeEvents();
+    // Queues the answers held back, as the ledger hears.
+    void releaseHeldAnswers();
     // Whether a source waits to try a failed renewal again.
     bool renewalsWaiting() const;
 
@@ -209,10 +222,6 @@ private:
     int m_checkedMessages = 0;
     // The requests under way, outermost first.
     QList<Request*> m_requests;
-    // How many query texts the platform had received, and refused, when the ledger last
-    // took them in.
-    int m_seenTexts = 0;
-    int m_seenRefused = 0;
 };
 
 #endif // SHAREDSOURCERIG_H

@@ -61,6 +61,8 @@ private slots:
     void returnRenewsWhatEndedWithoutAsking();
     void endedConnectionIsRenewedByTheNextRequest_data();
     void endedConnectionIsRenewedByTheNextRequest();
+    void refusalsOnAReturnLeaveRenewalsWholeOrNothing_data();
+    void refusalsOnAReturnLeaveRenewalsWholeOrNothing();
     void listPartServedAgainIsTold_data();
     void listPartServedAgainIsTold();
 
@@ -665,8 +667,8 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed_data()
     QTest::addColumn<int>("requesting");
     QTest::addColumn<bool>("lost");
     QTest::newRow("a view of the same model") << 1 << false;
-    QTest::newRow("a view of the same model, on the system's return") << 1 << true;
-    QTest::newRow("a view of another model, on the system's return") << 2 << true;
+    QTest::newRow("a view of the same model, after the system's return") << 1 << true;
+    QTest::newRow("a view of another model, after the system's return") << 2 << true;
 }
 
 void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
@@ -681,11 +683,15 @@ void SharedSourceTest::requestFromAHandlerWhileASystemIsGivenUpIsServed()
         QVERIFY(m_rig.lose(3));
         QVERIFY(Rig::came(3, "b", 110));
         QVERIFY(m_rig.waitQuiet());
+        // The source renews the connection once it hears of the return, after the
+        // screens: until then view 0 counts nothing of Sys3 that giving it up could change.
         QVERIFY(m_rig.back(3));
+        QVERIFY(m_rig.waitQuiet());
+        QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys3")));
     }
 
-    // View 0 gives the system up (on its return, as the screen does before it asks
-    // again); a handler of its signal asks another view for the system.
+    // View 0 gives the system up (after its return, the connection renewed by the
+    // source); a handler of its signal asks another view for the system.
     const auto request = m_rig.requestFromHandler(0, false, [this, requesting] { return m_rig.askSystem(requesting, 3); });
     QVERIFY(m_rig.giveUpSystem(0, 3));
     QVERIFY(request->made);
@@ -834,6 +840,57 @@ void SharedSourceTest::endedConnectionIsRenewedByTheNextRequest()
     QVERIFY(m_rig.view(0).isSystemConnected(QStringLiteral("Sys2")));
     if (!askedWhileLost)
         QCOMPARE(m_rig.shown(1), all);
+    VERIFY_NO_FAULTS();
+}
+
+void SharedSourceTest::refusalsOnAReturnLeaveRenewalsWholeOrNothing_data()
+{
+    // The refusals armed while Sys2 and Sys3 come back; each connection is tried at most
+    // four times (one try and three more).
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("sure");
+    QTest::newRow("fewer than the tries of one connection") << 3 << true;
+    QTest::newRow("as many as the tries of one connection") << 4 << false;
+    QTest::newRow("more than all tries") << 100 << true;
+}
+
+void SharedSourceTest::refusalsOnAReturnLeaveRenewalsWholeOrNothing()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, sure);
+    QVERIFY(build());
+    QVERIFY(Rig::came(2, "a", 100));
+    QVERIFY(Rig::came(3, "a", 110));
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 3));
+    QVERIFY(m_rig.waitQuiet());
+    QVERIFY(m_rig.lose(2));
+    QVERIFY(m_rig.lose(3));
+    QVERIFY(m_rig.waitQuiet());
+
+    // Both come back while the platform refuses the sources' tries: a connection that a
+    // refusal may have missed each time is served, one that every try of it may have met
+    // a refusal is left open (each view shows all of its system or nothing), and one whose
+    // every try was refused is not served.
+    sim::refuseRequests(refusals);
+    QVERIFY(m_rig.back(2));
+    QVERIFY(m_rig.back(3));
+    QVERIFY(m_rig.waitQuiet());
+    sim::refuseRequests(0);
+    const QStringList sys2{"Sys2:pump2.a@100"};
+    const QStringList sys3{"Sys3:pump3.a@110"};
+    if (sure) {
+        QCOMPARE(m_rig.shown(0), refusals < 4 ? sys2 : QStringList());
+        QCOMPARE(m_rig.shown(2), refusals < 4 ? sys3 : QStringList());
+    }
+    VERIFY_NO_FAULTS();
+
+    // The next request of each serves its system.
+    QVERIFY(m_rig.askSystem(0, 2));
+    QVERIFY(m_rig.askSystem(2, 3));
+    QVERIFY(m_rig.waitQuiet());
+    QCOMPARE(m_rig.shown(0), sys2);
+    QCOMPARE(m_rig.shown(2), sys3);
     VERIFY_NO_FAULTS();
 }
 

@@ -428,7 +428,7 @@ private:
             sim::holdAnswers(true);
             break;
         case Step::Deliver:
-            QCoreApplication::processEvents();
+            m_rig.turnEventLoop();
             break;
         case Step::Quiet:
             if (!m_rig.waitQuiet()) {
@@ -610,7 +610,8 @@ private:
 // (view 4 alone on its model, view 1 beside view 0 on the first), and go to the value
 // archive and back (views 3 and 4 releasing their models on the way). What each view
 // and model is to show and claim is kept by the rig's ledger from what the views were
-// asked and the platform's answers alone; at every quiet point (the platform idle, no
+// asked, what the platform refused and lost, and the refusals armed alone (what the
+// sources renew by themselves included); at every quiet point (the platform idle, no
 // result on its way, every update buffer processed) each model and view agrees with it
 // and with the platform's alert store, every request's result agrees with the platform's
 // answers, and after every step the counts of each view agree with its rows. The fourth
@@ -899,11 +900,6 @@ void SharedSourceCampaignTest::sequences_data()
     // the platform holds it, ended, as after any loss.
     row("a renewal the source retries while its system is lost is held ended",
         {makeStep(S::AskAtLoss, 3, 2, 187), makeStep(S::Renew, 1, 1, 694, true)});
-    // As above, with a list view on its own source asking while Sys2 is lost.
-    row("a list part renewed while its system is lost is held ended",
-        {makeStep(S::Connect, 1, 3, 895), makeStep(S::TakeDps, 4, 1, 104, true), makeStep(S::Connect, 2, 2, 687),
-         makeStep(S::Renew, 4, 0, 772, true), makeStep(S::Confirm, 3, 0, 620), makeStep(S::AskAtLoss, 2, 3, 695)},
-        true);
     // View 1's list [Sys4:valve4] keeps model 0's whole connection of Sys4 after view 0
     // gave Sys4 up while it was lost; view 0 asks for it again, refused. The source renews
     // the connection on Sys4's return for the list: nobody wants Sys4 whole, so neither
@@ -928,6 +924,61 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::LeaveDps, 2, 0, 625), makeStep(S::Came, 1, 1, 979, true), makeStep(S::Disconnect, 1, 1, 649, true),
          makeStep(S::Listen, 2, 0, 742), makeStep(S::Connect, 2, 0, 470)},
         true);
+    // Given up at once, before anything was delivered, Sys4 closes: the monitor showed it
+    // up from the start.
+    row("a system given up at once after it was asked for closes",
+        {makeStep(S::Connect, 4, 0, 565), makeStep(S::Disconnect, 4, 0, 728), makeStep(S::Acknowledge, 2, 0, 932, true),
+         makeStep(S::Lose, 4, 1, 306)});
+    // View 2 asks for Sys4 before the errors of its loss arrive; Sys4 comes back and
+    // nobody asks again: the source renews model 1's ended connection by itself.
+    row("a connection asked for while its system is lost is renewed by the source on the return",
+        {makeStep(S::Came, 4, 1, 517), makeStep(S::AskAtLoss, 4, 2, 870, true), makeStep(S::Return, 4, 4, 296)});
+    // View 4's list [Sys3:valve3, Sys2:valve2]: Sys3 comes back while Sys2 is still lost,
+    // and the list asked for again fails on its Sys2 part, which nothing renews while Sys2
+    // is down; the source renews the Sys3 part by itself.
+    row("a list asked for again while another of its systems is down has its returned part renewed by the source",
+        {makeStep(S::TakeDps, 3, 3, 255), makeStep(S::Lose, 2, 2, 692, true), makeStep(S::Came, 3, 4, 322),
+         makeStep(S::Lose, 3, 1, 676), makeStep(S::Arrive, 1, 0, 332), makeStep(S::Back, 3, 1, 126)},
+        true);
+    // View 0 gives Sys2 up once its loss is heard: model 0 keeps the ended connection,
+    // suspended. Asked for again while Sys2 is down, nothing is asked of the platform and the
+    // request fails, but the wish is held: the source renews it on the return.
+    row("a wish given up while its system is down and asked for again is served on the return",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Deliver),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Connect, 2, 0), makeStep(S::Quiet), makeStep(S::Return, 2),
+         makeStep(S::Came, 2, 0, 1)});
+    // Not asked for again by the return, the suspended wish goes for good: model 0 holds
+    // nothing of Sys2, and no connection of it stays.
+    row("a wish given up while its system is down goes for good on the return",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Deliver),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Quiet), makeStep(S::Return, 2), makeStep(S::Came, 2, 0, 1)});
+    // Asked for again on the return, before the source hears of it: the request renews the
+    // suspended wish's connection.
+    row("a wish given up while its system is down and asked for again on the return is served",
+        {makeStep(S::Connect, 2, 0), makeStep(S::Came, 2), makeStep(S::Quiet), makeStep(S::Lose, 2), makeStep(S::Quiet),
+         makeStep(S::Disconnect, 2, 0), makeStep(S::Return, 2), makeStep(S::Connect, 2, 0), makeStep(S::Came, 2, 0, 1)});
+    // Views 0 and 1 on a list with a Sys2 part; the renewal of the source's connections has
+    // that part refused while Sys2 is lost. Sys2 comes back, the source renews the part on
+    // the next turn of the event loop, and Sys2 is lost again: the platform holds the
+    // renewed connection, ended.
+    row("a part renewed on a return and lost again is held ended",
+        {makeStep(S::ShareDps, 2, 3, 297, true, 91), makeStep(S::Deliver, 1, 3, 950), makeStep(S::AskAtLoss, 2, 0, 821),
+         makeStep(S::Deliver, 1, 1, 559), makeStep(S::Renew, 1, 0, 280, true), makeStep(S::Return, 2, 0, 240, true),
+         makeStep(S::Deliver, 3, 0, 620), makeStep(S::Lose, 2, 2, 262, true)});
+    // As before without the turn of the event loop: the source handles the return after
+    // Sys2 is lost again, and renews the part all the same.
+    row("a part renewed on a return after its system was lost again is held ended",
+        {makeStep(S::ShareDps, 2, 3, 297, true, 91), makeStep(S::Deliver, 1, 3, 950), makeStep(S::AskAtLoss, 2, 0, 821),
+         makeStep(S::Deliver, 1, 1, 559), makeStep(S::Renew, 1, 0, 280, true), makeStep(S::Return, 2, 0, 240, true),
+         makeStep(S::Lose, 2, 2, 262, true)});
+    // View 0 takes a list while Sys2 is down (model 0 keeps the wish, suspended), then asks
+    // for Sys2 from its list, which fails: the model holds the wish, and the source serves it
+    // on the return. Switching view 1's grouping off (view 1 on the same list) asks nothing
+    // and gives up nothing of model 0.
+    row("a grouping switched off beside a held wish leaves the wish",
+        {makeStep(S::AskAtLoss, 2, 0, 711), makeStep(S::Quiet, 3, 2, 869), makeStep(S::ShareDps, 4, 1, 313),
+         makeStep(S::Connect, 2, 0, 579, true), makeStep(S::Came, 2, 1, 178), makeStep(S::Return, 2, 0, 329, true),
+         makeStep(S::Arrive, 3, 1, 128), makeStep(S::Group, 4, 2, 506)});
 }
 
 void SharedSourceCampaignTest::sequences()

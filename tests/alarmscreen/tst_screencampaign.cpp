@@ -12,12 +12,17 @@
 // archive may have a limit small enough that History answers are cut. At every quiet point (nothing on its way: no
 // answer queued or being decoded, no delay running, no query running) each screen is
 // compared with what it was asked and the simulator's alert store (see Campaign::check):
-// a refused request leaves what it asked for not served until the next occasion, a cut
-// History answer shows a subset of the truth of the size the limit allows and says so in
-// its footer. Between quiet points every count a screen reports (rowCountsChanged,
-// filterStatisticsChanged, its footer) holds no more alarms than its scopes since the last
-// quiet point admit of the stores since then. A failing seed is shrunk to a short step
-// list that fails the same check, which is printed with its archives.
+// a refused request of a screen's own changes nothing; at a system's return what the
+// screens want of it is served once the source's tries are over unless every try of every
+// connection that serves it was refused (then it is not served until the next occasion),
+// and where the refusals may have fallen either way the screen shows and counts all of
+// that system or nothing of it; a cut History answer shows a subset of the truth of the
+// size the limit allows and says so in its footer; every alarm that became a row since the
+// last quiet point was announced. Between quiet points every count a screen reports
+// (rowCountsChanged, filterStatisticsChanged, its footer) holds no more alarms than its
+// scopes since the last quiet point admit of the stores since then, and the rows it shows
+// then are alarms of those scopes. A failing seed is shrunk to a short step list that fails
+// the same check, which is printed with its archives.
 //
 // The default run is short. The environment runs longer campaigns:
 //   SCREEN_CAMPAIGN_SEED     the first seed to run (the fixed rows without it)
@@ -45,6 +50,7 @@
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
+#include "BaseExternWidget.h"
 #include "CampaignSupport.h"
 #include "OracleRdbSettings.h"
 #include "QuickFilterEditor.h"
@@ -67,6 +73,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 
 namespace {
 // Three systems, each with the data points pump<n> and tank<n>; the screens connect
@@ -551,6 +558,14 @@ public:
     }
 
 private:
+    // Whether a screen is served a system it wants.
+    enum class Served
+    {
+        Yes,
+        No,
+        Either
+    };
+
     // What a screen was asked to show.
     struct Asked
     {
@@ -572,38 +587,35 @@ private:
         QStringList historySystems;
         QDateTime historyFrom;
         QDateTime historyTo;
-        // Live: systems the screen wants whose own request the platform refused; it
-        // neither counts nor shows them (not what its model holds of them for another
-        // screen's list either), until its rules or a request ask again.
-        QSet<QString> refused;
-        // Live on a list: systems whose part of the list the platform refused to renew
-        // more often than the source tries: not served, until the system's next change or
-        // a request that needs it.
-        QSet<QString> unservedParts;
-        // Systems of which what the screen shows and counts cannot be told (a refused
-        // request that cannot be put down to one screen, a request that may have served
-        // what was refused), until a request or the system's next change decides them.
-        QSet<QString> unsureSystems;
-        // Nothing the screen shows can be told, until a request sets its scope anew.
-        bool unsure = false;
+        // Live: systems the screen wants (on its rules or through its list) that are not
+        // served: No, it shows and counts nothing of them (a list marks its part as not
+        // served); Either, every try of the connection that serves them may have been
+        // refused or not, so the screen shows and counts all of them or nothing, each part
+        // of it agreeing. A system absent is served once it is reachable. The next request
+        // that needs a system (or its next change) serves it.
+        QMap<QString, Served> unserved;
+        // Live on the rules: systems whose own new request the platform refused, so that
+        // the screen's model holds nothing of them for the screen (it may for another
+        // screen): asked for at the system's return, a refusal is not tried again.
+        QSet<QString> refusedWish;
         // The panel holds a list that the platform refused: it marks it as not applied.
         bool panelListRefused = false;
     };
 
     // What a screen may have shown between two quiet points, for the bound of its counts:
-    // live, the systems it wanted or its list (every system when it could not be told);
-    // in History, the alarms of its query.
+    // live, the systems it wanted or its list; in History, the alarms of its query.
     struct Reach
     {
         bool live = true;
-        bool everything = false;
+        // Live: the embedded filter passes the priorities above this.
+        int embedded = 0;
         QStringList systems;
         QStringList list;
         QSet<QString> history;
 
         bool operator==(const Reach& other) const
         {
-            return live == other.live && everything == other.everything && systems == other.systems &&
+            return live == other.live && embedded == other.embedded && systems == other.systems &&
                    list == other.list && history == other.history;
         }
     };
@@ -638,6 +650,17 @@ private:
         int valarchLimit = 1000;
         // What the screen may have shown since the last quiet point.
         QList<Reach> reaches;
+        // The alarms the table showed at the last quiet point, and those announced as new
+        // since then: an alarm that the table shows now and did not show then was
+        // announced, unless the screen paused, resumed, grouped its rows, changed its quick
+        // filter or rebuilt its proxy model meanwhile (which show rows without announcing
+        // them).
+        QSet<QString> shownAtQuiet;
+        QSet<QString> announced;
+        bool announcesUnsure = false;
+        // The rows the table showed whenever the screen reported its counts since the last
+        // quiet point, each alarm of them to be in its scope then.
+        QList<QStringList> countedRows;
     };
 
     bool checked(const char* name) const { return !m_skipped.contains(QLatin1String(name)); }
@@ -676,6 +699,12 @@ private:
             screen.relational = m_archives.relational[second ? 1 : 0];
             screen.valarchLimit = m_archives.valarchLimit[second ? 1 : 0];
             screen.fixture->setProperty("basicConfigDp", second ? QStringLiteral("CampaignCfg2") : QStringLiteral("CampaignCfg"));
+            // The rows the table shows whenever the screen reports its counts.
+            QObject::connect(screen.fixture->object(), &BaseExternWidget::eventRaised, screen.fixture.get(),
+                             [this, index](const QString& name, const QList<QVariant>&) {
+                                 if (name == QLatin1String("rowCountsChanged") && index < int(m_screens.size()))
+                                     m_screens.at(index).countedRows << rowsOf(index);
+                             });
             screen.fixture->call(QStringLiteral("ownerPanelReady"));
             // An archive query does not ask first.
             screen.fixture->call(QStringLiteral("enableWarningPopup"), {false});
@@ -794,36 +823,69 @@ private:
         // A list leaves no wish behind: the rules decide every system anew after it.
         if (!list.isEmpty() || !asked.list.isEmpty())
             asked.unticked.clear();
-        // Live on the rules again, the screen asks for nothing it wants already: what the
-        // platform refused it stays so until the rules ask again.
-        const bool same = asked.live && asked.list.isEmpty() && list.isEmpty();
         asked.live = true;
         asked.list = fullNames(list);
-        if (!same)
-            forgetRefusals(asked);
-    }
-
-    // A request that sets the screen's scope anew asks again for what was refused.
-    static void forgetRefusals(Asked& asked)
-    {
-        asked.refused.clear();
-        asked.unservedParts.clear();
-        asked.unsureSystems.clear();
-        asked.unsure = false;
+        // Live on the rules or on a list, the request asks for every system the screen
+        // wants that is not served (an Apply of the rules as well); the panel holds what
+        // it applied.
+        serveAll(asked);
         asked.panelListRefused = false;
     }
 
-    // A request of one screen may serve, through the model or the connections they share,
-    // what another screen was refused: what that one shows of it cannot be told.
-    void othersMayBeServed(int index, bool itself = false)
+    // A request that sets the screen's scope anew, or asks for all of it again, serves
+    // everything the screen wants.
+    static void serveAll(Asked& asked)
+    {
+        asked.unserved.clear();
+        asked.refusedWish.clear();
+    }
+
+    static Served servedOf(const Asked& asked, const QString& system)
+    {
+        return asked.unserved.value(system, Served::Yes);
+    }
+
+    // ---- the layout of models and sources ----
+
+    // Each configuration has a model of its own for every embedded filter; models whose
+    // embedded filters are the same share one live source (the configurations differ in
+    // model settings only), and a source serves its models one connection per system and
+    // data points asked for.
+    int configurationOf(int index) const { return m_twoModels && index == 1 ? 1 : 0; }
+    int sourceOf(int index) const { return m_screens.at(index).embedded; }
+    bool sameModel(int first, int second) const
+    {
+        return configurationOf(first) == configurationOf(second) && sourceOf(first) == sourceOf(second);
+    }
+
+    // The systems of a live screen's scope: those its rules want, or those of its list.
+    QSet<QString> scopeSystems(int index) const
+    {
+        const Asked& asked = m_screens.at(index).asked;
+        QSet<QString> systems;
+        if (!asked.live)
+            return systems;
+        for (const QString& system : wantedSystems(asked))
+            systems.insert(system);
+        for (const QString& dp : asked.list)
+            systems.insert(dp.section(QLatin1Char(':'), 0, 0));
+        return systems;
+    }
+
+    // What a request of one screen asked of the source: it may have renewed, or asked for
+    // anew, a connection that another screen's model shares (the same model, or another
+    // of the same source asking for the same): what that screen was not served of those
+    // systems may be served now, and is served at its own next occasion.
+    void mayServeOthers(int index, const QSet<QString>& systems, const QSet<int>& sources)
     {
         for (int other = 0; other < int(m_screens.size()); ++other) {
-            if (other == index && !itself)
+            if (other == index || !sources.contains(sourceOf(other)))
                 continue;
             Asked& asked = m_screens.at(other).asked;
-            asked.unsureSystems += asked.refused + asked.unservedParts;
-            asked.refused.clear();
-            asked.unservedParts.clear();
+            for (auto it = asked.unserved.begin(); it != asked.unserved.end(); ++it) {
+                if (systems.contains(it.key()))
+                    it.value() = Served::Either;
+            }
         }
     }
 
@@ -853,7 +915,24 @@ private:
         asked.historySystems.sort();
         asked.historyFrom = from;
         asked.historyTo = to;
-        forgetRefusals(asked);
+        serveAll(asked);
+        asked.panelListRefused = false;
+    }
+
+    // connectDps answers whether the list taken is served: true, unless a part of it is on
+    // a system that is lost or in its reconnection delay, which is served once the system
+    // is up (a new connection's end may not have come yet: either answer); false comes
+    // with the host's error text.
+    bool answersListServed(const QStringList& dps, const QVariant& answer, const QString& error) const
+    {
+        const QStringList names = fullNames(dps);
+        const bool partLost = std::any_of(names.begin(), names.end(), [this](const QString& dp) {
+            const int number = systemNumber(dp.section(QLatin1Char(':'), 0, 0));
+            return !reachable(number) || monitor()->isReconnectPending(number);
+        });
+        if (answer == QVariant(true))
+            return error.isEmpty();
+        return partLost && answer == QVariant(false) && !error.isEmpty();
     }
 
     // The systems the screen's rules and Systems menu want, whatever their state.
@@ -894,6 +973,14 @@ private:
             m_countsBefore << qMakePair(totalCount(screen), filteredCount(screen));
         m_burstChecked = sim::pendingCount() == 0 && sim::heldCount() == 0;
         m_refusedSelection = false;
+        // What the step's screen wanted before the step, for what its request may serve
+        // other screens.
+        QSet<QString> involved;
+        QSet<int> sources;
+        if (step.screen < int(m_screens.size())) {
+            involved = scopeSystems(step.screen);
+            sources.insert(sourceOf(step.screen));
+        }
         switch (step.kind) {
         case Step::Came: {
             QString dpe = listName(step.system, step.dataPoint()) + QLatin1Char('.') + step.element();
@@ -955,7 +1042,7 @@ private:
             Asked& asked = m_screens.at(step.screen).asked;
             askLive(asked, dps);
             asked.panelNames = dps;
-            if (!error.isEmpty() || result != QVariant(true))
+            if (!answersListServed(dps, result, error))
                 faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 (%4)")
                               .arg(step.screen).arg(dps.join(QLatin1Char(',')), result.toString(), error);
             break;
@@ -965,10 +1052,9 @@ private:
             const QVariant result = fixture(step.screen).call(QStringLiteral("disconnectDps"), {}, error);
             Asked& asked = m_screens.at(step.screen).asked;
             asked.panelNames.clear();
-            askLive(asked, QStringList());
             // Leaving a list is a request of its own, also on the rules: they decide, and ask
             // for every system they want and the screen does not count.
-            forgetRefusals(asked);
+            askLive(asked, QStringList());
             if (!error.isEmpty() || result != QVariant(true))
                 faults << QStringLiteral("request: screen %1's disconnectDps answered %2 (%3)")
                               .arg(step.screen).arg(result.toString(), error);
@@ -1084,10 +1170,8 @@ private:
                 asked.remembered = false;
             // Deactivated, a screen on the rules gives up every system it wants, and asks
             // for them again when it is activated.
-            if (active != asked.active && asked.live && asked.list.isEmpty()) {
-                asked.unsureSystems.clear();
-                asked.refused.clear();
-            }
+            if (active != asked.active && asked.live && asked.list.isEmpty())
+                serveAll(asked);
             asked.active = active;
             break;
         }
@@ -1101,24 +1185,41 @@ private:
         }
         if (step.screen >= int(m_screens.size()))
             return;
-        // A request may serve what another screen was refused; the screen's own new proxy
-        // model (an embedded filter, grouping) may ask again for what it was refused.
+        // A request may serve what another screen's model shares and was not served; the
+        // screen's own new proxy model (an embedded filter, grouping) may ask again for
+        // what it was not served.
         switch (step.kind) {
         case Step::Embedded:
         case Step::Group:
-            othersMayBeServed(step.screen, true);
-            break;
+            for (Served& served : m_screens.at(step.screen).asked.unserved)
+                served = Served::Either;
+            Q_FALLTHROUGH();
         case Step::Apply:
         case Step::ConnectDps:
         case Step::DisconnectDps:
         case Step::FixedNames:
-        case Step::History:
         case Step::Menu:
-        case Step::Deactivate:
         case Step::Activate:
         case Step::RefusedPick:
         case Step::RefusedList:
-            othersMayBeServed(step.screen);
+            involved.unite(scopeSystems(step.screen));
+            if (step.kind == Step::Menu || step.kind == Step::RefusedPick)
+                involved.insert(systemName(step.system));
+            sources.insert(sourceOf(step.screen));
+            mayServeOthers(step.screen, involved, sources);
+            break;
+        default:
+            break;
+        }
+        // Rows that the screen shows without announcing them.
+        switch (step.kind) {
+        case Step::Pause:
+        case Step::TimedPause:
+        case Step::Resume:
+        case Step::QuickFilter:
+        case Step::Group:
+        case Step::Embedded:
+            m_screens.at(step.screen).announcesUnsure = true;
             break;
         default:
             break;
@@ -1185,8 +1286,9 @@ private:
     }
 
     // A system lost or back (the platform's change made): the rules of every screen decide
-    // again, asking for every system they want and do not count, and the source renews
-    // the system's connections that ended.
+    // again, asking for every system they want and do not count (so that what was not
+    // served of another system is served now), and the source renews the system's
+    // connections that ended once it is back.
     void systemChanged(int number, bool back)
     {
         const QString system = systemName(number);
@@ -1195,13 +1297,21 @@ private:
         else
             m_lost.insert(number);
         for (Screen& screen : m_screens) {
+            Asked& asked = screen.asked;
             // A system that comes back is decided anew by the rules of every screen that
             // follows them (live, on no list): a system unticked before is wanted again.
-            if (back && screen.asked.live && screen.asked.list.isEmpty())
-                screen.asked.unticked.remove(system);
-            screen.asked.refused.clear();
-            screen.asked.unservedParts.remove(system);
-            screen.asked.unsureSystems.remove(system);
+            if (back && asked.live && asked.list.isEmpty())
+                asked.unticked.remove(system);
+            if (back) {
+                asked.unserved.remove(system);
+                asked.refusedWish.remove(system);
+            }
+            for (const QString& wanted : wantedSystems(asked)) {
+                if (wanted != system && reachable(systemNumber(wanted))) {
+                    asked.unserved.remove(wanted);
+                    asked.refusedWish.remove(wanted);
+                }
+            }
         }
     }
 
@@ -1214,6 +1324,25 @@ private:
     {
         int requests = 0;
         QList<QPair<QString, QStringList>> queries;
+
+        // How often each query of the system was refused, by the full names of its data
+        // points (none: the whole system).
+        QMap<QStringList, int> of(const QString& system) const
+        {
+            QMap<QStringList, int> counts;
+            for (const QPair<QString, QStringList>& query : queries) {
+                if (query.first == system)
+                    ++counts[query.second];
+            }
+            return counts;
+        }
+        QSet<QString> systems() const
+        {
+            QSet<QString> names;
+            for (const QPair<QString, QStringList>& query : queries)
+                names.insert(query.first);
+            return names;
+        }
     };
 
     // The live query connections asked for so far.
@@ -1260,6 +1389,106 @@ private:
         return refusedSince(requests, refusedQueries);
     }
 
+    // What the screens' models need of a system, by what the screens asked: a model (a
+    // configuration's, with an embedded filter) wants it whole when a screen of it on its
+    // rules wants it, and needs the data points its screens' lists name there otherwise.
+    // A model's list part on a system it wants whole is served by its whole connection.
+    // Models of one source share a connection of the same: one whole connection per
+    // source, at most one of its own for each model that needs a part alone.
+    struct Needs
+    {
+        using Model = QPair<int, int>;
+        QMap<Model, bool> whole;
+        // Whether the model holds its wish: a screen of it wants the system whose own
+        // request of it was not refused (else the request at the return is a new one).
+        QMap<Model, bool> held;
+        QMap<Model, QStringList> parts;
+
+        QSet<int> wholeSources() const
+        {
+            QSet<int> sources;
+            for (auto it = whole.constBegin(); it != whole.constEnd(); ++it) {
+                if (it.value())
+                    sources.insert(it.key().second);
+            }
+            return sources;
+        }
+        // The connections of the system its sources hold at most: a model whose wish of
+        // the whole system is a new request keeps its own connection of its list's part.
+        int connections() const
+        {
+            int count = wholeSources().size();
+            for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+                if (!held.value(it.key()) && !it.value().isEmpty())
+                    ++count;
+            }
+            return count;
+        }
+    };
+
+    QPair<int, int> modelOf(int index) const { return qMakePair(configurationOf(index), sourceOf(index)); }
+
+    Needs needsOf(const QString& system) const
+    {
+        Needs needs;
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            const Asked& asked = m_screens.at(index).asked;
+            if (!asked.live)
+                continue;
+            const QPair<int, int> model = modelOf(index);
+            if (wantedSystems(asked).contains(system)) {
+                needs.whole[model] = true;
+                if (!asked.refusedWish.contains(system))
+                    needs.held[model] = true;
+            }
+            for (const QString& dp : partOf(asked.list, system)) {
+                if (!needs.parts[model].contains(dp))
+                    needs.parts[model] << dp;
+            }
+        }
+        return needs;
+    }
+
+    // Whether the screen's scope of the system goes through its model's whole connection
+    // of it: on its rules, or on a list while its model holds a wish of the whole system.
+    bool throughWhole(int index, const QString& system, const Needs& needs) const
+    {
+        const Asked& asked = m_screens.at(index).asked;
+        return asked.live && (wantedSystems(asked).contains(system) ||
+                              (!partOf(asked.list, system).isEmpty() && needs.held.value(modelOf(index))));
+    }
+
+    void setServed(Asked& asked, const QString& system, Served served)
+    {
+        if (served == Served::Yes) {
+            asked.unserved.remove(system);
+            asked.refusedWish.remove(system);
+        } else {
+            asked.unserved.insert(system, served);
+        }
+    }
+
+    // The refusals met by a request of one screen that was its own (a pick, a list): the
+    // screen's request changes nothing. What the request asked of the source before the
+    // refusal may have renewed a connection that was not served, which stands, and the
+    // refusal may have fallen on one that another screen needs: of the systems the
+    // request asked for, what a screen of the same source was not served may be served
+    // now (checked as one or the other), and is served at its own next occasion.
+    void refusedOwnRequest(int index, const QSet<QString>& asked, const Refused& refused)
+    {
+        QSet<QString> systems = asked;
+        systems.unite(refused.systems());
+        for (int other = 0; other < int(m_screens.size()); ++other) {
+            if (sourceOf(other) != sourceOf(index))
+                continue;
+            Asked& state = m_screens.at(other).asked;
+            for (auto it = state.unserved.begin(); it != state.unserved.end(); ++it) {
+                if (systems.contains(it.key()))
+                    it.value() = Served::Either;
+            }
+        }
+    }
+
     // The screen picks a whole system it does not count (from its script or its Systems
     // menu) and the platform refuses the request: a live screen on the rules wants the
     // system from then on but does not count it; one on a list stays on its list, its
@@ -1269,11 +1498,11 @@ private:
     {
         Asked& asked = m_screens.at(step.screen).asked;
         const QString system = systemName(step.system);
-        if (!asked.live || !asked.active || asked.unsure || asked.unsureSystems.contains(system) ||
-            !reachable(step.system) || reconnectPending() ||
-            (asked.list.isEmpty() && !asked.unticked.contains(system) && !asked.refused.contains(system)))
+        if (!asked.live || !asked.active || !reachable(step.system) || reconnectPending() ||
+            (asked.list.isEmpty() && !asked.unticked.contains(system) && servedOf(asked, system) == Served::Yes))
             return;
         m_refusalStep = true;
+        const QSet<QString> before = scopeSystems(step.screen);
         Refused refused;
         QVariant answer;
         if (step.pickFromScript()) {
@@ -1299,36 +1528,44 @@ private:
             // The menu answers nothing: the pick is served unless its own request was refused.
             answer = QVariant(!refused.queries.contains(qMakePair(system, QStringList())));
         }
-        const bool own = refused.queries.size() == 1 && refused.queries.first() == qMakePair(system, QStringList());
-        // Served, the pick leaves a list for the rules, which ask for the systems they
-        // want: a request of them that the platform refused leaves that system wanted and
-        // not counted.
-        const bool othersOnly = answer == QVariant(true) && !refused.queries.isEmpty() &&
-                                std::all_of(refused.queries.begin(), refused.queries.end(), [&system](const QPair<QString, QStringList>& query) {
-                                    return query.first != system && query.second.isEmpty();
-                                });
-        if (refused.requests == 0 || (othersOnly && !asked.list.isEmpty())) {
-            // The model has the system (nothing to ask the platform), or served it.
-            tick(asked, system);
-            for (const QPair<QString, QStringList>& query : refused.queries) {
-                if (wantedSystems(asked).contains(query.first))
-                    asked.refused.insert(query.first);
-                else
-                    asked.unsure = true;
-            }
-            if (answer != QVariant(true))
-                faults << QStringLiteral("request: screen %1's pick of %2 answered %3 without a refusal")
-                              .arg(step.screen).arg(system, answer.toString());
-        } else if (own) {
+        const bool own = refused.queries.contains(qMakePair(system, QStringList()));
+        if (own) {
+            // Refused, the request changes nothing; on the rules the screen wants the system
+            // and does not count it.
             if (asked.list.isEmpty()) {
                 asked.unticked.remove(system);
-                asked.refused.insert(system);
+                setServed(asked, system, Served::No);
+                asked.refusedWish.insert(system);
             }
             if (answer != QVariant(false))
                 faults << QStringLiteral("request: screen %1's refused pick of %2 answered %3")
                               .arg(step.screen).arg(system, answer.toString());
         } else {
-            asked.unsure = true;
+            // Served (nothing to ask the platform, or asked with success): the pick leaves a
+            // list for the rules, which ask for the systems they want; a request of them
+            // that the platform refused leaves that system wanted and not served.
+            tick(asked, system);
+            for (const QPair<QString, QStringList>& query : refused.queries) {
+                if (query.second.isEmpty() && wantedSystems(asked).contains(query.first)) {
+                    setServed(asked, query.first, Served::No);
+                    asked.refusedWish.insert(query.first);
+                }
+            }
+            if (answer != QVariant(true))
+                faults << QStringLiteral("request: screen %1's pick of %2 answered %3 without its own refusal")
+                              .arg(step.screen).arg(system, answer.toString());
+        }
+        if (!refused.queries.isEmpty()) {
+            QSet<QString> systems = before;
+            systems.unite(scopeSystems(step.screen));
+            systems.insert(system);
+            // The screen itself knows what it was refused.
+            const QMap<QString, Served> refusedOwn = asked.unserved;
+            refusedOwnRequest(step.screen, systems, refused);
+            for (auto it = refusedOwn.constBegin(); it != refusedOwn.constEnd(); ++it) {
+                if (refused.systems().contains(it.key()) && it.value() == Served::No)
+                    asked.unserved.insert(it.key(), Served::No);
+            }
         }
     }
 
@@ -1339,11 +1576,10 @@ private:
     void refusedList(const Step& step, QStringList& faults)
     {
         Asked& asked = m_screens.at(step.screen).asked;
-        if (!asked.live || asked.unsure)
+        if (!asked.live)
             return;
         m_refusalStep = true;
         const QStringList dps = step.dataPointList();
-        const QStringList names = fullNames(dps);
         QVariant answer;
         QString error;
         const Refused refused = whileRefusing(1, step.listRequestsBefore(), [&] {
@@ -1352,28 +1588,42 @@ private:
         if (!error.isEmpty() && answer != QVariant(false))
             faults << QStringLiteral("request: screen %1's connectDps: %2").arg(step.screen).arg(error);
         asked.panelNames = dps;
-        const bool own = refused.queries.size() == 1 && !refused.queries.first().second.isEmpty() &&
-                         std::all_of(refused.queries.first().second.begin(), refused.queries.first().second.end(),
-                                     [&names](const QString& dp) { return names.contains(dp); });
         if (refused.queries.isEmpty()) {
             askLive(asked, dps);
-            if (answer != QVariant(true))
+            if (!answersListServed(dps, answer, error))
                 faults << QStringLiteral("request: screen %1's connectDps [%2] answered %3 without a refusal")
                               .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
-        } else if (own) {
-            asked.panelListRefused = true;
-            if (answer != QVariant(false))
-                faults << QStringLiteral("request: screen %1's refused connectDps [%2] answered %3")
-                              .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
-        } else {
-            asked.unsure = true;
+            return;
         }
+        asked.panelListRefused = true;
+        if (answer != QVariant(false))
+            faults << QStringLiteral("request: screen %1's refused connectDps [%2] answered %3")
+                          .arg(step.screen).arg(dps.join(QLatin1Char(',')), answer.toString());
+        // The request asked for the parts of every list of the screen's model.
+        QSet<QString> systems = scopeSystems(step.screen);
+        for (const QString& dp : fullNames(dps))
+            systems.insert(dp.section(QLatin1Char(':'), 0, 0));
+        for (int other = 0; other < int(m_screens.size()); ++other) {
+            if (sameModel(other, step.screen) && m_screens.at(other).asked.live) {
+                for (const QString& dp : m_screens.at(other).asked.list)
+                    systems.insert(dp.section(QLatin1Char(':'), 0, 0));
+            }
+        }
+        refusedOwnRequest(step.screen, systems, refused);
     }
 
     // A lost system comes back and the platform refuses the first requests made once its
-    // reconnection delay is over: the renewals of the lists' parts on it (the source
-    // tries each part a few times more) and the requests of the screens whose rules want
-    // it (each a screen's own, not tried again).
+    // reconnection delay is over: every connection the screens' models need of the
+    // system is asked for once (a screen's request of a whole system first, else the
+    // source's renewal), and a renewal of what a model held is tried again by the source
+    // (RenewalRetries more times); a screen's new request of a system the platform refused
+    // it before (its model holds nothing of it) is not tried again. A part the screen
+    // wants is served once the tries are over, unless every try of the connection that
+    // serves it was refused: by how often each query of the system was refused and how
+    // many connections the screens' models need (models of one source share one of the
+    // same), a part is served, or not, or (where the refusals fall on the tries of several
+    // connections in an order that the screens did not ask for) one or the other, which
+    // the screen shows and says alike.
     void refusedBack(const Step& step, QStringList& faults)
     {
         const int number = step.system;
@@ -1391,6 +1641,14 @@ private:
             faults << QStringLiteral("quiet: the loss of %1 does not settle").arg(system);
             return;
         }
+        // What each screen was not served of the other systems, and which of its wishes of
+        // this system its model holds, before the return decides them.
+        QList<QMap<QString, Served>> unservedBefore;
+        QList<QSet<QString>> refusedWishes;
+        for (const Screen& screen : m_screens) {
+            unservedBefore << screen.asked.unserved;
+            refusedWishes << screen.asked.refusedWish;
+        }
         QString error;
         if (!fixture(0).host().setSystemConnected(system, true, error))
             faults << QStringLiteral("request: ") + error;
@@ -1398,10 +1656,6 @@ private:
         // The screens give the system up when its reconnection delay begins, and ask again
         // once it is over: the refusals meet what comes then.
         ScreenFixture::waitFor([this, number] { return monitor()->isReconnectPending(number); }, 10000);
-        // Live sources of models that cannot share one (their embedded filters differ)
-        // each renew their own connection of a list's part: the refusals fall on their
-        // tries in an order that cannot be told.
-        const QMap<QStringList, int> renewers = sourcesHoldingParts(system);
         const int requests = liveQueries();
         const int refusedQueries = sim::refusedQueryTexts().size();
         sim::refuseQueryConnections(step.returnRefusals());
@@ -1412,83 +1666,85 @@ private:
         if (!settled)
             faults << QStringLiteral("quiet: the return of %1 does not settle").arg(system);
         const Refused refused = refusedSince(requests, refusedQueries);
-        QMap<QStringList, int> counts;
-        for (const QPair<QString, QStringList>& query : refused.queries) {
-            if (query.first == system)
-                ++counts[query.second];
-            else
-                systemMayBeServed(query.first);
-        }
-        for (auto count = counts.constBegin(); count != counts.constEnd(); ++count) {
-            if (count.key().isEmpty()) {
-                // A whole system: a screen's own request when one screen alone asks for it.
-                QList<int> askers;
-                bool lists = false;
-                for (int index = 0; index < int(m_screens.size()); ++index) {
-                    const Asked& asked = m_screens.at(index).asked;
-                    const bool onList = asked.live && partOf(asked.list, system).size() > 0;
-                    if (onList || wantedSystems(asked).contains(system))
-                        askers << index;
-                    lists = lists || onList;
-                }
-                if (askers.size() == 1 && !lists && count.value() == 1) {
-                    m_screens.at(askers.first()).asked.refused.insert(system);
-                } else if (askers.size() == 1 && lists) {
-                    // The source's renewal of a whole connection kept for the list alone.
-                    if (count.value() > RenewalRetries)
-                        m_screens.at(askers.first()).asked.unservedParts.insert(system);
-                } else {
-                    systemMayBeServed(system);
-                }
-                continue;
-            }
-            // A list's part, renewed by the source: not served once every try was refused.
-            if (count.value() <= RenewalRetries)
-                continue;
-            const int sources = renewers.value(count.key(), 1);
-            if (sources > 1 && count.value() < sources * (RenewalRetries + 1)) {
-                systemMayBeServed(system);
-                continue;
-            }
-            for (Screen& screen : m_screens) {
-                const QStringList part = partOf(screen.asked.list, system);
-                if (screen.asked.live && !part.isEmpty() &&
-                    std::all_of(part.begin(), part.end(), [&count](const QString& dp) { return count.key().contains(dp); }))
-                    screen.asked.unservedParts.insert(system);
-            }
-        }
-    }
 
-    // For each list part on the system, how many live sources hold a connection of it.
-    static QMap<QStringList, int> sourcesHoldingParts(const QString& system)
-    {
-        QMap<QStringList, int> holding;
-        for (const QWeakPointer<AbstractAlarmSource>& instance : AbstractAlarmSource::getAllInstances()) {
-            const QSharedPointer<AbstractAlarmSource> held = instance.toStrongRef();
-            const AlarmSourceOnline* source = dynamic_cast<const AlarmSourceOnline*>(held.data());
-            if (!source)
+        // The system back: what the models need of it, each connection tried this often.
+        const int tries = RenewalRetries + 1;
+        Needs needs = needsOf(system);
+        needs.held.clear();
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            const Asked& asked = m_screens.at(index).asked;
+            if (wantedSystems(asked).contains(system) && !refusedWishes.at(index).contains(system))
+                needs.held[modelOf(index)] = true;
+        }
+        const QMap<QStringList, int> counts = refused.of(system);
+        const int all = std::accumulate(counts.begin(), counts.end(), 0);
+        const bool noneServed = all >= tries * needs.connections();
+        const int wholeRefused = counts.value(QStringList());
+        const int wholeSources = needs.wholeSources().size();
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            Asked& asked = m_screens.at(index).asked;
+            const QPair<int, int> model = modelOf(index);
+            Served served = Served::Yes;
+            if (throughWhole(index, system, needs)) {
+                // A held wish is renewed, tried as often as every renewal; a new request of a
+                // refused wish is not tried again.
+                const bool sure = needs.held.value(model) ? wholeRefused < tries : wholeRefused == 0;
+                if (noneServed || wholeRefused >= tries * wholeSources)
+                    served = Served::No;
+                else if (!sure)
+                    served = Served::Either;
+            } else if (!partOf(asked.list, system).isEmpty()) {
+                // The model's own connection of its list's parts (whatever parts it holds: a
+                // connection is never narrowed) is one of the refused queries that serve them.
+                const QStringList part = partOf(asked.list, system);
+                bool sure = true;
+                for (auto count = counts.constBegin(); count != counts.constEnd(); ++count) {
+                    const bool serves = count.key().isEmpty() || std::all_of(part.begin(), part.end(), [&count](const QString& dp) {
+                        return count.key().contains(dp);
+                    });
+                    if (serves && count.value() >= tries)
+                        sure = false;
+                }
+                if (noneServed)
+                    served = Served::No;
+                else if (!sure)
+                    served = Served::Either;
+            } else {
                 continue;
-            for (const AlarmSourceOnline::Connection& connection : SourceAccess::connections(*source)) {
-                if (connection.m_sysName != system || connection.m_dpNames.isEmpty())
+            }
+            setServed(asked, system, served);
+            if (served != Served::Yes && refusedWishes.at(index).contains(system))
+                asked.refusedWish.insert(system);
+        }
+
+        // The rules of every screen asked at the change for the other systems they want and
+        // did not count: a whole system whose request was refused stays not served (one of
+        // several refused: either).
+        for (const QString& other : refused.systems()) {
+            if (other == system)
+                continue;
+            const QMap<QStringList, int> otherCounts = refused.of(other);
+            QSet<int> sources;
+            QList<int> unservedScreens;
+            for (int index = 0; index < int(m_screens.size()); ++index) {
+                const Served before = unservedBefore.at(index).value(other, Served::Yes);
+                if (before == Served::Yes || !m_screens.at(index).asked.live)
                     continue;
-                // Named as the refused query texts are read.
-                QStringList names;
-                for (const QString& name : connection.m_dpNames)
-                    names << (name.contains(QLatin1Char(':')) ? name : system + QLatin1Char(':') + name);
-                names.sort();
-                ++holding[names];
+                unservedScreens << index;
+                if (wantedSystems(m_screens.at(index).asked).contains(other))
+                    sources.insert(sourceOf(index));
             }
-        }
-        return holding;
-    }
-
-    // What every screen shows of the system cannot be told until it is asked for again.
-    void systemMayBeServed(const QString& system)
-    {
-        for (Screen& screen : m_screens) {
-            screen.asked.refused.remove(system);
-            screen.asked.unservedParts.remove(system);
-            screen.asked.unsureSystems.insert(system);
+            const bool wholeOnly = otherCounts.size() == 1 && otherCounts.contains(QStringList());
+            for (int index : unservedScreens) {
+                Asked& asked = m_screens.at(index).asked;
+                const bool rules = wantedSystems(asked).contains(other);
+                const Served served = rules && wholeOnly && otherCounts.value(QStringList()) >= sources.size()
+                                          ? Served::No
+                                          : Served::Either;
+                asked.unserved.insert(other, served);
+                if (refusedWishes.at(index).contains(other))
+                    asked.refusedWish.insert(other);
+            }
         }
     }
 
@@ -1512,8 +1768,7 @@ private:
             asked.panelNames.clear();
         }
         asked.unticked.remove(system);
-        asked.refused.remove(system);
-        asked.unsureSystems.remove(system);
+        setServed(asked, system, Served::Yes);
     }
 
     void takeHistory(int index)
@@ -1591,20 +1846,19 @@ private:
             return picked;
         Asked& asked = m_screens.at(screen).asked;
         // The entry is ticked when the screen counts the system as connected (a lost
-        // system, or one whose reconnection delay runs, is not looked at; nor one whose
-        // state cannot be told).
+        // system, or one whose reconnection delay runs, is not looked at); of a system
+        // that may be served or not, either is right.
+        const Served served = servedOf(asked, system);
         const bool counted = asked.live && asked.list.isEmpty() && asked.active && !asked.unticked.contains(system) &&
-                             !asked.refused.contains(system);
-        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)) && !asked.unsure &&
-            !asked.unsureSystems.contains(system))
+                             served == Served::Yes;
+        if (asked.live && (picked == 0) != counted && reachable(systemNumber(system)) && served != Served::Either)
             faults << QStringLiteral("request: screen %1's Systems menu showed %2 %3")
                           .arg(screen).arg(system, picked == 0 ? "ticked" : "not ticked");
         if (arm)
             return picked;
         if (picked == 0) {
             asked.unticked.insert(system);
-            asked.refused.remove(system);
-            asked.unsureSystems.remove(system);
+            setServed(asked, system, Served::Yes);
         } else if (!asked.active) {
             // Remembered for the activation.
             asked.unticked.remove(system);
@@ -1644,7 +1898,15 @@ private:
         bool mustBeCut = false;
     };
 
-    Truth scopeOf(int index) const
+    // Whether the screen is served the system now: of a system that may be served or not,
+    // as the screen's own state of it was read (either).
+    static bool servesNow(const Asked& asked, const QString& system, const QMap<QString, bool>& either)
+    {
+        const Served served = servedOf(asked, system);
+        return served == Served::Yes || (served == Served::Either && either.value(system, true));
+    }
+
+    Truth scopeOf(int index, const QMap<QString, bool>& either = QMap<QString, bool>()) const
     {
         const Screen& screen = m_screens.at(index);
         const Asked& asked = screen.asked;
@@ -1655,21 +1917,14 @@ private:
                 if (!half.active || !reachable(half.system) || half.priority <= screen.embedded)
                     continue;
                 const QString system = systemName(half.system);
-                bool shown = false;
-                bool unsure = asked.unsureSystems.contains(system);
-                // A refused system is not served: nothing of it shows, whatever its model
-                // holds for another screen's list.
-                if (!asked.list.isEmpty())
-                    shown = asked.list.contains(half.dp) && !asked.unservedParts.contains(system);
-                else
-                    shown = wanted.contains(system) && !asked.refused.contains(system);
-                if (shown || unsure)
+                // A system not served shows nothing, whatever its model holds for another
+                // screen's list.
+                const bool inScope = asked.list.isEmpty() ? wanted.contains(system) : asked.list.contains(half.dp);
+                if (inScope && servesNow(asked, system, either))
                     truth.scope << half;
-                if (unsure)
-                    truth.unsure << half.text;
             }
             truth.high = truth.scope.size();
-            truth.low = truth.high - truth.unsure.size();
+            truth.low = truth.high;
             return truth;
         }
         // History: the alarms of the query, per system of the value archive or of the whole
@@ -1748,12 +2003,16 @@ private:
             sorted.sort();
             return sorted.join(QLatin1Char(','));
         };
-        if (!asked.refused.isEmpty())
-            text += QStringLiteral(", refused [%1]").arg(names(asked.refused));
-        if (!asked.unservedParts.isEmpty())
-            text += QStringLiteral(", parts not served [%1]").arg(names(asked.unservedParts));
-        if (!asked.unsureSystems.isEmpty())
-            text += QStringLiteral(", not told [%1]").arg(names(asked.unsureSystems));
+        QSet<QString> notServed;
+        QSet<QString> either;
+        for (auto it = asked.unserved.constBegin(); it != asked.unserved.constEnd(); ++it)
+            (it.value() == Served::No ? notServed : either).insert(it.key());
+        if (!notServed.isEmpty())
+            text += QStringLiteral(", not served [%1]").arg(names(notServed));
+        if (!either.isEmpty())
+            text += QStringLiteral(", served or not [%1]").arg(names(either));
+        if (!asked.refusedWish.isEmpty())
+            text += QStringLiteral(", own request refused [%1]").arg(names(asked.refusedWish));
         if (asked.panelListRefused)
             text += QStringLiteral(", panel list refused");
         if (!asked.active)
@@ -1805,9 +2064,55 @@ private:
         return text + QLatin1Char(']');
     }
 
+    // The alarms of the scope that the table shows, by the quick filter and the pause.
+    QStringList visibleOf(int index, const QList<Half>& scope) const
+    {
+        const Screen& screen = m_screens.at(index);
+        const bool isPaused = paused(index);
+        QStringList texts;
+        for (const Half& half : scope) {
+            if (!screen.quick.isEmpty() && half.tag != screen.quick)
+                continue;
+            if (isPaused && half.cameTime >= screen.pauseFrom)
+                continue;
+            texts << half.text;
+        }
+        texts.sort();
+        return texts;
+    }
+
+    // How the screen is served each system that may be served or not, read from one thing
+    // it says: on its rules whether it counts the system, on a list whether it says the
+    // list's data points on the system are served. Everything else it shows and says is
+    // compared with that.
+    QMap<QString, bool> readEither(int index) const
+    {
+        QMap<QString, bool> either;
+        const Asked& asked = m_screens.at(index).asked;
+        if (!asked.live)
+            return either;
+        for (auto it = asked.unserved.constBegin(); it != asked.unserved.constEnd(); ++it) {
+            if (it.value() == Served::Either)
+                either.insert(it.key(), true);
+        }
+        if (either.isEmpty())
+            return either;
+        const QStringList connected = fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList();
+        const AlarmsProxyModel* proxy = proxyOf(index);
+        const QStringList served = proxy ? fullNames(proxy->getServedDpNames()) : QStringList();
+        for (auto it = either.begin(); it != either.end(); ++it) {
+            const QStringList part = partOf(asked.list, it.key());
+            if (asked.list.isEmpty())
+                it.value() = connected.contains(it.key());
+            else
+                it.value() = std::all_of(part.begin(), part.end(), [&served](const QString& dp) { return served.contains(dp); });
+        }
+        return either;
+    }
+
     // Every difference between what the screen shows and says and what it was asked, each
     // fault beginning with the name of its check.
-    QStringList check(int index) const
+    QStringList check(int index, const QMap<QString, bool>& either) const
     {
         QStringList faults;
         const Screen& screen = m_screens.at(index);
@@ -1816,23 +2121,12 @@ private:
         const AlarmsProxyModel* proxy = proxyOf(index);
         if (!proxy)
             return {QStringLiteral("rows: ") + on + QStringLiteral("no proxy model")};
-        // Nothing the screen shows can be told: only what it says of itself must agree.
-        const bool told = !asked.unsure;
-        const Truth expected = scopeOf(index);
+        const Truth expected = scopeOf(index, either);
         const QList<Half>& scope = expected.scope;
         const QSet<QString>& unsure = expected.unsure;
-        const bool isPaused = paused(index);
-        QStringList truth;
-        for (const Half& half : scope) {
-            if (!screen.quick.isEmpty() && half.tag != screen.quick)
-                continue;
-            if (isPaused && half.cameTime >= screen.pauseFrom)
-                continue;
-            truth << half.text;
-        }
-        truth.sort();
+        const QStringList truth = visibleOf(index, scope);
         const QStringList rows = rowsOf(index);
-        if (checked("rows") && told && without(rows, unsure) != without(truth, unsure)) {
+        if (checked("rows") && without(rows, unsure) != without(truth, unsure)) {
             QStringList missing = truth;
             QStringList extra = rows;
             for (const QString& text : rows)
@@ -1859,26 +2153,25 @@ private:
             const QString counted = QStringLiteral("Displaying %1 of %2 alarms").arg(filtered).arg(total);
             const bool cut = footer == counted + QLatin1String(LimitMark);
             const bool footerDiffers = footer != counted && !cut;
-            const bool cutDiffers = told && (cut ? !expected.mayBeCut : expected.mustBeCut);
+            const bool cutDiffers = cut ? !expected.mayBeCut : expected.mustBeCut;
             const bool eventDiffers = screen.eventTotal >= 0 && (screen.eventTotal != total || screen.eventFiltered != filtered);
-            const bool totalDiffers = told && (total < expected.low || total > expected.high);
+            const bool totalDiffers = total < expected.low || total > expected.high;
             if (filtered != rows.size() || totalDiffers || footerDiffers || cutDiffers || eventDiffers)
-                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 to %6 alarms%7; footer \"%8\"; last event %9 of %10")
+                faults << QStringLiteral("counts: %1counts %2 of %3 for %4 rows of %5 to %6 alarms%7; footer \"%8\"; last event %9 of %10 (%11)")
                               .arg(on).arg(filtered).arg(total).arg(rows.size()).arg(expected.low).arg(expected.high)
                               .arg(expected.mustBeCut ? QStringLiteral(" (cut by a limit)")
                                                       : expected.mayBeCut ? QStringLiteral(" (perhaps cut by a limit)") : QString())
-                              .arg(footer).arg(screen.eventFiltered).arg(screen.eventTotal);
+                              .arg(footer).arg(screen.eventFiltered).arg(screen.eventTotal).arg(describe(index));
         }
-        if (checked("tiles") && asked.live && told) {
+        if (checked("tiles") && asked.live) {
             const auto tile = [this, index](const char* id) {
                 return fixture(index).call(QStringLiteral("getFilterStatistics"), {QString::fromLatin1(id)}).toMap()
                     .value(QStringLiteral("%{total}"), -1).toInt();
             };
             const int high = int(std::count_if(scope.begin(), scope.end(), [](const Half& half) { return half.priority > HighPriority; }));
-            const int all = tile("AllFilter");
-            if (all < expected.low || all > expected.high || (unsure.isEmpty() && tile("HighFilter") != high))
-                faults << QStringLiteral("tiles: %1the tiles count %2 and %3 high, its alarms are %4 and %5 high")
-                              .arg(on).arg(tile("AllFilter")).arg(tile("HighFilter")).arg(scope.size()).arg(high);
+            if (tile("AllFilter") != scope.size() || tile("HighFilter") != high)
+                faults << QStringLiteral("tiles: %1the tiles count %2 and %3 high, its alarms are %4 and %5 high (%6)")
+                              .arg(on).arg(tile("AllFilter")).arg(tile("HighFilter")).arg(scope.size()).arg(high).arg(describe(index));
         }
 
         // The screen says what it shows: its mode, its list, its systems and the filter it
@@ -1887,14 +2180,11 @@ private:
         const Constants::SourceMode mode = proxy->getSourceMode();
         const Constants::SourceMode archive = screen.relational ? Constants::ArchiveOracle : Constants::ArchiveValarch;
         // A part of the list that is not served: its system is lost, or the platform refused it.
-        const bool partLost = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [this, &asked](const QString& dp) {
+        const bool partLost = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [this, &asked, &either](const QString& dp) {
             const QString system = dp.section(QLatin1Char(':'), 0, 0);
-            return !reachable(systemNumber(system)) || asked.unservedParts.contains(system);
+            return !reachable(systemNumber(system)) || !servesNow(asked, system, either);
         });
-        const bool partUnsure = asked.live && std::any_of(asked.list.begin(), asked.list.end(), [&asked](const QString& dp) {
-            return asked.unsureSystems.contains(dp.section(QLatin1Char(':'), 0, 0));
-        });
-        if (checked("claims") && told) {
+        if (checked("claims")) {
             QString fault;
             const QStringList storedList = stored.useDpList ? fullNames(stored.dpNames) : QStringList();
             if (mode != (asked.live ? Constants::Online : archive)) {
@@ -1905,7 +2195,7 @@ private:
                     fault = QStringLiteral("it says it is on a list: %1").arg(onList);
                 else if (storedList != asked.list)
                     fault = QStringLiteral("its filter claims the list [%1]").arg(storedList.join(QLatin1Char(',')));
-                else if (onList && !partUnsure && proxy->isListServed() == partLost)
+                else if (onList && proxy->isListServed() == partLost)
                     fault = QStringLiteral("it says its list is %1").arg(partLost ? "served" : "not served");
             } else {
                 QStringList systems = stored.systems;
@@ -1916,26 +2206,22 @@ private:
                                 .arg(storedList.join(QLatin1Char(',')), systems.join(QLatin1Char(',')));
             }
             if (!fault.isEmpty())
-                faults << QStringLiteral("claims: %1%2 (%3)").arg(on, fault, describe(index));
+                faults << QStringLiteral("claims: %1%2 (%3) %4").arg(on, fault, describe(index), diagnosis(index));
         }
 
-        // Live, the screen counts as connected the systems it wants (a reachable one is
-        // counted once served), none on a list or deactivated.
-        if (checked("systems") && asked.live && told) {
-            // Not those it was refused; nothing of those it cannot be told.
-            const auto known = [&asked](QStringList systems) {
-                systems.erase(std::remove_if(systems.begin(), systems.end(),
-                                             [&asked](const QString& system) { return asked.unsureSystems.contains(system); }),
-                              systems.end());
-                return systems;
-            };
-            const QStringList connected = known(fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList());
-            QStringList wanted = known(reachableOf(wantedSystems(asked)));
-            for (const QString& system : asked.refused)
-                wanted.removeAll(system);
+        // Live, the screen counts as connected the systems it wants and is served (a
+        // reachable one), none on a list or deactivated.
+        if (checked("systems") && asked.live) {
+            const QStringList connected = fixture(index).call(QStringLiteral("getConnectedSystems")).toStringList();
+            QStringList wanted;
+            for (const QString& system : reachableOf(wantedSystems(asked))) {
+                if (servesNow(asked, system, either))
+                    wanted << system;
+            }
             if (reachableOf(connected) != wanted)
-                faults << QStringLiteral("systems: %1connected [%2], expected [%3] (%4)")
-                              .arg(on).arg(connected.join(QLatin1Char(',')), wanted.join(QLatin1Char(',')), describe(index));
+                faults << QStringLiteral("systems: %1connected [%2], expected [%3] (%4) %5")
+                              .arg(on).arg(connected.join(QLatin1Char(',')), wanted.join(QLatin1Char(',')), describe(index),
+                                   diagnosis(index));
         }
 
         // The panel marks its selection as applied exactly when it is the stored filter,
@@ -1944,7 +2230,7 @@ private:
         // (its system is lost, its renewal refused).
         SourceAndFiltersUi* panel = panelOf(index);
         const QLabel* mark = panelChild<QLabel>(index, "labelFilterModified");
-        if (checked("mark") && panel && mark && told && !partUnsure) {
+        if (checked("mark") && panel && mark) {
             const SourceAndFilter selection = panel->getFilter();
             const bool marked = !mark->isHidden();
             const bool equal = selection.isEqual(stored);
@@ -1954,45 +2240,78 @@ private:
                                   (!selection.useDpList || selection.dpNames.isEmpty())) ||
                                  asked.panelListRefused;
             if (partLost ? !marked : (marked == equal || (marked && !refused)))
-                faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4")
-                              .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), stored.toString());
+                faults << QStringLiteral("mark: %1the panel %2 its selection as not applied; selection %3, stored %4 (%5)")
+                              .arg(on).arg(marked ? "marks" : "does not mark", selection.toString(), stored.toString(),
+                                   describe(index));
         }
         return faults;
     }
 
-    // No connection stays open that no screen needs: a live model holds at most one
-    // connection per system its screens want whole or through their lists.
+    // Screens of one model on their rules that want a system are served it alike: the
+    // model's whole connection serves both, whichever of them asked for it.
+    QStringList checkShared(const QList<QMap<QString, bool>>& eithers) const
+    {
+        QStringList faults;
+        if (!checked("systems"))
+            return faults;
+        for (int first = 0; first < int(m_screens.size()); ++first) {
+            for (int second = first + 1; second < int(m_screens.size()); ++second) {
+                const Asked& one = m_screens.at(first).asked;
+                const Asked& other = m_screens.at(second).asked;
+                if (!sameModel(first, second) || !one.list.isEmpty() || !other.list.isEmpty())
+                    continue;
+                for (const QString& system : reachableOf(wantedSystems(one))) {
+                    if (!wantedSystems(other).contains(system))
+                        continue;
+                    const bool served = servesNow(one, system, eithers.at(first));
+                    if (served != servesNow(other, system, eithers.at(second)))
+                        faults << QStringLiteral("systems: screens %1 and %2 of one model, both wanting %3, are %4 and %5 it "
+                                                 "(%6; %7)")
+                                      .arg(first).arg(second).arg(system, served ? "served" : "not served",
+                                                                  served ? "not served" : "served", describe(first),
+                                                                  describe(second));
+                }
+            }
+        }
+        return faults;
+    }
+
+    // No connection stays open that no screen needs: the platform's open live query
+    // connections of each system, each counted once however many models share it, are at
+    // most those the screens' models need of it (one whole connection per source, one of
+    // its own for each model that needs a list's part alone); of a lost system a source
+    // may also keep a wish that a model gave up while the system was down, until it is
+    // back.
     QStringList checkConnections() const
     {
-        QMap<const AlarmsModel*, QSet<QString>> needed;
+        if (!checked("connections"))
+            return QStringList();
+        QMap<QString, int> open;
+        for (const QString& text : sim::openQueryConnectionTexts()) {
+            if (!text.contains(QLatin1String("TIMERANGE")))
+                ++open[readQuery(text).first];
+        }
+        QSet<int> sources;
         for (int index = 0; index < int(m_screens.size()); ++index) {
-            const Asked& asked = m_screens.at(index).asked;
-            const AlarmsProxyModel* filtering = ProxyAccess::filtering(proxyOf(index));
-            if (!asked.live || !filtering)
-                continue;
-            QSet<QString>& systems = needed[filtering->getAlarmsModel().data()];
-            for (const QString& system : wantedSystems(asked))
-                systems.insert(system);
-            // A screen whose state cannot be told may want any system.
-            if (asked.unsure) {
-                for (int system = 1; system <= 3; ++system)
-                    systems.insert(systemName(system));
+            if (m_screens.at(index).asked.live)
+                sources.insert(sourceOf(index));
+        }
+        QStringList faults;
+        for (auto it = open.constBegin(); it != open.constEnd(); ++it) {
+            const int number = systemNumber(it.key());
+            const Needs needs = needsOf(it.key());
+            int bound = number >= 1 && number <= 3 ? needs.connections() : 0;
+            if (!reachable(number))
+                bound += (sources - needs.wholeSources()).size();
+            if (it.value() > bound) {
+                QStringList screens;
+                for (int index = 0; index < int(m_screens.size()); ++index)
+                    screens << QStringLiteral("screen %1: %2 %3").arg(index).arg(describe(index), diagnosis(index));
+                faults << QStringLiteral("connections: the platform holds %1 alert query connections of %2, the screens need at most %3 (%4)")
+                              .arg(it.value()).arg(it.key()).arg(bound).arg(screens.join(QStringLiteral("; ")));
             }
-            systems.unite(asked.unsureSystems);
-            for (const QString& dp : asked.list)
-                systems.insert(dp.section(QLatin1Char(':'), 0, 0));
         }
-        int bound = 0;
-        for (const QSet<QString>& systems : needed)
-            bound += systems.size();
-        if (checked("connections") && sim::queryConnectionCount() > bound) {
-            QStringList screens;
-            for (int index = 0; index < int(m_screens.size()); ++index)
-                screens << QStringLiteral("screen %1: %2 %3").arg(index).arg(describe(index), diagnosis(index));
-            return {QStringLiteral("connections: the platform holds %1 alert query connections, the screens need at most %2 (%3)")
-                        .arg(sim::queryConnectionCount()).arg(bound).arg(screens.join(QStringLiteral("; ")))};
-        }
-        return QStringList();
+        return faults;
     }
 
     // What a screen's table may show, as far as the announcements care: a change of it
@@ -2001,8 +2320,7 @@ private:
     {
         const Screen& state = m_screens.at(screen);
         const Asked& asked = state.asked;
-        QStringList refused = (asked.refused + asked.unservedParts).values();
-        refused.sort();
+        QStringList refused = asked.unserved.keys();
         return QStringLiteral("%1|%2|%3|%4|%5|%6")
             .arg(asked.live ? QStringLiteral("live") : QStringLiteral("query %1").arg(state.queries))
             .arg(asked.active)
@@ -2040,13 +2358,12 @@ private:
                 screen.reaches << reach;
             // An alarm whose place on the screen changed since the last quiet point may
             // come again, also one of a system whose state cannot be told.
-            if (signatureOf(index) != screen.signature || asked.unsure)
+            if (signatureOf(index) != screen.signature)
                 screen.stable.clear();
             const bool systemStep = step.kind == Step::Lose || step.kind == Step::Back || step.kind == Step::RefusedBack;
             for (const Half& half : stored) {
                 const QString system = systemName(half.system);
-                if ((systemStep && half.system == step.system) || asked.refused.contains(system) ||
-                    asked.unservedParts.contains(system) || asked.unsureSystems.contains(system))
+                if ((systemStep && half.system == step.system) || asked.unserved.contains(system))
                     screen.stable.remove(half.text);
             }
             takeEvents(index, step, faults);
@@ -2062,10 +2379,11 @@ private:
         Screen& screen = m_screens.at(index);
         const QString on = QStringLiteral("screen %1: ").arg(index);
         QList<QPair<int, int>> counts;
-        int bound = -1;
+        std::optional<QSet<QString>> bound;
         for (const ScreenFixture::Event& event : screen.fixture->takeEvents()) {
             if (event.name == QLatin1String("newAlarmRaised")) {
                 const QString text = event.args.value(QStringLiteral("mAlarm")).toMap().value(QStringLiteral("Text")).toString();
+                screen.announced.insert(text);
                 if (checked("announce") && screen.stable.contains(text))
                     faults << QStringLiteral("announce: %1%2 is announced as new, shown since the last quiet point").arg(on, text);
             } else if (event.name == QLatin1String("rowCountsChanged")) {
@@ -2082,6 +2400,7 @@ private:
         const QRegularExpressionMatch footer = footerTotal.match(fixture(index).child<QLabel>("lblStatus")->text());
         if (footer.hasMatch())
             checkBound(index, QStringLiteral("footer counts"), footer.captured(1).toInt(), faults, bound);
+        checkCountedRows(index, faults, bound);
         // A change that the screen makes at once goes to the panel as one count: the
         // counts before or after it, none in between.
         const bool atOnce = step.kind == Step::QuickFilter || step.kind == Step::Pause || step.kind == Step::Resume;
@@ -2174,16 +2493,22 @@ private:
             return;
         }
         QStringList found;
+        QList<QMap<QString, bool>> eithers;
         for (int index = 0; index < int(m_screens.size()); ++index) {
             // The counts sent meanwhile are the ones the footer must show.
             takeCountEvents(index, found);
             // A pause that ends by itself while the screen is read is read again.
             const bool wasPaused = paused(index);
-            QStringList screenFaults = check(index);
-            if (paused(index) != wasPaused)
-                screenFaults = check(index);
+            QMap<QString, bool> either = readEither(index);
+            QStringList screenFaults = check(index, either);
+            if (paused(index) != wasPaused) {
+                either = readEither(index);
+                screenFaults = check(index, either);
+            }
             found += screenFaults;
+            eithers << either;
         }
+        found += checkShared(eithers);
         found += checkConnections();
         faults += found;
         for (int index = 0; index < int(m_screens.size()); ++index) {
@@ -2193,6 +2518,22 @@ private:
             // The announcements made while the screen settled, against what it showed before.
             takeEvents(index, step, faults);
             const QStringList rows = rowsOf(index);
+            // Every alarm that became a row since the last quiet point was announced.
+            const bool exempt = screen.announcesUnsure || screen.grouped || paused(index);
+            if (checked("announce") && !exempt) {
+                QStringList unannounced;
+                for (const QString& text : rows) {
+                    if (!screen.shownAtQuiet.contains(text) && !screen.announced.contains(text))
+                        unannounced << text;
+                }
+                if (!unannounced.isEmpty())
+                    faults << QStringLiteral("announce: screen %1 shows [%2], which it did not show at the last quiet point, "
+                                             "and never announced them (%3)")
+                                  .arg(index).arg(unannounced.join(QLatin1Char(',')), describe(index));
+            }
+            screen.shownAtQuiet = QSet<QString>(rows.begin(), rows.end());
+            screen.announced.clear();
+            screen.announcesUnsure = screen.grouped || paused(index);
             screen.stable = QSet<QString>(rows.begin(), rows.end());
             screen.signature = signatureOf(index);
             screen.reaches = {reachOf(index)};
@@ -2208,12 +2549,12 @@ private:
     // check.
     void takeCountEvents(int index, QStringList& faults)
     {
-        int bound = -1;
+        std::optional<QSet<QString>> bound;
         for (const ScreenFixture::Event& event : m_screens.at(index).fixture->takeEvents(QStringLiteral("rowCountsChanged")))
             takeCounts(index, event, faults, bound);
     }
 
-    void takeCounts(int index, const ScreenFixture::Event& event, QStringList& faults, int& bound)
+    void takeCounts(int index, const ScreenFixture::Event& event, QStringList& faults, std::optional<QSet<QString>>& bound)
     {
         Screen& screen = m_screens.at(index);
         screen.eventTotal = event.args.value(QStringLiteral("iTotal")).toInt();
@@ -2231,11 +2572,10 @@ private:
         const Asked& asked = screen.asked;
         Reach reach;
         reach.live = asked.live;
-        reach.everything = asked.unsure;
         if (asked.live) {
+            reach.embedded = screen.embedded;
             reach.list = asked.list;
-            reach.systems = wantedSystems(asked) + asked.unsureSystems.values();
-            reach.systems.sort();
+            reach.systems = wantedSystems(asked);
             return reach;
         }
         for (const Half& half : screen.history) {
@@ -2247,10 +2587,10 @@ private:
         return reach;
     }
 
-    // How many alarms the screen's scope may have held since the last quiet point: of
-    // each store since then, the alarms that a scope of the screen since then admits (an
+    // The alarms the screen's scope may have held since the last quiet point: of each
+    // store since then, the alarms that a scope of the screen since then admits (an
     // answer, a change may still be on its way).
-    int countBound(int index) const
+    QSet<QString> admittedOf(int index) const
     {
         QList<Reach> reaches = m_screens.at(index).reaches;
         reaches << reachOf(index);
@@ -2266,25 +2606,53 @@ private:
                 continue;
             }
             for (const Half& half : qAsConst(seen)) {
-                if (reach.everything || (reach.list.isEmpty() ? reach.systems.contains(systemName(half.system))
-                                                              : reach.list.contains(half.dp)))
+                if (half.priority > reach.embedded &&
+                    (reach.list.isEmpty() ? reach.systems.contains(systemName(half.system)) : reach.list.contains(half.dp)))
                     admitted.insert(half.text);
             }
         }
-        return admitted.size();
+        return admitted;
     }
 
-    // A count the screen reports, at any moment, holds no alarm of another scope. The
-    // bound is worked out once for the counts taken together (-1: not yet).
-    void checkBound(int index, const QString& what, int count, QStringList& faults, int& bound)
+    // A count the screen reports, at any moment, holds no alarm of another scope. What
+    // the scope admitted is worked out once for the counts taken together.
+    void checkBound(int index, const QString& what, int count, QStringList& faults, std::optional<QSet<QString>>& admitted)
     {
         if (!checked("scope") || count <= 0)
             return;
-        if (bound < 0)
-            bound = countBound(index);
-        if (count > bound)
+        if (!admitted)
+            admitted = admittedOf(index);
+        if (count > admitted->size())
             faults << QStringLiteral("scope: screen %1's %2 %3 alarms, its scope held at most %4 since the last quiet point (%5)")
-                          .arg(index).arg(what).arg(count).arg(bound).arg(describe(index));
+                          .arg(index).arg(what).arg(count).arg(admitted->size()).arg(describe(index));
+    }
+
+    // The rows the table showed whenever the screen reported its counts are alarms of its
+    // scope, each of them.
+    void checkCountedRows(int index, QStringList& faults, std::optional<QSet<QString>>& admitted)
+    {
+        Screen& screen = m_screens.at(index);
+        const QList<QStringList> shown = screen.countedRows;
+        screen.countedRows.clear();
+        if (!checked("scope"))
+            return;
+        for (const QStringList& rows : shown) {
+            if (rows.isEmpty())
+                continue;
+            if (!admitted)
+                admitted = admittedOf(index);
+            QStringList outside;
+            for (const QString& text : rows) {
+                if (!admitted->contains(text))
+                    outside << text;
+            }
+            if (!outside.isEmpty()) {
+                faults << QStringLiteral("scope: screen %1 showed [%2] when it reported its counts, none of them of its scope "
+                                         "since the last quiet point (%3)")
+                              .arg(index).arg(outside.join(QLatin1Char(',')), describe(index));
+                return;
+            }
+        }
     }
 
     const int m_screenCount;
@@ -2371,13 +2739,19 @@ void ScreenCampaignTest::sequences_data()
     using S = Step;
     // Screen 0's embedded filter gives its model a live source of its own: both sources
     // renew their connection of a list's part on Sys2 when it comes back, and the
-    // refusals fall on the tries of both: fewer than both sources try in all, so which
-    // part is served is not known until it is asked for again.
+    // refusals fall on the tries of both: fewer than both sources try in all, so each
+    // screen shows all of its part or none of it, and says so alike.
     bothWays("refusals of a return spread over two live sources' renewals of one part",
         {makeStep(S::Embedded, 0, 2, 113), makeStep(S::Deactivate, 1, 2, 186), makeStep(S::ConnectDps, 1, 1, 740),
          makeStep(S::ConnectDps, 0, 3, 394), makeStep(S::Lose, 0, 2, 590), makeStep(S::ConnectDps, 0, 1, 531),
          makeStep(S::Came, 1, 2, 139), makeStep(S::RefusedBack, 0, 2, 255)},
         makeArchives(false, false, 1000, 8, 1000));
+    // A list refused while the screen is deactivated stays in its panel, marked, also once
+    // the screen is activated.
+    row("a list refused while deactivated stays marked in the panel after the activation", 2,
+        {makeStep(S::Embedded, 1, 3, 38), makeStep(S::FixedNames, 1, 2, 479), makeStep(S::Deactivate, 1, 1, 610),
+         makeStep(S::RefusedList, 1, 2, 192), makeStep(S::Activate, 1, 1, 520)},
+        makeArchives(true, true, 8, 1000, 3));
     // Screen 0 leaves its list for the rules, whose request of Sys1 is refused: its model
     // keeps Sys1's connection for screen 1's list (still with screen 0's pump1), which
     // serves the model a part of Sys1 only: the screen shows and counts nothing of Sys1.
@@ -2492,6 +2866,65 @@ void ScreenCampaignTest::sequences_data()
              alarms + QList<Step>{makeStep(S::ConnectDps, 1, 1, 0), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
                                   makeStep(S::Quiet), makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet),
                                   makeStep(S::Came, 0, 2, 9), makeStep(S::Quiet), makeStep(S::ConnectDps, 1, 1, 0)});
+    // A system's return with refusals: every connection the screens need of it is asked
+    // for once and tried again by the source, three tries in all. Refused fewer times, the
+    // system is served and counted in the end; refused every time, it is counted not
+    // connected and shows no rows until the next occasion (an Apply) serves it.
+    const QList<Step> lostSys2 = alarms + QList<Step>{makeStep(S::Lose, 0, 2), makeStep(S::Quiet)};
+    row("a whole system's renewal refused once is served and counted in the end", 1,
+        lostSys2 + QList<Step>{makeStep(S::RefusedBack, 0, 2, 0), makeStep(S::Quiet), makeStep(S::Came, 0, 2, 9)});
+    row("a whole system's renewal refused twice is served and counted in the end", 1,
+        lostSys2 + QList<Step>{makeStep(S::RefusedBack, 0, 2, 1), makeStep(S::Quiet), makeStep(S::Came, 0, 2, 9)});
+    row("a whole system's renewal refused every time is served at the next Apply", 1,
+        lostSys2 + QList<Step>{makeStep(S::RefusedBack, 0, 2, 2), makeStep(S::Quiet), makeStep(S::Came, 0, 2, 9),
+                               makeStep(S::Quiet), makeStep(S::Apply)});
+    // Screen 0 on the list [pump1,Sys2:tank2], screen 1 on the rules: twice refused at the
+    // return, both are served; screen 1 counts Sys2 exactly when it shows its rows.
+    bothWays("a list's part and the rules beside it refused twice at the return are served",
+             alarms + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
+                                  makeStep(S::Quiet), makeStep(S::RefusedBack, 0, 2, 1), makeStep(S::Quiet),
+                                  makeStep(S::Came, 0, 2, 9)});
+    bothWays("a list's part and the rules beside it refused every time are served at the next Apply",
+             alarms + QList<Step>{makeStep(S::ConnectDps, 0, 1, 0), makeStep(S::Quiet), makeStep(S::Lose, 0, 2),
+                                  makeStep(S::Quiet), makeStep(S::RefusedBack, 0, 2, 3), makeStep(S::Quiet),
+                                  makeStep(S::Came, 0, 2, 9), makeStep(S::Quiet), makeStep(S::Apply, 1),
+                                  makeStep(S::Quiet), makeStep(S::Apply, 0)});
+
+    // A list with a part on a system that is down is taken, and that part is served once
+    // the system is up: in its reconnection delay, lost, and while the screen is
+    // deactivated (the list replaces the systems remembered for the activation); a lost
+    // system picked on a list is wanted from then on and the list is left.
+    row("a list taken during its system's reconnection delay is served once the delay is over", 1,
+        {makeStep(S::Lose, 0, 3, 808), makeStep(S::Back, 0, 3, 86), makeStep(S::ConnectDps, 0, 3, 447)},
+        makeArchives(false, false, 1000, 9, 8));
+    row("a list with a lost part taken while deactivated replaces the systems remembered", 2,
+        {makeStep(S::Came, 1, 1, 839), makeStep(S::Deactivate, 1, 2, 316), makeStep(S::Lose, 0, 3, 640),
+         makeStep(S::ConnectDps, 1, 1, 867), makeStep(S::Activate, 1, 2, 914)},
+        makeArchives(false, false, 2, 1000, 1000));
+    row("a lost system picked on a list is wanted and the list left", 1,
+        {makeStep(S::FixedNames, 0, 3, 228), makeStep(S::Lose, 0, 2, 627), makeStep(S::Menu, 0, 2, 884),
+         makeStep(S::Menu, 0, 1, 60)},
+        makeArchives(false, false, 1000, 3, 2));
+    // A pick that leaves a list is served; the rules' request of another system is
+    // refused once, and that system is not asked for again by the same pick.
+    row("a pick that leaves a list asks once for what the rules decide", 1,
+        {makeStep(S::ConnectDps, 0, 2, 266), makeStep(S::RefusedPick, 0, 1, 791), makeStep(S::Came, 0, 2, 783)});
+    // The screen leaves its list while Sys2 is lost: its rules want Sys2 at the return, and
+    // a request of it refused once is tried again.
+    bothWays("a system the rules decide while it is lost and refused once at its return is served",
+             {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::ConnectDps, 1, 3, 554), makeStep(S::Lose, 0, 2, 30),
+              makeStep(S::Came, 0, 2, 757), makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::DisconnectDps, 1, 2, 423),
+              makeStep(S::RefusedBack, 0, 2, 852)},
+             makeArchives(false, false, 2, 1000, 1000));
+    row("a system the rules decide while it is lost (a pick left the list) and refused at its return is served", 1,
+        {makeStep(S::ConnectDps, 0, 3, 832), makeStep(S::Came, 0, 3, 735), makeStep(S::Lose, 0, 3, 378),
+         makeStep(S::Menu, 0, 1, 630), makeStep(S::RefusedBack, 0, 3, 301)},
+        makeArchives(false, true, 1000, 4, 1000));
+    row("a system the rules decide while it is lost and refused once at its return is served on one screen", 1,
+        {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::Lose, 0, 2, 30), makeStep(S::Came, 0, 2, 757),
+         makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::RefusedBack, 0, 2, 852)},
+        makeArchives(false, false, 2, 1000, 1000));
+
     // History from the relational archive, and History answers cut by a limit: the value
     // archive's per system, the relational archive's per query.
     const QList<Step> history{makeStep(S::History, 0, 1, 1), makeStep(S::Quiet), makeStep(S::History, 1, 1, 5),
@@ -2505,11 +2938,12 @@ void ScreenCampaignTest::sequences_data()
 
     // A system picked on a list is served while the platform refuses the request of
     // another system that the rules decide as the screen leaves the list: that one is
-    // wanted and not counted, also after an Apply of the rules, which asks for nothing new.
+    // wanted and not counted until a request asks for it again.
     bothWays("a pick that leaves a list is served while the rules' request of another system is refused",
              {makeStep(S::Embedded, 0, 2, 109), makeStep(S::ConnectDps, 1, 3, 153), makeStep(S::RefusedPick, 1, 2, 210)},
              makeArchives(false, true, 2, 1000, 50000));
-    bothWays("an Apply of the rules leaves a system the platform refused not counted",
+    // An Apply of the rules asks again for what the screen wants and is not served.
+    bothWays("an Apply of the rules serves a system the platform refused before",
              {makeStep(S::FixedNames, 1, 3, 443), makeStep(S::Menu, 0, 1, 162), makeStep(S::RefusedPick, 1, 3, 618),
               makeStep(S::Apply, 1, 3, 21)},
              makeArchives(false, true, 1000, 7, 50000));

@@ -158,6 +158,10 @@ private slots:
     void refusedPartRenewal_data();
     void refusedPartRenewal();
     void refusedSystemPickKeepsTheList();
+    void refusedReturn_data();
+    void refusedReturn();
+    void unknownNameInList();
+    void noRenewalWhileDown();
     void unreadableConfigurationTellsNothing();
     void alarmsAnnouncedWhenTheScopeWidens();
     void alarmsAnnouncedBackFromHistory_data();
@@ -624,6 +628,129 @@ void ScreenScopesTest::refusedSystemPickKeepsTheList()
     // The next Apply keeps the list.
     applyFromPanel(*m_first, false);
     QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+}
+
+void ScreenScopesTest::refusedReturn_data()
+{
+    QTest::addColumn<QString>("secondConfig");
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<QString>("askAgain");
+    // The fixture's source tries a refused renewal twice more: three tries in all.
+    QTest::newRow("one screen, refused once: tried again") << QString() << 1 << QString();
+    QTest::newRow("one screen, refused twice: tried again") << QString() << 2 << QString();
+    QTest::newRow("one screen, every try refused: Apply asks again") << QString() << 3 << "apply";
+    QTest::newRow("one screen, every try refused: connectSystem asks again") << QString() << 3 << "connectSystem";
+    QTest::newRow("list beside rules, one model, refused twice") << "ScopeCfg" << 2 << QString();
+    QTest::newRow("list beside rules, two models, refused twice") << "PartnerCfg" << 2 << QString();
+    // Both models hold the one whole connection of Sys2 (the list's model keeps it for the
+    // list): three refusals are every try of it.
+    QTest::newRow("list beside rules, two models, every try refused: Apply asks again")
+        << "PartnerCfg" << 3 << "apply";
+}
+
+void ScreenScopesTest::refusedReturn()
+{
+    QFETCH(QString, secondConfig);
+    QFETCH(int, refusals);
+    QFETCH(QString, askAgain);
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    // A on a list with a part on Sys2 beside B on the rules, or B alone.
+    const QStringList list{"p1", "Sys2:q1"};
+    const QStringList onIt{"p1 a", "p1 b", "q1 a", "q1 b"};
+    ScreenFixture* rulesScreen = m_first.get();
+    QString error;
+    if (!secondConfig.isEmpty()) {
+        m_second = ScreenFixture::placeShowing(secondConfig, All.size(), 100);
+        QVERIFY(m_second);
+        QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+        QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+        rulesScreen = m_second.get();
+    }
+    QCOMPARE(shows(*rulesScreen, rules()), QString());
+    const QStringList withoutSys2{"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"};
+    const Scope lost = rules(withoutSys2, QStringLiteral("Connected to 2 systems"), {"Sys1", "Sys3"});
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
+    QCOMPARE(shows(*rulesScreen, lost), QString());
+
+    // Sys2 back: the platform refuses the next live query connections. What the screens
+    // want of Sys2 is asked for once at the return and tried again by the source, each
+    // connection three times in all.
+    const int before = sim::refusedQueryTexts().size();
+    sim::refuseQueryConnections(refusals);
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, true), QString());
+    sim::refuseQueryConnections(0);
+    QCOMPARE(sim::refusedQueryTexts().size() - before, refusals);
+    if (askAgain.isEmpty()) {
+        QCOMPARE(shows(*rulesScreen, rules()), QString());
+        if (m_second)
+            QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+        // A new alarm of Sys2 comes to the screen at once.
+        const NewAlerts alerts({{QStringLiteral("Sys2:q2.b"), QStringLiteral("q2 b new")}});
+        QVERIFY(alerts.come(error));
+        QStringList withNew = All;
+        withNew.insert(6, QStringLiteral("q2 b new"));
+        QCOMPARE(shows(*rulesScreen, rules(withNew)), QString());
+        return;
+    }
+    // Every try refused: the screen counts Sys2 not connected and shows nothing of it; the
+    // list's part on Sys2 is not served either.
+    QCOMPARE(shows(*rulesScreen, lost), QString());
+    QCOMPARE(proxy(*rulesScreen)->getWantedSystems().contains(QStringLiteral("Sys2")), true);
+    if (m_second)
+        QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"}, true)), QString());
+    // Asked for again, it is served.
+    const int queries = sim::queryTexts().size();
+    if (askAgain == QLatin1String("apply"))
+        applyFromPanel(*rulesScreen, false);
+    else
+        QCOMPARE(rulesScreen->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
+    QVERIFY(sim::queryTexts().size() > queries);
+    QCOMPARE(shows(*rulesScreen, rules()), QString());
+    if (m_second)
+        QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+}
+
+void ScreenScopesTest::unknownNameInList()
+{
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    // A name that does not resolve has nothing to serve: the list is applied and served.
+    const QStringList list{"p1", "NoSuchDp"};
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(error, QString());
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"})), QString());
+    QVERIFY(proxy(*m_first)->isListServed());
+    QVERIFY(!m_first->logTexts(MsgLoggerEnums::Warning).join(QLatin1Char('\n')).contains(QStringLiteral("refused")));
+    // Apply asks nothing again.
+    const int queries = sim::queryTexts().size();
+    applyFromPanel(*m_first, false);
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"})), QString());
+    QCOMPARE(sim::queryTexts().size(), queries);
+}
+
+void ScreenScopesTest::noRenewalWhileDown()
+{
+    // Two screens of one model: B goes to History and back while Sys2 is lost. Its way
+    // back asks for nothing of Sys2, which is renewed only once it is up again.
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    m_second = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first && m_second);
+    const QStringList withoutSys2{"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"};
+    const Scope lost = rules(withoutSys2, QStringLiteral("Connected to 2 systems"), {"Sys1", "Sys3"});
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
+    QCOMPARE(shows(*m_second, lost), QString());
+    QCOMPARE(queryHistoryOfSys3(*m_second), QString());
+    const QStringList queries = sim::queryTexts();
+    applyFromPanel(*m_second, false);
+    QCOMPARE(shows(*m_second, lost), QString());
+    QCOMPARE(shows(*m_first, lost), QString());
+    QCOMPARE(sim::queryTexts().mid(queries.size()), QStringList());
+    // Back, Sys2 is served to both.
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, true), QString());
+    QCOMPARE(shows(*m_second, rules()), QString());
+    QCOMPARE(shows(*m_first, rules()), QString());
 }
 
 void ScreenScopesTest::unreadableConfigurationTellsNothing()

@@ -184,8 +184,8 @@ void ScreenSharedModelTest::systemComesBack_data()
     QTest::addColumn<bool>("connectedInDelay");
 
     QTest::newRow("plain views") << false << false;
-    // The first screen's panel takes the system while the monitor still delays it:
-    // the model holds its alarms for the second view before that screen decides.
+    // The first screen's panel asks for the system while the monitor still delays it: it
+    // is served with the delay's end, for both views.
     QTest::newRow("plain views, connected in the delay") << false << true;
     // With grouping the inner proxy of each chain filters.
     QTest::newRow("grouped views, connected in the delay") << true << true;
@@ -206,15 +206,17 @@ void ScreenSharedModelTest::systemComesBack()
 
     SysConnectMonitor* monitor =
         SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_first->widget()));
-    monitor->setReconnectDelay(2000);
+    monitor->setReconnectDelay(connectedInDelay ? 5000 : 2000);
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
     QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     QVERIFY(shows(*m_second, activeTexts(QStringLiteral("Sys1"))));
 
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
     if (connectedInDelay) {
-        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
-        QVERIFY(shows(*m_first, activeTexts()));
+        // Nothing is asked of a system in its reconnection delay: the request is not served
+        // now, and the system comes once the delay is over.
+        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(false));
+        QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     }
     // Once the delay is over, both screens want the system again and show all of it.
     QVERIFY(shows(*m_first, activeTexts()));
@@ -320,7 +322,7 @@ void ScreenSharedModelTest::tilesCountTheirScreensRows()
     // The system is lost: neither screen shows it.
     SysConnectMonitor* monitor =
         SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_first->widget()));
-    monitor->setReconnectDelay(connectedInDelay ? 2000 : 100);
+    monitor->setReconnectDelay(connectedInDelay ? 5000 : 100);
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
     QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     QVERIFY(tilesAgree(*m_first));
@@ -328,8 +330,9 @@ void ScreenSharedModelTest::tilesCountTheirScreensRows()
     // It comes back: the automatic connection takes it again for both screens.
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
     if (connectedInDelay) {
-        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
-        QVERIFY(shows(*m_first, activeTexts()));
+        // Nothing is asked of a system in its reconnection delay: the request is not served
+        // now, and the system comes once the delay is over.
+        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(false));
         QVERIFY(tilesAgree(*m_first));
     }
     QVERIFY(shows(*m_first, activeTexts()));

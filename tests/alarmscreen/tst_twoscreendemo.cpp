@@ -11,7 +11,8 @@
 #include <memory>
 
 namespace {
-const QStringList Scripts{"listbesiderules", "lostsystem", "lostsystem-mirrored", "twolists", "twohistory"};
+const QStringList Scripts{"listbesiderules", "lostsystem",       "lostsystem-mirrored", "twolists",
+                          "twohistory",      "refusedreturn",    "refusedbesidelist",   "unknownname"};
 
 // The standing alarms of the demo project, by screen of rows.
 const QString All = QStringLiteral(
@@ -103,6 +104,9 @@ private slots:
     void lostSystem();
     void twoLists();
     void twoHistoryQueries();
+    void refusedReturn();
+    void refusedReturnBesideList();
+    void unknownNameInList();
 
 private:
     // A line of the output with the rows of getAllRowsData as their sorted elements.
@@ -123,6 +127,10 @@ private:
     QStringList connectionsOtherThan(const QString& script, int screen, int from, const QString& expected) const;
     // The run finished and every command succeeded.
     bool ranThrough(const QString& script) const;
+    // The totals of rowCountsChanged of the screen after the line above the bound while
+    // the last systemsConnectionChanged before them did not count the system, as
+    // "<total> with <connected systems>".
+    QStringList shownNotCounted(const QString& script, int screen, int from, int bound, const QString& system) const;
 
     QTemporaryDir m_folder;
     std::map<QString, Run> m_runs;
@@ -375,6 +383,98 @@ void TwoScreenDemoTest::twoHistoryQueries()
     QCOMPARE(last(sourceCounts(1, secondQuery, -1)), QStringLiteral("5/5"));
     QCOMPARE(outside(totals(script, 2, secondQuery), 5, 5), QString());
     QCOMPARE(sourceCounts(2, secondQuery, -1).filter(QRegularExpression(QStringLiteral("^(?!5/5$)"))), QStringList());
+}
+
+QStringList TwoScreenDemoTest::shownNotCounted(const QString& script, int screen, int from, int bound,
+                                               const QString& system) const
+{
+    const QString counts = QStringLiteral("[%1] event rowCountsChanged ").arg(screen);
+    const QString connections = QStringLiteral("[%1] event systemsConnectionChanged ").arg(screen);
+    const QStringList& lines = m_runs.at(script).lines;
+    QStringList connected;
+    QStringList found;
+    for (int index = from + 1; index < lines.size(); ++index) {
+        const QString& line = lines.at(index);
+        if (line.startsWith(connections)) {
+            connected.clear();
+            const QJsonObject values =
+                QJsonDocument::fromJson(line.mid(connections.size()).toUtf8()).array().at(0).toObject();
+            for (const QJsonValue& name : values.value(QStringLiteral("dsConnectedSystems")).toArray())
+                connected << name.toString();
+        } else if (line.startsWith(counts)) {
+            const int total = QJsonDocument::fromJson(line.mid(counts.size()).toUtf8())
+                                  .array()
+                                  .at(0)
+                                  .toObject()
+                                  .value(QStringLiteral("iTotal"))
+                                  .toInt();
+            if (total > bound && !connected.contains(system))
+                found << QStringLiteral("%1 with [%2]").arg(total).arg(connected.join(QLatin1Char(',')));
+        }
+    }
+    return found;
+}
+
+void TwoScreenDemoTest::refusedReturn()
+{
+    const QString script = QStringLiteral("refusedreturn");
+    const auto panel = [](int screen, const QString& reason) {
+        return QStringList{QStringLiteral("[%1] panel: system System2 %2").arg(screen).arg(reason),
+                           QStringLiteral("[%1] result sysConnectDist null").arg(screen)};
+    };
+    const QStringList expected =
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 1)} + panel(1, "disconnected") +
+        panel(2, "disconnected") + QStringList{footer(2, 5), systems(2, "[\"System1\",\"System3\"]")} +
+        panel(1, "connected") + panel(2, "connected") +
+        QStringList{systems(2, AllSystems), footer(2, 8), rows(2, All), footer(2, 9), systems(2, AllSystems),
+                    footer(1, 1), systems(1, "[]")};
+    QCOMPARE(firstDifference(results(script), expected), QString());
+    QVERIFY(ranThrough(script));
+    // B asks for System2 once at its return and is refused; the source's next try serves
+    // it. B never shows an alarm of System2 while it does not count it, and A keeps its
+    // one alarm.
+    const int from = lineOf(script, footer(1, 1));
+    QCOMPARE(shownNotCounted(script, 2, from, 5, QStringLiteral("System2")), QStringList());
+    QCOMPARE(announced(script, 2, from),
+             (QStringList{"System2:tank1.level", "System2:tank1.levelAlarm", "System2:tank2.level",
+                          "System2:tank2.level"}));
+    QCOMPARE(outside(totals(script, 1, from), 1, 1), QString());
+}
+
+void TwoScreenDemoTest::refusedReturnBesideList()
+{
+    const QString script = QStringLiteral("refusedbesidelist");
+    const auto panel = [](int screen, const QString& reason) {
+        return QStringList{QStringLiteral("[%1] panel: system System2 %2").arg(screen).arg(reason),
+                           QStringLiteral("[%1] result sysConnectDist null").arg(screen)};
+    };
+    const QString list =
+        QStringLiteral("System1:pump1.alarm,System1:pump1.pressure,System2:tank1.level,System2:tank1.levelAlarm");
+    const QStringList expected =
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 4)} + panel(1, "disconnected") +
+        panel(2, "disconnected") +
+        QStringList{footer(1, 2), footer(2, 5), systems(2, "[\"System1\",\"System3\"]")} + panel(1, "connected") +
+        panel(2, "connected") +
+        QStringList{systems(2, AllSystems), footer(2, 8), rows(2, All), footer(1, 4), rows(1, list),
+                    systems(1, "[]"), footer(2, 9), systems(2, AllSystems)};
+    QCOMPARE(firstDifference(results(script), expected), QString());
+    QVERIFY(ranThrough(script));
+    // B never shows an alarm of System2 while it counts it not connected; A never counts
+    // a system and never shows an alarm off its list.
+    const int from = lineOf(script, QStringLiteral("[1] result connectDps true"));
+    QCOMPARE(shownNotCounted(script, 2, from, 5, QStringLiteral("System2")), QStringList());
+    QCOMPARE(connectionsOtherThan(script, 1, lineOf(script, footer(1, 4)), "[]"), QStringList());
+    QCOMPARE(outside(totals(script, 1, lineOf(script, footer(1, 4))), 2, 4), QString());
+}
+
+void TwoScreenDemoTest::unknownNameInList()
+{
+    const QString script = QStringLiteral("unknownname");
+    const QStringList expected =
+        SetUp + QStringList{"[1] result connectDps true", footer(1, 2),
+                            rows(1, "System1:pump1.alarm,System1:pump1.pressure"), systems(1, "[]"), footer(2, 8)};
+    QCOMPARE(firstDifference(results(script), expected), QString());
+    QVERIFY(ranThrough(script));
 }
 
 QTEST_MAIN(TwoScreenDemoTest)

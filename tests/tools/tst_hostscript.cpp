@@ -61,6 +61,7 @@ void HostScriptTest::commands_data()
     QTest::newRow("quit") << "quit" << HostScript::Quit << "" << "null" << QList<int>();
     QTest::newRow("quit with code") << "quit 3" << HostScript::Quit << "" << "null" << QList<int>{3};
     QTest::newRow("screen") << "screen 2" << HostScript::Screen << "" << "null" << QList<int>{2};
+    QTest::newRow("refuse") << "refuse 2" << HostScript::Refuse << "" << "null" << QList<int>{2};
 }
 
 void HostScriptTest::commands()
@@ -108,6 +109,7 @@ void HostScriptTest::badLines_data()
     QTest::newRow("until without argument array") << "until getFooterText \"text\""
                                                   << "line 1: an argument array and a result expected: \"text\"";
     QTest::newRow("negative wait") << "wait -5" << "line 1: not a whole number of 0 or more: -5";
+    QTest::newRow("refuse without count") << "refuse" << "line 1: one number expected";
     QTest::newRow("resize with one number") << "resize 800" << "line 1: 2 numbers expected";
     QTest::newRow("ack with more") << "ack pump.alarm now" << "line 1: ack takes a name only";
     QTest::newRow("screenshot without file") << "screenshot" << "line 1: the file name is missing";

@@ -1047,8 +1047,9 @@ void AlarmsScreenWidget::applyStructuredFilters(const SourceAndFilter& filter, i
     if (filterMode == Constants::Online && filter.useDpList && !filter.dpNames.isEmpty()) {
         // A list of live alarms that the source refused is not applied: the panel goes
         // on marking it, and the log says why. Refused, it changes nothing else either:
-        // the systems remembered for the activation stay.
-        if (!isListServed(filter.dpNames)) {
+        // the systems remembered for the activation stay. A list taken with a part that
+        // waits for its system replaces them (the panel marks it until it is served).
+        if (!isListTaken(filter.dpNames)) {
             MSG_LOG(this, MsgLoggerEnums::Warning)
                 << "connection to data point list refused: " << filter.dpNames.join(QLatin1Char(','));
         } else {
@@ -1285,7 +1286,8 @@ void AlarmsScreenWidget::processAutoConnection()
                 // view while this one had not decided: its rows were tested as unwanted. The
                 // proxy's own connection records the wish and tests them again (the proxy
                 // that filters is the inner one of a grouping chain).
-                if ((decided || !m_proxyModel->isSystemConnected(name)) && m_proxyModel->connectToSystem(name))
+                if ((decided || !m_proxyModel->isSystemConnected(name)) && !m_unservedLeavingList.contains(name) &&
+                    m_proxyModel->connectToSystem(name))
                     changed = true;
                 if (decided)
                     m_proxyModel->setAutoConnection(name, state);
@@ -1460,9 +1462,15 @@ bool AlarmsScreenWidget::isListServed(const QStringList& dpNames) const
         return dpNames.isEmpty();
     // An empty list asks for no data point: served when the view is on no list. A list
     // whose part ended is not served until that part is renewed.
+    return isListTaken(dpNames) && m_proxyModel->isListServed();
+}
+
+bool AlarmsScreenWidget::isListTaken(const QStringList& dpNames) const
+{
+    if (!m_proxyModel || !m_proxyModel->isConnectedToDps() || dpNames.isEmpty())
+        return false;
     const SourceAndFilter applied = m_proxyModel->getStructuredFilter();
-    return !dpNames.isEmpty() && applied.areTwoNameListsEqual(m_proxyModel->getConnectedDpNames(), dpNames) &&
-           m_proxyModel->isListServed();
+    return applied.areTwoNameListsEqual(m_proxyModel->getConnectedDpNames(), dpNames);
 }
 
 SourceAndFilter AlarmsScreenWidget::appliedFilter() const
@@ -1535,8 +1543,8 @@ void AlarmsScreenWidget::decideBeforeLeavingList()
     const SysConnectMonitor* monitor = SysConnectMonitor::getInstance(this);
     for (auto it = monitor->m_systems.constBegin(); it != monitor->m_systems.constEnd(); ++it) {
         const QString& name = it.value().name;
-        if (!name.isEmpty() && isSystemAvailable(it.key()) &&
-            m_proxyModel->getAutoConnection(name) == SystemConnectionsControl::NotSet && rulesConnect(name))
+        if (!name.isEmpty() && m_proxyModel->getAutoConnection(name) == SystemConnectionsControl::NotSet &&
+            rulesConnect(name))
             m_proxyModel->setAutoConnection(name, SystemConnectionsControl::Connect);
     }
 }
@@ -1556,10 +1564,17 @@ bool AlarmsScreenWidget::hasUndecidedSystem() const
 
 void AlarmsScreenWidget::rulesDecideAfterList(bool wasOnList)
 {
-    if (!wasOnList || !m_proxyModel || m_proxyModel->isConnectedToDps() ||
-        m_proxyModel->getSourceMode() != Constants::Online)
+    if (!m_proxyModel)
         return;
+    // What the view asked for as it left its list and is not served (refused, or held
+    // until its system is up) is not asked for a second time by the same request: the
+    // next occasion asks again.
+    const QStringList unserved = m_proxyModel->takeSystemsUnservedLeavingList();
+    if (!wasOnList || m_proxyModel->isConnectedToDps() || m_proxyModel->getSourceMode() != Constants::Online)
+        return;
+    m_unservedLeavingList = unserved;
     processAutoConnection();
+    m_unservedLeavingList.clear();
 }
 
 void AlarmsScreenWidget::listReplacesRememberedSystems()

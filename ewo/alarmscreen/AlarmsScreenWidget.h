@@ -376,6 +376,9 @@ private:
     ExportCsvOptions m_exportCsvOptions;
     InEwoFocusProcessor* m_focusProcessor;
     QMap<QString, bool> m_systemsToReconnect;
+    // While the rules decide after the view left its list: the systems asked for as it
+    // left it and not served, not asked for again then.
+    QStringList m_unservedLeavingList;
     MsgLoggerEnums::DisplayCritical m_displayCriticalMsg;
     int m_alarmDataRole;
     TimeSpec m_timeSpec;
@@ -411,6 +414,9 @@ private:
     // Whether the view shows exactly the data point list of these names, all of it served
     // now (for none: no list).
     bool isListServed(const QStringList& dpNames) const;
+    // Whether the view is on exactly the data point list of these names, served or not
+    // (a part of it may wait for its system).
+    bool isListTaken(const QStringList& dpNames) const;
     // The filter the view applies as the panel is to compare it: a part of the list that
     // is not served now is not applied.
     SourceAndFilter appliedFilter() const;
@@ -427,7 +433,8 @@ private:
     bool hasUndecidedSystem() const;
     // Before the view leaves its data point list for whole systems: the rules decide the
     // systems it wants while the list is still shown, so that the alarms of the list on
-    // those systems stay in the table on the way.
+    // those systems stay in the table on the way. A system that is down is decided too:
+    // the source holds the wish and serves it once the system is up.
     void decideBeforeLeavingList();
     // What leaving a data point list for whole systems changes before they are asked for:
     // the panel's list and the view's wishes.

@@ -1147,6 +1147,10 @@ bool AlarmsModel::connectToSystem(SystemConnectionsControl* consumer, const QStr
     const ServedListsWatch watch(*this);
     if (!m_source || !m_source->connectToSystem(this, system))
         return false;
+    // Taken while its system is down (or a renewal waits for its next try): counted once
+    // the source's renewal serves it.
+    if (!isServedWhole(system))
+        return true;
     // Connected already: only this consumer hears of it.
     if (!addConnectedSystem(system) && isSystemConnected(system))
         consumer->addConnectedSystem(system);
@@ -1173,6 +1177,8 @@ bool AlarmsModel::connectToSystems(SystemConnectionsControl* consumer, const QSt
             connected = false;
             continue;
         }
+        if (!isServedWhole(system))
+            continue;
         // Connected already: only this consumer hears of it.
         if (!addConnectedSystem(system) && isSystemConnected(system))
             consumer->addConnectedSystem(system);

@@ -16,6 +16,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 int flag(bool value)
@@ -401,7 +402,8 @@ bool AlarmsProxyModel::connectToSystem(const QString& system)
     const bool wishChanged = setAutoConnection(system, Connect);
     const auto countsHeld = holdCountsInScope();
     const bool connected = m_alarmsModel->connectToSystem(this, system);
-    if (connected)
+    // Taken and not served yet (its system down): counted once it is served.
+    if (connected && m_alarmsModel->isServedWhole(system))
         addConnectedSystem(system);
     // The row test reads the wish: what the model holds of the system without serving
     // it whole (through a data point list) is tested again when no count did it.
@@ -475,20 +477,33 @@ bool AlarmsProxyModel::disconnectFromDps()
         return m_innerProxy->disconnectFromDps();
     }
     const auto countsHeld = holdCountsInScope();
+    m_unservedLeavingList.clear();
     if (m_alarmsModel->disconnectFromDps(this)) {
         const bool wasOnList = m_connectedToDps;
         // The systems decided before the view left its list are asked for before its rows
         // are tested again: the list's alarms on them stay on the way. The view counts
         // them once its rules ask for them.
         const QStringList wanted = getWantedSystems();
-        if (wasOnList && !wanted.isEmpty())
+        if (wasOnList && !wanted.isEmpty()) {
             m_alarmsModel->connectToSystems(this, wanted);
+            for (const QString& system : wanted) {
+                if (!m_alarmsModel->isServedWhole(system))
+                    m_unservedLeavingList.append(system);
+            }
+        }
         setConnectedToDps(QStringList(), false);
         // What the model holds is tested again against the systems the view wants.
         if (wasOnList)
             invalidateScope();
     }
     return true;
+}
+
+QStringList AlarmsProxyModel::takeSystemsUnservedLeavingList()
+{
+    if (m_innerProxy)
+        return m_innerProxy->takeSystemsUnservedLeavingList();
+    return std::exchange(m_unservedLeavingList, QStringList());
 }
 
 void AlarmsProxyModel::announceConnectedSystems()

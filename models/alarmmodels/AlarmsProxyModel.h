@@ -153,6 +153,10 @@ public:
     bool connectToDps(const QStringList& dps);
     // Leaves the view's list: the view shows the systems it wants from then on.
     bool disconnectFromDps();
+    // The systems the view asked for as it last left its list (those it had decided on)
+    // and is not served whole, given once: the request that left the list asks for them
+    // no second time.
+    QStringList takeSystemsUnservedLeavingList();
     void setConnectedToDps(const QStringList& dps, bool connected);
     // The data point names of the list the source serves the view; empty while it shows
     // no list.
@@ -372,6 +376,7 @@ protected:
     bool m_connectedToDps;
     // The names of the list served, while m_connectedToDps is set.
     QStringList m_connectedDpNames;
+    QStringList m_unservedLeavingList;
     // The data points of that list: system and data point number of each.
     QSet<QPair<quint32, quint32>> m_listedDps;
     QVector<int> m_proxyToSourceColumn;

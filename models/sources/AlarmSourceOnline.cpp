@@ -540,8 +540,9 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
     auto connection = m_connections.find(key);
     if (connection == m_connections.end())
         return false;
+    // One that ended serves nothing to copy: its renewal brings the state.
+    const bool answered = connection->m_answered && !isOutdated(*connection);
     if (!isHolder(*connection, model.data())) {
-        const bool answered = connection->m_answered;
         const QVector<QSharedPointer<AlarmsModel>> holders = liveHolders(*connection);
         if (answered && holders.isEmpty())
             return false;
@@ -570,8 +571,7 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
             left = true;
         }
     }
-    const Connection& taken = m_connections[key];
-    if (left && !taken.m_answered)
+    if (left && !answered)
         model->awaitSystemState(system);
     return true;
 }
@@ -594,17 +594,32 @@ bool AlarmSourceOnline::readyConnection(const AlarmsModel* model, const QString&
     const auto existing = m_connections.constFind(key);
     if (existing == m_connections.constEnd()) {
         bool needsSystem = false;
-        opened = addConnectionToSystem(model, system, neededDps(model, system, needsSystem));
+        const QStringList dps = neededDps(model, system, needsSystem);
+        // Nothing is asked of a system that is down: the model holds the connection as
+        // one that ended, which the source renews once the system is up.
+        if (isSystemDown(system)) {
+            const QSharedPointer<AlarmsModel> target = findTarget(model);
+            if (!target)
+                return false;
+            Connection waiting;
+            waiting.m_sysName = system;
+            waiting.m_dpNames = dps;
+            keepEnded(key, waiting, {target});
+            opened = true;
+            return true;
+        }
+        opened = addConnectionToSystem(model, system, dps);
         return opened;
     }
     // Ended, or nothing to copy from: a new connection brings the state to every holder.
     // One that ended is asked for while its system is up, unless a renewal that failed
-    // waits for its next try: that try is the source's own.
+    // waits for its next try: that try is the source's own. Until then the model holds it
+    // as it is, ended: the source's renewal serves it with the other holders.
     if (isOutdated(existing.value())) {
         if (isSystemDown(existing->m_sysName) || awaitsRetry(existing.value())) {
             MSG_LOG(this, MsgLoggerEnums::Debug) << "the connection to " << system << " is renewed once "
                                                  << system << " is up and its pause over";
-            return false;
+            return true;
         }
         return renewOrRetry(key);
     }

@@ -198,7 +198,9 @@ private:
                         const QString& system, const QStringList& dps);
     // Makes the connection of the key ready to serve the model what it needs of the
     // system: asks for it when it is not open (opened tells), renews it when it ended or
-    // no holder is left to copy from. False when the platform refused it.
+    // no holder is left to copy from. One that ended while its system is down, or whose
+    // failed renewal waits for the source's next try, is taken as it is and served by
+    // that renewal. False when the platform refused it.
     bool readyConnection(const AlarmsModel* model, const QString& system, const QString& key, bool& opened);
     // Makes the connection of the key the model's connection of the system: it joins
     // it (a copy of another holder's alarms when it was answered) and leaves the one it

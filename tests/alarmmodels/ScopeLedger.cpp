@@ -135,8 +135,9 @@ ScopeLedger::Ask ScopeLedger::plan(int model, int system, Key& key) const
         if (connection.live == Claim::Yes)
             return Ask::Nothing;
         if (connection.endNotice != 0) {
-            // Until its end arrives it serves; then nothing is asked while the system is down.
-            if (connection.endHeld || m_lastDelivery <= connection.endFrom)
+            // Until its end arrives it serves; then nothing is asked while the system is
+            // down: it is taken as it is.
+            if (connection.endHeld || m_lastDelivery <= connection.endFrom || isDown(system))
                 return Ask::Nothing;
             return Ask::Open;
         }
@@ -162,7 +163,7 @@ ScopeLedger::Ask ScopeLedger::plan(int model, int system, Key& key) const
             connection->dps == dps)
             return renewal(connection.value());
     }
-    return Ask::Platform;
+    return isDown(system) ? Ask::Withheld : Ask::Platform;
 }
 
 void ScopeLedger::countRefusal(int source, const Key& key)
@@ -214,9 +215,10 @@ ScopeLedger::Outcome ScopeLedger::serve(int model, int system, const Answers& an
     Key key;
     const int source = m_models.at(model).source;
     Outcome outcome = Outcome::Served;
-    switch (plan(model, system, key)) {
+    const Ask ask = plan(model, system, key);
+    switch (ask) {
     case Ask::Withheld:
-        return Outcome::Failed;
+        break;
     case Ask::Open: {
         // The source's next try ran before the request (it served) or not (the request
         // failed); or the end of a connection opened while its system was down had not
@@ -249,6 +251,10 @@ ScopeLedger::Outcome ScopeLedger::serve(int model, int system, const Answers& an
     const QList<Connection*> copies = shared(source, key);
     if (!copies.isEmpty()) {
         connection = *copies.first();
+    } else if (ask == Ask::Withheld) {
+        // Nothing asked of the platform: held ended for the source to renew.
+        connection.live = Claim::No;
+        connection.open = Claim::No;
     } else if (m_lost.contains(system)) {
         connection.live = Claim::No;
         if (isDown(system)) {
@@ -393,8 +399,6 @@ ScopeLedger::Claim ScopeLedger::askList(int index, const QList<DataPoint>& list,
             continue;
         Key key;
         const Ask ask = plan(model, system, key);
-        if (ask == Ask::Withheld)
-            failed = true;
         if ((ask == Ask::Platform || ask == Ask::Open) && answers.refused.contains(key)) {
             failed = true;
             refused << key;

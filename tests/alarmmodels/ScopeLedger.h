@@ -191,12 +191,14 @@ private:
         Nothing,
         // A new connection, or the renewal of the ended one of its key.
         Platform,
-        // Not asked: what ended is not asked for while its system is down or a refused
-        // try waits for its next one. The request fails.
+        // Not asked: nothing is asked of a system that is down, and what ended is not asked
+        // for while a refused try waits for its next one. The model takes the connection
+        // as it is, ended (a new one of a system that is down too), and the source's
+        // renewal serves it: the request answers true.
         Withheld,
         // A refused try waited for its next one, which may have run since; or the end of
-        // a connection opened while its system was down may have arrived (not asked for
-        // then, the request fails).
+        // a connection opened while its system was down may have arrived, and the system
+        // is up again (renewed then).
         Open
     };
     // The outcome of serving a need.

@@ -900,6 +900,11 @@ void SharedSourceCampaignTest::sequences_data()
     // the platform holds it, ended, as after any loss.
     row("a renewal the source retries while its system is lost is held ended",
         {makeStep(S::AskAtLoss, 3, 2, 187), makeStep(S::Renew, 1, 1, 694, true)});
+    // As above, with a list view on its own source asking while Sys2 is lost.
+    row("a list part renewed while its system is lost is held ended",
+        {makeStep(S::Connect, 1, 3, 895), makeStep(S::TakeDps, 4, 1, 104, true), makeStep(S::Connect, 2, 2, 687),
+         makeStep(S::Renew, 4, 0, 772, true), makeStep(S::Confirm, 3, 0, 620), makeStep(S::AskAtLoss, 2, 3, 695)},
+        true);
     // View 1's list [Sys4:valve4] keeps model 0's whole connection of Sys4 after view 0
     // gave Sys4 up while it was lost; view 0 asks for it again, refused. The source renews
     // the connection on Sys4's return for the list: nobody wants Sys4 whole, so neither

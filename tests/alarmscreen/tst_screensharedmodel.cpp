@@ -185,7 +185,7 @@ void ScreenSharedModelTest::systemComesBack_data()
 
     QTest::newRow("plain views") << false << false;
     // The first screen's panel asks for the system while the monitor still delays it: it
-    // is served with the delay's end, for both views.
+    // is taken, and served with the delay's end, for both views.
     QTest::newRow("plain views, connected in the delay") << false << true;
     // With grouping the inner proxy of each chain filters.
     QTest::newRow("grouped views, connected in the delay") << true << true;
@@ -213,9 +213,9 @@ void ScreenSharedModelTest::systemComesBack()
 
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
     if (connectedInDelay) {
-        // Nothing is asked of a system in its reconnection delay: the request is not served
-        // now, and the system comes once the delay is over.
-        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(false));
+        // Nothing is asked of a system in its reconnection delay: the request is taken, and
+        // the system comes once the delay is over.
+        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
         QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     }
     // Once the delay is over, both screens want the system again and show all of it.
@@ -330,9 +330,9 @@ void ScreenSharedModelTest::tilesCountTheirScreensRows()
     // It comes back: the automatic connection takes it again for both screens.
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), true, error), qPrintable(error));
     if (connectedInDelay) {
-        // Nothing is asked of a system in its reconnection delay: the request is not served
-        // now, and the system comes once the delay is over.
-        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(false));
+        // Nothing is asked of a system in its reconnection delay: the request is taken, and
+        // the system comes once the delay is over.
+        QCOMPARE(m_first->call(QStringLiteral("connectSystem"), {QStringLiteral("Sys2")}, error), QVariant(true));
         QVERIFY(tilesAgree(*m_first));
     }
     QVERIFY(shows(*m_first, activeTexts()));

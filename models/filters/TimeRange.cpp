@@ -60,6 +60,32 @@ const QString& TimeRange::getDateFormat()
 
 namespace {
 
+const QDateTime& earliestArchiveTime()
+{
+    static const QDateTime time(QDate(1, 1, 2), QTime(0, 0), Qt::UTC);
+    return time;
+}
+
+const QDateTime& latestArchiveTime()
+{
+    static const QDateTime time(QDate(9999, 12, 30), QTime(23, 59, 59, 999), Qt::UTC);
+    return time;
+}
+
+// Why the archives cannot be asked for the time, which is named by which; empty when they can.
+QString validateArchiveTime(const QDateTime& time, const QString& which)
+{
+    if (!time.isValid())
+        return QString();
+    const qint64 instant = time.toMSecsSinceEpoch();
+    if (instant >= earliestArchiveTime().toMSecsSinceEpoch() && instant <= latestArchiveTime().toMSecsSinceEpoch())
+        return QString();
+    return QStringLiteral("%1 of time interval %2 is outside the time the archives can hold (%3 to %4 UTC)")
+        .arg(which, time.toString(TimeRange::getDateTimeFormat()),
+             earliestArchiveTime().toString(TimeRange::getDateTimeFormat()),
+             latestArchiveTime().toString(TimeRange::getDateTimeFormat()));
+}
+
 // A time of a range: its own instant, which the range fixed when it took or computed
 // the time; a local time the clocks skipped has none and stands for the first valid
 // time after it.
@@ -69,6 +95,12 @@ QDateTime rangeInstant(const QDateTime& time, bool start)
 }
 
 } // namespace
+
+QString TimeRange::validateArchiveTimes(const QDateTime& start, const QDateTime& end)
+{
+    const QString startError = validateArchiveTime(start, QStringLiteral("Start"));
+    return startError.isEmpty() ? validateArchiveTime(end, QStringLiteral("End")) : startError;
+}
 
 void TimeRange::setType(TimeRange::RangeType type)
 {

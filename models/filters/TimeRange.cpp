@@ -149,30 +149,34 @@ void TimeRange::setNowExtensionSec(int seconds)
 
 void TimeRange::setStartTime(const QDateTime& time)
 {
-    if (!time.isValid()) {
+    // A clock time that occurs twice starts the range at its first occurrence; one the
+    // clocks skipped, at the moment they were put forward.
+    const QDateTime instant = localZone::toInstant(time, true);
+    if (!instant.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "set invalid start time for range, type is: " << static_cast<int>(m_type);
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug)
-        << "Set new start time for range: " << time.toString(getDateTimeFormat())
+        << "Set new start time for range: " << instant.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    // A clock time that occurs twice starts the range at its first occurrence.
-    m_private->setStartTime(localZone::toInstant(time, true));
+    m_private->setStartTime(instant);
 }
 
 void TimeRange::setEndTime(const QDateTime& time)
 {
-    if (!time.isValid()) {
+    // A clock time that occurs twice ends the range at its last occurrence; one the
+    // clocks skipped, at the moment they were put forward.
+    const QDateTime instant = localZone::toInstant(time, false);
+    if (!instant.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "set invalid end time for range, type is: " << static_cast<int>(m_type);
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug)
-        << "Set new end time for range: " << time.toString(getDateTimeFormat())
+        << "Set new end time for range: " << instant.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    // A clock time that occurs twice ends the range at its last occurrence.
-    m_private->setEndTime(localZone::toInstant(time, false));
+    m_private->setEndTime(instant);
 }
 
 QDateTime TimeRange::getStartTime() const

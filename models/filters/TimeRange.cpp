@@ -199,6 +199,11 @@ QDateTime TimeRange::getEndInstant() const
     return rangeInstant(getEndTime(), false);
 }
 
+QDateTime TimeRange::getCurrentTime() const
+{
+    return m_private->getCurrentTime();
+}
+
 QString TimeRange::getDescription() const
 {
     return m_private->getDescription(m_valueCount, m_nowExtensionSec);

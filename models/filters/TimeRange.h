@@ -68,6 +68,9 @@ public:
     // local time the clocks skipped read as the first valid time after it.
     QDateTime getStartInstant() const;
     QDateTime getEndInstant() const;
+    // Now, as the range computes its windows from it: in UTC for a range in UTC, else as
+    // the local time that keeps its instant.
+    QDateTime getCurrentTime() const;
 
     QString getDescription() const;
     QString getValueLabel() const;

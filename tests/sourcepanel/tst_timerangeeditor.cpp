@@ -1,6 +1,8 @@
 #include "../core/LogCapture.h"
 #include "PanelTestSupport.h"
 #include "TimeRangeEditor.h"
+#include "TimeRangePrivate.h"
+#include "ZoneScope.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,6 +29,8 @@ private slots:
     void countStaysWithinLimits();
     void nowButtons_data();
     void nowButtons();
+    void nowInRepeatedHour_data();
+    void nowInRepeatedHour();
     void timeSpecWhileHidden();
     void refusedInput();
 
@@ -54,6 +58,7 @@ void tst_TimeRangeEditor::init()
 
 void tst_TimeRangeEditor::cleanup()
 {
+    TimeRangePrivate::setFixedCurrentTime(QDateTime());
     delete m_editor;
     m_changed.clear();
 }
@@ -201,6 +206,36 @@ void tst_TimeRangeEditor::nowButtons()
     QVERIFY(m_changed.count() >= 1);
     QVERIFY(lastEmitted().getEndTime() >= start);
     QCOMPARE(lastEmitted().getType(), TimeRange::Arbitrary);
+}
+
+void tst_TimeRangeEditor::nowInRepeatedHour_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QDateTime>("now");
+    // Berlin puts its clocks back from 03:00 summer time to 02:00 at 01:00 UTC: 02:30
+    // occurs at 00:30 UTC and again at 01:30 UTC.
+    QTest::newRow("start at the second 02:30") << QByteArrayLiteral("buttonFromNow")
+                                               << QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+    QTest::newRow("end at the first 02:30") << QByteArrayLiteral("buttonToNow")
+                                            << QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+}
+
+void tst_TimeRangeEditor::nowInRepeatedHour()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QDateTime, now);
+
+    const ZoneScope zone("Europe/Berlin");
+    TimeRangePrivate::setFixedCurrentTime(now);
+    PanelTest::chooseComboItem(child<QComboBox>("comboBoxRangeType"), QStringLiteral("Arbitrary"));
+    m_changed.clear();
+    QTest::mouseClick(child<QToolButton>(button.constData()), Qt::LeftButton);
+    QVERIFY(!m_changed.isEmpty());
+    // The range takes the instant of now, which the edit shows as its clock time.
+    const bool start = button == "buttonFromNow";
+    QCOMPARE(start ? lastEmitted().getStartInstant() : lastEmitted().getEndInstant(), now);
+    const auto* edit = child<QDateTimeEdit>(start ? "dateTimeEditFrom" : "dateTimeEditTo");
+    QCOMPARE(edit->dateTime().toString(TimeRange::getDateTimeFormat()), QStringLiteral("2024.10.27 02:30:00"));
 }
 
 void tst_TimeRangeEditor::timeSpecWhileHidden()

@@ -114,9 +114,10 @@ void TimeRangeEditor::endTimeChanged(const QDateTime& dateTime)
 
 void TimeRangeEditor::nowButtonClicked()
 {
-    QDateTime now = QDateTime::currentDateTime();
-    if (m_timeRange.getTimeSpec() == Qt::UTC)
-        now = now.toUTC();
+    // Now as the range reads it, keeping its instant: read back from its clock time, a now
+    // in an hour that occurs twice would start a range at the first occurrence and end
+    // it at the last.
+    const QDateTime now = m_timeRange.getCurrentTime();
 
     const QObject* source = sender();
     if (source != nullptr && source == m_ui->buttonFromNow)

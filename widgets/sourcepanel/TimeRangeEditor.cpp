@@ -67,8 +67,11 @@ void TimeRangeEditor::displayTimeRange(bool forced)
         m_ui->spinBoxRangeValue->hide();
     }
 
-    m_ui->dateTimeEditFrom->setDateTime(m_timeRange.getStartTime());
-    m_ui->dateTimeEditTo->setDateTime(m_timeRange.getEndTime());
+    // A start or end whose local clock time the clocks skipped (a range keeps the clock
+    // time when its time spec changes) is shown as the range reads it: the moment they
+    // were put forward.
+    m_ui->dateTimeEditFrom->setDateTime(m_timeRange.getStartInstant());
+    m_ui->dateTimeEditTo->setDateTime(m_timeRange.getEndInstant());
 
     const bool arbitrary = m_timeRange.getType() == TimeRange::Arbitrary;
     m_ui->dateTimeEditFrom->setEnabled(arbitrary);

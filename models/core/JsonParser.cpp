@@ -1,5 +1,7 @@
 #include "JsonParser.h"
 
+#include "localZone.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
@@ -8,6 +10,26 @@
 #include <cmath>
 
 const QString JsonParser::DateTimeFormat = QStringLiteral("yyyy.MM.dd HH:mm:ss.zzz");
+
+namespace
+{
+
+// A text of the date-time format whose local time the clocks skipped, which Qt reads as
+// no time: the moment the clocks were put forward past it. Invalid for any other text.
+QDateTime skippedWallTime(const QString& text)
+{
+    const int formatSpace = JsonParser::DateTimeFormat.indexOf(QLatin1Char(' '));
+    const int textSpace = text.indexOf(QLatin1Char(' '));
+    if (textSpace < 0)
+        return QDateTime();
+    const QDate date = QDate::fromString(text.left(textSpace), JsonParser::DateTimeFormat.left(formatSpace));
+    const QTime time = QTime::fromString(text.mid(textSpace + 1), JsonParser::DateTimeFormat.mid(formatSpace + 1));
+    if (!localZone::isSkipped(date, time))
+        return QDateTime();
+    return localZone::fromWallTime(date, time, true);
+}
+
+} // namespace
 
 JsonParser::JsonParser(const MsgLoggingProducer* parent)
     : MsgLoggingProducer(parent)
@@ -129,6 +151,8 @@ bool JsonParser::jsonValueToNative(const QStringList& path, const QJsonValue& va
         return false;
 
     out = QDateTime::fromString(text, DateTimeFormat);
+    if (!out.isValid())
+        out = skippedWallTime(text);
     if (!out.isValid())
     {
         m_errorText = QStringLiteral("failed to convert string '%1' to QDateTime for %2")

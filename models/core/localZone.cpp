@@ -12,6 +12,27 @@ namespace {
 const qint64 msecsPerSecond = 1000;
 const qint64 msecsPerDay = 24 * 3600 * msecsPerSecond;
 
+// The zone's rules are read for times a few days inside the range of milliseconds, where
+// offsets and the days around a time can be added without leaving it. At the far ends no
+// clocks were ever changed, and a local time, counted with an offset, could leave the
+// range: times there are held in UTC.
+const qint64 marginDays = 3;
+const qint64 lowestRead = std::numeric_limits<qint64>::min() + marginDays * msecsPerDay;
+const qint64 highestRead = std::numeric_limits<qint64>::max() - marginDays * msecsPerDay;
+
+bool rulesRead(qint64 msecs)
+{
+    return msecs >= lowestRead && msecs <= highestRead;
+}
+
+// Whether the wall-clock times of the date are counted in milliseconds where the rules
+// are read (the date alone decides, before anything is counted).
+bool rulesRead(const QDate& date)
+{
+    const qint64 days = QDate(1970, 1, 1).daysTo(date);
+    return days >= lowestRead / msecsPerDay && days < highestRead / msecsPerDay;
+}
+
 // The system's time zone, made again when TZ changes, as the C library's local time
 // follows it.
 QTimeZone systemZone()
@@ -96,12 +117,8 @@ int offsetAt(qint64 instant)
 
 QDateTime atInstant(qint64 instant)
 {
-    // At the far ends of the range of milliseconds, where adding an offset would leave
-    // it, the local time is Qt's own: no clocks were ever changed there.
-    constexpr qint64 lowest = std::numeric_limits<qint64>::min() + msecsPerDay;
-    constexpr qint64 highest = std::numeric_limits<qint64>::max() - msecsPerDay;
-    if (instant < lowest || instant > highest)
-        return QDateTime::fromMSecsSinceEpoch(instant, Qt::LocalTime);
+    if (!rulesRead(instant))
+        return QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
     return QDateTime::fromMSecsSinceEpoch(instant, Qt::OffsetFromUTC, offsetAt(instant));
 }
 
@@ -123,13 +140,15 @@ bool isSkipped(const QDate& date, const QTime& time)
 {
     qint64 earliest = 0;
     qint64 latest = 0;
-    return date.isValid() && time.isValid() && !occurrences(wallOf(date, time), earliest, latest);
+    return date.isValid() && time.isValid() && rulesRead(date) && !occurrences(wallOf(date, time), earliest, latest);
 }
 
 QDateTime fromWallTime(const QDate& date, const QTime& time, bool first)
 {
     if (!date.isValid() || !time.isValid())
         return QDateTime();
+    if (!rulesRead(date))
+        return QDateTime(date, time, Qt::UTC);
     const qint64 wall = wallOf(date, time);
     qint64 earliest = 0;
     qint64 latest = 0;
@@ -155,6 +174,8 @@ QDateTime coveringWallTime(const QDateTime& time, bool start, bool& widened)
     if (!exact.isValid())
         return QDateTime();
     const qint64 instant = exact.toMSecsSinceEpoch();
+    if (!rulesRead(instant))
+        return atInstant(instant);
     const qint64 offset = offsetMSecsAt(instant);
     const qint64 wall = instant + offset;
     // The other instant of the same wall-clock time, read with the offset of the day

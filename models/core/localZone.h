@@ -15,7 +15,9 @@
 // (times of alarms, of time ranges and of date filters, and now) is therefore made
 // here: its date and clock time are the zone's wall-clock time, carried with the
 // offset in force at that instant (Qt::OffsetFromUTC), so that comparisons and
-// conversions to UTC give the instant back. Safe on every thread.
+// conversions to UTC give the instant back. At the far ends of the range of milliseconds
+// (a few days from either end), where no clocks were ever changed and an offset could
+// leave the range, times are held in UTC instead. Safe on every thread.
 namespace localZone {
 
 // The offset of local time from UTC at the instant (milliseconds since the epoch,

@@ -60,6 +60,32 @@ const QString& TimeRange::getDateFormat()
 
 namespace {
 
+const QDateTime& earliestArchiveTime()
+{
+    static const QDateTime time(QDate(1, 1, 2), QTime(0, 0), Qt::UTC);
+    return time;
+}
+
+const QDateTime& latestArchiveTime()
+{
+    static const QDateTime time(QDate(9999, 12, 30), QTime(23, 59, 59, 999), Qt::UTC);
+    return time;
+}
+
+// Why the archives cannot be asked for the time, which is named by which; empty when they can.
+QString validateArchiveTime(const QDateTime& time, const QString& which)
+{
+    if (!time.isValid())
+        return QString();
+    const qint64 instant = time.toMSecsSinceEpoch();
+    if (instant >= earliestArchiveTime().toMSecsSinceEpoch() && instant <= latestArchiveTime().toMSecsSinceEpoch())
+        return QString();
+    return QStringLiteral("%1 of time interval %2 is outside the time the archives can hold (%3 to %4 UTC)")
+        .arg(which, time.toString(TimeRange::getDateTimeFormat()),
+             earliestArchiveTime().toString(TimeRange::getDateTimeFormat()),
+             latestArchiveTime().toString(TimeRange::getDateTimeFormat()));
+}
+
 // A time of a range: its own instant, which the range fixed when it took or computed
 // the time; a local time the clocks skipped has none and stands for the first valid
 // time after it.
@@ -69,6 +95,12 @@ QDateTime rangeInstant(const QDateTime& time, bool start)
 }
 
 } // namespace
+
+QString TimeRange::validateArchiveTimes(const QDateTime& start, const QDateTime& end)
+{
+    const QString startError = validateArchiveTime(start, QStringLiteral("Start"));
+    return startError.isEmpty() ? validateArchiveTime(end, QStringLiteral("End")) : startError;
+}
 
 void TimeRange::setType(TimeRange::RangeType type)
 {
@@ -117,30 +149,34 @@ void TimeRange::setNowExtensionSec(int seconds)
 
 void TimeRange::setStartTime(const QDateTime& time)
 {
-    if (!time.isValid()) {
+    // A clock time that occurs twice starts the range at its first occurrence; one the
+    // clocks skipped, at the moment they were put forward.
+    const QDateTime instant = localZone::toInstant(time, true);
+    if (!instant.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "set invalid start time for range, type is: " << static_cast<int>(m_type);
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug)
-        << "Set new start time for range: " << time.toString(getDateTimeFormat())
+        << "Set new start time for range: " << instant.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    // A clock time that occurs twice starts the range at its first occurrence.
-    m_private->setStartTime(localZone::toInstant(time, true));
+    m_private->setStartTime(instant);
 }
 
 void TimeRange::setEndTime(const QDateTime& time)
 {
-    if (!time.isValid()) {
+    // A clock time that occurs twice ends the range at its last occurrence; one the
+    // clocks skipped, at the moment they were put forward.
+    const QDateTime instant = localZone::toInstant(time, false);
+    if (!instant.isValid()) {
         MSG_LOG(this, MsgLoggerEnums::Warning)
             << "set invalid end time for range, type is: " << static_cast<int>(m_type);
         return;
     }
     MSG_LOG(this, MsgLoggerEnums::Debug)
-        << "Set new end time for range: " << time.toString(getDateTimeFormat())
+        << "Set new end time for range: " << instant.toString(getDateTimeFormat())
         << ", type is: " << static_cast<int>(m_type);
-    // A clock time that occurs twice ends the range at its last occurrence.
-    m_private->setEndTime(localZone::toInstant(time, false));
+    m_private->setEndTime(instant);
 }
 
 QDateTime TimeRange::getStartTime() const
@@ -161,6 +197,11 @@ QDateTime TimeRange::getStartInstant() const
 QDateTime TimeRange::getEndInstant() const
 {
     return rangeInstant(getEndTime(), false);
+}
+
+QDateTime TimeRange::getCurrentTime() const
+{
+    return m_private->getCurrentTime();
 }
 
 QString TimeRange::getDescription() const

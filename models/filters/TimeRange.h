@@ -43,6 +43,11 @@ public:
     static const QString& getDateTimeFormat();
     static const QString& getTimeFormat();
     static const QString& getDateFormat();
+    // Why an archive cannot be asked for the window from start to end; empty when it can.
+    // Both archives take times as texts with four-digit years, one in UTC, the other in
+    // local time: a time must lie a day inside the years 1 to 9999 (UTC), where every
+    // zone's local time stays within them. An invalid time is left to the other checks.
+    static QString validateArchiveTimes(const QDateTime& start, const QDateTime& end);
 
     void setType(TimeRange::RangeType type);
     TimeRange::RangeType getType() const { return m_type; }
@@ -63,6 +68,9 @@ public:
     // local time the clocks skipped read as the first valid time after it.
     QDateTime getStartInstant() const;
     QDateTime getEndInstant() const;
+    // Now, as the range computes its windows from it: in UTC for a range in UTC, else as
+    // the local time that keeps its instant.
+    QDateTime getCurrentTime() const;
 
     QString getDescription() const;
     QString getValueLabel() const;

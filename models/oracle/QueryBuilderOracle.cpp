@@ -125,9 +125,11 @@ bool QueryBuilderOracle::prepareQuery(const SourceAndFilter& filter, const QStri
     m_alertSources.clear();
     m_queryItems = getBasicQueryItems();
     setTimeRangeParams(filter, warnings);
-    // No statement runs without both of its times.
+    // No statement runs without both of its times; a time the archive cannot hold left
+    // its reason.
     if (!m_bindParams.contains(QStringLiteral(":tStart")))
-        return failPreparation(QStringLiteral("time range is not valid for query"));
+        return failPreparation(m_errorText.isEmpty() ? QStringLiteral("time range is not valid for query")
+                                                     : m_errorText);
     OracleCriteriaBuilder criteriaBuilder(*this, m_queryItems);
     if (!addFilterToQuery(filter, criteriaBuilder, warnings))
         return failPreparation(criteriaBuilder.m_errorText);
@@ -183,6 +185,10 @@ void QueryBuilderOracle::setTimeRangeParams(const SourceAndFilter& filter, QStri
         MSG_LOG(this, MsgLoggerEnums::Warning) << "time range is not valid for query";
         return;
     }
+    // Nor does a time the archive cannot hold: why is the error of the preparation.
+    m_errorText = TimeRange::validateArchiveTimes(start, end);
+    if (!m_errorText.isEmpty())
+        return;
     // From the whole second at or before the start to the next whole second after the end.
     const QDateTime from = start.addMSecs(-start.time().msec());
     const QDateTime to = end.addMSecs(1000 - end.time().msec());

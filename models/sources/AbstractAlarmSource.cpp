@@ -420,6 +420,11 @@ QString AbstractAlarmSource::validateArchiveQueryParms(const QDateTime& start, c
         if (!missing.isEmpty())
             return QStringLiteral("Archive query is not possible: %1").arg(missing);
     }
+    // A time beyond what the archives hold is refused rather than asked for in a form
+    // they would misread.
+    const QString outside = TimeRange::validateArchiveTimes(start, end);
+    if (!outside.isEmpty())
+        return outside;
     // Instants compared in whole seconds: parts of a second do not make an interval
     // invalid, and local clock times that occur twice do not decide the order.
     if (end.toSecsSinceEpoch() < start.toSecsSinceEpoch()) {

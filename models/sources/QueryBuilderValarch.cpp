@@ -3,6 +3,7 @@
 #include "MsgLoggingMessage.h"
 #include "QueryTextLexer.h"
 #include "SourceAndFilter.h"
+#include "TimeRange.h"
 #include "ValarchCriteriaBuilder.h"
 #include "localZone.h"
 
@@ -136,12 +137,20 @@ bool QueryBuilderValarch::buildQueryText(const SourceAndFilter& filter, const Va
     if (!system.isEmpty())
         text += QStringLiteral(" REMOTE '%1'").arg(system);
     text += getWhereClause(filter, criteria);
+    const QDateTime startInstant = filter.timeRange.getStartInstant();
+    const QDateTime endInstant = filter.timeRange.getEndInstant();
+    const QString outside = TimeRange::validateArchiveTimes(startInstant, endInstant);
+    if (!outside.isEmpty()) {
+        m_errorText = outside;
+        MSG_LOG(this, MsgLoggerEnums::Warning) << m_errorText;
+        return false;
+    }
     // The platform reads the range as local wall-clock times. Where daylight saving
     // makes such a time name two instants, the written range covers both; the source
     // checks each row against the exact range.
     bool widened = false;
-    const QDateTime start = localZone::coveringWallTime(filter.timeRange.getStartInstant(), true, widened);
-    const QDateTime end = localZone::coveringWallTime(filter.timeRange.getEndInstant(), false, widened);
+    const QDateTime start = localZone::coveringWallTime(startInstant, true, widened);
+    const QDateTime end = localZone::coveringWallTime(endInstant, false, widened);
     // An empty time in the text would make the platform refuse the query, or read it
     // in its own way: no query is sent without both times.
     if (!start.isValid() || !end.isValid()) {

@@ -1,5 +1,7 @@
 #include "ScreenFixture.h"
 
+#include "ArchiveTimeLimits.h"
+
 #include "Constants.h"
 #include "FilterRuleContainer.h"
 #include "OracleRdbSettings.h"
@@ -87,6 +89,8 @@ private slots:
     void refusedPreparationAppliesNothing_data();
     void refusedPreparationAppliesNothing();
     void invalidRangeAndMissingPanel();
+    void timesOutsideArchives_data();
+    void timesOutsideArchives();
     void oracleQueryAndAbort_data();
     void oracleQueryAndAbort();
     void archiveWarningBox();
@@ -334,6 +338,40 @@ void ScreenArchiveTest::invalidRangeAndMissingPanel()
              (QStringList{"can't query archived data without source control in EWO",
                           "can't query archived data without source control in EWO"}));
     QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+}
+
+void ScreenArchiveTest::timesOutsideArchives_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("expected");
+    using namespace ArchiveTimeLimits;
+    QTest::newRow("start at the lower end of the milliseconds")
+        << "queryArchived" << lowest() << m_start << outside("Start", lowestText);
+    QTest::newRow("end at the upper end of the milliseconds, data points")
+        << "queryArchivedDps" << m_start << highest() << outside("End", highestText);
+}
+
+void ScreenArchiveTest::timesOutsideArchives()
+{
+    QFETCH(QString, method);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, expected);
+    QVERIFY(placeScreen(QStringLiteral("ValarchCfg")));
+    const QStringList live = rowTexts();
+    const int queriesBefore = sim::queryTexts().size();
+    m_screen->clearLog();
+    QString error;
+    QCOMPARE(m_screen->call(method, {start, end, QStringList{"Sys1"}}, error), QVariant(expected));
+    QCOMPARE(error, QString());
+    // The live view goes on; no query was sent, nor left to be sent.
+    QCOMPARE(m_screen->call(QStringLiteral("getSourceMode")), QVariant(1));
+    QCoreApplication::processEvents();
+    QVERIFY(sim::waitForIdle());
+    QCOMPARE(sim::queryTexts().size(), queriesBefore);
+    QCOMPARE(rowTexts(), live);
 }
 
 void ScreenArchiveTest::oracleQueryAndAbort_data()

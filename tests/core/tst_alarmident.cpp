@@ -217,8 +217,10 @@ void TestAlarmIdent::createFromTimesAtTheLimits()
     QCOMPARE(ident.getDpIdentifier(), m_levelAlert);
     QCOMPARE(ident.getIndex(Qt::EditRole), QVariant(3));
     const QDateTime time = ident.getTime(Qt::EditRole).toDateTime();
-    // A time out of range is invalid, never wrapped.
-    QCOMPARE(time, valid ? QDateTime::fromMSecsSinceEpoch(msecs) : QDateTime());
+    // A time out of range is invalid, never wrapped, in whatever zone.
+    QCOMPARE(time.isValid(), valid);
+    if (valid)
+        QCOMPARE(time.toMSecsSinceEpoch(), msecs);
 }
 
 void TestAlarmIdent::namedTexts_data()

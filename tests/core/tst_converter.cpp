@@ -307,7 +307,10 @@ void ConverterTest::timesAtTheLimits()
     const TimeVar time(seconds, nanoseconds);
     const QVariant result = converter::anyVariableToVariant(&m_log, &time);
     if (valid) {
-        QCOMPARE(result, QVariant(QDateTime::fromMSecsSinceEpoch(msecs)));
+        // The instant itself, in whatever zone: a local time near the ends of the range
+        // must not leave it.
+        QCOMPARE(result.userType(), int(QMetaType::QDateTime));
+        QCOMPARE(result.toDateTime().toMSecsSinceEpoch(), msecs);
         QCOMPARE(m_log.messages(), QStringList());
     } else {
         // Never a wrapped time.

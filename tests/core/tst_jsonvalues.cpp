@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "JsonTestObjects.h"
+#include "ZoneScope.h"
 
 #include <QJsonDocument>
 
@@ -54,35 +55,56 @@ void TestJsonValues::readString()
 void TestJsonValues::readDateTime_data()
 {
     QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("zone"); // the process's own where empty
     QTest::addColumn<bool>("result");
     QTest::addColumn<QDateTime>("dateTime");
     QTest::addColumn<QString>("errorText");
 
     QTest::newRow("local time with milliseconds")
-        << R"("2024.02.29 13:05:00.250")" << true
+        << R"("2024.02.29 13:05:00.250")" << QByteArray() << true
         << QDateTime(QDate(2024, 2, 29), QTime(13, 5, 0, 250), Qt::LocalTime) << QString();
-    QTest::newRow("other format") << R"("2024-02-29 13:05:00")" << false << QDateTime()
+    QTest::newRow("other format") << R"("2024-02-29 13:05:00")" << QByteArray() << false << QDateTime()
                                   << "failed to convert string '2024-02-29 13:05:00' to QDateTime for " + kPathText;
-    QTest::newRow("no milliseconds") << R"("2024.02.29 13:05:00")" << false << QDateTime()
+    QTest::newRow("no milliseconds") << R"("2024.02.29 13:05:00")" << QByteArray() << false << QDateTime()
                                      << "failed to convert string '2024.02.29 13:05:00' to QDateTime for " + kPathText;
-    QTest::newRow("no date") << R"("2023.02.29 13:05:00.000")" << false << QDateTime()
+    QTest::newRow("no date") << R"("2023.02.29 13:05:00.000")" << QByteArray() << false << QDateTime()
                              << "failed to convert string '2023.02.29 13:05:00.000' to QDateTime for " + kPathText;
+
+    // A clock time the clocks skipped is the moment they were put forward, shown as the
+    // local time of that moment.
+    QTest::newRow("skipped: Berlin, summer time begins")
+        << R"("2024.03.31 02:30:00.000")" << QByteArrayLiteral("Europe/Berlin") << true
+        << QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::OffsetFromUTC, 2 * 3600) << QString();
+    // Apia moved across the date line: 30 December 2011 never came.
+    QTest::newRow("skipped: Apia, a whole day")
+        << R"("2011.12.30 11:15:00.000")" << QByteArrayLiteral("Pacific/Apia") << true
+        << QDateTime(QDate(2011, 12, 31), QTime(0, 0), Qt::OffsetFromUTC, 14 * 3600) << QString();
+    // The format still decides: a skipped time without milliseconds is no date.
+    QTest::newRow("skipped, no milliseconds")
+        << R"("2024.03.31 02:30:00")" << QByteArrayLiteral("Europe/Berlin") << false << QDateTime()
+        << "failed to convert string '2024.03.31 02:30:00' to QDateTime for " + kPathText;
 }
 
 void TestJsonValues::readDateTime()
 {
     QFETCH(QString, value);
+    QFETCH(QByteArray, zone);
     QFETCH(bool, result);
     QFETCH(QDateTime, dateTime);
     QFETCH(QString, errorText);
 
+    const ZoneScope zoneOfRow(zone);
     JsonParser parser(&m_root);
     QDateTime out = QDateTime::currentDateTime();
     QCOMPARE(parser.jsonValueToNative(kPath, json(value), out), result);
     QCOMPARE(out, dateTime);
     QCOMPARE(out.isValid(), result);
-    if (result)
-        QCOMPARE(out.timeSpec(), Qt::LocalTime);
+    if (result) {
+        // A local clock time stays one, its occurrence left to its reader; a skipped one
+        // holds its instant.
+        QCOMPARE(out.timeSpec(), dateTime.timeSpec());
+        QCOMPARE(out.offsetFromUtc(), dateTime.offsetFromUtc());
+    }
     QCOMPARE(parser.getErrorText(), errorText);
 }
 

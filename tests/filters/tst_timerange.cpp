@@ -2,6 +2,7 @@
 #include "MsgLoggerModel.h"
 #include "TimeRange.h"
 #include "TimeRangePrivate.h"
+#include "ZoneScope.h"
 
 #include <QMetaEnum>
 #include <QtTest>
@@ -47,6 +48,8 @@ private slots:
     void frozenKeepsTimes();
     void frozenToArbitrary();
     void arbitraryValidity();
+    void skippedClockTimes_data();
+    void skippedClockTimes();
     void startTimeOnComputedKind();
     void equality_data();
     void equality();
@@ -309,6 +312,67 @@ void TestTimeRange::arbitraryValidity()
     range.setEndTime(QDateTime());
     QVERIFY(m_log.messages(MsgLoggerEnums::Warning).last().endsWith(
         QStringLiteral("set invalid end time for range, type is: 10")));
+}
+
+void TestTimeRange::skippedClockTimes_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<Qt::TimeSpec>("spec");
+    QTest::addColumn<bool>("start"); // the start is set, else the end
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("clock"); // a local clock time of the zone that its clocks skipped
+    QTest::addColumn<QDateTime>("instant");
+    QTest::addColumn<QString>("shown");
+
+    // Berlin puts its clocks forward from 02:00 to 03:00 at 01:00 UTC.
+    const QDate berlinChange(2024, 3, 31);
+    const QDateTime berlinJump(berlinChange, QTime(1, 0), Qt::UTC);
+    QTest::newRow("Berlin, end") << QByteArrayLiteral("Europe/Berlin") << Qt::LocalTime << false << berlinChange
+                                 << QTime(2, 30) << berlinJump << "2024.03.31 03:00:00";
+    QTest::newRow("Berlin, start") << QByteArrayLiteral("Europe/Berlin") << Qt::LocalTime << true << berlinChange
+                                   << QTime(2, 0) << berlinJump << "2024.03.31 03:00:00";
+    QTest::newRow("Berlin, end of a range in UTC") << QByteArrayLiteral("Europe/Berlin") << Qt::UTC << false
+                                                   << berlinChange << QTime(2, 59, 59, 999) << berlinJump
+                                                   << "2024.03.31 01:00:00";
+    // Apia moved across the date line: its clocks went from the end of 29 December 2011
+    // to the start of 31 December, at 10:00 UTC.
+    const QDate apiaChange(2011, 12, 30);
+    const QDateTime apiaJump(apiaChange, QTime(10, 0), Qt::UTC);
+    QTest::newRow("Apia, start") << QByteArrayLiteral("Pacific/Apia") << Qt::LocalTime << true << apiaChange
+                                 << QTime(11, 15) << apiaJump << "2011.12.31 00:00:00";
+    QTest::newRow("Apia, end") << QByteArrayLiteral("Pacific/Apia") << Qt::LocalTime << false << apiaChange
+                               << QTime(0, 0) << apiaJump << "2011.12.31 00:00:00";
+}
+
+void TestTimeRange::skippedClockTimes()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(Qt::TimeSpec, spec);
+    QFETCH(bool, start);
+    QFETCH(QDate, date);
+    QFETCH(QTime, clock);
+    QFETCH(QDateTime, instant);
+    QFETCH(QString, shown);
+
+    const ZoneScope zoneOfRow(zone);
+    TimeRange range(&m_log, spec);
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(QDateTime(date.addDays(-1), QTime(12, 0), Qt::LocalTime));
+    range.setEndTime(QDateTime(date.addDays(1), QTime(12, 0), Qt::LocalTime));
+    m_log.clear();
+
+    // Made in the zone of the row, where Qt holds it as no time.
+    const QDateTime skipped(date, clock, Qt::LocalTime);
+    if (start)
+        range.setStartTime(skipped);
+    else
+        range.setEndTime(skipped);
+    const QDateTime taken = start ? range.getStartTime() : range.getEndTime();
+    QCOMPARE(taken, instant);
+    QCOMPARE(taken.toString(TimeRange::getDateTimeFormat()), shown);
+    QCOMPARE(start ? range.getStartInstant() : range.getEndInstant(), instant);
+    QVERIFY(range.isValid());
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), QStringList());
 }
 
 void TestTimeRange::startTimeOnComputedKind()

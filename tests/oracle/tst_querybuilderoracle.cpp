@@ -4,6 +4,7 @@
 
 #include "AlarmInstance.h"
 #include "AlarmSourceConfiguration.h"
+#include "ArchiveTimeLimits.h"
 #include "QueryBuilderFactory.h"
 #include "QueryBuilderOracle.h"
 #include "ReferenceQueryLexer.h"
@@ -229,21 +230,30 @@ void QueryBuilderOracleTest::timeRanges_data()
     QTest::addColumn<QString>("tStart");
     QTest::addColumn<QString>("tEnd");
     QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QString>("error"); // empty: the statement is prepared
 
     const QDate day(2024, 5, 1);
     QTest::newRow("milliseconds") << QDateTime(day, QTime(10, 0, 0, 500), Qt::UTC)
                                   << QDateTime(day, QTime(11, 0), Qt::UTC) << "2024.05.01 10:00:00.000"
-                                  << "2024.05.01 11:00:01.000" << QStringList();
+                                  << "2024.05.01 11:00:01.000" << QStringList() << QString();
     QTest::newRow("local time") << QDateTime(day, QTime(10, 0, 0, 500), Qt::LocalTime)
                                 << QDateTime(day, QTime(11, 0, 0, 999), Qt::LocalTime)
                                 << QDateTime(day, QTime(10, 0), Qt::LocalTime).toUTC().toString("yyyy.MM.dd HH:mm:ss.zzz")
                                 << QDateTime(day, QTime(11, 0, 1), Qt::LocalTime).toUTC().toString("yyyy.MM.dd HH:mm:ss.zzz")
-                                << QStringList();
+                                << QStringList() << QString();
     QTest::newRow("seven days") << QDateTime(day, QTime(0, 0), Qt::UTC) << QDateTime(day.addDays(7), QTime(0, 0), Qt::UTC)
-                                << "2024.05.01 00:00:00.000" << "2024.05.08 00:00:01.000" << QStringList();
+                                << "2024.05.01 00:00:00.000" << "2024.05.08 00:00:01.000" << QStringList() << QString();
     QTest::newRow("eight days") << QDateTime(day, QTime(0, 0), Qt::UTC) << QDateTime(day.addDays(8), QTime(0, 0), Qt::UTC)
                                 << "2024.05.01 00:00:00.000" << "2024.05.09 00:00:01.000"
-                                << QStringList{"time range for query is very long: 8 days"};
+                                << QStringList{"time range for query is very long: 8 days"} << QString();
+    // Times the archive cannot hold bind nothing and say why.
+    using namespace ArchiveTimeLimits;
+    const QDateTime ten(day, QTime(10, 0), Qt::UTC);
+    QTest::newRow("start a millisecond before the earliest")
+        << QDateTime(QDate(1, 1, 2), QTime(0, 0), Qt::UTC).addMSecs(-1) << ten << QString() << QString()
+        << QStringList() << outside("Start", "0001.01.01 23:59:59");
+    QTest::newRow("end at the upper end of the milliseconds")
+        << ten << highest() << QString() << QString() << QStringList() << outside("End", highestText);
 }
 
 void QueryBuilderOracleTest::timeRanges()
@@ -253,6 +263,7 @@ void QueryBuilderOracleTest::timeRanges()
     QFETCH(QString, tStart);
     QFETCH(QString, tEnd);
     QFETCH(QStringList, warnings);
+    QFETCH(QString, error);
 
     AlarmSourceConfiguration configuration(&m_log);
     QueryBuilderOracle builder(configuration, QueryFilterParams());
@@ -263,7 +274,8 @@ void QueryBuilderOracleTest::timeRanges()
     range.setEndTime(end);
     filter.timeRange = range;
     QStringList collected;
-    QVERIFY(builder.prepareQuery(filter, QString(), collected));
+    QCOMPARE(builder.prepareQuery(filter, QString(), collected), error.isEmpty());
+    QCOMPARE(builder.getErrorText(), error);
     QCOMPARE(builder.getBindParams().value(":tStart").toString(), tStart);
     QCOMPARE(builder.getBindParams().value(":tEnd").toString(), tEnd);
     QCOMPARE(collected, warnings);

@@ -53,6 +53,7 @@ private slots:
     void countsAndMarker();
     void prepareArchiveMode_data();
     void prepareArchiveMode();
+    void archiveStartTheClocksSkipped();
     void unknownArchiveSystem();
     void prepareOnlineMode();
     void comparingWithTheAppliedFilter();
@@ -391,6 +392,21 @@ void tst_SourceUiLong::prepareArchiveMode()
     QCOMPARE(filter.timeRange.getTimeSpec(), spec);
     QCOMPARE(filter.systems, systems.isEmpty() ? QStringList{"North"} : systems);
     QCOMPARE(child<QToolButton>("buttonTimeRange")->text(), filter.timeRange.getDescription());
+}
+
+void tst_SourceUiLong::archiveStartTheClocksSkipped()
+{
+    // Berlin put its clocks forward from 02:00 to 03:00 at 01:00 UTC of 31 March 2024:
+    // a window from 02:30 starts when they were put forward.
+    const ZoneScope berlin("Europe/Berlin");
+    const QDate change(2024, 3, 31);
+    QCOMPARE(m_strip->prepareArchiveMode(QDateTime(change, QTime(2, 30), Qt::LocalTime),
+                                         QDateTime(change, QTime(5, 0), Qt::LocalTime), {}),
+             QString());
+    const SourceAndFilter filter = currentFilter();
+    QCOMPARE(filter.timeRange.getStartTime(), QDateTime(change, QTime(1, 0), Qt::UTC));
+    QCOMPARE(filter.timeRange.getEndTime(), QDateTime(change, QTime(3, 0), Qt::UTC));
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), QStringList());
 }
 
 void tst_SourceUiLong::unknownArchiveSystem()

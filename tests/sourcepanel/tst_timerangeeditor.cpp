@@ -1,6 +1,8 @@
 #include "../core/LogCapture.h"
 #include "PanelTestSupport.h"
 #include "TimeRangeEditor.h"
+#include "TimeRangePrivate.h"
+#include "ZoneScope.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -27,6 +29,10 @@ private slots:
     void countStaysWithinLimits();
     void nowButtons_data();
     void nowButtons();
+    void nowInRepeatedHour_data();
+    void nowInRepeatedHour();
+    void skippedTimesShown_data();
+    void skippedTimesShown();
     void timeSpecWhileHidden();
     void refusedInput();
 
@@ -54,6 +60,7 @@ void tst_TimeRangeEditor::init()
 
 void tst_TimeRangeEditor::cleanup()
 {
+    TimeRangePrivate::setFixedCurrentTime(QDateTime());
     delete m_editor;
     m_changed.clear();
 }
@@ -201,6 +208,76 @@ void tst_TimeRangeEditor::nowButtons()
     QVERIFY(m_changed.count() >= 1);
     QVERIFY(lastEmitted().getEndTime() >= start);
     QCOMPARE(lastEmitted().getType(), TimeRange::Arbitrary);
+}
+
+void tst_TimeRangeEditor::nowInRepeatedHour_data()
+{
+    QTest::addColumn<QByteArray>("button");
+    QTest::addColumn<QDateTime>("now");
+    // Berlin puts its clocks back from 03:00 summer time to 02:00 at 01:00 UTC: 02:30
+    // occurs at 00:30 UTC and again at 01:30 UTC.
+    QTest::newRow("start at the second 02:30") << QByteArrayLiteral("buttonFromNow")
+                                               << QDateTime(QDate(2024, 10, 27), QTime(1, 30), Qt::UTC);
+    QTest::newRow("end at the first 02:30") << QByteArrayLiteral("buttonToNow")
+                                            << QDateTime(QDate(2024, 10, 27), QTime(0, 30), Qt::UTC);
+}
+
+void tst_TimeRangeEditor::nowInRepeatedHour()
+{
+    QFETCH(QByteArray, button);
+    QFETCH(QDateTime, now);
+
+    const ZoneScope zone("Europe/Berlin");
+    TimeRangePrivate::setFixedCurrentTime(now);
+    PanelTest::chooseComboItem(child<QComboBox>("comboBoxRangeType"), QStringLiteral("Arbitrary"));
+    m_changed.clear();
+    QTest::mouseClick(child<QToolButton>(button.constData()), Qt::LeftButton);
+    QVERIFY(!m_changed.isEmpty());
+    // The range takes the instant of now, which the edit shows as its clock time.
+    const bool start = button == "buttonFromNow";
+    QCOMPARE(start ? lastEmitted().getStartInstant() : lastEmitted().getEndInstant(), now);
+    const auto* edit = child<QDateTimeEdit>(start ? "dateTimeEditFrom" : "dateTimeEditTo");
+    QCOMPARE(edit->dateTime().toString(TimeRange::getDateTimeFormat()), QStringLiteral("2024.10.27 02:30:00"));
+}
+
+void tst_TimeRangeEditor::skippedTimesShown_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start"); // in UTC, its clock time one that the zone's clocks skipped
+    QTest::addColumn<QDateTime>("instant");
+    QTest::addColumn<QString>("shown");
+    // Berlin puts its clocks forward from 02:00 to 03:00 at 01:00 UTC.
+    QTest::newRow("Berlin") << QByteArrayLiteral("Europe/Berlin")
+                            << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+                            << QDateTime(QDate(2024, 3, 31), QTime(1, 0), Qt::UTC) << "2024.03.31 03:00:00";
+    // Apia went from the end of 29 December 2011 to the start of 31 December, at 10:00 UTC.
+    QTest::newRow("Apia") << QByteArrayLiteral("Pacific/Apia")
+                          << QDateTime(QDate(2011, 12, 30), QTime(11, 15), Qt::UTC)
+                          << QDateTime(QDate(2011, 12, 30), QTime(10, 0), Qt::UTC) << "2011.12.31 00:00:00";
+}
+
+void tst_TimeRangeEditor::skippedTimesShown()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, instant);
+    QFETCH(QString, shown);
+
+    const ZoneScope zoneOfRow(zone);
+    m_editor->setTimeSpec(Qt::UTC);
+    PanelTest::chooseComboItem(child<QComboBox>("comboBoxRangeType"), QStringLiteral("Arbitrary"));
+    auto* from = child<QDateTimeEdit>("dateTimeEditFrom");
+    child<QDateTimeEdit>("dateTimeEditTo")->setDateTime(start.addDays(1));
+    from->setDateTime(start);
+    QCOMPARE(lastEmitted().getStartTime(), start);
+
+    // The range keeps the clock time in local time, where the clocks skipped it: the edit
+    // shows the start the range reads, the moment they were put forward.
+    m_changed.clear();
+    m_editor->setTimeSpec(Qt::LocalTime);
+    QCOMPARE(from->text(), shown);
+    QCOMPARE(from->dateTime(), instant);
+    QCOMPARE(m_changed.count(), 0);
 }
 
 void tst_TimeRangeEditor::timeSpecWhileHidden()

@@ -1,5 +1,6 @@
 #include "TestPlant.h"
 #include "QueryTestSupport.h"
+#include "ArchiveTimeLimits.h"
 #include "EmptyPluginProject.h"
 #include "TestProjectSource.h"
 #include "ZoneScope.h"
@@ -269,6 +270,21 @@ void AlarmSourcesTest::validateArchiveQueryParms_data()
         << Constants::ArchiveOracle << ten << ten.addSecs(-1)
         << QStringLiteral("Archive query is not possible: Missing connect string for connection to ORACLE archive")
         << QByteArray();
+    // The archives hold the years 1 to 9999 less a day at either end; a time beyond is
+    // named, never wrapped.
+    using namespace ArchiveTimeLimits;
+    const QDateTime earliest(QDate(1, 1, 2), QTime(0, 0), Qt::UTC);
+    const QDateTime latest(QDate(9999, 12, 30), QTime(23, 59, 59, 999), Qt::UTC);
+    QTest::newRow("start at the earliest archived time") << valarch << earliest << ten << QString() << QByteArray();
+    QTest::newRow("start a millisecond earlier")
+        << valarch << earliest.addMSecs(-1) << ten << outside("Start", "0001.01.01 23:59:59") << QByteArray();
+    QTest::newRow("end at the latest archived time") << valarch << ten << latest << QString() << QByteArray();
+    QTest::newRow("end a millisecond later")
+        << valarch << ten << latest.addMSecs(1) << outside("End", "9999.12.31 00:00:00") << QByteArray();
+    QTest::newRow("start at the lower end of the milliseconds")
+        << valarch << lowest() << ten << outside("Start", lowestText) << QByteArray();
+    QTest::newRow("end at the upper end of the milliseconds")
+        << valarch << ten << highest() << outside("End", highestText) << QByteArray();
     // Moscow set its clocks back from +4 to +3 at 02:00 of 26 October 2014, both standard
     // time: the window from the first 01:40 to the second 01:10 runs forward half an hour.
     const QDate moscowChange(2014, 10, 26);

@@ -10,6 +10,8 @@
 #include "localZone.h"
 
 #include <QtTest>
+
+#include <limits>
 #include <time.h>
 
 using namespace QueryTestSupport;
@@ -51,6 +53,8 @@ private slots:
     void writtenTimes();
     void instantsOfClockTimes_data();
     void instantsOfClockTimes();
+    void farEndsOfTheMilliseconds_data();
+    void farEndsOfTheMilliseconds();
     void rangeStartingInTheSkippedHour();
     void rowsOfTheExactRange_data();
     void rowsOfTheExactRange();
@@ -177,6 +181,33 @@ void ValarchDaylightTest::instantsOfClockTimes()
             QCOMPARE(localZone::toInstant(time, true).toString(textFormat), time.toString(textFormat));
             QCOMPARE(localZone::toInstant(time, false).toString(textFormat), time.toString(textFormat));
         }
+    }
+}
+
+void ValarchDaylightTest::farEndsOfTheMilliseconds_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QDateTime>("instant");
+    // No clocks were changed there, and local times are held in UTC: never wrapped.
+    const QDateTime lowest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::min() + 10, Qt::UTC);
+    const QDateTime highest = QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() - 10, Qt::UTC);
+    QTest::newRow("UTC, lowest") << lowest << lowest;
+    QTest::newRow("UTC, highest") << highest << highest;
+    const QDateTime local(lowest.date(), lowest.time(), Qt::LocalTime);
+    QTest::newRow("local time, lowest") << local << lowest;
+}
+
+void ValarchDaylightTest::farEndsOfTheMilliseconds()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QDateTime, instant);
+    for (const bool start : {true, false}) {
+        bool wide = false;
+        const QDateTime written = localZone::coveringWallTime(time, start, wide);
+        QCOMPARE(written.toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
+        QCOMPARE(written.toString(textFormat), instant.toString(textFormat));
+        QVERIFY(!wide);
+        QCOMPARE(localZone::toInstant(time, start).toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "QueryTestSupport.h"
 
 #include "AlarmSourceConfiguration.h"
+#include "ArchiveTimeLimits.h"
 #include "QueryBuilderValarch.h"
 #include "TimeRange.h"
 
@@ -59,6 +60,8 @@ private slots:
     void hostileFilterValues();
     void timeRanges_data();
     void timeRanges();
+    void timesOutsideArchives_data();
+    void timesOutsideArchives();
     void templatesAndDataPoints();
     void preparedAgain();
     void builderMisuse();
@@ -298,6 +301,39 @@ void ValarchQueryTest::timeRanges()
     QStringList warnings;
     QVERIFY(builder.prepareQuery(filter, system, warnings));
     QCOMPARE(builder.getQueryText(), selectPart(valarchAttributes()) + expectedTail);
+}
+
+void ValarchQueryTest::timesOutsideArchives_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("error");
+
+    using namespace ArchiveTimeLimits;
+    const QDateTime day(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC);
+    QTest::newRow("start at the lower end of the milliseconds") << lowest() << day << outside("Start", lowestText);
+    QTest::newRow("end at the upper end of the milliseconds") << day << highest() << outside("End", highestText);
+}
+
+void ValarchQueryTest::timesOutsideArchives()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, error);
+
+    TimeRange range(&m_log, Qt::UTC);
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(start);
+    range.setEndTime(end);
+    SourceAndFilter filter(&m_log, QStringLiteral("archive"));
+    filter.timeRange = range;
+    AlarmSourceConfiguration configuration(&m_log);
+    QueryBuilderValarch builder(configuration, QueryFilterParams());
+    QStringList warnings;
+    m_log.clear();
+    QVERIFY(!builder.prepareQuery(filter, QStringLiteral("Sys2"), warnings));
+    QCOMPARE(builder.getErrorText(), error);
+    QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), QStringList{error});
 }
 
 void ValarchQueryTest::templatesAndDataPoints()

@@ -41,11 +41,12 @@ void SourceUi::addToFilter(const SourceAndFilter& filter) const
 QString SourceUi::prepareArchiveMode(const QDateTime& from, const QDateTime& to, const QStringList& /*systems*/)
 {
     m_timeRange.setType(TimeRange::Arbitrary);
-    // Whole seconds of the same instants, shown in the panel's time spec. An
-    // invalid time stays invalid, so that the range refuses it.
+    // Whole seconds of the same instants, shown in the panel's time spec. An invalid
+    // time goes to the range as it is: it reads a local time the clocks skipped as the
+    // moment they were put forward and refuses any other.
     const auto inTimeSpec = [this](const QDateTime& time) {
         if (!time.isValid())
-            return QDateTime();
+            return time;
         const qint64 instant = time.toSecsSinceEpoch() * 1000;
         // A local time keeps the instant with the offset in force at it.
         if (getTimeSpec() == Qt::LocalTime)

@@ -67,8 +67,11 @@ void TimeRangeEditor::displayTimeRange(bool forced)
         m_ui->spinBoxRangeValue->hide();
     }
 
-    m_ui->dateTimeEditFrom->setDateTime(m_timeRange.getStartTime());
-    m_ui->dateTimeEditTo->setDateTime(m_timeRange.getEndTime());
+    // A start or end whose local clock time the clocks skipped (a range keeps the clock
+    // time when its time spec changes) is shown as the range reads it: the moment they
+    // were put forward.
+    m_ui->dateTimeEditFrom->setDateTime(m_timeRange.getStartInstant());
+    m_ui->dateTimeEditTo->setDateTime(m_timeRange.getEndInstant());
 
     const bool arbitrary = m_timeRange.getType() == TimeRange::Arbitrary;
     m_ui->dateTimeEditFrom->setEnabled(arbitrary);
@@ -114,9 +117,10 @@ void TimeRangeEditor::endTimeChanged(const QDateTime& dateTime)
 
 void TimeRangeEditor::nowButtonClicked()
 {
-    QDateTime now = QDateTime::currentDateTime();
-    if (m_timeRange.getTimeSpec() == Qt::UTC)
-        now = now.toUTC();
+    // Now as the range reads it, keeping its instant: read back from its clock time, a now
+    // in an hour that occurs twice would start a range at the first occurrence and end
+    // it at the last.
+    const QDateTime now = m_timeRange.getCurrentTime();
 
     const QObject* source = sender();
     if (source != nullptr && source == m_ui->buttonFromNow)

@@ -1250,6 +1250,9 @@ void AlarmsScreenWidget::processAutoConnection()
             if (monitor->isReconnectPending(it.key())) {
                 m_proxyModel->disconnectFromSystem(name);
                 m_proxyModel->setAutoConnection(name, SystemConnectionsControl::NotSet);
+                // The rules' request at the delay's end is then the renewal of what the
+                // source held, which it tries again when the platform refuses it.
+                m_proxyModel->awaitReturnOf(name);
             }
             continue;
         }

@@ -972,6 +972,12 @@ bool AlarmsModel::isServedWhole(const QString& system) const
     return m_source && m_source->servesSystemWhole(this, system);
 }
 
+void AlarmsModel::awaitReturnOf(SystemConnectionsControl* consumer, const QString& system)
+{
+    if (m_source && m_consumers.contains(consumer))
+        m_source->awaitReturnOf(this, system);
+}
+
 void AlarmsModel::copyAlarmsOfSystemFromOther(const AlarmsModel& other, const QString& system)
 {
     addConnectedSystem(system);

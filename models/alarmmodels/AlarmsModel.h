@@ -179,6 +179,9 @@ public:
     // Whether the source serves the model the whole system now (not only the data points
     // of its consumers' lists, not a connection that ended).
     bool isServedWhole(const QString& system) const;
+    // The consumer gives the system up while it is down and decides it anew at its
+    // return: the source takes a request of it then as a renewal.
+    void awaitReturnOf(SystemConnectionsControl* consumer, const QString& system);
 
 signals:
     void updateBatchCompleted();

@@ -579,6 +579,14 @@ bool AlarmsProxyModel::isInScope(const AlarmIdent& ident) const
     return m_listedDps.contains(qMakePair(quint32(id.getSystem()), quint32(id.getDp())));
 }
 
+void AlarmsProxyModel::awaitReturnOf(const QString& system)
+{
+    if (m_innerProxy)
+        m_innerProxy->awaitReturnOf(system);
+    else
+        m_alarmsModel->awaitReturnOf(this, system);
+}
+
 void AlarmsProxyModel::serveWantedSystems()
 {
     const auto countsHeld = holdCountsInScope();

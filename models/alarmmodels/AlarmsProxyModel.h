@@ -121,6 +121,8 @@ public:
     // connection ended and was not renewed): the source renews it unless its system is
     // down or a try of its own is due.
     void serveWantedSystems();
+    // The view gives the system up while it is down and decides it anew at its return.
+    void awaitReturnOf(const QString& system);
 
     // ---- binding and source ----
     void connectToAlarmsModel();

@@ -382,6 +382,10 @@ bool AbstractAlarmSource::servesSystemWhole(const AlarmsModel*, const QString& s
     return getConnectedSystems().contains(sysName);
 }
 
+void AbstractAlarmSource::awaitReturnOf(const AlarmsModel*, const QString&)
+{
+}
+
 bool AbstractAlarmSource::servesDataPointList() const
 {
     return false;

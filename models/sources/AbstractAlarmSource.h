@@ -108,6 +108,10 @@ public:
     // Whether the source serves the model the whole system now. By default the systems
     // the source counts as connected.
     virtual bool servesSystemWhole(const AlarmsModel* model, const QString& sysName) const;
+    // The model's consumer gives the system up while it is down and decides it anew at
+    // its return: a request of the system then is the renewal of what the model held of
+    // it, tried again as every renewal is. Nothing by default.
+    virtual void awaitReturnOf(const AlarmsModel* model, const QString& sysName);
 
     // The texts that tell of a cut answer, read from a source's statistics:
     // "limit of 1000 alarms per system reached for System1, System2" or "limit of

@@ -358,6 +358,20 @@ bool AlarmSourceOnline::renewConnection(const QString& key)
     // The new connection keeps the holders of the old one, who count it served again.
     if (!addConnectionToSystem(holders.first().data(), old.m_sysName, old.m_dpNames))
         return false;
+    // A whole connection serves its holders the data points of the system as well: the
+    // ones they held for those alone are left.
+    if (old.m_dpNames.isEmpty()) {
+        const QStringList keys = m_connections.keys();
+        for (const QString& other : keys) {
+            const auto narrower = m_connections.constFind(other);
+            if (other == key || narrower == m_connections.constEnd() || narrower->m_sysName != old.m_sysName)
+                continue;
+            for (const QSharedPointer<AlarmsModel>& holder : holders) {
+                if (m_connections.contains(other) && isHolder(m_connections.value(other), holder.data()))
+                    leaveConnection(holder.data(), other);
+            }
+        }
+    }
     tellRenewed(holders, old.m_sysName, old.m_dpNames);
     return true;
 }
@@ -667,8 +681,10 @@ bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString&
         scopeOf(target).m_systems.removeAll(system);
         return false;
     }
-    if (connectionOf(model, system).isEmpty()) {
-        const auto shared = m_connections.find(system);
+    // The model holds the whole system's connection for the source to renew, beside the
+    // one of its list's data points it may hold until then.
+    const auto shared = m_connections.find(system);
+    if (shared == m_connections.end() || !isHolder(*shared, model)) {
         if (shared != m_connections.end()) {
             addHolder(*shared, target);
         } else {
@@ -775,6 +791,16 @@ bool AlarmSourceOnline::servesSystemWhole(const AlarmsModel* model, const QStrin
             return true;
     }
     return false;
+}
+
+void AlarmSourceOnline::awaitReturnOf(const AlarmsModel* model, const QString& system)
+{
+    const QSharedPointer<AlarmsModel> target = findTarget(model);
+    if (!target || !isSystemDown(system))
+        return;
+    Scope& scope = scopeOf(target);
+    if (!scope.m_suspended.contains(system))
+        scope.m_suspended.append(system);
 }
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)

@@ -129,6 +129,9 @@ public:
     // of its data points (for a list), one it holds for a list alone, or one that ended
     // serves the model only a part, or nothing.
     bool servesSystemWhole(const AlarmsModel* model, const QString& system) const override;
+    // While the system is down, the model's wish of it is suspended as one given up then,
+    // whatever the model held or wanted of it: the request at its return is a renewal.
+    void awaitReturnOf(const AlarmsModel* model, const QString& system) override;
 
     // How often the source tries a renewal that failed again by itself, and the pause
     // before each try (3 times, 5000 ms; shorter in tests). For every live source.

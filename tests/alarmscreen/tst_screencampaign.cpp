@@ -2920,6 +2920,17 @@ void ScreenCampaignTest::sequences_data()
         {makeStep(S::ConnectDps, 0, 3, 832), makeStep(S::Came, 0, 3, 735), makeStep(S::Lose, 0, 3, 378),
          makeStep(S::Menu, 0, 1, 630), makeStep(S::RefusedBack, 0, 3, 301)},
         makeArchives(false, true, 1000, 4, 1000));
+    // The rules decide a system at its return that they did not want while it was lost:
+    // the screen came back from History while it was lost, or had unticked it, beside a
+    // list of another screen on the same system. The request at the return is tried again.
+    row("a system the rules decide at its return after History left the list is served after a refusal", 1,
+        {makeStep(S::Came, 0, 3, 351), makeStep(S::ConnectDps, 0, 3, 694), makeStep(S::History, 0, 2, 128),
+         makeStep(S::Lose, 0, 3, 321), makeStep(S::DisconnectDps, 0, 3, 926), makeStep(S::RefusedBack, 0, 3, 952)},
+        makeArchives(false, false, 1000, 1000, 1000));
+    bothWays("a system unticked and decided at its return beside a list is served after two refusals",
+             {makeStep(S::ConnectDps, 1, 2, 216), makeStep(S::Menu, 0, 2, 393), makeStep(S::Lose, 1, 2, 340),
+              makeStep(S::RefusedBack, 0, 2, 5), makeStep(S::Came, 1, 2, 509)},
+             makeArchives(true, false, 1000, 1000, 7));
     row("a system the rules decide while it is lost and refused once at its return is served on one screen", 1,
         {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::Lose, 0, 2, 30), makeStep(S::Came, 0, 2, 757),
          makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::RefusedBack, 0, 2, 852)},

@@ -530,7 +530,7 @@ void ScopeLedger::lose(int system, quint64 from, quint64 notice)
         if (connection == model.connections.end())
             continue;
         connection->live = Claim::No;
-        if (connection->retry == Retry::Open && connection->open == Claim::No)
+        if (connection->retry != Retry::None && connection->open == Claim::No)
             connection->open = Claim::Either;
     }
 }
@@ -757,9 +757,14 @@ QPair<int, int> ScopeLedger::connectionCount() const
 {
     QMap<QString, Claim> open;
     for (const Model& model : m_models) {
-        for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection)
+        for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection) {
+            // A refused one whose next try is the source's own: on a slow machine its pause
+            // may be over between two steps, and the platform then holds what it accepted.
+            const Claim held = connection->open == Claim::No && connection->retry != Retry::None ? Claim::Either
+                                                                                                : connection->open;
             open.insert(QStringLiteral("%1/%2/%3").arg(model.source).arg(connection.key()).arg(connection->dps.join(',')),
-                        connection->open);
+                        held);
+        }
     }
     QPair<int, int> count(0, 0);
     for (Claim claim : open) {

@@ -585,8 +585,14 @@ bool AlarmSourceOnline::takeConnection(const QSharedPointer<AlarmsModel>& model,
             left = true;
         }
     }
-    if (left && !answered)
-        model->awaitSystemState(system);
+    // One that ended brings nothing until its renewal: what the one left brought goes now
+    // (its system is down, or its end has not arrived yet).
+    if (left && !answered) {
+        if (isOutdated(m_connections.value(key)))
+            model->connectionEnded(system, true);
+        else
+            model->awaitSystemState(system);
+    }
     return true;
 }
 

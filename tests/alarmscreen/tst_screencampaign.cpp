@@ -2931,6 +2931,18 @@ void ScreenCampaignTest::sequences_data()
              {makeStep(S::ConnectDps, 1, 2, 216), makeStep(S::Menu, 0, 2, 393), makeStep(S::Lose, 1, 2, 340),
               makeStep(S::RefusedBack, 0, 2, 5), makeStep(S::Came, 1, 2, 509)},
              makeArchives(true, false, 1000, 1000, 7));
+    // A list whose new part is on a lost system takes a connection that waits for the
+    // return: what the model held of that system for the list before goes at once.
+    row("a list's new part on a lost system shows nothing held of it before", 1,
+        {makeStep(S::ConnectDps, 0, 3, 604), makeStep(S::Came, 0, 2, 448), makeStep(S::Quiet, 0, 3, 928),
+         makeStep(S::Embedded, 0, 2, 316), makeStep(S::Lose, 0, 2, 578), makeStep(S::FixedNames, 0, 2, 703),
+         makeStep(S::RefusedList, 0, 2, 637)},
+        makeArchives(false, false, 7, 1000, 1000));
+    bothWays("a list's new part on a lost system shows nothing held of it before, beside another list",
+             {makeStep(S::Came, 0, 2, 251), makeStep(S::FixedNames, 1, 2, 967), makeStep(S::Embedded, 1, 2, 188),
+              makeStep(S::Menu, 0, 2, 8), makeStep(S::Embedded, 0, 2, 950), makeStep(S::Lose, 1, 2, 935),
+              makeStep(S::ConnectDps, 0, 3, 321)},
+             makeArchives(false, true, 3, 1000, 2));
     row("a system the rules decide while it is lost and refused once at its return is served on one screen", 1,
         {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::Lose, 0, 2, 30), makeStep(S::Came, 0, 2, 757),
          makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::RefusedBack, 0, 2, 852)},

@@ -1687,11 +1687,14 @@ private:
             Served served = Served::Yes;
             if (throughWhole(index, system, needs)) {
                 // A held wish is renewed, tried as often as every renewal; a new request of a
-                // refused wish is not tried again.
+                // refused wish is not tried again. Another source's connection of a list's
+                // part may be a whole one as well (a connection is never narrowed): refusals
+                // of the whole system may fall on its tries too.
                 const bool sure = needs.held.value(model) ? wholeRefused < tries : wholeRefused == 0;
-                if (noneServed || wholeRefused >= tries * wholeSources)
+                const bool wholeTriesShared = needs.connections() > wholeSources;
+                if (noneServed || (wholeRefused >= tries * wholeSources && !wholeTriesShared))
                     served = Served::No;
-                else if (!sure)
+                else if (!sure || wholeRefused >= tries * wholeSources)
                     served = Served::Either;
             } else if (!partOf(asked.list, system).isEmpty()) {
                 // The model's own connection of its list's parts (whatever parts it holds: a
@@ -2943,6 +2946,16 @@ void ScreenCampaignTest::sequences_data()
               makeStep(S::Menu, 0, 2, 8), makeStep(S::Embedded, 0, 2, 950), makeStep(S::Lose, 1, 2, 935),
               makeStep(S::ConnectDps, 0, 3, 321)},
              makeArchives(false, true, 3, 1000, 2));
+    // Screen 1's list on another source keeps its whole connection of Sys2: the whole
+    // system's refusals at the return fall on the tries of both sources.
+    row("a list on another source keeps a whole connection whose tries meet refusals too", 2,
+        {makeStep(S::Embedded, 1, 2, 500), makeStep(S::Lose, 0, 2, 841), makeStep(S::Came, 1, 2, 954),
+         makeStep(S::ConnectDps, 1, 1, 957), makeStep(S::Apply, 0, 2, 603), makeStep(S::RefusedBack, 1, 2, 847)},
+        makeArchives(false, false, 1000, 2, 2));
+    row("a refused list on another source beside a refused pick meets the return's refusals", 2,
+        {makeStep(S::Lose, 1, 2, 288), makeStep(S::Came, 0, 2, 251), makeStep(S::RefusedList, 1, 3, 753),
+         makeStep(S::RefusedPick, 0, 3, 397), makeStep(S::Embedded, 0, 3, 332), makeStep(S::RefusedBack, 1, 2, 714)},
+        makeArchives(false, false, 1000, 1000, 1000));
     row("a system the rules decide while it is lost and refused once at its return is served on one screen", 1,
         {makeStep(S::ConnectDps, 0, 3, 554), makeStep(S::Lose, 0, 2, 30), makeStep(S::Came, 0, 2, 757),
          makeStep(S::DisconnectDps, 0, 2, 423), makeStep(S::RefusedBack, 0, 2, 852)},

@@ -206,7 +206,8 @@ void ScreenSharedModelTest::systemComesBack()
 
     SysConnectMonitor* monitor =
         SysConnectMonitor::getInstance(dynamic_cast<const MsgLoggingProducer*>(m_first->widget()));
-    monitor->setReconnectDelay(connectedInDelay ? 5000 : 2000);
+    // Long enough for the steps made in the delay, where there are any.
+    monitor->setReconnectDelay(connectedInDelay ? 5000 : 100);
     QVERIFY2(m_first->host().setSystemConnected(QStringLiteral("Sys2"), false, error), qPrintable(error));
     QVERIFY(shows(*m_first, activeTexts(QStringLiteral("Sys1"))));
     QVERIFY(shows(*m_second, activeTexts(QStringLiteral("Sys1"))));

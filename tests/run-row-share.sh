@@ -4,19 +4,20 @@
 #
 # The rows are what the program itself lists (-datatags): each data row of a test
 # function as "function:tag", a function without rows as "function". Given function
-# names, only their rows count. The rows are dealt out to <count> shares in turn, in
-# the order of their names, so that the shares agree on who runs what even when the
-# program lists its rows in another order in each process; share <index> (1 to <count>)
-# runs the rows dealt to it in one process, in the order the program lists them. Every
-# row falls in exactly one share, rows added later included. The run must report a
-# result for each row it was given (and for initTestCase and cleanupTestCase): a row
-# that Qt Test did not run fails the share. The program's exit code is the share's.
+# names, only their rows count; after --except, the rows of every other function. The
+# rows are dealt out to <count> shares in turn, in the order of their names, so that the
+# shares agree on who runs what even when the program lists its rows in another order
+# in each process; share <index> (1 to <count>) runs the rows dealt to it in one
+# process, in the order the program lists them. Every row falls in exactly one share,
+# rows added later included. The run must report a result for each row it was given
+# (and for initTestCase and cleanupTestCase): a row that Qt Test did not run fails the
+# share. The program's exit code is the share's.
 #
-# Usage: run-row-share.sh <index> <count> <program> [<function>...]
+# Usage: run-row-share.sh <index> <count> <program> [[--except] <function>...]
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
-    echo "usage: $0 <index> <count> <program> [<function>...]" >&2
+    echo "usage: $0 <index> <count> <program> [[--except] <function>...]" >&2
     exit 2
 fi
 index=$1 count=$2 program=$3
@@ -25,13 +26,23 @@ if ! [[ $count =~ ^[1-9][0-9]*$ && $index =~ ^[1-9][0-9]*$ ]] || [ "$index" -gt 
     echo "$0: share $index of $count: the index must be 1 to the count" >&2
     exit 2
 fi
-declare -A wanted=()
+except=false
+if [ "${1:-}" = "--except" ]; then
+    except=true
+    shift
+    if [ $# -eq 0 ]; then
+        echo "$0: --except names no test function" >&2
+        exit 2
+    fi
+fi
+# The functions named, each with whether the program has it.
+declare -A named=()
 for function in "$@"; do
     if ! [[ $function =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]]; then
         echo "$0: '$function' is not the name of a test function" >&2
         exit 2
     fi
-    wanted[$function]=0
+    named[$function]=0
 done
 
 # Qt Test ends the program at once after the listing, before anything is cleaned up:
@@ -65,9 +76,11 @@ while IFS= read -r line; do
         fi
         row="$function:$tag"
     fi
-    if [ ${#wanted[@]} -gt 0 ]; then
-        [ -n "${wanted[$function]+x}" ] || continue
-        wanted[$function]=1
+    if [ -n "${named[$function]+x}" ]; then
+        named[$function]=1
+        [ "$except" = false ] || continue
+    elif [ ${#named[@]} -gt 0 ] && [ "$except" = false ]; then
+        continue
     fi
     # A row named on the command line runs every row of that name.
     if [ -n "${seen[$row]+x}" ]; then
@@ -78,14 +91,14 @@ while IFS= read -r line; do
     rows+=("$row")
 done <<<"$listing"
 
-for function in "${!wanted[@]}"; do
-    if [ "${wanted[$function]}" -eq 0 ]; then
+for function in "${!named[@]}"; do
+    if [ "${named[$function]}" -eq 0 ]; then
         echo "$0: $program has no test function $function" >&2
         exit 1
     fi
 done
 if [ ${#rows[@]} -eq 0 ]; then
-    echo "$0: $program lists no rows" >&2
+    echo "$0: $program lists no rows to run" >&2
     exit 1
 fi
 
@@ -100,7 +113,11 @@ mine=()
 for row in "${rows[@]}"; do
     [ -z "${dealt[$row]+x}" ] || mine+=("$row")
 done
-echo "share $index of $count: ${#mine[@]} of the ${#rows[@]} rows of $(basename "$program")${*:+ ($*)}"
+which=""
+if [ $# -gt 0 ]; then
+    which=" ($([ "$except" = false ] || echo "all but ")$*)"
+fi
+echo "share $index of $count: ${#mine[@]} of the ${#rows[@]} rows of $(basename "$program")$which"
 if [ ${#mine[@]} -eq 0 ]; then
     exit 0
 fi

@@ -177,6 +177,9 @@ QDate TimeRangePrivate::backToFirstOfMonth(const QDate& date)
 QString TimeRangePrivate::countedDescription(const QString& text, int valueCount, const QString& startFormat) const
 {
     const QString plural = valueCount >= 2 ? QStringLiteral("s") : QString();
-    const QString from = m_frozen ? QStringLiteral(", from %1").arg(m_startTime.toString(startFormat)) : QString();
+    // A start on a local clock time the clocks skipped reads as the moment they jumped.
+    const QString from = m_frozen
+        ? QStringLiteral(", from %1").arg(localZone::toInstant(m_startTime, true).toString(startFormat))
+        : QString();
     return text.arg(QString::number(valueCount), plural, from);
 }

@@ -50,6 +50,8 @@ private slots:
     void arbitraryValidity();
     void skippedClockTimes_data();
     void skippedClockTimes();
+    void skippedClockTimesDescribed_data();
+    void skippedClockTimesDescribed();
     void startTimeOnComputedKind();
     void equality_data();
     void equality();
@@ -373,6 +375,58 @@ void TestTimeRange::skippedClockTimes()
     QCOMPARE(start ? range.getStartInstant() : range.getEndInstant(), instant);
     QVERIFY(range.isValid());
     QCOMPARE(m_log.messages(MsgLoggerEnums::Warning), QStringList());
+}
+
+void TestTimeRange::skippedClockTimesDescribed_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start"); // in UTC, read again as local clock times
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QDateTime>("frozenStart"); // in UTC, the start of a frozen last hour
+    QTest::addColumn<QString>("frozenDescription");
+
+    // Berlin skips 02:00 to 03:00 on 31 March 2024.
+    QTest::newRow("Berlin, start skipped")
+        << QByteArrayLiteral("Europe/Berlin") << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+        << QDateTime(QDate(2024, 3, 31), QTime(5, 0), Qt::UTC)
+        << "From 2024.03.31 03:00:00 to 2024.03.31 05:00:00" << QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC)
+        << "Last 1 hour, from 03:00:00";
+    // Apia skips 30 December 2011.
+    QTest::newRow("Apia, end skipped")
+        << QByteArrayLiteral("Pacific/Apia") << QDateTime(QDate(2011, 12, 29), QTime(8, 0), Qt::UTC)
+        << QDateTime(QDate(2011, 12, 30), QTime(11, 15), Qt::UTC)
+        << "From 2011.12.29 08:00:00 to 2011.12.31 00:00:00" << QDateTime(QDate(2011, 12, 30), QTime(11, 15), Qt::UTC)
+        << "Last 1 hour, from 2011.12.31 00:00:00";
+}
+
+void TestTimeRange::skippedClockTimesDescribed()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, description);
+    QFETCH(QDateTime, frozenStart);
+    QFETCH(QString, frozenDescription);
+
+    const ZoneScope zoneOfRow(zone);
+    TimeRange range(&m_log, Qt::UTC);
+    range.setType(TimeRange::Arbitrary);
+    range.setStartTime(start);
+    range.setEndTime(end);
+    // The same clock times, read as local ones: one of them names no instant.
+    range.setTimeSpec(Qt::LocalTime);
+    QCOMPARE(range.getDescription(), description);
+    QVERIFY(range.isValid());
+
+    // A window of the last hours frozen at a start that the clocks skip in local time.
+    TimeRangePrivate::setFixedCurrentTime(frozenStart.addSecs(3600));
+    TimeRange frozen(&m_log, Qt::UTC);
+    frozen.setType(TimeRange::LastHours);
+    frozen.getStartTime();
+    frozen.setRangeFrozen(true);
+    frozen.setTimeSpec(Qt::LocalTime);
+    QCOMPARE(frozen.getDescription(), frozenDescription);
 }
 
 void TestTimeRange::startTimeOnComputedKind()

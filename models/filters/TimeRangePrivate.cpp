@@ -174,12 +174,14 @@ QDate TimeRangePrivate::backToFirstOfMonth(const QDate& date)
     return day > 1 ? date.addDays(1 - day) : date;
 }
 
+QString TimeRangePrivate::shownTime(const QDateTime& time, bool start, const QString& format)
+{
+    return localZone::toInstant(time, start).toString(format);
+}
+
 QString TimeRangePrivate::countedDescription(const QString& text, int valueCount, const QString& startFormat) const
 {
     const QString plural = valueCount >= 2 ? QStringLiteral("s") : QString();
-    // A start on a local clock time the clocks skipped reads as the moment they jumped.
-    const QString from = m_frozen
-        ? QStringLiteral(", from %1").arg(localZone::toInstant(m_startTime, true).toString(startFormat))
-        : QString();
+    const QString from = m_frozen ? QStringLiteral(", from %1").arg(shownTime(m_startTime, true, startFormat)) : QString();
     return text.arg(QString::number(valueCount), plural, from);
 }

@@ -61,6 +61,10 @@ protected:
     // The description of the four counted kinds: the text with %1 the count,
     // %2 the plural "s" and %3 the ", from" suffix of a frozen range.
     QString countedDescription(const QString& text, int valueCount, const QString& startFormat) const;
+    // The time as the range reads it, in the format: a local clock time the clocks
+    // skipped (a range keeps the clock time when its time spec changes) as the moment
+    // they were put forward, a start's first occurrence and an end's last.
+    static QString shownTime(const QDateTime& time, bool start, const QString& format);
 
     mutable bool m_frozen = false;
     // The stored times hold their instants: in UTC, or as local times carried with the

@@ -1,7 +1,5 @@
 #include "TimeRangePrivateArbitrary.h"
 
-#include "localZone.h"
-
 TimeRangePrivateArbitrary::TimeRangePrivateArbitrary(const MsgLoggingProducer* producer)
     : TimeRangePrivate(producer)
 {
@@ -34,11 +32,9 @@ void TimeRangePrivateArbitrary::setEndTime(const QDateTime& time)
 
 QString TimeRangePrivateArbitrary::getDescription(int valueCount, int nowExtensionSec) const
 {
-    // A local clock time the clocks skipped is shown as the moment they were put forward,
-    // the time the range stands for.
     return QStringLiteral("From %1 to %2")
-        .arg(localZone::toInstant(m_startTime, true).toString(TimeRange::getDateTimeFormat()),
-             localZone::toInstant(m_endTime, false).toString(TimeRange::getDateTimeFormat()));
+        .arg(shownTime(m_startTime, true, TimeRange::getDateTimeFormat()),
+             shownTime(m_endTime, false, TimeRange::getDateTimeFormat()));
 }
 
 QString TimeRangePrivateArbitrary::getValueLabel() const

@@ -35,7 +35,7 @@ void TimeRangePrivatePreviousDay::setEndTime(const QDateTime& time)
 
 QString TimeRangePrivatePreviousDay::getDescription(int valueCount, int nowExtensionSec) const
 {
-    return QStringLiteral("Yesterday %1").arg(m_startTime.toString(TimeRange::getDateFormat()));
+    return QStringLiteral("Yesterday %1").arg(shownTime(m_startTime, true, TimeRange::getDateFormat()));
 }
 
 QString TimeRangePrivatePreviousDay::getValueLabel() const

@@ -36,7 +36,7 @@ void TimeRangePrivatePreviousMonth::setEndTime(const QDateTime& time)
 QString TimeRangePrivatePreviousMonth::getDescription(int valueCount, int nowExtensionSec) const
 {
     return QStringLiteral("Previous month, from %1 to %2")
-        .arg(m_startTime.toString(TimeRange::getDateFormat()), m_endTime.toString(TimeRange::getDateFormat()));
+        .arg(shownTime(m_startTime, true, TimeRange::getDateFormat()), shownTime(m_endTime, false, TimeRange::getDateFormat()));
 }
 
 QString TimeRangePrivatePreviousMonth::getValueLabel() const

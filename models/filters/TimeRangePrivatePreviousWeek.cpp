@@ -40,7 +40,7 @@ void TimeRangePrivatePreviousWeek::setEndTime(const QDateTime& time)
 QString TimeRangePrivatePreviousWeek::getDescription(int valueCount, int nowExtensionSec) const
 {
     return QStringLiteral("Previous week, from %1 to %2")
-        .arg(m_startTime.toString(TimeRange::getDateFormat()), m_endTime.toString(TimeRange::getDateFormat()));
+        .arg(shownTime(m_startTime, true, TimeRange::getDateFormat()), shownTime(m_endTime, false, TimeRange::getDateFormat()));
 }
 
 QString TimeRangePrivatePreviousWeek::getValueLabel() const

@@ -33,7 +33,7 @@ void TimeRangePrivateThisMonth::setEndTime(const QDateTime& time)
 
 QString TimeRangePrivateThisMonth::getDescription(int valueCount, int nowExtensionSec) const
 {
-    return QStringLiteral("This month, from %1").arg(m_startTime.toString(TimeRange::getDateFormat()));
+    return QStringLiteral("This month, from %1").arg(shownTime(m_startTime, true, TimeRange::getDateFormat()));
 }
 
 QString TimeRangePrivateThisMonth::getValueLabel() const

@@ -33,7 +33,7 @@ void TimeRangePrivateThisWeek::setEndTime(const QDateTime& time)
 
 QString TimeRangePrivateThisWeek::getDescription(int valueCount, int nowExtensionSec) const
 {
-    return QStringLiteral("This week, from %1").arg(m_startTime.toString(TimeRange::getDateFormat()));
+    return QStringLiteral("This week, from %1").arg(shownTime(m_startTime, true, TimeRange::getDateFormat()));
 }
 
 QString TimeRangePrivateThisWeek::getValueLabel() const

@@ -52,6 +52,7 @@ private slots:
     void skippedClockTimes();
     void skippedClockTimesDescribed_data();
     void skippedClockTimesDescribed();
+    void skippedDayDescribed();
     void startTimeOnComputedKind();
     void equality_data();
     void equality();
@@ -427,6 +428,20 @@ void TestTimeRange::skippedClockTimesDescribed()
     frozen.setRangeFrozen(true);
     frozen.setTimeSpec(Qt::LocalTime);
     QCOMPARE(frozen.getDescription(), frozenDescription);
+}
+
+void TestTimeRange::skippedDayDescribed()
+{
+    // Apia skipped 30 December 2011: a frozen "yesterday" of UTC read in local time
+    // starts on a day that has no midnight.
+    const ZoneScope apia(QByteArrayLiteral("Pacific/Apia"));
+    TimeRangePrivate::setFixedCurrentTime(QDateTime(QDate(2011, 12, 31), QTime(12, 0), Qt::UTC));
+    TimeRange range(&m_log, Qt::UTC);
+    range.setType(TimeRange::PreviousDay);
+    range.getStartTime();
+    range.setRangeFrozen(true);
+    range.setTimeSpec(Qt::LocalTime);
+    QCOMPARE(range.getDescription(), QStringLiteral("Yesterday 2011.12.31"));
 }
 
 void TestTimeRange::startTimeOnComputedKind()

@@ -674,6 +674,7 @@ private:
             sim::removeAlert(alert.dpe, alert.time, alert.index);
         m_lost.clear();
         m_seenLive.clear();
+        m_refusedAtQuiet = sim::refusedQueryTexts().size();
         m_runStart = QDateTime::currentDateTime();
         CampaignSupport::takeModelTesterFailures();
         // The archives of the run: the configurations' History and the archives' limits.
@@ -926,13 +927,20 @@ private:
     bool answersListServed(const QStringList& dps, const QVariant& answer, const QString& error) const
     {
         const QStringList names = fullNames(dps);
-        const bool partLost = std::any_of(names.begin(), names.end(), [this](const QString& dp) {
-            const int number = systemNumber(dp.section(QLatin1Char(':'), 0, 0));
-            return !reachable(number) || monitor()->isReconnectPending(number);
+        // The systems of whose connections the platform refused one since the last quiet
+        // point: the source tries a refused connection it held again after a pause, and
+        // a request that needs it meanwhile is taken without asking, not served yet.
+        QSet<QString> retried;
+        for (const QString& text : sim::refusedQueryTexts().mid(m_refusedAtQuiet))
+            retried.insert(readQuery(text).first);
+        const bool partWaiting = std::any_of(names.begin(), names.end(), [this, &retried](const QString& dp) {
+            const QString system = dp.section(QLatin1Char(':'), 0, 0);
+            const int number = systemNumber(system);
+            return !reachable(number) || monitor()->isReconnectPending(number) || retried.contains(system);
         });
         if (answer == QVariant(true))
             return error.isEmpty();
-        return partLost && answer == QVariant(false) && !error.isEmpty();
+        return partWaiting && answer == QVariant(false) && !error.isEmpty();
     }
 
     // The systems the screen's rules and Systems menu want, whatever their state.
@@ -2495,6 +2503,7 @@ private:
             faults << QStringLiteral("quiet: nothing settled within two minutes");
             return;
         }
+        m_refusedAtQuiet = sim::refusedQueryTexts().size();
         QStringList found;
         QList<QMap<QString, bool>> eithers;
         for (int index = 0; index < int(m_screens.size()); ++index) {
@@ -2663,6 +2672,8 @@ private:
     const Archives m_archives;
     // The step arms refusals: the platform's refusals are logged.
     bool m_refusalStep = false;
+    // The platform's refusals up to the last quiet point.
+    int m_refusedAtQuiet = 0;
     // Every alarm of the store active at some moment since the last quiet point.
     QMap<QString, Half> m_seenLive;
     std::vector<Screen> m_screens;
@@ -2749,6 +2760,56 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::ConnectDps, 0, 3, 394), makeStep(S::Lose, 0, 2, 590), makeStep(S::ConnectDps, 0, 1, 531),
          makeStep(S::Came, 1, 2, 139), makeStep(S::RefusedBack, 0, 2, 255)},
         makeArchives(false, false, 1000, 8, 1000));
+    // The platform refuses the request of a list the screen held (step 130): the source
+    // tries the refused part again after a pause, and the same list asked for before that
+    // try (step 132) is taken waiting for it, not served yet (found on two cores).
+    row("a list asked for again while its refused part waits for the source's next try", 1,
+        {makeStep(S::Came, 0, 2, 883), makeStep(S::Came, 0, 2, 977), makeStep(S::Came, 0, 1, 637),
+         makeStep(S::Embedded, 0, 3, 362), makeStep(S::ConnectDps, 0, 1, 390), makeStep(S::Menu, 0, 1, 792),
+         makeStep(S::Activate, 0, 1, 532), makeStep(S::Pause, 0, 1, 838), makeStep(S::Went, 0, 2, 900),
+         makeStep(S::RefusedList, 0, 3, 294), makeStep(S::Went, 0, 1, 952), makeStep(S::DisconnectDps, 0, 3, 51),
+         makeStep(S::Apply, 0, 1, 324), makeStep(S::DisconnectDps, 0, 1, 777), makeStep(S::Group, 0, 1, 712),
+         makeStep(S::Came, 0, 2, 336), makeStep(S::Back, 0, 3, 613), makeStep(S::Quiet, 0, 2, 363),
+         makeStep(S::Came, 0, 2, 475), makeStep(S::Quiet, 0, 1, 102), makeStep(S::Back, 0, 3, 307),
+         makeStep(S::Came, 0, 2, 303), makeStep(S::ConnectDps, 0, 1, 699), makeStep(S::RefusedBack, 0, 3, 625),
+         makeStep(S::Quiet, 0, 2, 284), makeStep(S::Embedded, 0, 3, 433), makeStep(S::Acknowledge, 0, 3, 323),
+         makeStep(S::Came, 0, 3, 533), makeStep(S::QuickFilter, 0, 1, 627), makeStep(S::Acknowledge, 0, 2, 740),
+         makeStep(S::Back, 0, 2, 961), makeStep(S::QuickFilter, 0, 3, 938), makeStep(S::RefusedPick, 0, 2, 381),
+         makeStep(S::Came, 0, 1, 369), makeStep(S::Menu, 0, 3, 389), makeStep(S::Acknowledge, 0, 1, 604),
+         makeStep(S::Came, 0, 3, 568), makeStep(S::Apply, 0, 2, 698), makeStep(S::Quiet, 0, 2, 227),
+         makeStep(S::DisconnectDps, 0, 2, 324), makeStep(S::Deactivate, 0, 2, 917), makeStep(S::Went, 0, 3, 318),
+         makeStep(S::Quiet, 0, 3, 640), makeStep(S::Menu, 0, 2, 276), makeStep(S::DisconnectDps, 0, 2, 144),
+         makeStep(S::Came, 0, 1, 67), makeStep(S::Acknowledge, 0, 3, 803), makeStep(S::Menu, 0, 1, 294),
+         makeStep(S::Went, 0, 2, 863), makeStep(S::FixedNames, 0, 2, 878), makeStep(S::History, 0, 3, 794),
+         makeStep(S::Came, 0, 3, 988), makeStep(S::Acknowledge, 0, 1, 288), makeStep(S::Quiet, 0, 2, 672),
+         makeStep(S::Deliver, 0, 2, 706), makeStep(S::History, 0, 1, 330), makeStep(S::Went, 0, 3, 871),
+         makeStep(S::History, 0, 2, 815), makeStep(S::Group, 0, 3, 12), makeStep(S::Lose, 0, 3, 547),
+         makeStep(S::RefusedPick, 0, 2, 807), makeStep(S::Came, 0, 1, 254), makeStep(S::Acknowledge, 0, 2, 328),
+         makeStep(S::Acknowledge, 0, 3, 926), makeStep(S::Deliver, 0, 1, 908), makeStep(S::FixedNames, 0, 3, 366),
+         makeStep(S::Quiet, 0, 3, 303), makeStep(S::Activate, 0, 1, 298), makeStep(S::Acknowledge, 0, 3, 870),
+         makeStep(S::Went, 0, 3, 786), makeStep(S::Activate, 0, 1, 746), makeStep(S::Went, 0, 1, 303),
+         makeStep(S::Acknowledge, 0, 1, 703), makeStep(S::Back, 0, 3, 122), makeStep(S::Went, 0, 1, 463),
+         makeStep(S::Pause, 0, 1, 325), makeStep(S::Deliver, 0, 1, 566), makeStep(S::RefusedPick, 0, 3, 918),
+         makeStep(S::Activate, 0, 2, 854), makeStep(S::ConnectDps, 0, 3, 175), makeStep(S::Deactivate, 0, 1, 288),
+         makeStep(S::Lose, 0, 2, 843), makeStep(S::Back, 0, 2, 216), makeStep(S::Went, 0, 2, 839),
+         makeStep(S::Came, 0, 1, 791), makeStep(S::QuickFilter, 0, 2, 999), makeStep(S::ConnectDps, 0, 1, 600),
+         makeStep(S::DisconnectDps, 0, 3, 160), makeStep(S::Came, 0, 1, 190), makeStep(S::Came, 0, 3, 211),
+         makeStep(S::Back, 0, 3, 367), makeStep(S::Came, 0, 3, 594), makeStep(S::Resume, 0, 2, 866),
+         makeStep(S::Group, 0, 3, 567), makeStep(S::Resume, 0, 1, 685), makeStep(S::Lose, 0, 3, 37),
+         makeStep(S::Came, 0, 3, 519), makeStep(S::QuickFilter, 0, 2, 681), makeStep(S::ConnectDps, 0, 2, 698),
+         makeStep(S::Deliver, 0, 3, 317), makeStep(S::Acknowledge, 0, 3, 618), makeStep(S::Came, 0, 1, 68),
+         makeStep(S::Activate, 0, 2, 969), makeStep(S::Apply, 0, 1, 511), makeStep(S::RefusedPick, 0, 2, 148),
+         makeStep(S::Menu, 0, 1, 894), makeStep(S::Quiet, 0, 1, 792), makeStep(S::Pause, 0, 3, 117),
+         makeStep(S::Embedded, 0, 3, 312), makeStep(S::Back, 0, 3, 898), makeStep(S::Back, 0, 3, 440),
+         makeStep(S::Apply, 0, 2, 238), makeStep(S::Came, 0, 1, 868), makeStep(S::Acknowledge, 0, 1, 823),
+         makeStep(S::Went, 0, 1, 581), makeStep(S::Activate, 0, 1, 122), makeStep(S::Acknowledge, 0, 2, 181),
+         makeStep(S::Came, 0, 1, 238), makeStep(S::Went, 0, 1, 721), makeStep(S::Came, 0, 1, 391),
+         makeStep(S::TimedPause, 0, 1, 208), makeStep(S::Group, 0, 2, 666), makeStep(S::DisconnectDps, 0, 1, 339),
+         makeStep(S::Embedded, 0, 2, 129), makeStep(S::Resume, 0, 1, 954), makeStep(S::ConnectDps, 0, 1, 826),
+         makeStep(S::Back, 0, 2, 493), makeStep(S::Activate, 0, 3, 825), makeStep(S::Deliver, 0, 2, 785),
+         makeStep(S::Activate, 0, 3, 217), makeStep(S::RefusedList, 0, 2, 930), makeStep(S::QuickFilter, 0, 1, 160),
+         makeStep(S::ConnectDps, 0, 2, 970)},
+        makeArchives(false, true, 2, 1000, 10));
     // A list refused while the screen is deactivated stays in its panel, marked, also once
     // the screen is activated.
     row("a list refused while deactivated stays marked in the panel after the activation", 2,

@@ -86,14 +86,6 @@ QString validateArchiveTime(const QDateTime& time, const QString& which)
              latestArchiveTime().toString(TimeRange::getDateTimeFormat()));
 }
 
-// A time of a range: its own instant, which the range fixed when it took or computed
-// the time; a local time the clocks skipped has none and stands for the first valid
-// time after it.
-QDateTime rangeInstant(const QDateTime& time, bool start)
-{
-    return time.isValid() ? time : localZone::toInstant(time, start);
-}
-
 } // namespace
 
 QString TimeRange::validateArchiveTimes(const QDateTime& start, const QDateTime& end)
@@ -191,12 +183,12 @@ QDateTime TimeRange::getEndTime() const
 
 QDateTime TimeRange::getStartInstant() const
 {
-    return rangeInstant(getStartTime(), true);
+    return TimeRangePrivate::instantOf(getStartTime(), true);
 }
 
 QDateTime TimeRange::getEndInstant() const
 {
-    return rangeInstant(getEndTime(), false);
+    return TimeRangePrivate::instantOf(getEndTime(), false);
 }
 
 QDateTime TimeRange::getCurrentTime() const

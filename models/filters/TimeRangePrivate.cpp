@@ -174,9 +174,14 @@ QDate TimeRangePrivate::backToFirstOfMonth(const QDate& date)
     return day > 1 ? date.addDays(1 - day) : date;
 }
 
+QDateTime TimeRangePrivate::instantOf(const QDateTime& time, bool start)
+{
+    return time.isValid() ? time : localZone::toInstant(time, start);
+}
+
 QString TimeRangePrivate::shownTime(const QDateTime& time, bool start, const QString& format)
 {
-    return localZone::toInstant(time, start).toString(format);
+    return instantOf(time, start).toString(format);
 }
 
 QString TimeRangePrivate::countedDescription(const QString& text, int valueCount, const QString& startFormat) const

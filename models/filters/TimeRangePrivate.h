@@ -40,6 +40,12 @@ public:
     // the system clock. For tests that need a fixed clock.
     static void setFixedCurrentTime(const QDateTime& time);
 
+    // A time of a range: its own instant, which the range fixed when it took or computed
+    // the time; a local time the clocks skipped (a range keeps the clock time when its
+    // time spec changes) has none and stands for the moment the clocks were put forward
+    // past it.
+    static QDateTime instantOf(const QDateTime& time, bool start);
+
 protected:
     // Answers the stored start (or end) while frozen; otherwise stores the
     // computed time, in the range's time spec, and answers it.
@@ -61,9 +67,7 @@ protected:
     // The description of the four counted kinds: the text with %1 the count,
     // %2 the plural "s" and %3 the ", from" suffix of a frozen range.
     QString countedDescription(const QString& text, int valueCount, const QString& startFormat) const;
-    // The time as the range reads it, in the format: a local clock time the clocks
-    // skipped (a range keeps the clock time when its time spec changes) as the moment
-    // they were put forward, a start's first occurrence and an end's last.
+    // The time as the range reads it (instantOf), in the format.
     static QString shownTime(const QDateTime& time, bool start, const QString& format);
 
     mutable bool m_frozen = false;

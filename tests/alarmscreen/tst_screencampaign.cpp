@@ -930,9 +930,7 @@ private:
         // The systems of whose connections the platform refused one since the last quiet
         // point: the source tries a refused connection it held again after a pause, and
         // a request that needs it meanwhile is taken without asking, not served yet.
-        QSet<QString> retried;
-        for (const QString& text : sim::refusedQueryTexts().mid(m_refusedAtQuiet))
-            retried.insert(readQuery(text).first);
+        const QSet<QString> retried = refusedSince(liveQueries(), m_refusedAtQuiet).systems();
         const bool partWaiting = std::any_of(names.begin(), names.end(), [this, &retried](const QString& dp) {
             const QString system = dp.section(QLatin1Char(':'), 0, 0);
             const int number = systemNumber(system);

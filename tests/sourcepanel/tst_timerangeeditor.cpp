@@ -39,6 +39,14 @@ private slots:
 private:
     template <class T> T* child(const char* name) const { return PanelTest::child<T>(m_editor, name); }
     const TimeRange& lastEmitted() const { return m_changed.constLast(); }
+    // Seconds from the clock time an edit shows to the clock time of a range's time: the
+    // edit holds a clock time only, which Qt reads at either occurrence where the hour
+    // repeats (a repeated midnight starts the previous month in some zones).
+    static qint64 shownSecsTo(const QDateTimeEdit* edit, const QDateTime& time)
+    {
+        const QDateTime shown = edit->dateTime();
+        return QDateTime(shown.date(), shown.time(), Qt::UTC).secsTo(QDateTime(time.date(), time.time(), Qt::UTC));
+    }
 
     LogCapture m_log;
     TimeRangeEditor* m_editor = nullptr;
@@ -134,8 +142,8 @@ void tst_TimeRangeEditor::chooseKind()
     // The edits show the computed interval; only an arbitrary one can be edited.
     auto* from = child<QDateTimeEdit>("dateTimeEditFrom");
     auto* to = child<QDateTimeEdit>("dateTimeEditTo");
-    QVERIFY(qAbs(from->dateTime().secsTo(emitted.getStartTime())) <= 1);
-    QVERIFY(qAbs(to->dateTime().secsTo(emitted.getEndTime())) <= 1);
+    QVERIFY(qAbs(shownSecsTo(from, emitted.getStartTime())) <= 1);
+    QVERIFY(qAbs(shownSecsTo(to, emitted.getEndTime())) <= 1);
     const bool arbitrary = type == TimeRange::Arbitrary;
     QCOMPARE(from->isEnabled(), arbitrary);
     QCOMPARE(to->isEnabled(), arbitrary);

@@ -583,10 +583,20 @@ void ScopeLedger::released(quint64 from, quint64 to)
 
 void ScopeLedger::eventsProcessed(int refusalsLeft)
 {
-    // Handling a change, a source renews what ended of every system the monitor shows up,
-    // unless a try of it failed since the system last changed (that one waits for its
-    // pause). Without refusals armed the platform accepts: one the platform lost again
-    // meanwhile is held, ended.
+    // The source heard of the change: a suspended wish of a system that is up now goes,
+    // and with it what only the wish needed.
+    for (int model = 0; model < m_models.size(); ++model) {
+        for (int system : sortedValues(m_models.at(model).suspended)) {
+            if (isDown(system))
+                continue;
+            m_models[model].suspended.remove(system);
+            releaseUnneeded(model, {system});
+        }
+    }
+    // Handling a change, a source renews what ended and is still needed of every system
+    // the monitor shows up, unless a try of it failed since the system last changed (that
+    // one waits for its pause). Without refusals armed the platform accepts: one the
+    // platform lost again meanwhile is held, ended.
     if (m_changePending) {
         m_changePending = false;
         for (Model& model : m_models) {
@@ -602,15 +612,8 @@ void ScopeLedger::eventsProcessed(int refusalsLeft)
             }
         }
     }
-    for (int model = 0; model < m_models.size(); ++model) {
-        // The source heard of the change: a suspended wish of a system that is up now goes.
-        for (int system : sortedValues(m_models.at(model).suspended)) {
-            if (isDown(system))
-                continue;
-            m_models[model].suspended.remove(system);
-            releaseUnneeded(model, {system});
-        }
-        for (Connection& connection : m_models[model].connections) {
+    for (Model& model : m_models) {
+        for (Connection& connection : model.connections) {
             if (connection.retry == Retry::Due)
                 connection.retry = Retry::Open;
         }

@@ -984,6 +984,14 @@ void SharedSourceCampaignTest::sequences_data()
         {makeStep(S::AskAtLoss, 2, 0, 711), makeStep(S::Quiet, 3, 2, 869), makeStep(S::ShareDps, 4, 1, 313),
          makeStep(S::Connect, 2, 0, 579, true), makeStep(S::Came, 2, 1, 178), makeStep(S::Return, 2, 0, 329, true),
          makeStep(S::Arrive, 3, 1, 128), makeStep(S::Group, 4, 2, 506)});
+    // View 1 asks for Sys2 while it is lost, then takes view 0's list; Sys2 comes back and
+    // is lost again before anything else happens.
+    row("a system asked for while lost and given up for a list, back and lost again",
+        {makeStep(S::Lose, 2, 4, 63), makeStep(S::Arrive, 4, 1, 131, true), makeStep(S::Connect, 2, 1, 787),
+         makeStep(S::ShareDps, 2, 4, 717), makeStep(S::Return, 2, 0, 869), makeStep(S::Lose, 2, 2, 445)});
+    row("a system asked for while lost and given up for a list, back and lost again, own source",
+        {makeStep(S::Lose, 2, 4, 63), makeStep(S::Arrive, 4, 1, 131, true), makeStep(S::Connect, 2, 1, 787),
+         makeStep(S::ShareDps, 2, 4, 717), makeStep(S::Return, 2, 0, 869), makeStep(S::Lose, 2, 2, 445)}, true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -4,6 +4,7 @@
 #include "AlarmSourceOnline.h"
 #include "AlarmsModel.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ScopeLedger.h"
 
 #include <QAbstractItemModelTester>
@@ -60,7 +61,7 @@ public:
     // models from secondSourceFrom on share a second live source.
     bool build(const QList<int>& blockingTimes, const QList<ViewSetup>& views, QString& error,
                QAbstractItemModelTester::FailureReportingMode reporting =
-                   QAbstractItemModelTester::FailureReportingMode::QtTest,
+                   ModelCheck::reporting(),
                bool testModels = true, int secondSourceFrom = -1);
     // Releases the views, the models and the sources.
     void tearDown();
@@ -216,7 +217,7 @@ private:
     QList<ProxyModelConfiguration> m_configurations;
     int m_secondSourceFrom = -1;
     bool m_testModels = true;
-    QAbstractItemModelTester::FailureReportingMode m_reporting = QAbstractItemModelTester::FailureReportingMode::QtTest;
+    QAbstractItemModelTester::FailureReportingMode m_reporting = QAbstractItemModelTester::FailureReportingMode::Warning;
     QStringList m_countFaults;
     QStringList m_requestFaults;
     int m_checkedMessages = 0;

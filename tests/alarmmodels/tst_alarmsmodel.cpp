@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
@@ -56,7 +57,7 @@ private:
     QSharedPointer<AlarmsModel> model(const AlarmModelConfiguration& config)
     {
         QSharedPointer<AlarmsModel> result(new AlarmsModel(config, nullptr));
-        new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.data(), ModelCheck::reporting(),
                                      result.data());
         return result;
     }
@@ -364,7 +365,7 @@ void AlarmsModelTest::resetDropsBufferAndColours()
         new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::ArchiveValarch));
     source->m_resetData = true;
     const QSharedPointer<AlarmsModel> alarms = SourcedModel::create(configuration(100), source);
-    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    new QAbstractItemModelTester(alarms.data(), ModelCheck::reporting(), alarms.data());
     const QSharedPointer<ColorUsageCounter> engine(new ColorUsageCounter(&m_log));
     alarms->setColorEngine(engine);
     alarms->updateAlarms(batch({spec(100).colors("red")}), false);
@@ -485,7 +486,7 @@ void AlarmsModelTest::sourceModeSwitch()
     config.m_sourceConfig.m_useOldMetaData = true;
     const QSharedPointer<TestProjectSource> oracle(new TestProjectSource(config.m_sourceConfig, Constants::ArchiveOracle));
     QSharedPointer<AlarmsModel> alarms = SourcedModel::create(config, oracle);
-    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    new QAbstractItemModelTester(alarms.data(), ModelCheck::reporting(), alarms.data());
     QVERIFY(alarms->isUseOldMetaData());
     QVERIFY(alarms->getOldColumnPropertyIds().isEmpty());
     TestConsumer consumer(&m_log);

@@ -1,5 +1,6 @@
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -451,7 +452,7 @@ void ChainRecordTest::chainOutputIsUnchanged()
                 });
     }
     for (QAbstractItemModel* checked : QList<QAbstractItemModel*>{m_model.data(), inner, grouping, m_view})
-        new QAbstractItemModelTester(checked, QAbstractItemModelTester::FailureReportingMode::QtTest, checked);
+        new QAbstractItemModelTester(checked, ModelCheck::reporting(), checked);
 
     step(QStringLiteral("set up"), [] {});
 

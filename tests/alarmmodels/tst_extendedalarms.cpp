@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
@@ -50,7 +51,7 @@ void ExtendedAlarmsTest::propertiesOfThePlugin()
     const QSharedPointer<TestProjectSource> source(
         new TestProjectSource(configuration.m_sourceConfig, Constants::Online));
     const QSharedPointer<AlarmsModel> alarms = SourcedModel::create(configuration, source);
-    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    new QAbstractItemModelTester(alarms.data(), ModelCheck::reporting(), alarms.data());
 
     // The plug-in's properties follow the built-in columns.
     const int columns = AlarmProp::getAll().size();

@@ -1,4 +1,5 @@
 #include "EmptyPluginProject.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "SourcedModel.h"
@@ -211,7 +212,7 @@ private:
     {
         m_source.reset(new TestProjectSource(AlarmSourceConfiguration(&m_log), mode));
         const QSharedPointer<AlarmsModel> result = SourcedModel::create(AlarmModelConfiguration(&m_log), m_source);
-        new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.data(), ModelCheck::reporting(),
                                      result.data());
         return result;
     }

@@ -1,5 +1,6 @@
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "SourcedModel.h"
@@ -58,7 +59,7 @@ private:
     ChainProxy* view(QObject* parent = nullptr)
     {
         ChainProxy* result = new ChainProxy(standardConfiguration(&m_log), parent);
-        new QAbstractItemModelTester(result, QAbstractItemModelTester::FailureReportingMode::QtTest, result);
+        new QAbstractItemModelTester(result, ModelCheck::reporting(), result);
         return result;
     }
     static bool connectSys(AlarmsProxyModel& proxy)
@@ -75,7 +76,7 @@ private:
             qWarning() << error;
         GroupingAlarmsProxyModel* grouping = proxy.groupingModel();
         if (grouping && !grouping->findChild<QAbstractItemModelTester*>())
-            new QAbstractItemModelTester(grouping, QAbstractItemModelTester::FailureReportingMode::QtTest, grouping);
+            new QAbstractItemModelTester(grouping, ModelCheck::reporting(), grouping);
         return applied;
     }
     bool group(ChainProxy& proxy, const QStringList& rules, bool singleRowPerPair = false)
@@ -533,7 +534,7 @@ void GroupingChainTest::pairModeAndGroupingFollowTheModel()
     QVERIFY(config.m_modelConfig.parse(QStringList(), QJsonDocument::fromJson(modelJson.toUtf8()).object()));
     QObject owner;
     ChainProxy* proxy = new ChainProxy(config, &owner);
-    new QAbstractItemModelTester(proxy, QAbstractItemModelTester::FailureReportingMode::QtTest, proxy);
+    new QAbstractItemModelTester(proxy, ModelCheck::reporting(), proxy);
     QVERIFY(connectSys(*proxy));
     const SentCounts sent(proxy);
 

@@ -1,5 +1,6 @@
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -61,9 +62,9 @@ private:
         QString error;
         if (!view->applyUserSettings(groupedSettings(&m_log, rules), error))
             qWarning() << error;
-        new QAbstractItemModelTester(view.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, view.get());
+        new QAbstractItemModelTester(view.get(), ModelCheck::reporting(), view.get());
         if (view->groupingModel())
-            new QAbstractItemModelTester(view->groupingModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+            new QAbstractItemModelTester(view->groupingModel(), ModelCheck::reporting(),
                                          view->groupingModel());
         return view;
     }

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
@@ -47,7 +48,7 @@ private:
         QSharedPointer<AlarmsModel> result =
             AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::Online);
         if (!result->findChild<QAbstractItemModelTester*>())
-            new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+            new QAbstractItemModelTester(result.data(), ModelCheck::reporting(),
                                          result.data());
         return result;
     }
@@ -230,7 +231,7 @@ void LiveAlarmsTest::pairViewsShowTheCameHalfOnceItsWentHalfLeaves()
     QList<const SentCounts*> sent;
     for (const bool grouped : {false, true}) {
         ChainProxy* view = new ChainProxy(config, &owner);
-        new QAbstractItemModelTester(view, QAbstractItemModelTester::FailureReportingMode::QtTest, view);
+        new QAbstractItemModelTester(view, ModelCheck::reporting(), view);
         QString error;
         QVERIFY(view->applyUserSettings(
             GroupingTestSupport::groupedSettings(&m_log, grouped ? QStringList{"Priority"} : QStringList(), true),

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "EmptyPluginProject.h"
 #include "ModelSignalLog.h"
@@ -55,7 +56,7 @@ private:
         if (!configuration.parse(QStringList(), json))
             qWarning() << configuration.getErrorText();
         QSharedPointer<AlarmsModel> result(new AlarmsModel(configuration, nullptr));
-        new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.data(), ModelCheck::reporting(),
                                      result.data());
         return result;
     }
@@ -84,7 +85,7 @@ private:
     {
         QSortFilterProxyModel* view = new QSortFilterProxyModel(&alarms);
         view->setSourceModel(&alarms);
-        new QAbstractItemModelTester(view, QAbstractItemModelTester::FailureReportingMode::QtTest, view);
+        new QAbstractItemModelTester(view, ModelCheck::reporting(), view);
         view->sort(liveColumn(alarms), Qt::AscendingOrder);
         return view;
     }

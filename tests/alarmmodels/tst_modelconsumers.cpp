@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "ModelSignalLog.h"
 #include "ModelTestAlarms.h"
@@ -38,7 +39,7 @@ private:
     {
         m_source.reset(new TestProjectSource(AlarmSourceConfiguration(&m_log), Constants::Online));
         QSharedPointer<AlarmsModel> result = SourcedModel::create(AlarmModelConfiguration(&m_log), m_source);
-        new QAbstractItemModelTester(result.data(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.data(), ModelCheck::reporting(),
                                      result.data());
         return result;
     }

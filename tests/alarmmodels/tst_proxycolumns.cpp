@@ -1,4 +1,5 @@
 #include "EmptyPluginProject.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -44,7 +45,7 @@ private:
     std::unique_ptr<AlarmsProxyModel> proxy(const ProxyModelConfiguration& configuration)
     {
         std::unique_ptr<AlarmsProxyModel> result(new AlarmsProxyModel(configuration, nullptr));
-        new QAbstractItemModelTester(result.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.get(), ModelCheck::reporting(),
                                      result.get());
         return result;
     }

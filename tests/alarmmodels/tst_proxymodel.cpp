@@ -1,5 +1,6 @@
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "SourcedModel.h"
@@ -74,7 +75,7 @@ private:
     std::unique_ptr<InspectableProxy> proxy(const ProxyModelConfiguration& configuration)
     {
         std::unique_ptr<InspectableProxy> result(new InspectableProxy(configuration, nullptr));
-        new QAbstractItemModelTester(result.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.get(), ModelCheck::reporting(),
                                      result.get());
         return result;
     }
@@ -290,7 +291,7 @@ void ProxyModelTest::pairModeShowsTheCameHalfOnceItsWentHalfHasNoRow()
     };
     QObject owner;
     ChainProxy* view = new ChainProxy(config, &owner);
-    new QAbstractItemModelTester(view, QAbstractItemModelTester::FailureReportingMode::QtTest, view);
+    new QAbstractItemModelTester(view, ModelCheck::reporting(), view);
     QVERIFY(connectSys(*view));
     const SentCounts sent(view);
     QString error;
@@ -639,7 +640,7 @@ void ProxyModelTest::innerProxyTakesTheFilteringState()
     {
         // No filter container: the inner proxy starts without structured filter.
         AlarmsProxyModel inner(*outer);
-        new QAbstractItemModelTester(&inner, QAbstractItemModelTester::FailureReportingMode::QtTest, &inner);
+        new QAbstractItemModelTester(&inner, ModelCheck::reporting(), &inner);
         QCOMPARE(inner.getAlarmsModel(), outer->getAlarmsModel());
         QCOMPARE(inner.getConnectedSystems(), QStringList{"Sys"});
         QCOMPARE(inner.getAutoConnection(QStringLiteral("Sys")), SystemConnectionsControl::Connect);

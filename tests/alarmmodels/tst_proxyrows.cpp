@@ -1,5 +1,6 @@
 #include "EmptyPluginProject.h"
 #include "GroupingTestSupport.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -45,7 +46,7 @@ private:
     std::unique_ptr<AlarmsProxyModel> view()
     {
         std::unique_ptr<AlarmsProxyModel> result(new AlarmsProxyModel(standardConfiguration(&m_log), nullptr));
-        new QAbstractItemModelTester(result.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+        new QAbstractItemModelTester(result.get(), ModelCheck::reporting(),
                                      result.get());
         result->connectToSystem(QStringLiteral("Sys"));
         sim::waitForIdle();

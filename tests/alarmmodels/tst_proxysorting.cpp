@@ -1,4 +1,5 @@
 #include "EmptyPluginProject.h"
+#include "ModelCheck.h"
 #include "ModelTestAlarms.h"
 #include "ProxyTestSupport.h"
 #include "TestPlant.h"
@@ -49,7 +50,7 @@ private:
                                    column(&m_log, "Text", "Text"), column(&m_log, "Value", "Value")}),
             nullptr));
         if (tester)
-            new QAbstractItemModelTester(result.get(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+            new QAbstractItemModelTester(result.get(), ModelCheck::reporting(),
                                          result.get());
         result->connectToSystem(QStringLiteral("Sys"));
         sim::waitForIdle();
@@ -276,7 +277,7 @@ void ProxySortingTest::removedElementSortsByWhatItsCellShows()
     std::unique_ptr<AlarmsProxyModel> proxy(new AlarmsProxyModel(
         configuration(&m_log, {column(&m_log, "DataPointName", "Data point"), column(&m_log, "AlarmTime", "Time")}),
         nullptr));
-    new QAbstractItemModelTester(proxy.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, proxy.get());
+    new QAbstractItemModelTester(proxy.get(), ModelCheck::reporting(), proxy.get());
     proxy->connectToSystem(QStringLiteral("Sys"));
     sim::waitForIdle();
     feedInOrder(*proxy, {alarm(AlarmSpec().of("pc.a").at(100)), alarm(AlarmSpec().of("pb.a").at(110)),

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "ScreenFixture.h"
 
 #include "AlertPlayer.h"
@@ -125,7 +126,7 @@ void ScreenColoursTest::cellColours()
     QFETCH(QVariant, background);
     QFETCH(QVariant, foreground);
     QAbstractItemModel* model = m_screen->model();
-    QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(model, ModelCheck::reporting());
     int row = 0;
     while (row < model->rowCount() && model->data(model->index(row, 1)).toString() != text)
         ++row;

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "ScreenFixture.h"
 
 #include "AlarmsProxyModel.h"
@@ -213,7 +214,7 @@ void ScreenTableTest::blinkingColourInUse()
 
 void ScreenTableTest::modelStaysConsistent()
 {
-    QAbstractItemModelTester tester(m_screen->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(m_screen->model(), ModelCheck::reporting());
     int index = 0;
     QString error;
     const QDateTime now = QDateTime::currentDateTime();

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "ModelCheck.h"
 #include "MsgLoggerEnums.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggingMessage.h"
@@ -406,7 +407,7 @@ void TestLogging::lastOfSeverity()
 void TestLogging::clear()
 {
     MsgLoggerModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, ModelCheck::reporting());
     QSignalSpy content(&model, &MsgLoggerModel::contentChanged);
     model.clear();
     QCOMPARE(content.count(), 0);
@@ -441,7 +442,7 @@ void TestLogging::cellTexts()
     QFETCH(QVariant, display);
 
     MsgLoggerModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, ModelCheck::reporting());
     const QDateTime time(QDate(2024, 3, 5), QTime(7, 8, 9, 12));
     model.addMessage(time, MsgLoggerEnums::LogSeverity(severity), QStringLiteral("text"));
 
@@ -529,7 +530,7 @@ void TestLogging::workerThreadAdditionsReachViewInOrder()
     root.buffer()->setUserLogThreshold(MsgLoggerEnums::Info);
     root.buffer()->setThreshold(MsgLoggerEnums::Disabled);
     MsgLoggerModel& model = *root.buffer();
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, ModelCheck::reporting());
     QSignalSpy content(&model, &MsgLoggerModel::contentChanged);
 
     const int count = 300;
@@ -582,7 +583,7 @@ void TestLogging::workerThreadAdditionsKeepRowBound()
 void TestLogging::guiAdditionAppliesQueuedOnesFirst()
 {
     MsgLoggerModel model;
-    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&model, ModelCheck::reporting());
     QThread* worker = QThread::create([&model]() {
         model.addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Warning, QStringLiteral("a"));
         model.addMessage(QDateTime::currentDateTime(), MsgLoggerEnums::Warning, QStringLiteral("b"));

@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "OracleTestSupport.h"
 
 #include "../core/LogCapture.h"
@@ -152,7 +153,7 @@ QSharedPointer<AlarmsModel> OracleSourceTest::model(const QStringList& plugins)
     }
     QSharedPointer<AlarmsModel> alarms =
         AlarmsModel::getInstance(configuration, QueryFilterParams(), Constants::ArchiveOracle);
-    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    new QAbstractItemModelTester(alarms.data(), ModelCheck::reporting(), alarms.data());
     return alarms;
 }
 
@@ -641,7 +642,7 @@ void OracleSourceTest::newFilterWithoutQueryEndsTheRunningOne()
     const QSharedPointer<AlarmsModel> alarms = AlarmsModel::getInstance(
         configuration, QueryFilterParams{{AlarmSourceConfiguration::oracleWhereAlerts(), {"5"}}},
         Constants::ArchiveOracle);
-    new QAbstractItemModelTester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest, alarms.data());
+    new QAbstractItemModelTester(alarms.data(), ModelCheck::reporting(), alarms.data());
     alarms->applySourceAndFilter(request());
     QTRY_VERIFY_WITH_TIMEOUT(alarms->rowCount() > 0, 30000);
     const QSharedPointer<AbstractAlarmSource> source = AbstractAlarmSource::getAllInstances().last().toStrongRef();

@@ -1,4 +1,5 @@
 #include "../core/LogCapture.h"
+#include "ModelCheck.h"
 #include "PanelTestSupport.h"
 #include "SystemSelectionModel.h"
 #include "SystemSelectionTable.h"
@@ -60,7 +61,7 @@ void tst_SystemSelection::init()
     m_window->resize(300, 100);
     m_table = new SystemSelectionTable(&m_log, m_window);
     m_selection = new QSignalSpy(m_table, &SystemSelectionTable::selectionChanged);
-    new QAbstractItemModelTester(model(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_table);
+    new QAbstractItemModelTester(model(), ModelCheck::reporting(), m_table);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window, 30000));
     m_table->show();

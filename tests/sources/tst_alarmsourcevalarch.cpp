@@ -1,3 +1,4 @@
+#include "ModelCheck.h"
 #include "TestPlant.h"
 #include "PluginProject.h"
 #include "QueryTestSupport.h"
@@ -660,7 +661,7 @@ void AlarmSourceValarchTest::newFilterWithoutQueryRetiresTheRunningOne()
     sim::setArchiveBlockRows(1);
     const QSharedPointer<AlarmsModel> alarms = model(configuration());
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
-    QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(alarms.data(), ModelCheck::reporting());
     // A filter that starts no query: one without systems, or one whose range is refused.
     SourceAndFilter next = filter("[]", refused ? QStringList{"Sys"} : QStringList());
     if (refused)
@@ -778,7 +779,7 @@ void AlarmSourceValarchTest::answersInBlocks()
     const auto debugAgain = qScopeGuard([this] { m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug); });
     const QSharedPointer<AlarmsModel> alarms = model(configuration(limit));
     const QSharedPointer<AlarmSourceValarch> source = RegisteredSource::serving<AlarmSourceValarch>(alarms);
-    QAbstractItemModelTester tester(alarms.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(alarms.data(), ModelCheck::reporting());
     QSignalSpy counts(alarms.data(), &AlarmsModel::sourceCountsChanged);
 
     // The pattern ignoring case stays in memory.

@@ -1,4 +1,5 @@
 #include "DialogLogHistory.h"
+#include "ModelCheck.h"
 #include "MsgLoggerColoredModel.h"
 #include "MsgLoggerModel.h"
 #include "MsgLoggerStatistics.h"
@@ -204,7 +205,7 @@ void tst_LogStatistics::severityColours()
     QCOMPARE(MsgLoggerColoredModel::colorOfSeverity(severity), color);
 
     MsgLoggerColoredModel colored(nullptr);
-    QAbstractItemModelTester tester(&colored, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(&colored, ModelCheck::reporting());
     colored.setSourceModel(m_buffer.data());
     if (severity <= MsgLoggerEnums::Disabled)
         log(static_cast<MsgLoggerEnums::LogSeverity>(severity), QStringLiteral("message"));

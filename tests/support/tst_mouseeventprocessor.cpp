@@ -1,4 +1,5 @@
 #include "ActionAccessOwner.h"
+#include "ModelCheck.h"
 #include "MouseEventProcessor.h"
 #include "MouseProcessorConfiguration.h"
 
@@ -213,7 +214,7 @@ private:
                  qPrintable(error));
         GroupingAlarmsProxyModel* grouping = m_proxy->groupingModel();
         QVERIFY(grouping);
-        new QAbstractItemModelTester(grouping, QAbstractItemModelTester::FailureReportingMode::QtTest, grouping);
+        new QAbstractItemModelTester(grouping, ModelCheck::reporting(), grouping);
         QCOMPARE(GroupingTestSupport::tree(*m_proxy), tree);
         m_log.clear();
     }
@@ -293,7 +294,7 @@ void tst_MouseEventProcessor::init()
                                column(&m_log, PropertyId::Text, Constants::This),
                                column(&m_log, PropertyId::Text, Constants::Partner)};
     m_proxy.reset(new ChainProxy(configuration, nullptr));
-    new QAbstractItemModelTester(m_proxy.get(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_proxy.get());
+    new QAbstractItemModelTester(m_proxy.get(), ModelCheck::reporting(), m_proxy.get());
     QVERIFY(m_proxy->connectToSystem(QStringLiteral("Sys")));
     QVERIFY(sim::waitForIdle());
     QTRY_COMPARE_WITH_TIMEOUT(m_proxy->rowCount(), 3, 30000);

@@ -1,5 +1,6 @@
 #include "ConnectionMapWidget.h"
 #include "DialogSystemConnections.h"
+#include "ModelCheck.h"
 #include "SysConnectModel.h"
 
 #include "../core/LogCapture.h"
@@ -122,7 +123,7 @@ private:
     SysConnectModel* model(AlarmsProxyModel* proxyModel, bool allowChanges = true)
     {
         auto* result = new SysConnectModel(proxyModel, allowChanges, &m_owner);
-        new QAbstractItemModelTester(result, QAbstractItemModelTester::FailureReportingMode::QtTest, result);
+        new QAbstractItemModelTester(result, ModelCheck::reporting(), result);
         return result;
     }
     static QModelIndex cellOf(const SysConnectModel& grid, const QString& name)

@@ -1,8 +1,8 @@
 #include "CampaignSupport.h"
 
+#include "ModelCheck.h"
 #include "Sim.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
 namespace
@@ -12,7 +12,7 @@ QtMessageHandler previousHandler = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (type == QtWarningMsg && context.category && QByteArray(context.category) == "qt.modeltest") {
+    if (ModelCheck::isReport(type, context)) {
         failures << message;
         return;
     }

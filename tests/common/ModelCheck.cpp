@@ -12,8 +12,7 @@ void failOnTesterWarning(QtMsgType type, const QMessageLogContext& context, cons
 {
     if (previousHandler)
         previousHandler(type, context, message);
-    if ((type == QtWarningMsg || type == QtCriticalMsg) && context.category &&
-        QByteArray(context.category) == "qt.modeltest")
+    if (ModelCheck::isReport(type, context))
         QTest::qFail(qPrintable(message), context.file ? context.file : "", context.line);
 }
 } // namespace
@@ -27,4 +26,10 @@ QAbstractItemModelTester::FailureReportingMode ModelCheck::reporting()
         previousHandler = qInstallMessageHandler(failOnTesterWarning);
     }
     return QAbstractItemModelTester::FailureReportingMode::Warning;
+}
+
+bool ModelCheck::isReport(QtMsgType type, const QMessageLogContext& context)
+{
+    return (type == QtWarningMsg || type == QtCriticalMsg) && context.category &&
+           QByteArray(context.category) == "qt.modeltest";
 }

@@ -13,6 +13,8 @@ public:
     // Warning; from the first call on, every warning of the tester's logging category
     // fails the running test function until the test program ends.
     static QAbstractItemModelTester::FailureReportingMode reporting();
+    // Whether the message is a tester's report of a failed check.
+    static bool isReport(QtMsgType type, const QMessageLogContext& context);
 };
 
 #endif // MODELCHECK_H

@@ -1319,6 +1319,21 @@ private:
                 }
             }
         }
+        // What a screen's rules ask for again at the change comes whole to its model, and
+        // serves the part of that system in the list of another screen of the model.
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            Asked& asked = m_screens[index].asked;
+            if (!asked.live || asked.list.isEmpty())
+                continue;
+            for (int other = 0; other < int(m_screens.size()); ++other) {
+                if (other == index || modelOf(other) != modelOf(index))
+                    continue;
+                for (const QString& wanted : wantedSystems(m_screens.at(other).asked)) {
+                    if (wanted != system && reachable(systemNumber(wanted)) && !partOf(asked.list, wanted).isEmpty())
+                        asked.unserved.remove(wanted);
+                }
+            }
+        }
     }
 
     // ---- refusals ----
@@ -3171,6 +3186,12 @@ void ScreenCampaignTest::sequences_data()
               makeStep(S::History, 1, 2, 182), makeStep(S::Came, 1, 3, 50), makeStep(S::Group, 0, 3, 125),
               makeStep(S::Went, 0, 3, 985), makeStep(S::Went, 1, 1, 879), makeStep(S::Came, 1, 2, 773),
               makeStep(S::Activate, 1, 3, 795)});
+    // Screen 0 takes [Sys2:pump2] while Sys2 and Sys3 are lost (nothing is asked of the
+    // platform); Sys2's return has every try refused, and Sys3 comes back after it.
+    row("a list taken while its system is lost, every try refused at the return, another system back after", 2,
+        {makeStep(S::Came, 1, 2, 970), makeStep(S::Lose, 0, 3, 630), makeStep(S::Lose, 1, 2, 177),
+         makeStep(S::RefusedList, 0, 1, 273), makeStep(S::RefusedBack, 0, 2, 314), makeStep(S::Back, 1, 3, 751)},
+        makeArchives(false, false, 2, 1000, 1000));
 }
 
 void ScreenCampaignTest::sequences()

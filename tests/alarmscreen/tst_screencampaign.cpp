@@ -1319,21 +1319,6 @@ private:
                 }
             }
         }
-        // What a screen's rules ask for again at the change comes whole to its model, and
-        // serves the part of that system in the list of another screen of the model.
-        for (int index = 0; index < int(m_screens.size()); ++index) {
-            Asked& asked = m_screens[index].asked;
-            if (!asked.live || asked.list.isEmpty())
-                continue;
-            for (int other = 0; other < int(m_screens.size()); ++other) {
-                if (other == index || modelOf(other) != modelOf(index))
-                    continue;
-                for (const QString& wanted : wantedSystems(m_screens.at(other).asked)) {
-                    if (wanted != system && reachable(systemNumber(wanted)) && !partOf(asked.list, wanted).isEmpty())
-                        asked.unserved.remove(wanted);
-                }
-            }
-        }
     }
 
     // ---- refusals ----
@@ -2356,8 +2341,37 @@ private:
 
     // ---- after each step ----
 
+    // A model holds one connection of a system, which serves every screen of the model
+    // that wants the system, on its rules or in its list: what one of them is served (by
+    // its own request, its rules asking again at a change, or the source), a list of
+    // another screen of the model has as well.
+    void shareModelServed()
+    {
+        for (int index = 0; index < int(m_screens.size()); ++index) {
+            Asked& asked = m_screens[index].asked;
+            if (!asked.live || asked.list.isEmpty())
+                continue;
+            for (int other = 0; other < int(m_screens.size()); ++other) {
+                if (other == index || modelOf(other) != modelOf(index))
+                    continue;
+                const Asked& served = m_screens.at(other).asked;
+                if (!served.live)
+                    continue;
+                for (int number = 1; number <= 3; ++number) {
+                    const QString system = systemName(number);
+                    const bool wanted =
+                        wantedSystems(served).contains(system) || !partOf(served.list, system).isEmpty();
+                    if (wanted && reachable(number) && !served.unserved.contains(system) &&
+                        !partOf(asked.list, system).isEmpty())
+                        asked.unserved.remove(system);
+                }
+            }
+        }
+    }
+
     void afterStep(const Step& step, QStringList& faults)
     {
+        shareModelServed();
         // The rules give up a system whose reconnection delay runs and decide it anew: a
         // screen that follows them (live, on no list) while the delay runs wants the system
         // again, also one that the operator unticked before.

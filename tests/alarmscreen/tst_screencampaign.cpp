@@ -876,15 +876,18 @@ private:
     // What a request of one screen asked of the source: it may have renewed, or asked for
     // anew, a connection that another screen's model shares (the same model, or another
     // of the same source asking for the same): what that screen was not served of those
-    // systems may be served now, and is served at its own next occasion.
+    // systems may be served now, and is served at its own next occasion. A model asks its
+    // source for what all its screens need, so another screen of the same model may be
+    // served any system it was not.
     void mayServeOthers(int index, const QSet<QString>& systems, const QSet<int>& sources)
     {
         for (int other = 0; other < int(m_screens.size()); ++other) {
             if (other == index || !sources.contains(sourceOf(other)))
                 continue;
+            const bool sameModel = modelOf(other) == modelOf(index);
             Asked& asked = m_screens.at(other).asked;
             for (auto it = asked.unserved.begin(); it != asked.unserved.end(); ++it) {
-                if (systems.contains(it.key()))
+                if (sameModel || systems.contains(it.key()))
                     it.value() = Served::Either;
             }
         }
@@ -3202,6 +3205,14 @@ void ScreenCampaignTest::sequences_data()
               makeStep(S::Activate, 1, 3, 795)});
     // Screen 0 takes [Sys2:pump2] while Sys2 and Sys3 are lost (nothing is asked of the
     // platform); Sys2's return has every try refused, and Sys3 comes back after it.
+    // Screen 1 takes [Sys2:pump2] while Sys2 is lost, and every try is refused at the
+    // return; then screen 0's Apply asks the source for its own list, [tank1, Sys3:pump3],
+    // and their model's request renews the list part of screen 1 as well.
+    row("a list part renewed by another screen's request of the model", 2,
+        {makeStep(S::Came, 0, 2, 560), makeStep(S::Lose, 1, 3, 349), makeStep(S::ConnectDps, 1, 1, 777),
+         makeStep(S::Lose, 1, 2, 444), makeStep(S::RefusedList, 0, 1, 662), makeStep(S::RefusedBack, 1, 2, 678),
+         makeStep(S::Apply, 0, 1, 757)},
+        makeArchives(false, false, 6, 1000, 1000));
     row("a list taken while its system is lost, every try refused at the return, another system back after", 2,
         {makeStep(S::Came, 1, 2, 970), makeStep(S::Lose, 0, 3, 630), makeStep(S::Lose, 1, 2, 177),
          makeStep(S::RefusedList, 0, 1, 273), makeStep(S::RefusedBack, 0, 2, 314), makeStep(S::Back, 1, 3, 751)},

@@ -986,12 +986,11 @@ void SharedSourceCampaignTest::sequences_data()
          makeStep(S::Arrive, 3, 1, 128), makeStep(S::Group, 4, 2, 506)});
     // View 1 asks for Sys2 while it is lost, then takes view 0's list; Sys2 comes back and
     // is lost again before anything else happens.
-    row("a system asked for while lost and given up for a list, back and lost again",
-        {makeStep(S::Lose, 2, 4, 63), makeStep(S::Arrive, 4, 1, 131, true), makeStep(S::Connect, 2, 1, 787),
-         makeStep(S::ShareDps, 2, 4, 717), makeStep(S::Return, 2, 0, 869), makeStep(S::Lose, 2, 2, 445)});
-    row("a system asked for while lost and given up for a list, back and lost again, own source",
-        {makeStep(S::Lose, 2, 4, 63), makeStep(S::Arrive, 4, 1, 131, true), makeStep(S::Connect, 2, 1, 787),
-         makeStep(S::ShareDps, 2, 4, 717), makeStep(S::Return, 2, 0, 869), makeStep(S::Lose, 2, 2, 445)}, true);
+    const QList<Step> lostAgain = {makeStep(S::Lose, 2, 4, 63),     makeStep(S::Arrive, 4, 1, 131, true),
+                                   makeStep(S::Connect, 2, 1, 787), makeStep(S::ShareDps, 2, 4, 717),
+                                   makeStep(S::Return, 2, 0, 869),  makeStep(S::Lose, 2, 2, 445)};
+    row("a system asked for while lost and given up for a list, back and lost again", lostAgain);
+    row("a system asked for while lost and given up for a list, back and lost again, own source", lostAgain, true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -3203,8 +3203,6 @@ void ScreenCampaignTest::sequences_data()
               makeStep(S::History, 1, 2, 182), makeStep(S::Came, 1, 3, 50), makeStep(S::Group, 0, 3, 125),
               makeStep(S::Went, 0, 3, 985), makeStep(S::Went, 1, 1, 879), makeStep(S::Came, 1, 2, 773),
               makeStep(S::Activate, 1, 3, 795)});
-    // Screen 0 takes [Sys2:pump2] while Sys2 and Sys3 are lost (nothing is asked of the
-    // platform); Sys2's return has every try refused, and Sys3 comes back after it.
     // Screen 1 takes [Sys2:pump2] while Sys2 is lost, and every try is refused at the
     // return; then screen 0's Apply asks the source for its own list, [tank1, Sys3:pump3],
     // and their model's request renews the list part of screen 1 as well.
@@ -3213,6 +3211,8 @@ void ScreenCampaignTest::sequences_data()
          makeStep(S::Lose, 1, 2, 444), makeStep(S::RefusedList, 0, 1, 662), makeStep(S::RefusedBack, 1, 2, 678),
          makeStep(S::Apply, 0, 1, 757)},
         makeArchives(false, false, 6, 1000, 1000));
+    // Screen 0 takes [Sys2:pump2] while Sys2 and Sys3 are lost (nothing is asked of the
+    // platform); Sys2's return has every try refused, and Sys3 comes back after it.
     row("a list taken while its system is lost, every try refused at the return, another system back after", 2,
         {makeStep(S::Came, 1, 2, 970), makeStep(S::Lose, 0, 3, 630), makeStep(S::Lose, 1, 2, 177),
          makeStep(S::RefusedList, 0, 1, 273), makeStep(S::RefusedBack, 0, 2, 314), makeStep(S::Back, 1, 3, 751)},

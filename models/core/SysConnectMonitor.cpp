@@ -151,7 +151,7 @@ void SysConnectMonitor::finishSystemListUpdate()
     // connected already (the list of connected systems said so first): listeners give the
     // system up until the delay ends.
     if (changed || m_delayBegun)
-        emit systemListChanged();
+        announceChange();
     m_delayBegun = false;
 }
 
@@ -309,8 +309,15 @@ void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)
     updateSystems(id, name, true);
     finishSystemListUpdate();
     if (shownConnected)
-        emit systemListChanged();
+        announceChange();
     MSG_LOG(this, MsgLoggerEnums::Info) << "System '" << name << "' reconnection successful.";
+}
+
+void SysConnectMonitor::announceChange()
+{
+    ++m_announcing;
+    emit systemListChanged();
+    --m_announcing;
 }
 
 void SysConnectMonitor::setReconnectDelay(int msec)

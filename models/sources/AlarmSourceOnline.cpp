@@ -512,11 +512,26 @@ void AlarmSourceOnline::followSystemMonitor()
         QMetaObject::invokeMethod(
             this,
             [this] {
+                // A request since may have taken the change in already.
+                if (!m_systemsChangePending)
+                    return;
                 m_systemsChangePending = false;
                 systemsChanged();
             },
             Qt::QueuedConnection);
     });
+}
+
+void AlarmSourceOnline::takeInSystemsChange()
+{
+    // A model's answer to the change itself (a screen asking for a system at its return)
+    // comes before the source's; any later request finds the change taken in, however
+    // late the event loop turns.
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    if (!m_systemsChangePending || (monitor && monitor->isAnnouncingChange()))
+        return;
+    m_systemsChangePending = false;
+    systemsChanged();
 }
 
 bool AlarmSourceOnline::isSystemAvailable(const QString& system)
@@ -665,6 +680,7 @@ void AlarmSourceOnline::releaseIfUnneeded(const QSharedPointer<AlarmsModel>& mod
 
 bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
 {
+    takeInSystemsChange();
     NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
@@ -811,6 +827,7 @@ void AlarmSourceOnline::awaitReturnOf(const AlarmsModel* model, const QString& s
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
+    takeInSystemsChange();
     NoticeHold hold;
     if (dps.isEmpty())
         return disconnectFromDps(model);

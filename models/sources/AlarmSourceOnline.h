@@ -252,6 +252,8 @@ private:
     void scheduleRenewal();
     // Hears of the systems' changes from the system monitor, once it runs.
     void followSystemMonitor();
+    // Takes in a change of the systems that the source heard of and has not handled yet.
+    void takeInSystemsChange();
     // Whether the system monitor shows the system connected, its reconnection delay over.
     static bool isSystemAvailable(const QString& system);
     // Whether the system monitor shows the system lost or in its reconnection delay: no

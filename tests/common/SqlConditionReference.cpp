@@ -61,8 +61,14 @@ SqlConditionReference::SqlConditionReference(const QMap<QString, QVariant>& bind
 SqlConditionReference::Truth SqlConditionReference::evaluate(const QString& condition, QString& error)
 {
     m_error.clear();
-    m_next = 0;
     tokenize(condition);
+    return decide(error);
+}
+
+SqlConditionReference::Truth SqlConditionReference::decide(QString& error)
+{
+    m_next = 0;
+    m_operandColumn.clear();
     Truth result = Unknown;
     if (m_error.isEmpty())
         result = parseOr();
@@ -94,9 +100,16 @@ QList<int> SqlConditionReference::selectedRows(const QString& condition, const Q
         }
     }
     QList<int> selected;
+    if (rows.isEmpty())
+        return selected;
+    // The text is read once; each row is decided on its own.
+    SqlConditionReference reference(binds, QMap<QString, QVariant>(), nonCharacterColumns);
+    reference.tokenize(condition);
+    const QString unread = reference.m_error;
     for (int index = 0; index < rows.size(); ++index) {
-        const Truth truth =
-            SqlConditionReference(binds, rows.at(index), nonCharacterColumns).evaluate(condition, error);
+        reference.m_row = rows.at(index);
+        reference.m_error = unread;
+        const Truth truth = reference.decide(error);
         if (!error.isEmpty())
             break;
         if (truth == True)

@@ -75,6 +75,8 @@ private:
     };
 
     void tokenize(const QString& condition);
+    // The truth of the condition read last for the row, from its first token.
+    Truth decide(QString& error);
     const Token& peek() const;
     Token take();
     bool takeWord(const char* word);

@@ -299,6 +299,7 @@ void SysConnectMonitor::setupReconnection(unsigned int id, const QString& name)
 void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)
 {
     m_reconnectTimers.remove(id);
+    ++m_delaysEnded;
     // The system's event already marked it connected unless a list value came within
     // the delay: the record may not change, but the delay has ended, and listeners
     // that wait for that (through isReconnectPending) must hear of it.

@@ -69,6 +69,8 @@ public:
     // Whether the monitor is telling its listeners of a change right now: what they ask
     // for meanwhile is their answer to that change.
     bool isAnnouncingChange() const { return m_announcing > 0; }
+    // How many reconnection delays have ended so far.
+    quint32 getDelaysEnded() const { return m_delaysEnded; }
 
     // The current record by system number.
     QMap<unsigned int, SystemInfo> m_systems;
@@ -88,6 +90,7 @@ private:
     QString m_lastError;
     int m_reconnectDelay;
     int m_announcing = 0;
+    quint32 m_delaysEnded = 0;
     // By system name: how often the system was seen lost or connected again.
     QMap<QString, quint32> m_changeCounts;
     // A reconnection delay began within the update under way.

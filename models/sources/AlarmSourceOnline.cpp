@@ -463,6 +463,8 @@ bool AlarmSourceOnline::awaitsRetry(const Connection& connection) const
 void AlarmSourceOnline::systemsChanged()
 {
     NoticeHold hold;
+    if (const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance())
+        m_delaysEndedSeen = monitor->getDelaysEnded();
     const QList<const AlarmsModel*> models = m_scopes.keys();
     for (const AlarmsModel* model : models) {
         const QSharedPointer<AlarmsModel> target = findTarget(model);
@@ -524,11 +526,13 @@ void AlarmSourceOnline::followSystemMonitor()
 
 void AlarmSourceOnline::takeInSystemsChange()
 {
-    // A model's answer to the change itself (a screen asking for a system at its return)
-    // comes before the source's; any later request finds the change taken in, however
-    // late the event loop turns.
+    // The screens answer the end of a reconnection delay while the monitor announces it
+    // (a screen asks for the system again): their requests come before the source's
+    // renewals. A request after that finds the end taken in, however late the event loop
+    // turns: a wish given up while the system was down is no longer held for it.
     const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
-    if (!m_systemsChangePending || (monitor && monitor->isAnnouncingChange()))
+    if (!m_systemsChangePending || !monitor || monitor->isAnnouncingChange() ||
+        monitor->getDelaysEnded() == m_delaysEndedSeen)
         return;
     m_systemsChangePending = false;
     systemsChanged();

@@ -463,8 +463,6 @@ bool AlarmSourceOnline::awaitsRetry(const Connection& connection) const
 void AlarmSourceOnline::systemsChanged()
 {
     NoticeHold hold;
-    if (const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance())
-        m_delaysEndedSeen = monitor->getDelaysEnded();
     const QList<const AlarmsModel*> models = m_scopes.keys();
     for (const AlarmsModel* model : models) {
         const QSharedPointer<AlarmsModel> target = findTarget(model);
@@ -514,28 +512,11 @@ void AlarmSourceOnline::followSystemMonitor()
         QMetaObject::invokeMethod(
             this,
             [this] {
-                // A request since may have taken the change in already.
-                if (!m_systemsChangePending)
-                    return;
                 m_systemsChangePending = false;
                 systemsChanged();
             },
             Qt::QueuedConnection);
     });
-}
-
-void AlarmSourceOnline::takeInSystemsChange()
-{
-    // The screens answer the end of a reconnection delay while the monitor announces it
-    // (a screen asks for the system again): their requests come before the source's
-    // renewals. A request after that finds the end taken in, however late the event loop
-    // turns: a wish given up while the system was down is no longer held for it.
-    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
-    if (!m_systemsChangePending || !monitor || monitor->isAnnouncingChange() ||
-        monitor->getDelaysEnded() == m_delaysEndedSeen)
-        return;
-    m_systemsChangePending = false;
-    systemsChanged();
 }
 
 bool AlarmSourceOnline::isSystemAvailable(const QString& system)
@@ -684,7 +665,6 @@ void AlarmSourceOnline::releaseIfUnneeded(const QSharedPointer<AlarmsModel>& mod
 
 bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
 {
-    takeInSystemsChange();
     NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
@@ -831,7 +811,6 @@ void AlarmSourceOnline::awaitReturnOf(const AlarmsModel* model, const QString& s
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
-    takeInSystemsChange();
     NoticeHold hold;
     if (dps.isEmpty())
         return disconnectFromDps(model);

@@ -252,9 +252,6 @@ private:
     void scheduleRenewal();
     // Hears of the systems' changes from the system monitor, once it runs.
     void followSystemMonitor();
-    // Takes in the end of a reconnection delay that the source heard of and has not
-    // handled yet.
-    void takeInSystemsChange();
     // Whether the system monitor shows the system connected, its reconnection delay over.
     static bool isSystemAvailable(const QString& system);
     // Whether the system monitor shows the system lost or in its reconnection delay: no
@@ -289,8 +286,6 @@ private:
     bool m_followsMonitor = false;
     // A change of the systems was heard; its renewals follow once the event loop runs.
     bool m_systemsChangePending = false;
-    // The monitor's count of ended reconnection delays when the source last took in a change.
-    quint32 m_delaysEndedSeen = 0;
     // Set while ended connections are renewed: a change heard meanwhile needs no other round.
     bool m_renewing = false;
 

@@ -151,7 +151,7 @@ void SysConnectMonitor::finishSystemListUpdate()
     // connected already (the list of connected systems said so first): listeners give the
     // system up until the delay ends.
     if (changed || m_delayBegun)
-        emit systemListChanged();
+        announceChange();
     m_delayBegun = false;
 }
 
@@ -299,6 +299,7 @@ void SysConnectMonitor::setupReconnection(unsigned int id, const QString& name)
 void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)
 {
     m_reconnectTimers.remove(id);
+    ++m_delaysEnded;
     // The system's event already marked it connected unless a list value came within
     // the delay: the record may not change, but the delay has ended, and listeners
     // that wait for that (through isReconnectPending) must hear of it.
@@ -309,8 +310,15 @@ void SysConnectMonitor::reconnectSystem(unsigned int id, const QString& name)
     updateSystems(id, name, true);
     finishSystemListUpdate();
     if (shownConnected)
-        emit systemListChanged();
+        announceChange();
     MSG_LOG(this, MsgLoggerEnums::Info) << "System '" << name << "' reconnection successful.";
+}
+
+void SysConnectMonitor::announceChange()
+{
+    ++m_announcing;
+    emit systemListChanged();
+    --m_announcing;
 }
 
 void SysConnectMonitor::setReconnectDelay(int msec)

@@ -66,6 +66,11 @@ public:
     // How often the system was seen lost or connected again so far: what was asked of it
     // before a change may have ended with its connection.
     quint32 getChangeCount(const QString& name) const { return m_changeCounts.value(name); }
+    // Whether the monitor is telling its listeners of a change right now: what they ask
+    // for meanwhile is their answer to that change.
+    bool isAnnouncingChange() const { return m_announcing > 0; }
+    // How many reconnection delays have ended so far.
+    quint32 getDelaysEnded() const { return m_delaysEnded; }
 
     // The current record by system number.
     QMap<unsigned int, SystemInfo> m_systems;
@@ -78,11 +83,14 @@ private:
     explicit SysConnectMonitor(const MsgLoggingProducer* consumer);
     // Begins an update that concerns one system only: the others keep their state.
     void startSingleSystemUpdate();
+    void announceChange();
 
     QMap<unsigned int, SystemInfo> m_previousSystems;
     QMap<unsigned int, QSharedPointer<QTimer>> m_reconnectTimers;
     QString m_lastError;
     int m_reconnectDelay;
+    int m_announcing = 0;
+    quint32 m_delaysEnded = 0;
     // By system name: how often the system was seen lost or connected again.
     QMap<QString, quint32> m_changeCounts;
     // A reconnection delay began within the update under way.

@@ -463,6 +463,14 @@ bool AlarmSourceOnline::awaitsRetry(const Connection& connection) const
 void AlarmSourceOnline::systemsChanged()
 {
     NoticeHold hold;
+    releaseSuspendedWishes();
+    renewEndedConnections(false);
+}
+
+void AlarmSourceOnline::releaseSuspendedWishes()
+{
+    if (const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance())
+        m_delaysEndedSeen = monitor->getDelaysEnded();
     const QList<const AlarmsModel*> models = m_scopes.keys();
     for (const AlarmsModel* model : models) {
         const QSharedPointer<AlarmsModel> target = findTarget(model);
@@ -477,7 +485,6 @@ void AlarmSourceOnline::systemsChanged()
             releaseIfUnneeded(target, system);
         }
     }
-    renewEndedConnections(false);
 }
 
 void AlarmSourceOnline::keepEnded(const QString& key, const Connection& connection,
@@ -517,6 +524,21 @@ void AlarmSourceOnline::followSystemMonitor()
             },
             Qt::QueuedConnection);
     });
+}
+
+void AlarmSourceOnline::takeInSystemsChange()
+{
+    // The screens answer the end of a reconnection delay while the monitor announces it
+    // (the rules ask for the system again, the renewal of what their model held). A
+    // request after that finds the wishes given up while the system was down released,
+    // however late the event loop turns: it is a new one. The source's renewals still
+    // wait for the event loop, so that nothing of them falls into the request.
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    if (!m_systemsChangePending || !monitor || monitor->isAnnouncingChange() ||
+        monitor->getDelaysEnded() == m_delaysEndedSeen)
+        return;
+    NoticeHold hold;
+    releaseSuspendedWishes();
 }
 
 bool AlarmSourceOnline::isSystemAvailable(const QString& system)
@@ -665,6 +687,7 @@ void AlarmSourceOnline::releaseIfUnneeded(const QSharedPointer<AlarmsModel>& mod
 
 bool AlarmSourceOnline::connectToSystem(const AlarmsModel* model, const QString& system)
 {
+    takeInSystemsChange();
     NoticeHold hold;
     const QSharedPointer<AlarmsModel> target = findTarget(model);
     if (!target) {
@@ -811,6 +834,7 @@ void AlarmSourceOnline::awaitReturnOf(const AlarmsModel* model, const QString& s
 
 bool AlarmSourceOnline::connectToDps(const AlarmsModel* model, const QStringList& dps)
 {
+    takeInSystemsChange();
     NoticeHold hold;
     if (dps.isEmpty())
         return disconnectFromDps(model);

@@ -252,6 +252,12 @@ private:
     void scheduleRenewal();
     // Hears of the systems' changes from the system monitor, once it runs.
     void followSystemMonitor();
+    // Releases the wishes given up while their system was down once the source heard the
+    // end of a reconnection delay, before a request that comes after it.
+    void takeInSystemsChange();
+    // Gives up the wishes that models gave up while their system was down, for the
+    // systems that are up now.
+    void releaseSuspendedWishes();
     // Whether the system monitor shows the system connected, its reconnection delay over.
     static bool isSystemAvailable(const QString& system);
     // Whether the system monitor shows the system lost or in its reconnection delay: no
@@ -286,6 +292,8 @@ private:
     bool m_followsMonitor = false;
     // A change of the systems was heard; its renewals follow once the event loop runs.
     bool m_systemsChangePending = false;
+    // The monitor's count of ended reconnection delays when the source last took in a change.
+    quint32 m_delaysEndedSeen = 0;
     // Set while ended connections are renewed: a change heard meanwhile needs no other round.
     bool m_renewing = false;
 

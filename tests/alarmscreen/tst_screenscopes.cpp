@@ -9,12 +9,14 @@
 #include "Constants.h"
 #include "Sim.h"
 #include "SourceAndFiltersUi.h"
+#include "SysConnectMonitor.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QToolButton>
 #include <QLabel>
 #include <QThreadPool>
+#include <QEvent>
 #include <QtTest>
 
 #include <memory>
@@ -96,6 +98,24 @@ struct ModelAccess : AlarmsModel
     }
 };
 
+// Runs a call when the event loop delivers the event posted to it, outside whatever
+// posted it.
+class PostedCall : public QObject
+{
+public:
+    explicit PostedCall(std::function<void()> call) : m_call(std::move(call)) {}
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        m_call();
+        return true;
+    }
+
+private:
+    std::function<void()> m_call;
+};
+
 // New alarms (element, text) that come for one test and are closed when it ends,
 // also when it fails.
 class NewAlerts
@@ -160,6 +180,7 @@ private slots:
     void refusedSystemPickKeepsTheList();
     void refusedReturn_data();
     void refusedReturn();
+    void requestRightAfterTheReturnIsNew();
     void unknownNameInList();
     void noRenewalWhileDown();
     void unreadableConfigurationTellsNothing();
@@ -709,6 +730,57 @@ void ScreenScopesTest::refusedReturn()
     QCOMPARE(shows(*rulesScreen, rules()), QString());
     if (m_second)
         QCOMPARE(shows(*m_first, onList(list, onIt)), QString());
+}
+
+void ScreenScopesTest::requestRightAfterTheReturnIsNew()
+{
+    m_first = ScreenFixture::placeShowing(QStringLiteral("ScopeCfg"), All.size(), 100);
+    QVERIFY(m_first);
+    const QStringList withoutSys2{"p1 a", "p1 b", "p2 a", "r1 a", "r2 a"};
+    const Scope lost = rules(withoutSys2, QStringLiteral("Connected to 2 systems"), {"Sys1", "Sys3"});
+    // Sys2 is lost, and the screen takes a list of Sys1 meanwhile: it gives Sys2 up.
+    QCOMPARE(change(QStringLiteral("Sys2"), 2, false), QString());
+    const QStringList list{"p1"};
+    QString error;
+    QCOMPARE(m_first->call(QStringLiteral("connectDps"), {list}, error), QVariant(true));
+    QCOMPARE(shows(*m_first, onList(list, {"p1 a", "p1 b"})), QString());
+
+    // Sys2 comes back. Once its reconnection delay is over, before anything else that
+    // waits for the event loop, the script leaves the list: the rules ask for every
+    // system, and the platform refuses the request of Sys2. That is a new wish of the
+    // screen, refused: nobody tries it again.
+    const SysConnectMonitor* monitor = SysConnectMonitor::getRunningInstance();
+    QVERIFY(monitor);
+    QStringList refused;
+    QVariant left;
+    PostedCall leave([&] {
+        const int before = sim::refusedQueryTexts().size();
+        sim::refuseQueryConnections(1);
+        left = m_first->call(QStringLiteral("disconnectDps"), {}, error);
+        sim::refuseQueryConnections(0);
+        refused = sim::refusedQueryTexts().mid(before);
+    });
+    bool posted = false;
+    const QMetaObject::Connection delayOver = connect(monitor, &SysConnectMonitor::systemListChanged, this, [&] {
+        if (posted || !monitor->isSystemAvailable(QStringLiteral("Sys2")))
+            return;
+        posted = true;
+        QCoreApplication::postEvent(&leave, new QEvent(QEvent::User), Qt::HighEventPriority);
+    });
+    const QString back = change(QStringLiteral("Sys2"), 2, true);
+    disconnect(delayOver);
+    QCOMPARE(back, QString());
+    QVERIFY(ScreenFixture::waitFor([&] { return !left.isNull() && !ScreenFixture::renewalsWaiting(); }));
+    QCOMPARE(left, QVariant(true));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().contains(QLatin1String("REMOTE 'Sys2'")) && !refused.first().contains(QLatin1String("_DP IN")),
+             qPrintable(refused.first()));
+    QCOMPARE(shows(*m_first, lost), QString());
+    QVERIFY(proxy(*m_first)->getWantedSystems().contains(QStringLiteral("Sys2")));
+
+    // Asked for again, it is served.
+    applyFromPanel(*m_first, false);
+    QCOMPARE(shows(*m_first, rules()), QString());
 }
 
 void ScreenScopesTest::unknownNameInList()

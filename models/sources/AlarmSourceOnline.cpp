@@ -1157,6 +1157,18 @@ void AlarmSourceOnline::processRequestError(quint32 number, const QString& syste
     endConnection(key);
 }
 
+void AlarmSourceOnline::processAnswerOnArrival(quint32 number, const QString& system)
+{
+    Q_UNUSED(system)
+    const QString key = keyOfConnectionNumber(number);
+    const auto connection = m_connections.find(key);
+    if (key.isEmpty() || connection == m_connections.end() || connection->m_ended)
+        return;
+    // The platform answers in the order it sends: what it told of the system before
+    // came first.
+    connection->m_systemChanges = systemChanges(connection->m_sysName);
+}
+
 void AlarmSourceOnline::processErrorOnArrival(quint32 number, const QString& system)
 {
     // On a busy machine the decoding may lag behind: a request made after the platform

@@ -111,6 +111,9 @@ public:
     // The connection ends as soon as an error of it arrives (a lost system), not once it
     // is decoded: a request that needs the system from then on renews it.
     void processErrorOnArrival(quint32 connection, const QString& system) override;
+    // A first answer without an error shows the connection served after every change of
+    // its system heard so far: it is not outdated by them.
+    void processAnswerOnArrival(quint32 connection, const QString& system) override;
 
     // Opens a new connection of the system (for its data points, or whole) held by the
     // model; false when the platform or the query builder refuses it.

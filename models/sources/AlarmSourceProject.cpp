@@ -139,6 +139,8 @@ void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpMsgAnswer& answer
     // Last, with copies: the source may close the connection, and delete this object.
     if (current && error)
         source->processErrorOnArrival(quint32(m_connection), QString(m_sysName));
+    else if (current)
+        source->processAnswerOnArrival(quint32(m_connection), QString(m_sysName));
 }
 
 void AlarmSourceProject::AlarmsQueryHotLink::hotLinkCallBack(DpHLGroup& group)
@@ -315,6 +317,12 @@ void AlarmSourceProject::processAnswersEnded(quint32 connection, const QString& 
 }
 
 void AlarmSourceProject::processErrorOnArrival(quint32 connection, const QString& sysName)
+{
+    Q_UNUSED(connection)
+    Q_UNUSED(sysName)
+}
+
+void AlarmSourceProject::processAnswerOnArrival(quint32 connection, const QString& sysName)
 {
     Q_UNUSED(connection)
     Q_UNUSED(sysName)

@@ -94,6 +94,10 @@ public:
     // take the connection as ended at once, so that a request made while the decoding is
     // still under way (a busy machine) asks for it again. By default nothing.
     virtual void processErrorOnArrival(quint32 connection, const QString& sysName);
+    // The first answer of the connection arrives without an error: the platform served
+    // the query after every change of the system that arrived before it. By default
+    // nothing.
+    virtual void processAnswerOnArrival(quint32 connection, const QString& sysName);
     // The platform is done with the answer object of the current query of the
     // system: it has sent its last answer, and the results of the answers handed
     // on for decoding (their number) follow. By default nothing.

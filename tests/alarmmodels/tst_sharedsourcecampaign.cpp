@@ -991,6 +991,16 @@ void SharedSourceCampaignTest::sequences_data()
                                    makeStep(S::Return, 2, 0, 869),  makeStep(S::Lose, 2, 2, 445)};
     row("a system asked for while lost and given up for a list, back and lost again", lostAgain);
     row("a system asked for while lost and given up for a list, back and lost again, own source", lostAgain, true);
+    // The errors of Sys2's loss end view 0's list part, and view 4 asks for Sys2 while
+    // they arrive, when the platform has Sys2 back already: the platform serves it. Then
+    // the loss and the return are heard, and view 4 asks for Sys2 again: the connection
+    // answered after both, so nothing is asked (the platform would refuse it).
+    const QList<Step> askedAsTheLossArrives = {makeStep(S::ShareDps, 3, 0, 465, true), makeStep(S::Lose, 2, 1, 194),
+                                               makeStep(S::Listen, 2, 0, 329), makeStep(S::Return, 2, 3, 130, true),
+                                               makeStep(S::Connect, 2, 4, 579, true)};
+    row("a system asked for as the errors of its loss arrive after its return, and again", askedAsTheLossArrives);
+    row("a system asked for as the errors of its loss arrive after its return, and again, own source",
+        askedAsTheLossArrives, true);
 }
 
 void SharedSourceCampaignTest::sequences()

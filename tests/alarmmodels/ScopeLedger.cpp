@@ -230,8 +230,16 @@ ScopeLedger::Outcome ScopeLedger::serve(int model, int system, const Answers& an
         if (given != Claim::Yes)
             return Outcome::Open;
         const QList<Connection*> copies = shared(source, key);
-        if (copies.isEmpty() || copies.first()->endNotice == 0)
+        if (!copies.isEmpty() && copies.first()->endNotice == 0 && copies.first()->retry == Retry::Open) {
+            // A refused try's next one may still wait for its pause: the request then
+            // takes the connection as it is, ended, and that try serves it later.
+            for (Connection* connection : copies) {
+                connection->live = Claim::Either;
+                connection->open = Claim::Either;
+            }
+        } else if (copies.isEmpty() || copies.first()->endNotice == 0) {
             markServed(source, key, answers);
+        }
         outcome = Outcome::Open;
         break;
     }
@@ -636,7 +644,9 @@ void ScopeLedger::settle(int refusalsLeft, int requestsBefore, bool answered)
     QList<Candidate> candidates;
     for (const Model& model : qAsConst(m_models)) {
         for (auto connection = model.connections.constBegin(); connection != model.connections.constEnd(); ++connection) {
-            if (connection->live != Claim::No || m_lost.contains(connection.key()))
+            // Served or not, as a request found it while a try waited for its pause.
+            const bool tryWaits = connection->live == Claim::Either && connection->retry != Retry::None;
+            if ((connection->live != Claim::No && !tryWaits) || m_lost.contains(connection.key()))
                 continue;
             Candidate candidate{model.source, Key{connection.key(), connection->dps}, m_retries + 1 - connection->failures,
                                 m_retries + 1 - connection->failuresMin};

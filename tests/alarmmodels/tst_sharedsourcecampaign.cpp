@@ -1001,6 +1001,16 @@ void SharedSourceCampaignTest::sequences_data()
     row("a system asked for as the errors of its loss arrive after its return, and again", askedAsTheLossArrives);
     row("a system asked for as the errors of its loss arrive after its return, and again, own source",
         askedAsTheLossArrives, true);
+    // Renewing view 0's source with new parameters is refused for Sys4; after one turn of
+    // the event loop view 1 takes the same list, while the source's next try may still
+    // wait for its pause; then Sys4 is lost. Whether that try ran before the loss was
+    // heard decides whether the platform holds the connection: both are sound.
+    const QList<Step> askedWhileATryWaits = {makeStep(S::ShareDps, 4, 1, 400), makeStep(S::Renew, 1, 2, 302, true),
+                                             makeStep(S::Deliver, 4, 4, 428), makeStep(S::ShareDps, 4, 4, 441, false, 6),
+                                             makeStep(S::Lose, 4, 1, 575)};
+    row("a list asked for while a refused renewal waits for its next try, then its system lost", askedWhileATryWaits);
+    row("a list asked for while a refused renewal waits for its next try, then its system lost, own source",
+        askedWhileATryWaits, true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -559,11 +559,15 @@ void ScopeLedger::delivered(quint64 lastDelivery, bool all)
             m_down.insert(notice.system);
         else
             m_down.remove(notice.system);
-        // A change of the system heard: the source counts its failed tries anew.
+        // A change of the system heard: the source counts its failed tries anew. A refused
+        // try's next one may have run before the loss was heard, in the same turn of the
+        // event loop: the platform may hold what it accepted.
         for (Model& model : m_models) {
             auto connection = model.connections.find(notice.system);
             if (connection == model.connections.end())
                 continue;
+            if (notice.lost && connection->retry != Retry::None && connection->open == Claim::No)
+                connection->open = Claim::Either;
             connection->retry = Retry::None;
             connection->failures = connection->failuresMin = 0;
         }

@@ -1011,6 +1011,46 @@ void SharedSourceCampaignTest::sequences_data()
     row("a list asked for while a refused renewal waits for its next try, then its system lost", askedWhileATryWaits);
     row("a list asked for while a refused renewal waits for its next try, then its system lost, own source",
         askedWhileATryWaits, true);
+    // Sys2 and Sys3 are lost and not yet heard when renewing the views' source with new
+    // parameters is refused for Sys3 whole. In the turn of the event loop in which the
+    // losses are heard the source's next try may run first: the platform then holds a
+    // connection to the lost Sys3.
+    const QList<Step> triedAsTheLossIsHeard = {
+        makeStep(S::Went, 2, 3, 114, true), makeStep(S::Disconnect, 2, 4, 216), makeStep(S::Came, 4, 3, 601),
+        makeStep(S::Came, 2, 4, 308), makeStep(S::EmptyDps, 3, 2, 529), makeStep(S::Came, 4, 3, 825),
+        makeStep(S::Disconnect, 4, 1, 326), makeStep(S::Deliver, 4, 1, 924), makeStep(S::Came, 3, 4, 698),
+        makeStep(S::Acknowledge, 2, 0, 99), makeStep(S::Back, 2, 1, 122, true), makeStep(S::Came, 4, 1, 626),
+        makeStep(S::Hold, 2, 2, 905), makeStep(S::Deliver, 1, 3, 683, true), makeStep(S::Disconnect, 1, 2, 615),
+        makeStep(S::Acknowledge, 1, 3, 523), makeStep(S::Disconnect, 2, 0, 274), makeStep(S::Deliver, 2, 2, 173, true),
+        makeStep(S::Came, 1, 3, 639, true), makeStep(S::Came, 2, 1, 257), makeStep(S::Went, 2, 0, 582, true),
+        makeStep(S::Disconnect, 1, 1, 488, true), makeStep(S::Came, 2, 0, 948), makeStep(S::Back, 4, 0, 716),
+        makeStep(S::Went, 2, 2, 851, true), makeStep(S::Disconnect, 3, 3, 548), makeStep(S::Disconnect, 4, 2, 334),
+        makeStep(S::Deliver, 2, 2, 658), makeStep(S::Came, 1, 2, 357), makeStep(S::Came, 3, 1, 844, true),
+        makeStep(S::Connect, 2, 0, 657), makeStep(S::TakeDps, 2, 3, 671), makeStep(S::Went, 4, 3, 428),
+        makeStep(S::Remove, 2, 3, 723), makeStep(S::Came, 1, 1, 472), makeStep(S::Disconnect, 2, 3, 637),
+        makeStep(S::Listen, 1, 4, 651), makeStep(S::Deliver, 1, 0, 448), makeStep(S::ShareDps, 1, 4, 539),
+        makeStep(S::Confirm, 4, 0, 720), makeStep(S::Arrive, 3, 1, 371), makeStep(S::Disconnect, 2, 2, 812),
+        makeStep(S::Acknowledge, 1, 2, 814, true), makeStep(S::Deliver, 2, 1, 846), makeStep(S::Group, 4, 2, 199),
+        makeStep(S::Went, 3, 0, 476, true), makeStep(S::Came, 3, 1, 830), makeStep(S::Remove, 2, 2, 305),
+        makeStep(S::Came, 2, 4, 172), makeStep(S::Disconnect, 2, 4, 329), makeStep(S::Connect, 1, 4, 665, true),
+        makeStep(S::Remove, 4, 0, 799), makeStep(S::Came, 2, 4, 325), makeStep(S::Connect, 2, 4, 724, true),
+        makeStep(S::Came, 3, 1, 111), makeStep(S::Confirm, 2, 3, 316), makeStep(S::Came, 4, 4, 888),
+        makeStep(S::Connect, 4, 4, 102), makeStep(S::Went, 3, 3, 659), makeStep(S::Came, 3, 4, 72, true),
+        makeStep(S::Connect, 3, 2, 979), makeStep(S::TakeDps, 2, 0, 171), makeStep(S::Return, 2, 1, 368),
+        makeStep(S::Connect, 1, 3, 843), makeStep(S::Back, 3, 2, 135), makeStep(S::Came, 4, 4, 23),
+        makeStep(S::Deliver, 3, 2, 931), makeStep(S::Connect, 2, 1, 121), makeStep(S::Came, 3, 4, 760),
+        makeStep(S::Deliver, 2, 3, 871, true), makeStep(S::Came, 4, 4, 61), makeStep(S::Return, 3, 0, 659),
+        makeStep(S::Acknowledge, 1, 3, 966), makeStep(S::Came, 3, 4, 311), makeStep(S::ShareDps, 2, 1, 26),
+        makeStep(S::Deliver, 4, 4, 435), makeStep(S::Connect, 2, 1, 425), makeStep(S::Back, 3, 0, 971),
+        makeStep(S::Deliver, 1, 0, 785), makeStep(S::Came, 1, 2, 878), makeStep(S::Remove, 1, 1, 645),
+        makeStep(S::Lose, 2, 0, 200), makeStep(S::Remove, 2, 3, 12), makeStep(S::Acknowledge, 2, 4, 625),
+        makeStep(S::Disconnect, 4, 4, 970), makeStep(S::Back, 2, 4, 584), makeStep(S::Confirm, 4, 1, 857, true),
+        makeStep(S::Went, 2, 0, 91, true), makeStep(S::Connect, 4, 3, 606), makeStep(S::Lose, 2, 1, 77),
+        makeStep(S::TakeDps, 4, 0, 778, false, 53), makeStep(S::Lose, 3, 4, 110), makeStep(S::Renew, 2, 3, 142, true),
+        makeStep(S::Disconnect, 4, 4, 734), makeStep(S::Came, 1, 4, 634), makeStep(S::Disconnect, 1, 4, 533),
+        makeStep(S::Deliver, 4, 1, 398), makeStep(S::Quiet, 1, 0, 977)};
+    row("a refused renewal tried again in the turn its system's loss is heard", triedAsTheLossIsHeard);
+    row("a refused renewal tried again in the turn its system's loss is heard, own source", triedAsTheLossIsHeard, true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -414,9 +414,10 @@ ScopeLedger::Claim ScopeLedger::askList(int index, const QList<DataPoint>& list,
             open = true;
         }
     }
-    // A part whose refused try may have been tried again meanwhile: the result says.
+    // A part whose refused try may have been tried again meanwhile: the result says. A
+    // handler's request made while this one is under way finds it taken.
     open = open && !failed;
-    if (failed || (open && given != Claim::Yes)) {
+    if (failed || (open && given == Claim::No)) {
         m_views[index] = before;
         for (const Key& key : refused)
             countRefusal(source, key);

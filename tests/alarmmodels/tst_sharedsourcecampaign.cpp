@@ -1051,6 +1051,16 @@ void SharedSourceCampaignTest::sequences_data()
         makeStep(S::Deliver, 4, 1, 398), makeStep(S::Quiet, 1, 0, 977)};
     row("a refused renewal tried again in the turn its system's loss is heard", triedAsTheLossIsHeard);
     row("a refused renewal tried again in the turn its system's loss is heard, own source", triedAsTheLossIsHeard, true);
+    // View 4 takes a list whose Sys2 part waits for the next try of a refused renewal of
+    // Sys2 whole, and the change of its connections makes a handler ask for Sys4 inside
+    // that request: the list is taken, the Sys2 part served once the try runs.
+    const QList<Step> listTakenWhileATryWaits = {makeStep(S::Connect, 2, 4, 944), makeStep(S::Renew, 1, 2, 517, true),
+                                                 makeStep(S::Came, 1, 4, 540), makeStep(S::Deliver, 3, 2, 772),
+                                                 makeStep(S::Listen, 4, 4, 953),
+                                                 makeStep(S::TakeDps, 3, 2, 190, false, 91)};
+    row("a list taken while a part waits for a refused try, a handler asking inside it", listTakenWhileATryWaits);
+    row("a list taken while a part waits for a refused try, a handler asking inside it, own source",
+        listTakenWhileATryWaits, true);
 }
 
 void SharedSourceCampaignTest::sequences()

@@ -235,13 +235,13 @@ void AlarmSourceOnline::closeAndForget(const QString& key)
     delete closed.m_hotLink;
 }
 
-QString AlarmSourceOnline::keyOfConnectionNumber(quint32 connection) const
+QMap<QString, AlarmSourceOnline::Connection>::iterator AlarmSourceOnline::openConnectionOfNumber(quint32 number)
 {
-    for (auto it = m_connections.constBegin(); it != m_connections.constEnd(); ++it) {
-        if (it->m_hotLink && it->m_hotLink->getConnection() == connection)
-            return it.key();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (it->m_hotLink && it->m_hotLink->getConnection() == number)
+            return it->m_ended ? m_connections.end() : it;
     }
-    return QString();
+    return m_connections.end();
 }
 
 void AlarmSourceOnline::updateDpMode()
@@ -1116,9 +1116,8 @@ void AlarmSourceOnline::processNewAlarms(const QString& system, AlarmMap& alarms
 
 void AlarmSourceOnline::processNewAlarms(quint32 number, const QString& system, AlarmMap& alarms)
 {
-    const QString key = keyOfConnectionNumber(number);
-    const auto connection = m_connections.find(key);
-    if (key.isEmpty() || connection == m_connections.end() || connection->m_ended)
+    const auto connection = openConnectionOfNumber(number);
+    if (connection == m_connections.end())
         return;
     // The first answer of a connection is the system's state for every holder; it
     // served, so a failure later is a new one.
@@ -1150,19 +1149,19 @@ void AlarmSourceOnline::processRequestError(const QString& system)
 void AlarmSourceOnline::processRequestError(quint32 number, const QString& system)
 {
     Q_UNUSED(system)
-    const QString key = keyOfConnectionNumber(number);
-    const auto connection = m_connections.constFind(key);
-    if (key.isEmpty() || connection == m_connections.constEnd() || connection->m_ended)
+    const auto connection = openConnectionOfNumber(number);
+    if (connection == m_connections.end())
         return;
+    // A copy: ending it may change the map.
+    const QString key = connection.key();
     endConnection(key);
 }
 
 void AlarmSourceOnline::processAnswerOnArrival(quint32 number, const QString& system)
 {
     Q_UNUSED(system)
-    const QString key = keyOfConnectionNumber(number);
-    const auto connection = m_connections.find(key);
-    if (key.isEmpty() || connection == m_connections.end() || connection->m_ended)
+    const auto connection = openConnectionOfNumber(number);
+    if (connection == m_connections.end())
         return;
     // The platform answers in the order it sends: what it told of the system before
     // came first.

@@ -271,8 +271,9 @@ private:
     void closeAndForget(const QString& key);
     // Asks the platform to close the connection; logs a refusal.
     void closePlatformConnection(const Connection& connection);
-    // The key of the connection that the answer object of that number serves.
-    QString keyOfConnectionNumber(quint32 connection) const;
+    // The connection that the answer object of that number serves, unless it ended; end()
+    // for none.
+    QMap<QString, Connection>::iterator openConnectionOfNumber(quint32 number);
     void updateDpMode();
     // The scope of the model, a new one when it has none yet.
     Scope& scopeOf(const QSharedPointer<AlarmsModel>& model);

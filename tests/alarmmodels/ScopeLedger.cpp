@@ -230,15 +230,17 @@ ScopeLedger::Outcome ScopeLedger::serve(int model, int system, const Answers& an
         if (given != Claim::Yes)
             return Outcome::Open;
         const QList<Connection*> copies = shared(source, key);
-        if (!copies.isEmpty() && copies.first()->endNotice == 0 && copies.first()->retry == Retry::Open) {
-            // A refused try's next one may still wait for its pause: the request then
-            // takes the connection as it is, ended, and that try serves it later.
-            for (Connection* connection : copies) {
-                connection->live = Claim::Either;
-                connection->open = Claim::Either;
+        if (copies.isEmpty() || copies.first()->endNotice == 0) {
+            if (!copies.isEmpty() && copies.first()->retry == Retry::Open) {
+                // A refused try's next one may still wait for its pause: the request then
+                // takes the connection as it is, ended, and that try serves it later.
+                for (Connection* connection : copies) {
+                    connection->live = Claim::Either;
+                    connection->open = Claim::Either;
+                }
+            } else {
+                markServed(source, key, answers);
             }
-        } else if (copies.isEmpty() || copies.first()->endNotice == 0) {
-            markServed(source, key, answers);
         }
         outcome = Outcome::Open;
         break;

@@ -14,6 +14,7 @@
 #include "FilterStatistics.h"
 #include "FilterStatisticsView.h"
 #include "GroupingConfiguration.h"
+#include "IconCache.h"
 #include "InEwoFocusProcessor.h"
 #include "ModelRowSelection.h"
 #include "MsgLoggerStatistics.h"
@@ -125,7 +126,7 @@ AlarmsScreenWidget::AlarmsScreenWidget(QWidget* parent)
     connect(m_ui->pauseButton, &QPushButton::clicked, this, &AlarmsScreenWidget::pauseAlarmScreen);
     connect(m_ui->resumeButton, &QPushButton::clicked, this, &AlarmsScreenWidget::resumeAlarmScreen);
     connect(m_ui->labelLogStats, &MsgLoggerStatistics::criticalMessage, this, &AlarmsScreenWidget::criticalMessage);
-    m_ui->buttonErrorOk->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    m_ui->buttonErrorOk->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogOkButton));
     connect(m_ui->buttonErrorOk, &QToolButton::clicked, this, &AlarmsScreenWidget::hideErrorMessage);
     connect(SysConnectMonitor::getInstance(this), &SysConnectMonitor::systemListChanged, this,
             &AlarmsScreenWidget::systemListChanged);
@@ -938,7 +939,7 @@ void AlarmsScreenWidget::userSettingsClicked()
 {
     QMenu menu(this);
     QMenu userMenu(tr("User Settings"), &menu);
-    userMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/settingsGray.svg")));
+    userMenu.setIcon(IconCache::fileIcon(QStringLiteral(":tovu/icons/settingsGray.svg")));
     addMenuEntries(&userMenu,
                    {{&EwoActions::EditUserSettings, QT_TR_NOOP("Edit User Settings..."), ":tovu/icons/settingsEdit.svg"},
                     {&EwoActions::LoadUserSettings, QT_TR_NOOP("Load User Settings..."),
@@ -949,7 +950,7 @@ void AlarmsScreenWidget::userSettingsClicked()
     addSubMenu(&menu, EwoActions::UserSettings, &userMenu);
 
     QMenu adminMenu(QStringLiteral("Administration"), &menu);
-    adminMenu.setIcon(QIcon(QStringLiteral(":tovu/icons/adminSetting.svg")));
+    adminMenu.setIcon(IconCache::fileIcon(QStringLiteral(":tovu/icons/adminSetting.svg")));
     addMenuEntries(&adminMenu,
                    {{&EwoActions::AdminAccessControl, QT_TR_NOOP("Edit Access Control..."), ":tovu/icons/user.svg"},
                     {&EwoActions::AdminDravikActions, QT_TR_NOOP("Edit Alarm Screen Actions..."),

@@ -1,12 +1,14 @@
 #include "KavSplitterHandle.h"
 
+#include "IconCache.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
 KavSplitterHandle::KavSplitterHandle(Qt::Orientation orientation, QSplitter* parent)
     : QSplitterHandle(orientation, parent)
-    , m_collapseIcon(QStringLiteral(":tovu/icons/collapse.svg"))
-    , m_expandIcon(QStringLiteral(":tovu/icons/expand.svg"))
+    , m_collapseIcon(IconCache::fileIcon(QStringLiteral(":tovu/icons/collapse.svg")))
+    , m_expandIcon(IconCache::fileIcon(QStringLiteral(":tovu/icons/expand.svg")))
     , m_savedSize(0)
 {
 }

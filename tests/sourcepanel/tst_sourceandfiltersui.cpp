@@ -62,6 +62,21 @@ struct AppliedFilters
     QList<SourceAndFilter> filters;
     QList<int> types;
 };
+// The windows shown while it lives, by class name.
+class WindowShows : public QObject
+{
+public:
+    WindowShows() { qApp->installEventFilter(this); }
+    ~WindowShows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow())
+            m_shown << QString::fromLatin1(widget->metaObject()->className());
+        return false;
+    }
+    QStringList m_shown;
+};
 } // namespace
 
 // The panel interface and the built-in panel, with and without the source strip.
@@ -196,7 +211,10 @@ void tst_SourceAndFiltersUi::builtInPanelWithSelector()
 {
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
+    // Building the panel opens no window: its parts are shown inside it.
+    WindowShows shows;
     auto* panel = new BasicSourceAndFiltersUi(m_withSelector, nullptr);
+    QCOMPARE(shows.m_shown, QStringList());
     layout->addWidget(panel);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window, 30000));

@@ -1,5 +1,6 @@
 #include "QueryStateDisplay.h"
 
+#include "IconCache.h"
 #include "sourceStateLook.h"
 #include "ui_QueryStateDisplay.h"
 
@@ -12,7 +13,7 @@ QueryStateDisplay::QueryStateDisplay(QWidget* parent)
     , m_state(Constants::Idle)
 {
     m_ui->setupUi(this);
-    m_ui->buttonAbortQuery->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    m_ui->buttonAbortQuery->setIcon(IconCache::standardIcon(style(), QStyle::SP_BrowserStop));
     connect(m_ui->buttonAbortQuery, &QToolButton::clicked, this, &QueryStateDisplay::abortQuery);
     connect(&m_timer, &QTimer::timeout, this, &QueryStateDisplay::timerTick);
     m_timer.start(1000);

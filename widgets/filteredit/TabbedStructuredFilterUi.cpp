@@ -3,6 +3,7 @@
 #include "CompletionSource.h"
 #include "EwoActions.h"
 #include "FilterCompletions.h"
+#include "IconCache.h"
 #include "SingleFilterTab.h"
 #include "ui_TabbedStructuredFilterUi.h"
 
@@ -20,14 +21,14 @@ TabbedStructuredFilterUi::TabbedStructuredFilterUi(const AlarmScreenConfiguratio
     , m_ui(new Ui_TabbedStructuredFilterUi)
 {
     m_ui->setupUi(this);
-    m_ui->buttonApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_ui->buttonApply->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogApplyButton));
     connect(m_ui->buttonApply, &QToolButton::clicked, this, &TabbedStructuredFilterUi::applyButtonClicked);
     connect(m_ui->buttonFilterMenu, &QToolButton::clicked, this, &TabbedStructuredFilterUi::filterButtonClicked);
     m_ui->labelFilterModified->hide();
 
     // The last tab adds filter tabs; it cannot be closed.
-    const int addTab = m_ui->tabWidget->addTab(new QLabel, QIcon(QStringLiteral(":tovu/icons/addNewFilerTabulation.svg")),
-                                               QString());
+    const int addTab = m_ui->tabWidget->addTab(
+        new QLabel, IconCache::fileIcon(QStringLiteral(":tovu/icons/addNewFilerTabulation.svg")), QString());
     m_ui->tabWidget->setTabToolTip(addTab, tr("Add filter set"));
     for (const QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
     {
@@ -253,14 +254,16 @@ void TabbedStructuredFilterUi::filterButtonClicked()
     {
         clear = addMenuAction(menu.data(), QString(), QStringLiteral("Clear"), QString());
         if (clear != nullptr)
-            clear->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+            clear->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogCancelButton));
     }
     else
     {
         // A child of the menu: it goes with it.
         QMenu* resetMenu = new QMenu(tr("Reset to"), menu.data());
-        resetToEmpty = resetMenu->addAction(style()->standardIcon(QStyle::SP_DialogDiscardButton), tr("Empty"));
-        resetToDefault = resetMenu->addAction(style()->standardIcon(QStyle::SP_DialogResetButton), tr("Default"));
+        resetToEmpty =
+            resetMenu->addAction(IconCache::standardIcon(style(), QStyle::SP_DialogDiscardButton), tr("Empty"));
+        resetToDefault =
+            resetMenu->addAction(IconCache::standardIcon(style(), QStyle::SP_DialogResetButton), tr("Default"));
         menu->addMenu(resetMenu);
     }
 
@@ -269,10 +272,10 @@ void TabbedStructuredFilterUi::filterButtonClicked()
         menu->addSeparator();
     QAction* save = addMenuAction(menu.data(), EwoActions::SaveFilter, tr("Save Filter..."), QString());
     if (save != nullptr)
-        save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        save->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogSaveButton));
     QAction* load = addMenuAction(menu.data(), EwoActions::LoadFilter, tr("Load Filter..."), QString());
     if (load != nullptr)
-        load->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+        load->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogOpenButton));
 
     const QPointer<TabbedStructuredFilterUi> self(this);
     QAction* chosen = menu->exec(m_ui->buttonFilterMenu->mapToGlobal(m_ui->buttonFilterMenu->rect().center()));

@@ -15,7 +15,9 @@ BasicSourceAndFiltersUi::BasicSourceAndFiltersUi(const AlarmScreenConfiguration&
 
     if (configuration.getUserSettings().m_showSourceModeSelector)
     {
-        auto* sourceUi = new SourceUiLong(configuration, nullptr);
+        // Made inside the panel: the strip shows itself as it registers its controls,
+        // which without a parent would open it as a window of its own for a moment.
+        auto* sourceUi = new SourceUiLong(configuration, this);
         sourceUi->setMayApplySettings(true);
         layout->addWidget(sourceUi);
         setSourceUi(sourceUi);

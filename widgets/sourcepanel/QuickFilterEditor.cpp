@@ -1,5 +1,6 @@
 #include "QuickFilterEditor.h"
 
+#include "IconCache.h"
 #include "QuickFilterOptions.h"
 
 #include <QAction>
@@ -28,7 +29,8 @@ QuickFilterEditor::QuickFilterEditor(QWidget* parent)
     for (QAction* action : lineEditActions)
         connect(action, &QAction::triggered, this, &QLineEdit::editingFinished, Qt::QueuedConnection);
 
-    QAction* optionsAction = addAction(QIcon(QStringLiteral(":tovu/icons/settingsEdit.svg")), QLineEdit::LeadingPosition);
+    QAction* optionsAction =
+        addAction(IconCache::fileIcon(QStringLiteral(":tovu/icons/settingsEdit.svg")), QLineEdit::LeadingPosition);
     optionsAction->setToolTip(tr("Edit options"));
     connect(optionsAction, &QAction::triggered, this, &QuickFilterEditor::openSetup);
 

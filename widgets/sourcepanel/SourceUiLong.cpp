@@ -1,6 +1,7 @@
 #include "SourceUiLong.h"
 
 #include "EwoActions.h"
+#include "IconCache.h"
 #include "MsgLoggingMessage.h"
 #include "SystemSelectionTable.h"
 #include "sourceStateLook.h"
@@ -29,9 +30,9 @@ SourceUiLong::SourceUiLong(const AlarmScreenConfiguration& configuration, QWidge
     setWidgetVisibilityForMode(m_sourceMode);
     m_ui->labelFilterModified->hide();
 
-    m_ui->buttonApply->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    m_ui->buttonApply->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogApplyButton));
     connect(m_ui->buttonApply, &QToolButton::clicked, this, &SourceUi::apply);
-    m_ui->buttonAbortQuery->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+    m_ui->buttonAbortQuery->setIcon(IconCache::standardIcon(style(), QStyle::SP_BrowserStop));
     connect(m_ui->buttonAbortQuery, &QToolButton::clicked, this, &SourceUi::abortQuery);
 
     m_systemSelection = new SystemSelectionTable(this, this);

@@ -1,5 +1,6 @@
 #include "SystemSelectionTable.h"
 
+#include "IconCache.h"
 #include "SystemSelectionModel.h"
 #include "ui_SystemSelectionTable.h"
 
@@ -12,9 +13,9 @@ SystemSelectionTable::SystemSelectionTable(const MsgLoggingProducer* producer, Q
     , m_model(nullptr)
 {
     m_ui->setupUi(this);
-    m_ui->buttonSelectAll->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    m_ui->buttonUnselectAll->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    m_ui->buttonClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_ui->buttonSelectAll->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogApplyButton));
+    m_ui->buttonUnselectAll->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogCancelButton));
+    m_ui->buttonClose->setIcon(IconCache::standardIcon(style(), QStyle::SP_DialogCloseButton));
     connect(m_ui->buttonSelectAll, &QToolButton::clicked, this, &SystemSelectionTable::buttonClicked);
     connect(m_ui->buttonUnselectAll, &QToolButton::clicked, this, &SystemSelectionTable::buttonClicked);
     connect(m_ui->buttonClose, &QToolButton::clicked, this, &SystemSelectionTable::hide);

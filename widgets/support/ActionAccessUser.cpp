@@ -1,6 +1,7 @@
 #include "ActionAccessUser.h"
 
 #include "EwoActions.h"
+#include "IconCache.h"
 
 #include <QAction>
 #include <QIcon>
@@ -80,7 +81,7 @@ QAction* ActionAccessUser::addMenuAction(QMenu* menu, const QString& action, con
         return nullptr;
     QAction* entry = new QAction(text, menu);
     if (!iconPath.isEmpty())
-        entry->setIcon(QIcon(iconPath));
+        entry->setIcon(IconCache::fileIcon(iconPath));
     entry->setEnabled(state == ActionAccess::Enabled);
     entry->setData(QVariant(action));
     menu->addAction(entry);

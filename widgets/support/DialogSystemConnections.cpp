@@ -1,6 +1,7 @@
 #include "DialogSystemConnections.h"
 
 #include "AlarmsProxyModel.h"
+#include "IconCache.h"
 #include "SysConnectModel.h"
 
 #include "ui_DialogSystemConnections.h"
@@ -14,7 +15,7 @@ DialogSystemConnections::DialogSystemConnections(AlarmsProxyModel* proxyModel, b
     , m_model(new SysConnectModel(proxyModel, allowChanges, this))
 {
     m_ui->setupUi(this);
-    m_model->m_disconnectedIcon = style()->standardIcon(QStyle::SP_BrowserStop);
+    m_model->m_disconnectedIcon = IconCache::standardIcon(style(), QStyle::SP_BrowserStop);
     m_ui->tableView->setModel(m_model);
     // The model filled itself before it could ask for room: fit the columns now.
     m_ui->tableView->resizeColumnsToContents();

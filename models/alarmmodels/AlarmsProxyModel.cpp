@@ -1380,6 +1380,21 @@ Qt::ItemFlags AlarmsProxyModel::flags(const QModelIndex& index) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
+QString AlarmsProxyModel::describeIndex(const QModelIndex& index) const
+{
+    if (index.model() != this)
+        return modelIndexToString(index);
+    if (index.row() < 0 || index.column() < 0)
+        return QStringLiteral("[invalid]");
+    // The parent QSortFilterProxyModel::parent gives, found through the base class's
+    // mapping: describing a mapping must not map, and log, once more for every ancestor.
+    const QModelIndex parent =
+        QSortFilterProxyModel::mapFromSource(QSortFilterProxyModel::mapToSource(index).parent());
+    return QStringLiteral("[ r: %1, c: %2, int: %3 (parent %4)]")
+        .arg(QString::number(index.row()), QString::number(index.column()), QString::number(index.internalId(), 16),
+             describeIndex(parent));
+}
+
 QModelIndex AlarmsProxyModel::mapToSource(const QModelIndex& proxyIndex) const
 {
     const QModelIndex base = QSortFilterProxyModel::mapToSource(proxyIndex);
@@ -1401,7 +1416,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
 {
     const bool debug = isLogged(MsgLoggerEnums::Debug);
     if (debug) {
-        MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: original: " << modelIndexToString(sourceIndex);
+        MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: original: " << describeIndex(sourceIndex);
     }
     // The base proxy maps the rows; the columns of a plain proxy are translated here,
     // so its row is found through the first column.
@@ -1411,7 +1426,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     const QModelIndex base = QSortFilterProxyModel::mapFromSource(rowSource);
     if (base.isValid()) {
         if (debug) {
-            MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: new: " << modelIndexToString(base);
+            MSG_LOG(this, MsgLoggerEnums::Debug) << "mapFromSource: new: " << describeIndex(base);
         }
         if (!translate)
             return base;
@@ -1425,7 +1440,7 @@ QModelIndex AlarmsProxyModel::mapFromSource(const QModelIndex& sourceIndex) cons
     if (sourceIndex.isValid()) {
         const QAbstractItemModel* source = sourceModel();
         MSG_LOG(this, MsgLoggerEnums::Warning)
-            << "invalid index resulted from source: " << modelIndexToString(sourceIndex) << ", source header is "
+            << "invalid index resulted from source: " << describeIndex(sourceIndex) << ", source header is "
             << (source ? source->headerData(sourceIndex.column(), Qt::Horizontal, Qt::DisplayRole).toString()
                        : QString())
             << ", model " << number(sourceIndex.model()) << ", this " << number(this) << " sourceModel "
@@ -1872,7 +1887,7 @@ QVariant AlarmsProxyModel::data(const QModelIndex& index, int role) const
         else
             result = QSortFilterProxyModel::data(index, role);
     }
-    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsProxyModel::data()]: " << modelIndexToString(index) << ", role "
+    MSG_LOG(this, MsgLoggerEnums::Debug) << "[AlarmsProxyModel::data()]: " << describeIndex(index) << ", role "
                                          << role << ", result: " << result.toString();
     return result;
 }

@@ -330,6 +330,9 @@ protected:
     // The proxy column of a header section (section 0 of an outer proxy is the tree column).
     int proxyColumnOfSection(int section) const;
     void traceDataChanged(const char* text, const QModelIndex& topLeft, const QModelIndex& bottomRight) const;
+    // The text modelIndexToString gives for an index, without calling mapFromSource for
+    // an index of this proxy or its parents: mapFromSource describes its indices by it.
+    QString describeIndex(const QModelIndex& index) const;
     // Whether anyone reads the data announced with newAlarmAppended: the chain's own
     // relays (inner proxy to grouping model to outer proxy) only pass it on.
     bool appendedAlarmDataWanted() const;

@@ -3,17 +3,32 @@
 #include "MsgLoggingProducer.h"
 
 #include <cstdio>
+#include <limits>
 
 namespace
 {
 const char* const TimeFormat = "yyyy.MM.dd HH:mm:ss.zzz";
 const char* const Separator = ": ";
+
+// The local time of a moment, as QDateTime::fromMSecsSinceEpoch gives it. Every look-up
+// reads the time zone; messages come in bursts, many within one millisecond, so the
+// thread keeps its last one.
+QDateTime localTimeOf(qint64 msecsSinceEpoch)
+{
+    thread_local qint64 lastMSecsSinceEpoch = std::numeric_limits<qint64>::min();
+    thread_local QDateTime lastTime;
+    if (msecsSinceEpoch != lastMSecsSinceEpoch) {
+        lastTime = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
+        lastMSecsSinceEpoch = msecsSinceEpoch;
+    }
+    return lastTime;
+}
 } // namespace
 
 MsgLoggingMessage::MsgLoggingMessage(const MsgLoggingProducer* producer, MsgLoggerEnums::LogSeverity severity)
     : m_producer(producer)
     , m_severity(severity)
-    , m_time(QDateTime::currentDateTime())
+    , m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch())
 {
     m_stream.setString(&m_text, QIODevice::ReadWrite);
 }
@@ -21,16 +36,21 @@ MsgLoggingMessage::MsgLoggingMessage(const MsgLoggingProducer* producer, MsgLogg
 MsgLoggingMessage::~MsgLoggingMessage()
 {
     if (m_producer) {
-        if (m_severity >= m_producer->getLogThreshold()) {
+        const bool printed = m_severity >= m_producer->getLogThreshold();
+        const bool timePrinted = printed && m_producer->isLogAddTime();
+        const bool stored = m_severity >= m_producer->getLogUserLogThreshold();
+        // What QDateTime::currentDateTime gave at the start of the message.
+        const QDateTime time = timePrinted || stored ? localTimeOf(m_msecsSinceEpoch) : QDateTime();
+        if (printed) {
             // A stream of its own per message, so threads share no stream object.
             QTextStream out(m_severity <= MsgLoggerEnums::Info ? stdout : stderr, QIODevice::WriteOnly);
-            if (m_producer->isLogAddTime())
-                out << m_time.toString(QString::fromLatin1(TimeFormat)) << Separator;
+            if (timePrinted)
+                out << time.toString(QString::fromLatin1(TimeFormat)) << Separator;
             out << m_text << '\n';
             out.flush();
         }
-        if (m_severity >= m_producer->getLogUserLogThreshold())
-            m_producer->addMessage(m_time, m_severity, m_text);
+        if (stored)
+            m_producer->addMessage(time, m_severity, m_text);
     }
     // m_text goes before m_stream: detach the stream from it first.
     m_stream.setString(nullptr);

@@ -50,6 +50,8 @@ private slots:
     void newAlarmsOfSeveralGroupsAreAllAnnounced();
     void newAlarmDataReachesAListenerAnywhereInTheChain_data();
     void newAlarmDataReachesAListenerAnywhereInTheChain();
+    void aParentLookUpLogsOneMapping_data();
+    void aParentLookUpLogsOneMapping();
 
 private:
     // The view's proxy of the standard columns, Sys connected, grouped by the rules,
@@ -541,6 +543,44 @@ void GroupingModelTest::newAlarmDataReachesAListenerAnywhereInTheChain()
     QCOMPARE(data.value(PropertyId::Text), QVariant(QStringLiteral("second")));
     QCOMPARE(data.size(), view->getAlarmProperties().size());
     QCOMPARE(tree(*view->groupingModel()), QStringLiteral("2: 1[pump.a@100], 1: 1[pump.a@101], 3: 1[pump.a@102]"));
+}
+
+void GroupingModelTest::aParentLookUpLogsOneMapping_data()
+{
+    QTest::addColumn<QStringList>("rules");
+    QTest::newRow("one rule") << QStringList{"Priority"};
+    QTest::newRow("two rules") << QStringList{"Priority", "SystemName"};
+    QTest::newRow("three rules") << QStringList{"Priority", "SystemName", "Text"};
+}
+
+void GroupingModelTest::aParentLookUpLogsOneMapping()
+{
+    // The view finds the parent of a row by mapFromSource, which writes what it maps
+    // from and to; the texts describe the whole path up to the root, and writing them
+    // maps nothing again, however deep the row.
+    QFETCH(QStringList, rules);
+    const auto view = grouped(rules);
+    feed(*view, alarms("a100:10:hot"));
+    QModelIndex group;
+    for (int level = 0; level < rules.size(); ++level)
+        group = view->index(0, 0, group);
+    const QModelIndex row = view->index(0, 1, group);
+    QVERIFY(view->getAlarmAtRow(row));
+
+    m_log.clear();
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Debug);
+    const QModelIndex parent = view->parent(row);
+    m_log.setLogUserLogThreshold(MsgLoggerEnums::Info);
+    QStringList logged;
+    for (const QString& message : m_log.messages()) {
+        // The notices of the changed thresholds aside.
+        if (!message.startsWith(QLatin1String("0|new logging thesholds")))
+            logged << message;
+    }
+    QCOMPARE(parent, group);
+    QCOMPARE(logged, (QStringList{"0|mapFromSource: original: " +
+                                      AlarmsProxyModel::modelIndexToString(view->mapToSource(group)),
+                                  "0|mapFromSource: new: " + AlarmsProxyModel::modelIndexToString(group)}));
 }
 
 QTEST_MAIN(GroupingModelTest)

@@ -28,7 +28,7 @@ QDateTime localTimeOf(qint64 msecsSinceEpoch)
 MsgLoggingMessage::MsgLoggingMessage(const MsgLoggingProducer* producer, MsgLoggerEnums::LogSeverity severity)
     : m_producer(producer)
     , m_severity(severity)
-    , m_msecsSinceEpoch(QDateTime::currentMSecsSinceEpoch())
+    , m_time(QDateTime::currentDateTimeUtc())
 {
     m_stream.setString(&m_text, QIODevice::ReadWrite);
 }
@@ -39,8 +39,8 @@ MsgLoggingMessage::~MsgLoggingMessage()
         const bool printed = m_severity >= m_producer->getLogThreshold();
         const bool timePrinted = printed && m_producer->isLogAddTime();
         const bool stored = m_severity >= m_producer->getLogUserLogThreshold();
-        // What QDateTime::currentDateTime gave at the start of the message.
-        const QDateTime time = timePrinted || stored ? localTimeOf(m_msecsSinceEpoch) : QDateTime();
+        // The local time at the start of the message, as QDateTime::currentDateTime gives it.
+        const QDateTime time = timePrinted || stored ? localTimeOf(m_time.toMSecsSinceEpoch()) : QDateTime();
         if (printed) {
             // A stream of its own per message, so threads share no stream object.
             QTextStream out(m_severity <= MsgLoggerEnums::Info ? stdout : stderr, QIODevice::WriteOnly);

@@ -40,9 +40,9 @@ private:
     MsgLoggerEnums::LogSeverity m_severity;
     QTextStream m_stream;
     QString m_text;
-    // The moment the message was begun; its local time is looked up (which reads the
-    // time zone) only for a message that is printed with its time or stored.
-    qint64 m_msecsSinceEpoch;
+    // The moment the message was begun, taken in UTC: its local time is looked up (which
+    // reads the time zone) only for a message that is printed with its time or stored.
+    QDateTime m_time;
 };
 
 // The log statement: builds and emits a message only when the producer logs

@@ -75,6 +75,18 @@ bool ScreenFixture::place(QString& error)
     if (!m_host->place(m_library, error))
         return false;
     connect(m_host->object(), &BaseExternWidget::eventRaised, this, &ScreenFixture::eventRaised);
+    // The log buffer keeps the newest messages only: Critical ones are noted as they come.
+    m_criticals = logTexts(MsgLoggerEnums::Critical);
+    const MsgLoggingProducer* logger = loggerOf(widget());
+    if (const QSharedPointer<MsgLoggerModel> buffer = logger ? logger->getLogBuffer() : nullptr) {
+        MsgLoggerModel* model = buffer.data();
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, model](const QModelIndex&, int first, int last) {
+            for (int row = first; row <= last; ++row) {
+                if (model->data(model->index(row, 1), Qt::EditRole).toInt() == int(MsgLoggerEnums::Critical))
+                    m_criticals << model->data(model->index(row, 2)).toString();
+            }
+        });
+    }
     // Critical messages are not shown, unless a test asks for it.
     setProperty("displayCriticalMsg", int(MsgLoggerEnums::None));
     // Every message is stored, none is printed, without function names.
@@ -89,6 +101,7 @@ void ScreenFixture::remove()
     const bool placed = m_host != nullptr;
     m_host.reset();
     m_events.clear();
+    m_criticals.clear();
     // Animations of the screen's widgets that ran while they went (a fading clear
     // button, say) run out.
     if (placed)
@@ -318,6 +331,11 @@ QStringList ScreenFixture::logTexts(MsgLoggerEnums::LogSeverity severity) const
             texts << buffer->data(buffer->index(row, 2)).toString();
     }
     return texts;
+}
+
+QStringList ScreenFixture::criticalTexts() const
+{
+    return m_criticals;
 }
 
 void ScreenFixture::clearLog()

@@ -113,6 +113,9 @@ public:
     // The texts of the widget's log messages of one severity, oldest first; the screen
     // stores every message from placement on.
     QStringList logTexts(MsgLoggerEnums::LogSeverity severity) const;
+    // The texts of every Critical message the widget stored since it was placed, oldest
+    // first, also those its log buffer has dropped for newer messages since.
+    QStringList criticalTexts() const;
     void clearLog();
     // The host's printed lines since the last call.
     QStringList takeLines();
@@ -150,6 +153,7 @@ private:
     EwoLibrary m_library;
     std::unique_ptr<PanelHost> m_host;
     QList<Event> m_events;
+    QStringList m_criticals;
 };
 
 #endif // SCREENFIXTURE_H

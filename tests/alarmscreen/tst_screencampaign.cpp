@@ -51,6 +51,8 @@
 #include "AlarmsModel.h"
 #include "AlarmsProxyModel.h"
 #include "BaseExternWidget.h"
+#include "MsgLoggerModel.h"
+#include "MsgLoggingMessage.h"
 #include "CampaignSupport.h"
 #include "OracleRdbSettings.h"
 #include "QuickFilterEditor.h"
@@ -2459,7 +2461,7 @@ private:
                               .arg(after.first).arg(passing.join(QLatin1Char(',')));
         }
         // New critical messages are faults, but for the news of a lost system.
-        const QStringList criticals = screen.fixture->logTexts(MsgLoggerEnums::Critical);
+        const QStringList criticals = screen.fixture->criticalTexts();
         if (checked("critical")) {
             for (int message = screen.criticals; message < criticals.size(); ++message) {
                 const QString& text = criticals.at(message);
@@ -2742,6 +2744,7 @@ private slots:
     void sequences();
     void campaign_data();
     void campaign();
+    void criticalsOutliveTheLogBuffer();
 };
 
 void ScreenCampaignTest::initTestCase()
@@ -2758,6 +2761,23 @@ void ScreenCampaignTest::initTestCase()
 void ScreenCampaignTest::cleanupTestCase()
 {
     CampaignSupport::stopCollectingModelTesterFailures();
+}
+
+// The campaign reads a screen's new Critical messages after each step: a step may log
+// more than the log buffer keeps, and the buffer then drops the oldest messages.
+void ScreenCampaignTest::criticalsOutliveTheLogBuffer()
+{
+    ScreenFixture screen;
+    QString error;
+    QVERIFY2(screen.place(error), qPrintable(error));
+    const auto* logger = dynamic_cast<const MsgLoggingProducer*>(screen.widget());
+    QVERIFY(logger);
+    const QStringList before = screen.criticalTexts();
+    MSG_LOG(logger, MsgLoggerEnums::Critical) << "a fault";
+    for (int message = 0; message <= MsgLoggerModel::MaxItems; ++message)
+        MSG_LOG(logger, MsgLoggerEnums::Debug) << "news " << message;
+    QVERIFY(!screen.logTexts(MsgLoggerEnums::Critical).contains(QStringLiteral("a fault")));
+    QCOMPARE(screen.criticalTexts(), before + QStringList{QStringLiteral("a fault")});
 }
 
 // Step lists the campaign found, and the cases, each run as it is.

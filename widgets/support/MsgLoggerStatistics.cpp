@@ -40,8 +40,13 @@ void MsgLoggerStatistics::setColor(const QColor& color)
         setAutoFillBackground(false);
         return;
     }
+    // The label is told of every message: a colour it already shows is left as it is,
+    // as setting a palette reaches every child and lays the label out again.
+    const QBrush brush(color);
+    if (autoFillBackground() && this->palette().brush(backgroundRole()) == brush)
+        return;
     QPalette palette = this->palette();
-    palette.setBrush(backgroundRole(), QBrush(color));
+    palette.setBrush(backgroundRole(), brush);
     setPalette(palette);
     setAutoFillBackground(true);
 }

@@ -29,6 +29,17 @@ quintptr number(const void* address)
     return reinterpret_cast<quintptr>(address);
 }
 
+// The text of an index of modelIndexToString; parentText gives its parent's text.
+template <typename ParentText>
+QString indexText(const QModelIndex& index, ParentText parentText)
+{
+    if (index.row() < 0 || index.column() < 0 || !index.model())
+        return QStringLiteral("[invalid]");
+    return QStringLiteral("[ r: %1, c: %2, int: %3 (parent %4)]")
+        .arg(QString::number(index.row()), QString::number(index.column()), QString::number(index.internalId(), 16),
+             parentText());
+}
+
 // Whether a quick filter matches its text as plain text: a plain text filter, or a
 // wildcard filter whose text holds no character that a pattern reads otherwise.
 bool matchesAsPlainText(const QuickCellFilter& filter)
@@ -1355,11 +1366,7 @@ QString AlarmsProxyModel::indicesToString(const QList<QVariant>& path) const
 
 QString AlarmsProxyModel::modelIndexToString(const QModelIndex& index)
 {
-    if (index.row() < 0 || index.column() < 0 || !index.model())
-        return QStringLiteral("[invalid]");
-    return QStringLiteral("[ r: %1, c: %2, int: %3 (parent %4)]")
-        .arg(QString::number(index.row()), QString::number(index.column()), QString::number(index.internalId(), 16),
-             modelIndexToString(index.parent()));
+    return indexText(index, [&index]() { return modelIndexToString(index.parent()); });
 }
 
 // ---- columns --------------------------------------------------------------------------------------
@@ -1384,15 +1391,12 @@ QString AlarmsProxyModel::describeIndex(const QModelIndex& index) const
 {
     if (index.model() != this)
         return modelIndexToString(index);
-    if (index.row() < 0 || index.column() < 0)
-        return QStringLiteral("[invalid]");
     // The parent QSortFilterProxyModel::parent gives, found through the base class's
     // mapping: describing a mapping must not map, and log, once more for every ancestor.
-    const QModelIndex parent =
-        QSortFilterProxyModel::mapFromSource(QSortFilterProxyModel::mapToSource(index).parent());
-    return QStringLiteral("[ r: %1, c: %2, int: %3 (parent %4)]")
-        .arg(QString::number(index.row()), QString::number(index.column()), QString::number(index.internalId(), 16),
-             describeIndex(parent));
+    return indexText(index, [this, &index]() {
+        return describeIndex(
+            QSortFilterProxyModel::mapFromSource(QSortFilterProxyModel::mapToSource(index).parent()));
+    });
 }
 
 QModelIndex AlarmsProxyModel::mapToSource(const QModelIndex& proxyIndex) const

@@ -2,18 +2,13 @@
 
 #include <QHash>
 #include <QObject>
-#include <QPair>
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
-using StyleKey = QPair<const QStyle*, int>;
-
-QHash<StyleKey, QIcon>& standardIcons()
+// The standard icons read, per style and pixmap.
+QHash<const QStyle*, QHash<int, QIcon>>& standardIcons()
 {
-    static QHash<StyleKey, QIcon> cached;
+    static QHash<const QStyle*, QHash<int, QIcon>> cached;
     return cached;
 }
 
@@ -31,23 +26,17 @@ QIcon IconCache::standardIcon(const QStyle* style, QStyle::StandardPixmap pixmap
         return QIcon();
     if (style->inherits("QStyleSheetStyle"))
         return style->standardIcon(pixmap);
-    QHash<StyleKey, QIcon>& cached = standardIcons();
-    const StyleKey key(style, pixmap);
-    const auto found = cached.constFind(key);
-    if (found != cached.constEnd())
-        return found.value();
-    const bool known = std::any_of(cached.keyBegin(), cached.keyEnd(),
-                                   [style](const StyleKey& other) { return other.first == style; });
-    if (!known) {
+    QHash<const QStyle*, QHash<int, QIcon>>& cached = standardIcons();
+    if (!cached.contains(style)) {
         // Another style may later be made at the same address: its icons are its own.
-        QObject::connect(style, &QObject::destroyed, [style]() {
-            QHash<StyleKey, QIcon>& all = standardIcons();
-            for (auto it = all.begin(); it != all.end();)
-                it = it.key().first == style ? all.erase(it) : std::next(it);
-        });
+        QObject::connect(style, &QObject::destroyed, [style]() { standardIcons().remove(style); });
     }
+    QHash<int, QIcon>& icons = cached[style];
+    const auto found = icons.constFind(pixmap);
+    if (found != icons.constEnd())
+        return found.value();
     const QIcon read = style->standardIcon(pixmap);
-    cached.insert(key, read);
+    icons.insert(pixmap, read);
     return read;
 }
 

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <memory>
+
 namespace {
 // A project of one own system, for runs without a description.
 const char* const defaultProject = R"({"systems": [{"number": 1, "name": "System1", "own": true}]})";
@@ -73,7 +75,8 @@ int main(int argc, char* argv[])
         project.setUp(error) && (!parser.isSet(scriptOption) || script.load(parser.value(scriptOption), error));
     EwoLibrary library(EwoLibrary::resolve(parser.positionalArguments().at(0),
                                            binDir.absoluteFilePath(QStringLiteral("widgets"))));
-    PanelHost host(out);
+    auto hostOwner = std::make_unique<PanelHost>(out);
+    PanelHost& host = *hostOwner;
     if (!ready || !library.load(error) || !host.place(library, error, screens)) {
         err << "ewohost: " << error << '\n';
         return 2;
@@ -89,5 +92,10 @@ int main(int argc, char* argv[])
             out << "the script has ended; close the window to quit" << Qt::endl;
     });
     host.run(script.commands());
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The screens go before the program ends, and with them what they left to be deleted
+    // later: the sources they held stop their worker threads while the program still runs.
+    hostOwner.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return exitCode;
 }

@@ -2,6 +2,8 @@
 
 #include "MsgLoggingProducer.h"
 
+#include <QMutex>
+
 #include <cstdio>
 #include <limits>
 
@@ -11,17 +13,25 @@ const char* const TimeFormat = "yyyy.MM.dd HH:mm:ss.zzz";
 const char* const Separator = ": ";
 
 // The local time of a moment, as QDateTime::fromMSecsSinceEpoch gives it. Every look-up
-// reads the time zone; messages come in bursts, many within one millisecond, so the
-// thread keeps its last one.
+// reads the time zone; messages come in bursts, many within one millisecond, so the last
+// one is kept. It is shared by all threads: the library is loaded at run time, and storage
+// of its own per thread would be set up and torn down with every worker thread.
 QDateTime localTimeOf(qint64 msecsSinceEpoch)
 {
-    thread_local qint64 lastMSecsSinceEpoch = std::numeric_limits<qint64>::min();
-    thread_local QDateTime lastTime;
-    if (msecsSinceEpoch != lastMSecsSinceEpoch) {
-        lastTime = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
-        lastMSecsSinceEpoch = msecsSinceEpoch;
+    struct Last
+    {
+        QBasicMutex mutex;
+        qint64 mSecsSinceEpoch = std::numeric_limits<qint64>::min();
+        QDateTime time;
+    };
+    // Never destroyed: messages are also written while the program's statics go.
+    static Last* const last = new Last;
+    QMutexLocker locker(&last->mutex);
+    if (msecsSinceEpoch != last->mSecsSinceEpoch) {
+        last->time = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch, Qt::LocalTime);
+        last->mSecsSinceEpoch = msecsSinceEpoch;
     }
-    return lastTime;
+    return last->time;
 }
 } // namespace
 

@@ -74,6 +74,8 @@ bool ScreenFixture::place(QString& error)
     m_host = std::make_unique<PanelHost>(m_stream);
     if (!m_host->place(m_library, error))
         return false;
+    // A panel of a small operator display: every change repaints what it shows.
+    m_host->panel()->resize(800, 450);
     connect(m_host->object(), &BaseExternWidget::eventRaised, this, &ScreenFixture::eventRaised);
     // The log buffer keeps the newest messages only: Critical ones are noted as they come.
     m_criticals = logTexts(MsgLoggerEnums::Critical);
@@ -89,8 +91,9 @@ bool ScreenFixture::place(QString& error)
     }
     // Critical messages are not shown, unless a test asks for it.
     setProperty("displayCriticalMsg", int(MsgLoggerEnums::None));
-    // Every message is stored, none is printed, without function names.
-    setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
+    // Messages from Info up are stored (a test that reads Debug messages asks for them),
+    // none is printed, without function names.
+    setProperty("userLogSeverity", int(MsgLoggerEnums::Info));
     setProperty("logSeverity", int(MsgLoggerEnums::Disabled));
     setProperty("logFunction", int(MsgLoggerEnums::NoFuncName));
     return true;

@@ -52,7 +52,7 @@ public:
     // The staged plug-in file.
     static QString libraryFile();
 
-    // Loads the plug-in and places a new screen on a new panel.
+    // Loads the plug-in and places a new screen on a new panel of 800 x 450.
     bool place(QString& error);
     // Removes the panel with its screen.
     void remove();
@@ -111,7 +111,8 @@ public:
     // The events raised since the last call, all or of one name.
     QList<Event> takeEvents(const QString& name = QString());
     // The texts of the widget's log messages of one severity, oldest first; the screen
-    // stores every message from placement on.
+    // stores the messages from Info up from placement on, and Debug ones once the test
+    // sets "userLogSeverity" to Debug.
     QStringList logTexts(MsgLoggerEnums::LogSeverity severity) const;
     // The texts of every Critical message the widget stored since it was placed, oldest
     // first, also those its log buffer has dropped for newer messages since.

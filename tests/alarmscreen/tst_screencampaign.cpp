@@ -2770,6 +2770,7 @@ void ScreenCampaignTest::criticalsOutliveTheLogBuffer()
     ScreenFixture screen;
     QString error;
     QVERIFY2(screen.place(error), qPrintable(error));
+    screen.setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
     const auto* logger = dynamic_cast<const MsgLoggingProducer*>(screen.widget());
     QVERIFY(logger);
     const QStringList before = screen.criticalTexts();

@@ -102,6 +102,7 @@ void ScreenFooterTest::init()
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
+    m_screen->setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
     m_screen->setProperty("basicConfigDp", QStringLiteral("FooterCfg"));
     m_screen->setProperty("userSettingsDp", QStringLiteral("FooterUser"));
     QVERIFY(ScreenFixture::waitFor([this] { return m_screen->model() && m_screen->model()->rowCount() >= 2; }));

@@ -84,6 +84,7 @@ void ScreenWidgetTest::init()
     m_screen = std::make_unique<ScreenFixture>();
     QString error;
     QVERIFY2(m_screen->place(error), qPrintable(error));
+    m_screen->setProperty("userLogSeverity", int(MsgLoggerEnums::Debug));
 }
 
 void ScreenWidgetTest::cleanup()

@@ -14,4 +14,7 @@ cmake -S "$here" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug -DALARMSCREEN_SANITIZE=ON -DALARMSCREEN_TESTS=ON
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 300
+# Half as many tests again as there are cores run at once: on a machine that other work
+# keeps busy the suite keeps its share of the cores (on an idle one this costs a little).
+tests_at_once=$(( jobs + (jobs + 1) / 2 ))
+ctest --output-on-failure --parallel "$tests_at_once" --timeout 300
